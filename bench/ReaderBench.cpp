@@ -12,7 +12,10 @@
 //   "FileOpen" of an album whose settings file a full save filled, and the album listing as the mail-data import
 //   reads it and as the received-mail window lists a mail's photos;
 // - the import of delivery data of 1,000, 10,000 and 50,000 photo rows without files through the main window's
-//   command and its save, into one folder and into ten: rows per second and bytes per row.
+//   command and its save, into one folder and into ten: rows per second and bytes per row;
+// - every reader of XML from elsewhere (the album file at the open and in its probes, PHOTO.XML, a master, the
+//   print-job list, the tree that reads templates, definitions and INDEX_C.XML) at N and 8 N elements nested, side by
+//   side, a text of 8 N characters and a tag of N attributes: the time at 8 N over that at N (aim: at most 12).
 // Each case runs once per size: the slow forms took minutes before they were mended.
 #include "BenchAlbum.h"
 #include "BenchMain.h"
@@ -20,6 +23,7 @@
 #include "ProcessStatus.h"
 
 #include "album/AlbumLimits.h"
+#include "album/AlbumPersisterQma.h"
 #include "album/AlbumSession.h"
 #include "album/FolderList.h"
 #include "attributes/CellGrid.h"
@@ -29,6 +33,7 @@
 #include "common/MessageSeam.h"
 #include "common/ProgressSink.h"
 #include "common/ProgressState.h"
+#include "common/StandardDefinition.h"
 #include "common/XmlDocument.h"
 #include "delivery/AlbumPersisterHtml.h"
 #include "exchange/ReceiveMail.h"
@@ -44,6 +49,7 @@
 #include "printing/Batchlist.h"
 
 #include "album/Album.h"
+#include "album/Draft.h"
 #include "album/AlbumDatabasePhotos.h"
 #include "album/AlbumSession.h"
 
@@ -1010,7 +1016,216 @@ BENCHMARK(BM_ImportDeliveryRows)
     ->Unit(benchmark::kSecond)
     ->Iterations(1);
 
+// ---- Every reader of XML from elsewhere, in every shape ---------------------------------------------------------
+
+// The shapes a file takes: `n` elements each inside the one before, `n` elements side by side, one text of 8 n
+// characters, one element of `n` attributes.
+enum class Shape { Deep = 0, Wide = 1, LongText = 2, Attributes = 3 };
+
+// The body of a file of `shape` with `n` pieces, each element named `element` (with a Name attribute for a master's
+// folders).
+QByteArray shapeBody(Shape shape, int n, const QByteArray& element)
+{
+    const QByteArray named = element == "f" ? QByteArray(" Name=\"n\"") : QByteArray();
+    switch (shape) {
+    case Shape::Deep: return ("<" + element + named + ">").repeated(n) + ("</" + element + ">").repeated(n);
+    case Shape::Wide: {
+        QByteArray out;
+        out.reserve(qsizetype(n) * 24);
+        for (int i = 0; i < n; ++i)
+            out += "<" + element + (element == "f" ? " Name=\"n" + QByteArray::number(i) + "\"" : QByteArray()) + "/>";
+        return out;
+    }
+    case Shape::LongText: return "<" + element + named + ">" + QByteArray(qsizetype(n) * 8, 'x') + "</" + element + ">";
+    case Shape::Attributes: {
+        QByteArray out = "<" + element + named;
+        for (int i = 0; i < n; ++i)
+            out += " a" + QByteArray::number(i) + "=\"\"";
+        return out + "/>";
+    }
+    }
+    return {};
+}
+
+// One reader of a file from elsewhere: its file around a body, and the read.
+struct ShapedReader {
+    const char* name;
+    const char* element; // of the body
+    std::function<QByteArray(const QByteArray& body)> file;
+    std::function<void(const QString& path)> read;
+};
+
+const QByteArray kShiftJisDeclaration = "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n";
+
+QList<ShapedReader> shapedReaders(const QByteArray& albumText)
+{
+    return {
+        {"album file at the open", "a",
+         [albumText](const QByteArray& body) {
+             QByteArray text = albumText;
+             return text.insert(text.lastIndexOf("</OrvaneAlbum>"), body);
+         },
+         [](const QString& path) {
+             AlbumPersisterQma::ReadSettingsHead(path, bench::templateFolder(), false, QString());
+         }},
+        {"album file's probes", "a",
+         [albumText](const QByteArray& body) {
+             QByteArray text = albumText;
+             return text.insert(text.lastIndexOf("</OrvaneAlbum>"), body);
+         },
+         [](const QString& path) {
+             ReadAlbumHeader(path);
+             CheckAlbumTemplate(path);
+         }},
+        {"PHOTO.XML", "a",
+         [](const QByteArray& body) { return kShiftJisDeclaration + "<photodata>" + body + "</photodata>\r\n"; },
+         [](const QString& path) { ReadDeliveryXml(path); }},
+        {"master", "f",
+         [](const QByteArray& body) {
+             return kShiftJisDeclaration + "<MasterUser Name=\"M\">" + body + "</MasterUser>";
+         },
+         [](const QString& path) {
+             FolderList tree;
+             LoadMasterFolderList(tree, QFileInfo(path).fileName(), QFileInfo(path).absolutePath());
+         }},
+        {"print-job list", "Batch",
+         [](const QByteArray& body) { return kShiftJisDeclaration + "<BatchList>" + body + "</BatchList>"; },
+         [](const QString& path) {
+             Batchlist list;
+             list.setBatchFolder(QFileInfo(path).absolutePath() + QLatin1Char('/'));
+             list.setBatchFileName(QFileInfo(path).fileName());
+             list.Load();
+         }},
+        {"tree (templates, definitions, INDEX_C.XML)", "a",
+         [](const QByteArray& body) { return kShiftJisDeclaration + "<OrvaneTemplate>" + body + "</OrvaneTemplate>"; },
+         [](const QString& path) { XmlDocument::load(path); }},
+    };
+}
+
+// Each reader at N and 8 N pieces of one shape: the CPU time of each read (s_N, s_8N, the best of three) and their
+// ratio (aim: at most 12; linear is 8). A file nested deeper than a tree takes, or with a tag of more attributes than an element may carry, is
+// refused at once, whatever its size.
+void BM_ReaderShapes(benchmark::State& state)
+{
+    QTemporaryDir root;
+    bench::useInstallation(root.path());
+    static QByteArray albumText;
+    if (albumText.isEmpty()) {
+        const QString album = root.path() + QStringLiteral("/shape.qma");
+        if (!bench::makeAlbum(album)) {
+            state.SkipWithError("album not made");
+            return;
+        }
+        QFile in(album);
+        if (!in.open(QIODevice::ReadOnly)) {
+            state.SkipWithError("album not read");
+            return;
+        }
+        albumText = in.readAll();
+    }
+    const ShapedReader reader = shapedReaders(albumText).at(state.range(0));
+    const auto shape = Shape(state.range(1));
+    const int n = int(state.range(2));
+    static const char* const shapes[] = {"deep", "wide", "long text", "attributes"};
+    state.SetLabel(std::string(reader.name) + ": " + shapes[state.range(1)]);
+    const QString path = root.path() + QStringLiteral("/M1");
+    const auto timed = [&](int pieces) {
+        platform::writeFileAtomic(path, reader.file(shapeBody(shape, pieces, reader.element)));
+        // The CPU time of the read, best of three: the machine is shared, and a read of a few milliseconds is
+        // otherwise measured as the scheduler's wait.
+        double best = 0;
+        for (int run = 0; run < 3; ++run) {
+            const double before = bench::cpuMs();
+            reader.read(path);
+            const double took = (bench::cpuMs() - before) / 1000;
+            best = run == 0 ? took : std::min(best, took);
+        }
+        return best;
+    };
+    double small = 0;
+    double large = 0;
+    double bytes = 0;
+    for (auto _ : state) {
+        small = timed(n);
+        large = timed(8 * n);
+        bytes = double(QFileInfo(path).size());
+    }
+    g_seam->clear();
+    state.counters["s_N"] = small;
+    state.counters["s_8N"] = large;
+    state.counters["ratio"] = small > 0 ? large / small : 0;
+    state.counters["MiB_8N"] = bytes / 1048576;
+    state.counters["load1"] = bench::loadAverage();
+}
+BENCHMARK(BM_ReaderShapes)
+    ->ArgsProduct({benchmark::CreateDenseRange(0, 5, 1), benchmark::CreateDenseRange(0, 3, 1), {50000}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
 } // namespace
+
+// ---- The received-mail window and the drawing keys, linear in the photos ----------------------------------------
+
+// The received-mail window ("メール受信") over an open site album, listing a stored mail of 5,000 and 50,000 photos
+// (blocks as the mail sender writes them, their files not there) and filling its photo grid, as when it opens.
+// Counters: photos_per_s, load1. Aim: 50,000 within 12 × the time of 5,000 (10 × is linear).
+void BM_ReceivedMailPhotos(benchmark::State& state)
+{
+    const int count = int(state.range(0));
+    QTemporaryDir root;
+    const QString folder = root.path();
+    const QString file = bench::siteAlbumFile(folder);
+    if (!bench::makeAlbum(file)) {
+        state.SkipWithError("the album could not be made");
+        return;
+    }
+    const QString mail = folder + QStringLiteral("/data/Maildata/mail1.example");
+    QDir().mkpath(mail);
+    platform::writeFileAtomic(mail + QStringLiteral("/uid.txt"), "mail1.example\r\n");
+    platform::writeFileAtomic(mail + QStringLiteral("/mailinfo.txt"),
+                              "From,site@example.com\r\nDate,Thu, 4 Jul 2019 10:00:00 +0900\r\nSubject,photos\r\n");
+    QByteArray listing = kListingHead;
+    for (int n = 0; n < count; ++n)
+        listing += listingBlock(n);
+    platform::writeFileAtomic(mail + QStringLiteral("/photo.html"), listing);
+    Album album;
+    if (!bench::openAlbum(album, file)) {
+        state.SkipWithError("the album did not open");
+        return;
+    }
+    ReceiveMail window(folder + QStringLiteral("/data"), AlbumFilesFolder(file, false));
+    window.setAlbum(&album);
+    double seconds = 0;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        window.ResetReceiveMail();
+        seconds = clock.nsecsElapsed() / 1e9;
+        if (window.ocxPhotoList->MaxRows() == 0)
+            state.SkipWithError("the received mail's photos were not shown");
+    }
+    state.counters["photos_per_s"] = count / seconds;
+    state.counters["load1"] = bench::loadAverage();
+}
+BENCHMARK(BM_ReceivedMailPhotos)->Arg(5000)->Arg(50000)->Unit(benchmark::kSecond)->Iterations(1);
+
+// New drawing keys handed out one after another as an intake of photos with drawings does (the key asked, the drawing
+// made with it and added to the album's drawings): 5,000 and 50,000 keys. Aim: linear.
+void BM_DrawingKeys(benchmark::State& state)
+{
+    const int count = int(state.range(0));
+    for (auto _ : state) {
+        DraftList drafts;
+        for (int n = 0; n < count; ++n) {
+            const DraftPtr drawing = std::make_shared<Draft>();
+            drawing->setKey(drafts.GetNewKey());
+            drafts.Add(drawing);
+        }
+        benchmark::DoNotOptimize(drafts.count());
+    }
+    state.counters["keys_per_s"] = benchmark::Counter(double(count), benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_DrawingKeys)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {

@@ -10,6 +10,7 @@
 #include "common/FileBatches.h"
 #include "common/FileFunctions.h"
 #include "common/MessageSeam.h"
+#include "common/PictureFileCheck.h"
 #include "common/ProgressSink.h"
 #include "common/StringFunctions.h"
 #include "common/XmlDocument.h"
@@ -33,11 +34,20 @@ BackupFileCopier& installedCopier()
     return copier;
 }
 
-bool copyFile(const QString& source, const QString& target)
+// `refused` (when given) names the file that was not copied and why: its read, or the write of its copy.
+bool copyFile(const QString& source, const QString& target, CopySourceRefusal* refused = nullptr)
 {
     if (installedCopier())
         return installedCopier()(source, target);
-    return CopyFileSilent(nullptr, source, target);
+    int error = 0;
+    int readError = 0;
+    if (CopyFileSilent(nullptr, source, target, CopyDurability::Durable, &error, &readError))
+        return true;
+    if (refused && error != 0)
+        *refused = {source, platform::writeFailureText(target, error)};
+    else if (refused && readError != 0)
+        *refused = {source, ReadFailureReason(readError)};
+    return false;
 }
 
 // A path as the file system knows it: the canonical path of what exists, else the cleaned absolute path.
@@ -554,8 +564,8 @@ CopyOutcome CopyAlbumFiles(const QString& source, const QString& target, const A
     if (!copyDatabase(context.connection, sourceDatabase, staging.filePath(databaseName)))
         return failedAt(CopyStep::DatabaseFile);
     showAction(window, QStringLiteral("アルバムファイルをコピー中･･･"));
-    if (!copyFile(album, staging.heldFilePath(targetAlbum)))
-        return failedAt(CopyStep::AlbumFile);
+    if (CopySourceRefusal refused; !copyFile(album, staging.heldFilePath(targetAlbum), &refused))
+        return refusedSource(CopyStep::AlbumFile, refused);
     if (!FlushFileSystem(staging.path()))
         return failedAt(CopyStep::PutInPlace);
 

@@ -132,7 +132,7 @@ bool CreateAlbumDatabase(const QString& targetPath, CopyDurability durability)
     if (partial.isEmpty())
         return failed(error);
     if (!CopyFileSilent(nullptr, source, partial, durability)) {
-        QFile::remove(partial);
+        platform::discardFileBeside(partial);
         return failed(0);
     }
     QFile(partial).setPermissions(QFile(partial).permissions() | QFileDevice::WriteOwner);
@@ -143,7 +143,7 @@ bool CreateAlbumDatabase(const QString& targetPath, CopyDurability durability)
             auto db = SqlDatabase::open(partial, QByteArray(kDefaultAlbumDatabasePassword), SqlDatabase::Mode::Exclusive);
             db->rekey(password);
         } catch (const DbError& e) {
-            QFile::remove(partial);
+            platform::discardFileBeside(partial);
             ShowDbError(QStringLiteral("CreateAlbumDatabase"), e, true);
             return false;
         }

@@ -852,6 +852,13 @@ Result ImportAlbum(Album& album, const QString& otherAlbumFile, const AlbumHeade
     const QString otherDatabase = GetAlbumDbPath(otherAlbumFile, album.isGeneralAlbum());
     const QString otherFiles = QFileInfo(otherDatabase).absolutePath() + QLatin1Char('/');
     {
+        // Something else than a folder at its files folder's name (a file, a FIFO, a device) holds no album.
+        if (const QString files = UntrustedFilesFolderText(otherFiles);
+            !files.isEmpty() && !ImportSource::IsLinkedFolder(otherFiles)) {
+            refuse(files);
+            result.outcome = Outcome::Refused;
+            return result;
+        }
         const bool linkedFiles = ImportSource::IsLinkedFolder(otherFiles);
         const AlbumLinks linked = linkedFiles ? AlbumLinks{} : FindSymbolicLinks(otherFiles);
         QStringList names = linked.folders;

@@ -18,6 +18,7 @@
 #include "common/XmlHelpers.h"
 #include "common/XmlStream.h"
 #include "platform/Paths.h"
+#include "platform/SaveFile.h"
 #include "platform/TextCodec.h"
 
 #include <QBuffer>
@@ -456,7 +457,11 @@ bool AlbumPersisterQma::write(Album& album, Writer writer)
     } catch (const std::exception&) {
         why.clear();
     }
-    MsgBox(why.isEmpty() ? text : text + QLatin1Char('\r') + why, MB::OKOnly | MB::Exclamation);
+    // One box, naming the file and why it could not be written.
+    const QString file = NativePath(m_path);
+    MsgBox(text + QLatin1Char('\r')
+               + (why.isEmpty() ? QDir::toNativeSeparators(file) : platform::failureNamingFile(file, why)),
+           MB::OKOnly | MB::Exclamation);
     return false;
 }
 

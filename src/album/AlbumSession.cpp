@@ -474,9 +474,23 @@ bool AlbumSession::RefuseIncompleteAlbum(const QString& albumFile, bool general)
         return true;
     };
     const QString filesFolder = NativePath(AlbumFilesFolder(file, general));
-    if (!FolderExists(filesFolder))
-        return broken(QStringLiteral("アルバムフォルダ") + filesFolder + QStringLiteral("が存在しません"));
     const QString database = AlbumDatabasePath(file, general);
+    if (!FolderExists(filesFolder)) {
+        // A files folder set aside that nothing could put back (set aside unmarked, or another stands in its way):
+        // where the album's photos are is said with the refusal.
+        QStringList asides;
+        for (const QString& aside : SetAsideFoldersOf(filesFolder))
+            if (QFileInfo(aside + QLatin1Char('/') + QFileInfo(database).fileName()).isFile())
+                asides << QDir::toNativeSeparators(aside);
+        QString text = AlbumPersisterQma::BrokenAlbumMessage(
+            0, QStringLiteral("アルバムフォルダ") + filesFolder + QStringLiteral("が存在しません"));
+        if (!asides.isEmpty())
+            text += QStringLiteral("\r\nこのアルバムの写真は次のフォルダにあります。フォルダ名を ")
+                + QFileInfo(filesFolder).fileName() + QStringLiteral(" に戻すと開けます。\r\n")
+                + asides.join(QStringLiteral("\r\n"));
+        MsgBox(text, MB::OKOnly | MB::Exclamation);
+        return true;
+    }
     if (!FileExists(database))
         return broken(QStringLiteral("データベースファイル") + database + QStringLiteral("が存在しません"));
     // Nothing is written through a sub-folder that is a link out of the files folder.
@@ -688,12 +702,14 @@ bool AlbumSession::saveInPlace()
     RunningWork work(QStringLiteral("アルバムの保存"));
     QCoreApplication::processEvents();
     bool saved = false;
+    // A failure the writer has told (naming the file and why) is told once: the save adds no box of its own then.
+    const MessageNote told{QString()};
     try {
         saved = m_album->saveAlbum(persister());
     } catch (const std::exception&) {
         saved = false;
     }
-    if (!saved)
+    if (!saved && told.told() == 0)
         MsgBox(kSaveFailedText, MB::OKOnly | MB::Exclamation);
     return saved;
 }

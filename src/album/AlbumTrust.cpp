@@ -29,8 +29,27 @@ QString NewerAlbumText(const QString& albumFile, const QString& albumVersion)
         + QStringLiteral(")で作成されているため、開けません。");
 }
 
+QString UntrustedFilesFolderText(const QString& filesFolder)
+{
+    QString path = filesFolder;
+    while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
+        path.chop(1);
+    struct stat st {};
+    if (path.isEmpty() || ::lstat(QFile::encodeName(path).constData(), &st) != 0 || S_ISDIR(st.st_mode))
+        return QString();
+    if (S_ISLNK(st.st_mode))
+        return QStringLiteral("アルバムのファイルフォルダ") + VisibleName(path)
+            + QStringLiteral("がシンボリックリンクのため、開けません。");
+    return QStringLiteral("アルバムのファイルフォルダ") + VisibleName(path)
+        + QStringLiteral("がフォルダではないため、開けません。");
+}
+
 QString UntrustedAlbumText(const QString& albumFile, const QString& filesFolder, const QString& databasePath)
 {
+    // The files folder first: through a link there every file of the album would be another's (the user's own album
+    // of the same name elsewhere, whose photos a save would delete and whose generations every open would add to).
+    if (const QString folder = UntrustedFilesFolderText(filesFolder); !folder.isEmpty())
+        return folder;
     // The settings file is ours only in a single-byte based encoding: a byte-order mark of UTF-16 or UTF-32, or a
     // NUL among the first bytes, is a file some other program wrote (and that a save would rewrite).
     QFile file(albumFile);

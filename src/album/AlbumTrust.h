@@ -9,8 +9,14 @@
 bool IsNewerThanProgram(const QString& albumVersion);
 // The refusal of an album written by a newer program.
 QString NewerAlbumText(const QString& albumFile, const QString& albumVersion);
+// Why the files folder `filesFolder` of an album (or of a template, or of another album to import) is not the album's:
+// a symbolic link at its name, wherever it leads (even to another album's files folder of the same name), or
+// something else than a folder there (a file, a FIFO, a device). The message names it; "" when it is a folder, or
+// nothing is there (which the open calls a damaged album). Nothing is followed or opened.
+QString UntrustedFilesFolderText(const QString& filesFolder);
 // Why the album file `albumFile` (a regular file) and its database `databasePath` in the files folder `filesFolder`
-// must not be opened, read or written: a settings file in UTF-16 (or UTF-32), a settings file whose "Version" is
+// must not be opened, read or written: a files folder that is no folder of its own (UntrustedFilesFolderText), a
+// settings file in UTF-16 (or UTF-32), a settings file whose "Version" is
 // newer than the program's, a database file that is a symbolic link leading out of the files folder, or a side file of
 // the database that is not its own (UntrustedSideFileText). One message naming what is wrong; "" when none of these
 // holds. Reads the head of the settings file only.

@@ -8,9 +8,24 @@
 #include <QAbstractItemModel>
 #include <QFile>
 
+#include <atomic>
+
+namespace {
+// Changes of the key of a drawing some list holds (Draft::setKey).
+std::atomic<quint64> g_heldDraftKeyChanges{0};
+} // namespace
+
+void Draft::setKey(const QString& key)
+{
+    if (m_heldByLists > 0 && key != m_key)
+        DraftList::heldKeyChanged();
+    m_key = key;
+}
+
 DraftList::~DraftList()
 {
     for (const DraftPtr& d : m_items) {
+        --d->m_heldByLists;
         if (d->Parent() == this)
             d->setParent(nullptr);
     }
@@ -24,6 +39,8 @@ DraftPtr DraftList::Add(DraftPtr draft)
         draft->setDraftFolder(m_draftFolder);
     }
     m_items.append(draft);
+    ++draft->m_heldByLists;
+    keepKey(draft->key(), 1);
     return draft;
 }
 
@@ -34,7 +51,37 @@ QString DraftList::GetNewKey()
         for (const DraftPtr& d : m_items)
             keys << d->key();
     }
-    return NextModelKey(QStringLiteral("D"), m_counter, keys, [this](const QString& k) { return IsExists(k); });
+    return NextModelKey(QStringLiteral("D"), m_counter, keys, [this](const QString& k) { return keyTaken(k); });
+}
+
+bool DraftList::keyTaken(const QString& key)
+{
+    const quint64 changes = g_heldDraftKeyChanges.load();
+    if (!m_keysKept || m_keysChangesSeen != changes) {
+        m_keys.clear();
+        for (const DraftPtr& d : m_items)
+            ++m_keys[d->key()];
+        m_keysKept = true;
+        m_keysChangesSeen = changes;
+    }
+    return m_keys.contains(key);
+}
+
+void DraftList::keepKey(const QString& key, int change)
+{
+    if (!m_keysKept)
+        return;
+    auto it = m_keys.find(key);
+    if (it == m_keys.end())
+        it = m_keys.insert(key, 0);
+    *it += change;
+    if (*it <= 0)
+        m_keys.erase(it);
+}
+
+void DraftList::heldKeyChanged()
+{
+    ++g_heldDraftKeyChanges;
 }
 
 void DraftList::Remove(const QString& key)
@@ -50,6 +97,8 @@ void DraftList::Remove(const QString& key)
         if (d->Parent() == this)
             d->setParent(nullptr);
         m_items.removeAt(i);
+        --d->m_heldByLists;
+        keepKey(key, -1);
         return;
     }
 }

@@ -3,6 +3,7 @@
 // folder; the DraftList of the photo list holds the drawings of all photos and hands out drawing keys.
 #include "common/FileFunctions.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -27,7 +28,8 @@ public:
     DraftList* Parent() const { return m_parent; }
     void setParent(DraftList* list) { m_parent = list; }
     const QString& key() const { return m_key; }
-    void setKey(const QString& key) { m_key = key; }
+    // A drawing held by a list that changes its key makes the lists gather their keys again (DraftList::keyTaken).
+    void setKey(const QString& key);
     // The key followed by the file's extension.
     const QString& DraftFileName() const { return m_fileName; }
     void setDraftFileName(const QString& name) { m_fileName = name; }
@@ -38,6 +40,8 @@ private:
     QString m_draftFolder;
     DraftList* m_parent = nullptr;
     QString m_key;
+    int m_heldByLists = 0; // the lists that hold the drawing (DraftList::Add, Remove)
+    friend class DraftList;
     QString m_fileName;
 };
 
@@ -66,10 +70,21 @@ public:
     QList<DraftPtr>::const_iterator begin() const { return m_items.cbegin(); }
     QList<DraftPtr>::const_iterator end() const { return m_items.cend(); }
 
+    // A drawing held by a list took another key: the lists' kept keys are gathered again.
+    static void heldKeyChanged();
+
 private:
+    // Whether a drawing of the list holds `key`: the keys are kept beside the list once asked, so that handing out many
+    // new keys does not scan the list for each.
+    bool keyTaken(const QString& key);
+    void keepKey(const QString& key, int change);
+
     QList<DraftPtr> m_items;
     QString m_draftFolder;
     qint32 m_counter = 0;
+    QHash<QString, int> m_keys; // keyTaken: how many drawings of the list hold each key
+    bool m_keysKept = false;
+    quint64 m_keysChangesSeen = 0;
 };
 
 // Copies row `row` (1-based) of the reference-drawing grid into the attribute list: for every column the key is

@@ -10,9 +10,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 #include <QRegularExpression>
-#include <QScopeGuard>
+
+#include <cerrno>
+#include <cstdio>
+#include <optional>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -21,17 +23,13 @@
 
 namespace {
 
-QString randomTag()
-{
-    return QString::number(QRandomGenerator::global()->generate(), 36);
-}
-
 // A name beside `place` that nothing has yet: "<place>.<what>-<random>".
 QString freeSiblingName(const QString& place, const QString& what)
 {
     const QFileInfo info(place);
     for (int attempt = 0; attempt < 20; ++attempt) {
-        const QString path = info.absoluteFilePath() + QLatin1Char('.') + what + QLatin1Char('-') + randomTag();
+        const QString path =
+            info.absoluteFilePath() + QLatin1Char('.') + what + QLatin1Char('-') + platform::randomTag();
         const QFileInfo taken(path);
         if (!taken.exists() && !taken.isSymLink())
             return path;
@@ -95,37 +93,87 @@ void handOnCarriedFolders(const QString& from, const QString& to)
     }
 }
 
-// Deletes a folder set aside once the copy is complete; it is kept when a folder it carries could not be moved into
-// the new files folder. Whether it went.
-bool dropAside(const QString& aside)
-{
-    if (aside.isEmpty())
-        return false;
-    for (const QString& name : kCarriedFolders)
-        if (QFileInfo::exists(NativePath(aside + QLatin1Char('/') + name)))
-            return false;
-    return DeleteFolderIfExists(aside);
-}
-
-// What a folder is to the copy that marked it: the folder it builds (in its place once moved there), or a files
-// folder it set aside.
-enum class MarkRole { Copy, Aside };
+// What a folder is to the copy that marked it: the folder it builds (in its place once moved there), a files folder it
+// set aside, or a folder set aside that holds what is not all the program's (an export folder the user added to): it
+// comes back when its place is free, and otherwise waits for the one that set it aside to finish with it.
+enum class MarkRole { Copy, Aside, Held };
 
 QByteArray markerPath(const QString& folder)
 {
     return QFile::encodeName(folder + QLatin1Char('/') + kPartialCopyMarkerName);
 }
 
+QByteArray draftPath(const QString& folder)
+{
+    return markerPath(folder) + ".new";
+}
+
 // The marker's text: the folder's role and the folder itself by its device and file number (which stay when the
 // folder is renamed, and differ in a copy of it).
 QByteArray markerText(MarkRole role, const struct stat& folder)
 {
-    return QByteArray(role == MarkRole::Copy ? "copy " : "aside ") + QByteArray::number(quint64(folder.st_dev)) + ' '
+    const char* const names[] = {"copy ", "aside ", "held "};
+    return QByteArray(names[int(role)]) + QByteArray::number(quint64(folder.st_dev)) + ' '
         + QByteArray::number(quint64(folder.st_ino)) + '\n';
 }
 
+// Lets go of a marker's lock and then removes the marker, if it is still the file that was held: a file system that
+// keeps an open file it was told to remove as a hidden entry (FUSE) would otherwise keep the folder from being
+// removed.
+void closeAndUnlink(const QByteArray& path, int& fd)
+{
+    if (fd < 0)
+        return;
+    struct stat held {};
+    const bool known = ::fstat(fd, &held) == 0;
+    ::close(fd);
+    fd = -1;
+    struct stat now {};
+    if (known && ::lstat(path.constData(), &now) == 0 && now.st_dev == held.st_dev && now.st_ino == held.st_ino)
+        ::unlink(path.constData());
+}
+
+// A marker's draft in `folder` that a copy killed while it marked the folder left, and nobody holds: its text (empty
+// when killed before it was written). Nothing when there is no such draft, or a live copy holds it.
+std::optional<QByteArray> deadDraft(const QString& folder)
+{
+    const QByteArray draft = draftPath(folder);
+    const int fd = ::open(draft.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0)
+        return std::nullopt;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    char text[128];
+    const ssize_t n = ::read(fd, text, sizeof text);
+    ::close(fd);
+    return QByteArray(text, n > 0 ? int(n) : 0);
+}
+
+// Removes the dead draft of `folder`'s marker: taken by its lock and removed while held, so that a draft a live copy
+// has just made (and holds) is never taken away. Whether there is none now.
+bool clearDeadDraft(const QString& folder)
+{
+    const QByteArray draft = draftPath(folder);
+    const int fd = ::open(draft.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0)
+        return errno == ENOENT;
+    struct stat st {};
+    bool cleared = false;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        struct stat named {};
+        cleared = ::lstat(draft.constData(), &named) == 0 && named.st_ino == st.st_ino && named.st_dev == st.st_dev
+            && ::unlink(draft.constData()) == 0;
+    }
+    ::close(fd);
+    return cleared;
+}
+
 // Marks `folder` (no link) for `role`. The marker is written and locked under a name of its own and only then given
-// its name (over a stale one), so that no sweep ever finds it unlocked while the copy lives. The descriptor that holds
+// its name (over a stale one), so that no sweep ever finds it unlocked while the copy lives. A draft a killed copy
+// left under that name is cleared first: it must not keep the folder from being marked. The descriptor that holds
 // the lock; -1 when the folder cannot be marked (a file system without locks): the copy goes on unmarked.
 int markFolder(const QString& folder, MarkRole role)
 {
@@ -133,27 +181,63 @@ int markFolder(const QString& folder, MarkRole role)
     if (::lstat(QFile::encodeName(folder).constData(), &st) != 0 || !S_ISDIR(st.st_mode))
         return -1;
     const QByteArray marker = markerPath(folder);
-    const QByteArray draft = marker + ".new";
-    const int fd = ::open(draft.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0)
-        return -1;
+    const QByteArray draft = draftPath(folder);
     const QByteArray text = markerText(role, st);
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::write(fd, text.constData(), size_t(text.size())) == text.size()
-        && ::rename(draft.constData(), marker.constData()) == 0)
-        return fd;
-    ::close(fd);
-    ::unlink(draft.constData());
+    // A sweep in another process may take a draft in the moment between its making and its lock, and remove it, or
+    // hold a dead one for a moment: the marking is tried again.
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        int fd = ::open(draft.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd < 0) {
+            if (errno != EEXIST)
+                return -1;
+            // A draft a killed copy left goes; one a sweep holds for a moment (it removes it) is waited for.
+            if (!clearDeadDraft(folder))
+                ::usleep(10000);
+            continue;
+        }
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            if (errno == EWOULDBLOCK) {
+                ::close(fd);
+                continue; // a sweep has it, and removes it
+            }
+            closeAndUnlink(draft, fd); // no locks here
+            return -1;
+        }
+        if (::write(fd, text.constData(), size_t(text.size())) != text.size()) {
+            closeAndUnlink(draft, fd);
+            return -1;
+        }
+        struct stat held {};
+        struct stat named {};
+        if (::rename(draft.constData(), marker.constData()) == 0 && ::fstat(fd, &held) == 0
+            && ::lstat(marker.constData(), &named) == 0 && held.st_dev == named.st_dev && held.st_ino == named.st_ino)
+            return fd;
+        ::close(fd);
+    }
     return -1;
 }
 
-// Drops the marker of the folder now at `folder` (while its lock is still held) and lets go of the lock.
+// Drops the marker of the folder now at `folder` and lets go of its lock.
 void unmark(const QString& folder, int& fd)
 {
-    if (fd < 0)
-        return;
-    ::unlink(markerPath(folder).constData());
-    ::close(fd);
+    closeAndUnlink(markerPath(folder), fd);
+}
+
+// Lets go of a marker's lock, the marker left in its folder (which goes next, marker and all).
+void release(int& fd)
+{
+    if (fd >= 0)
+        ::close(fd);
     fd = -1;
+}
+
+// Removes a folder a copy marked, once its marker is let go of: a file system that keeps an open file it was told to
+// remove as a hidden entry (FUSE) would otherwise keep the folder.
+bool removeMarkedFolder(const QString& folder, int& fd)
+{
+    release(fd);
+    ReachFaultPoint("copy.removing");
+    return DeleteFolderIfExists(folder);
 }
 
 // The marker of a folder as a sweep finds it: none, held by a live copy, or left by one that is gone - then held by
@@ -203,6 +287,8 @@ public:
     }
     // Drops the marker of the folder, now at `folder`.
     void drop(const QString& folder) { unmark(folder, m_fd); }
+    // Removes the folder, now at `folder`, marker and all.
+    bool remove(const QString& folder) { return removeMarkedFolder(folder, m_fd); }
 
 private:
     QString m_folder;
@@ -210,6 +296,30 @@ private:
     QByteArray m_text;
     int m_fd = -1;
 };
+
+// Whether a folder set aside still holds a folder it carries (one that could not be moved into the new files folder):
+// it is kept until that one has moved.
+bool stillCarries(const QString& aside)
+{
+    for (const QString& name : kCarriedFolders)
+        if (QFileInfo::exists(NativePath(aside + QLatin1Char('/') + name)))
+            return true;
+    return false;
+}
+
+// Whether nothing is at `path`, not even a link.
+bool isFree(const QString& path)
+{
+    const QFileInfo info(path);
+    return !info.exists() && !info.isSymLink();
+}
+
+// Whether `path` is a folder no copy marks: one that stands in its place.
+bool isUnmarkedFolder(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.isDir() && !info.isSymLink() && FolderMark(path).state() == FolderMark::None;
+}
 
 // The name inside a copy's folder of the file that goes beside it once it is in place.
 QString heldFileName(const QString& file)
@@ -233,19 +343,32 @@ bool unmarkedAndEmpty(const QString& folder)
         QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
     if (names.isEmpty())
         return true;
-    if (names != QStringList{kPartialCopyMarkerName + QStringLiteral(".new")})
-        return false;
-    const int fd = ::open(QFile::encodeName(folder + QLatin1Char('/') + names.first()).constData(),
-                          O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-    if (fd < 0)
-        return false;
-    struct stat st{};
-    const bool dead = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
-    ::close(fd);
-    return dead;
+    return names == QStringList{kPartialCopyMarkerName + QStringLiteral(".new")} && deadDraft(folder).has_value();
 }
 
+// Whether a folder set aside by a copy that was killed while it marked it (the marker's draft still in it, nobody
+// holding it) is one the copy set aside: the draft names it, or was killed before it named anything.
+bool setAsideWithDraft(const QString& folder)
+{
+    const std::optional<QByteArray> draft = deadDraft(folder);
+    if (!draft)
+        return false;
+    if (draft->isEmpty())
+        return true;
+    struct stat st{};
+    return ::lstat(QFile::encodeName(folder).constData(), &st) == 0 && S_ISDIR(st.st_mode)
+        && (*draft == markerText(MarkRole::Aside, st) || *draft == markerText(MarkRole::Held, st));
+}
+
+// Whether exchanges of two folders are refused as by a file system that has none (set by tests).
+bool g_exchangeRefused = false;
+
 } // namespace
+
+void setFolderExchangeRefused(bool refused)
+{
+    g_exchangeRefused = refused;
+}
 
 PartialCopyFolder::PartialCopyFolder(const QString& place)
 {
@@ -259,8 +382,7 @@ PartialCopyFolder::PartialCopyFolder(const QString& place)
     m_marker = markFolder(made, MarkRole::Copy);
     const QString named = freeSiblingName(place, QStringLiteral("part"));
     if (named.isEmpty() || !QDir().rename(made, named)) {
-        unmark(made, m_marker);
-        DeleteFolderIfExists(made);
+        removeMarkedFolder(made, m_marker);
         return;
     }
     m_path = named;
@@ -269,9 +391,8 @@ PartialCopyFolder::PartialCopyFolder(const QString& place)
 PartialCopyFolder::~PartialCopyFolder()
 {
     if (!m_kept && !m_path.isEmpty())
-        DeleteFolderIfExists(m_path);
-    if (m_marker >= 0)
-        ::close(m_marker);
+        removeMarkedFolder(m_path, m_marker);
+    release(m_marker);
 }
 
 QString PartialCopyFolder::heldFilePath(const QString& file) const
@@ -281,8 +402,7 @@ QString PartialCopyFolder::heldFilePath(const QString& file) const
 
 bool PartialCopyFolder::moveMarked(const QString& place)
 {
-    const QFileInfo taken(place);
-    if (taken.exists() || taken.isSymLink() || !QDir().rename(m_path, place))
+    if (!isFree(place) || !QDir().rename(m_path, place))
         return false;
     m_kept = true;
     m_path = place;
@@ -294,12 +414,80 @@ void PartialCopyFolder::finish()
     unmark(m_path, m_marker);
 }
 
+void PartialCopyFolder::discard()
+{
+    if (!m_path.isEmpty())
+        removeMarkedFolder(m_path, m_marker);
+    m_kept = true;
+}
+
 bool PartialCopyFolder::moveTo(const QString& place)
 {
     if (!moveMarked(place))
         return false;
     finish();
     return true;
+}
+
+bool PartialCopyFolder::exchangeWith(const QString& place)
+{
+    if (g_exchangeRefused) {
+        errno = EINVAL;
+        return false;
+    }
+    if (::renameat2(AT_FDCWD, QFile::encodeName(m_path).constData(), AT_FDCWD, QFile::encodeName(place).constData(),
+                    RENAME_EXCHANGE)
+        != 0)
+        return false;
+    // The new folder stands in the place with the copy's marker, which goes now.
+    unmark(place, m_marker);
+    return true;
+}
+
+SetAsideFolder::SetAsideFolder(const QString& place, AsideKind kind) : m_place(NativePath(place))
+{
+    // Marked before it moves: a process killed at any point leaves it marked as set aside. A folder that cannot be
+    // marked as a folder (no longer one: a link put there meanwhile) is not moved.
+    m_marker = markFolder(m_place, kind == AsideKind::Held ? MarkRole::Held : MarkRole::Aside);
+    struct stat st {};
+    if (::lstat(QFile::encodeName(m_place).constData(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        unmark(m_place, m_marker);
+        return;
+    }
+    const QString aside = freeSiblingName(m_place, QStringLiteral("old"));
+    if (aside.isEmpty() || !QDir().rename(m_place, aside)) {
+        unmark(m_place, m_marker);
+        return;
+    }
+    m_path = aside;
+}
+
+SetAsideFolder::~SetAsideFolder()
+{
+    release(m_marker);
+}
+
+bool SetAsideFolder::putBack()
+{
+    if (m_path.isEmpty() || !isFree(m_place) || !QDir().rename(m_path, m_place))
+        return false;
+    unmark(m_place, m_marker);
+    m_path.clear();
+    return true;
+}
+
+bool SetAsideFolder::remove()
+{
+    if (m_path.isEmpty() || !removeMarkedFolder(m_path, m_marker))
+        return false;
+    m_path.clear();
+    return true;
+}
+
+void SetAsideFolder::keep()
+{
+    unmark(m_path, m_marker);
+    m_path.clear();
 }
 
 int RemoveDeadPartialCopies(const QString& folder)
@@ -310,25 +498,31 @@ int RemoveDeadPartialCopies(const QString& folder)
     for (const QString& name : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::NoSymLinks)) {
         const QString path = dir.absoluteFilePath(name);
         FolderMark mark(path);
-        if (mark.state() == FolderMark::None && isUnmarkedPartialCopyName(name) && unmarkedAndEmpty(path)) {
-            // Killed before its marker was made: nothing in it but perhaps the marker's draft.
-            if (DeleteFolderIfExists(path))
-                ++undone;
+        if (mark.state() == FolderMark::None) {
+            if (isUnmarkedPartialCopyName(name) && unmarkedAndEmpty(path)) {
+                // Killed before its marker was made: nothing in it but perhaps the marker's draft.
+                if (DeleteFolderIfExists(path))
+                    ++undone;
+            } else if (!setAsideFrom(name).isEmpty() && setAsideWithDraft(path)) {
+                asides << name; // set aside by a copy whose marker was left a draft
+            } else if (deadDraft(path)) {
+                clearDeadDraft(path); // the draft of a copy killed while it marked the folder
+            }
             continue;
         }
         if (mark.state() != FolderMark::Dead)
             continue;
         if (isPartialCopyName(name)) {
-            if ((mark.deadAndBlank() || mark.deadFor(MarkRole::Copy)) && DeleteFolderIfExists(path))
+            if ((mark.deadAndBlank() || mark.deadFor(MarkRole::Copy)) && mark.remove(path))
                 ++undone;
         } else if (mark.deadFor(MarkRole::Copy)) {
             // A files folder put in place: it goes while the album file is still in it (what it replaced comes back
             // below); else the copy was complete but for the marker.
             if (!holdsAlbumFile(path))
                 mark.drop(path);
-            else if (DeleteFolderIfExists(path))
+            else if (mark.remove(path))
                 ++undone;
-        } else if (mark.deadFor(MarkRole::Aside)) {
+        } else if (mark.deadFor(MarkRole::Aside) || mark.deadFor(MarkRole::Held)) {
             if (setAsideFrom(name).isEmpty())
                 mark.drop(path); // marked, but never set aside
             else
@@ -339,19 +533,25 @@ int RemoveDeadPartialCopies(const QString& folder)
         const QString path = dir.absoluteFilePath(name);
         const QString place = dir.absoluteFilePath(setAsideFrom(name));
         FolderMark mark(path);
-        if (!mark.deadFor(MarkRole::Aside))
+        const bool marked = mark.deadFor(MarkRole::Aside) || mark.deadFor(MarkRole::Held);
+        if (!marked && (mark.state() != FolderMark::None || !setAsideWithDraft(path)))
             continue;
-        const QFileInfo placed(place);
-        if (!placed.exists() && !placed.isSymLink()) {
+        if (isFree(place)) {
             // Nothing took its place: back it goes.
             if (QDir().rename(path, place)) {
-                mark.drop(place);
+                if (marked)
+                    mark.drop(place);
+                else
+                    clearDeadDraft(place);
                 ++undone;
             }
-        } else if (placed.isDir() && !placed.isSymLink() && FolderMark(place).state() == FolderMark::None) {
-            // The copy that set it aside was complete: what it carries goes to the new folder, and it goes.
+        } else if (!marked) {
+            clearDeadDraft(path); // another folder stands in its place: it stays, the user's to look at
+        } else if (mark.deadFor(MarkRole::Aside) && isUnmarkedFolder(place)) {
+            // The copy that set it aside was complete: what it carries goes to the new folder, and it goes. (A folder
+            // set aside holding the user's own waits for the one that set it aside: FinishHeldSetAsides.)
             handOnCarriedFolders(path, place);
-            if (dropAside(path))
+            if (!stillCarries(path) && mark.remove(path))
                 ++undone;
         }
     }
@@ -368,12 +568,53 @@ void SweepSetAsideFolders(const QString& place)
         // Only a folder a copy marked as set aside, itself, and whose copy is gone: a live copy's stays, and so
         // does a folder of that shape that is the user's (no marker, or one made for another folder).
         const QString path = dir.absoluteFilePath(name);
-        const FolderMark mark(path);
+        FolderMark mark(path);
         if (!mark.deadFor(MarkRole::Aside))
             continue;
         handOnCarriedFolders(path, place);
-        dropAside(path);
+        if (!stillCarries(path))
+            mark.remove(path);
     }
+}
+
+int FinishHeldSetAsides(const QString& place, const std::function<bool(const QString&, const QString&)>& carry)
+{
+    const QFileInfo info(NativePath(place));
+    const QDir dir(info.absolutePath());
+    int finished = 0;
+    for (const QString& name : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::NoSymLinks)) {
+        if (setAsideFrom(name) != info.fileName())
+            continue;
+        const QString path = dir.absoluteFilePath(name);
+        FolderMark mark(path);
+        if (!mark.deadFor(MarkRole::Held))
+            continue;
+        if (isFree(info.filePath())) {
+            if (QDir().rename(path, info.filePath())) {
+                mark.drop(info.filePath());
+                ++finished;
+            }
+        } else if (isUnmarkedFolder(info.filePath())) {
+            // What is the user's goes into the folder that took its place; what cannot stays, unmarked, the user's.
+            if (carry(path, info.filePath()))
+                mark.remove(path);
+            else
+                mark.drop(path);
+            ++finished;
+        }
+    }
+    return finished;
+}
+
+QStringList SetAsideFoldersOf(const QString& place)
+{
+    const QFileInfo info(NativePath(place));
+    const QDir dir(info.absolutePath());
+    QStringList found;
+    for (const QString& name : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::NoSymLinks))
+        if (setAsideFrom(name) == info.fileName())
+            found << dir.absoluteFilePath(name);
+    return found;
 }
 
 QString LinkedCopyTarget(const QStringList& paths)
@@ -391,36 +632,18 @@ Placing PutAlbumInPlace(PartialCopyFolder& staging, const QString& place, const 
     // Nothing is set aside, replaced or removed through a link.
     if (!LinkedCopyTarget({existing, albumFile}).isEmpty())
         return Placing::FolderFailed;
-    QString aside;
-    int asideMarker = -1;
-    const auto putBack = [&] {
-        if (!aside.isEmpty() && QDir().rename(aside, existing))
-            unmark(existing, asideMarker);
-    };
+    std::optional<SetAsideFolder> aside;
     if (QFileInfo::exists(existing)) {
         if (!QFileInfo(existing).isDir())
             return Placing::FolderFailed;
-        // Marked before it moves: a copy killed at any point leaves it marked as set aside. A folder that cannot be
-        // marked as a folder (no longer one: a link put there meanwhile) is not moved.
-        asideMarker = markFolder(existing, MarkRole::Aside);
-        struct stat st{};
-        if (::lstat(QFile::encodeName(existing).constData(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-            unmark(existing, asideMarker);
+        aside.emplace(existing, AsideKind::Replaced);
+        if (!aside->ok())
             return Placing::FolderFailed;
-        }
-        aside = freeSiblingName(existing, QStringLiteral("old"));
-        if (aside.isEmpty() || !QDir().rename(existing, aside)) {
-            unmark(existing, asideMarker);
-            return Placing::FolderFailed;
-        }
         ReachFaultPoint("copy.set-aside");
     }
-    const auto closeAside = qScopeGuard([&] {
-        if (asideMarker >= 0)
-            ::close(asideMarker);
-    });
     if (!staging.moveMarked(place)) {
-        putBack();
+        if (aside)
+            aside->putBack();
         return Placing::FolderFailed;
     }
     ReachFaultPoint("copy.placed");
@@ -429,15 +652,16 @@ Placing PutAlbumInPlace(PartialCopyFolder& staging, const QString& place, const 
         && ::rename(QFile::encodeName(staging.heldFilePath(albumFile)).constData(),
                     QFile::encodeName(NativePath(albumFile)).constData())
             != 0) {
-        DeleteFolderIfExists(place);
-        staging.finish();
-        putBack();
+        staging.discard();
+        if (aside)
+            aside->putBack();
         return Placing::FileFailed;
     }
     staging.finish();
-    if (!aside.isEmpty()) {
-        handOnCarriedFolders(aside, place);
-        dropAside(aside);
+    if (aside) {
+        handOnCarriedFolders(aside->path(), place);
+        if (!stillCarries(aside->path()))
+            aside->remove(); // else it stays marked, and the next copy or open hands them on
     }
     return Placing::Done;
 }

@@ -13,6 +13,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // The marker file inside a folder a copy is working on, locked (flock) by the copying process: the folder it builds,
 // and a files folder it sets aside. It names what the folder is to the copy and the folder itself, so that a marker
 // copied along with a folder, or made by anyone else, is no marker of a copy.
@@ -44,6 +46,12 @@ public:
     bool moveMarked(const QString& place);
     // Drops the marker of the folder moved to its place.
     void finish();
+    // Removes the folder wherever it is now (also once moved to its place), its marker let go of first.
+    void discard();
+    // Exchanges the folder with the folder at `place` in one step, where the file system can: the new folder stands
+    // in the place, its marker dropped, and this folder holds what stood there (kept only if moved on). False, with
+    // nothing moved, where the file system cannot (EINVAL on exFAT or vfat) or the exchange fails.
+    bool exchangeWith(const QString& place);
 
 private:
     QString m_path;
@@ -51,14 +59,51 @@ private:
     bool m_kept = false;
 };
 
+// What a folder set aside is to the one that set it aside.
+enum class AsideKind {
+    Replaced, // a files folder a copy replaces: once the new one stands it hands on its carried folders and goes
+    Held,     // a folder holding what is not all the program's (the user's folders in an export folder): it comes back
+              // when its place is free, and otherwise waits for the one that set it aside (FinishHeldSetAsides)
+};
+
+// A folder set aside while a new one takes its place: moved to "<place>.old-<tag>", marked first with a marker this
+// process holds locked, so that a process killed at any point leaves it marked as set aside for the next sweep
+// (RemoveDeadPartialCopies puts it back where its place is free). A draft a killed process left for the folder's
+// marker is cleared before the marking, so no leftover keeps a folder set aside from being marked. Where the file
+// system takes no locks it is set aside unmarked (the open of an album names such a folder). ok() false: nothing moved.
+class SetAsideFolder {
+public:
+    SetAsideFolder(const QString& place, AsideKind kind);
+    // Lets go of the lock: a folder neither put back, removed nor kept stays marked, for the next sweep.
+    ~SetAsideFolder();
+    SetAsideFolder(const SetAsideFolder&) = delete;
+    SetAsideFolder& operator=(const SetAsideFolder&) = delete;
+
+    bool ok() const { return !m_path.isEmpty(); }
+    QString path() const { return m_path; }
+    // Back to its place (which must be free), its marker dropped.
+    bool putBack();
+    // Removed, marker and all; its lock is let go of first.
+    bool remove();
+    // Stays where it is, its marker dropped: the user's from then on.
+    void keep();
+
+private:
+    QString m_place;
+    QString m_path;
+    int m_marker = -1;
+};
+
 // Removes from `folder` what copies killed there left (their markers held by nobody): the folders "<name>.part-<tag>"
 // of any name they were building (also the hidden ones of copies killed before their marker was made: empty, or
 // holding only the marker's draft); a files folder one put in its place before its album file (the album file still
 // held inside); and
 // puts a files folder one set aside ("<name>.old-<tag>") back in its place when that place is free, or hands its
-// "BackUp" and "Unclaimed" on to the files folder that took its place and removes it. A live copy's folders, folders
-// without a marker and folders whose marker was not made for them are left alone. The number of folders removed or
-// put back.
+// "BackUp" and "Unclaimed" on to the files folder that took its place and removes it (one set aside as
+// AsideKind::Held only comes back). A folder set aside by a copy killed while it marked it - the marker's draft still
+// in it, naming it or empty - comes back the same way when its place is free; the dead draft of a folder nobody set
+// aside is removed. A live copy's folders, folders without a marker and folders whose marker was not made for them
+// are left alone. The number of folders removed or put back.
 int RemoveDeadPartialCopies(const QString& folder);
 
 // Hands on what earlier copies into the place of `place` (a files folder just put in place) set aside when they
@@ -67,6 +112,18 @@ int RemoveDeadPartialCopies(const QString& folder);
 // such a marker (the user's "写し.Files.old-2024"), stay. Such a folder first hands the new folder the backups and
 // unclaimed photos it still carries (when the new one has none of its own); it stays while it still holds some.
 void SweepSetAsideFolders(const QString& place);
+
+// Finishes what replacements of the folder `place` killed after they set it aside as AsideKind::Held left: such a
+// folder whose place is free goes back; one whose place a new folder took is handed to `carry(aside, place)`, which
+// moves what is the user's into the new folder, and goes when all moved (else it stays, unmarked, with what did not).
+// The number of folders finished.
+int FinishHeldSetAsides(const QString& place, const std::function<bool(const QString&, const QString&)>& carry);
+
+// The folders beside `place` named as set aside from it ("<place name>.old-<tag>"), marked or not.
+QStringList SetAsideFoldersOf(const QString& place);
+
+// Refuses every exchange of two folders as a file system without one does (EINVAL), or lets them be again. For tests.
+void setFolderExchangeRefused(bool refused);
 
 // The first of `paths` that is itself a symbolic link (a link in a folder above does not count); "" when none is.
 // A copy refuses such a target before anything moves, naming the link (platform::linkRefusalText).

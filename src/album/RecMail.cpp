@@ -16,21 +16,18 @@ RecMail::~RecMail() = default;
 
 bool RecMail::ExistPhotoFile(const QString& fileName) const
 {
-    for (const auto& [name, exists] : m_flags) {
-        if (name == fileName)
-            return exists;
-    }
-    return false;
+    const auto at = m_flagOfName.constFind(fileName);
+    return at != m_flagOfName.cend() && m_flags.at(*at).second;
 }
 
 void RecMail::setExistPhotoFile(const QString& fileName, bool exists)
 {
-    for (auto& flag : m_flags) {
-        if (flag.first == fileName) {
-            flag.second = exists;
-            return;
-        }
+    const auto at = m_flagOfName.constFind(fileName);
+    if (at != m_flagOfName.cend()) {
+        m_flags[*at].second = exists;
+        return;
     }
+    m_flagOfName.insert(fileName, m_flags.size());
     m_flags.append({fileName, exists});
 }
 

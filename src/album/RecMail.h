@@ -66,7 +66,8 @@ public:
 
 private:
     QString m_storeFolder;
-    QList<QPair<QString, bool>> m_flags;
+    QList<QPair<QString, bool>> m_flags;      // in the order the names were first flagged
+    QHash<QString, qsizetype> m_flagOfName;   // the place of each name in m_flags
     std::shared_ptr<const AlbumListing> m_listing;
     QHash<QString, int> m_photoOfKey; // the first photo of each key
     QBitArray m_selected;             // per photo

@@ -1028,7 +1028,7 @@ void SqlDatabase::copyTo(const QString& path, const QByteArray& key)
         const QString message = target ? fromUtf8(sqlite3_errmsg(target)) : fromUtf8(sqlite3_errstr(code));
         if (target)
             sqlite3_close_v2(target);
-        QFile::remove(made);
+        platform::discardFileBeside(made);
         QFile::remove(made + QStringLiteral("-journal"));
         const int number = mapError(code, message);
         return DbError(number, describe(number, message));

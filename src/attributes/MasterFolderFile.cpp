@@ -7,6 +7,7 @@
 #include "common/XmlStream.h"
 #include "platform/FileCipher.h"
 #include "platform/OutsideFile.h"
+#include "platform/SaveFile.h"
 #include "platform/TextCodec.h"
 
 #include <QDir>
@@ -223,6 +224,8 @@ bool Save(const FolderList& top, const QString& path, QString* error)
             *error = QStringLiteral("マスタファイルを暗号化できません。");
         return false;
     }
+    // What a killed write of this master left beside it goes first.
+    platform::SweepDeadTemporaries(QFileInfo(path).absolutePath(), QFileInfo(path).fileName());
     return platform::writeFileAtomic(path, *sealed, error);
 }
 
@@ -345,6 +348,7 @@ bool Henkan(const QString& csvPath, const QString& xmlPath, QString* error)
         return flush();
     };
     QString why;
+    platform::SweepDeadTemporaries(QFileInfo(xmlPath).absolutePath(), QFileInfo(xmlPath).fileName());
     if (platform::writeFileAtomic(xmlPath, write, &why))
         return true;
     if (error)

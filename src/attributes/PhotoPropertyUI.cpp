@@ -290,7 +290,7 @@ void PhotoPropertyUI::setPhoto(const PhotoPtr& photo)
         setStepButtons();
         const QString name = photo->PhotoFileName();
         setWindowTitle(PhotoProperty::WindowCaption(
-            name, FileExists(strFilePathUI) ? ReadCameraInfo(strFilePathUI) : CameraInfo()));
+            name, FileExists(strFilePathUI) ? ReadCameraInfo(strFilePathUI, ImageFileOf::Album) : CameraInfo()));
     } catch (const AppError& e) {
         MsgBox(QStringLiteral("画像の表示に失敗しました（") + e.description() + QStringLiteral("）"), MB::Exclamation);
     } catch (const std::exception& e) {

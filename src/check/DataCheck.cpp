@@ -369,12 +369,15 @@ bool DataCheck::CheckPhoto()
                 }
                 if (!result)
                     break;
-                if (m_options.pixel)
-                    m_rules->CheckPixel(*this, kPhotoCheckType, fileName, title);
-                if (m_options.exif)
-                    m_rules->CheckExif(*this, kPhotoCheckType, fileName, title);
-                if (m_options.jacic)
-                    m_rules->CheckJACICCheck(*this, kPhotoCheckType, fileName, title);
+                // A photo whose file the album refuses was named above; nothing of what stands there is read.
+                if (!PhotoFileRefused(fileName)) {
+                    if (m_options.pixel)
+                        m_rules->CheckPixel(*this, kPhotoCheckType, fileName, title);
+                    if (m_options.exif)
+                        m_rules->CheckExif(*this, kPhotoCheckType, fileName, title);
+                    if (m_options.jacic)
+                        m_rules->CheckJACICCheck(*this, kPhotoCheckType, fileName, title);
+                }
             }
         }
         m_progress.keepGoing();
@@ -512,6 +515,18 @@ QString DataCheck::PhotoFilePath(const QString& photoFileName) const
     } catch (const AppError&) {
         return QString();
     }
+}
+
+bool DataCheck::PhotoFileRefused(const QString& photoFileName) const
+{
+    const QString path = PhotoFilePath(photoFileName);
+    if (path.isEmpty())
+        return false;
+    // Opened as the album's files are, never waiting; nothing at the name is no refusal (the photo is missing).
+    const QFileInfo there(NativePath(path));
+    if (!there.exists() && !there.isSymLink())
+        return false;
+    return !PictureFile(path).isOpen();
 }
 
 XmlNode DataCheck::indexData() const

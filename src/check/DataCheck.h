@@ -167,6 +167,10 @@ public:
     // full path of its file; null and "" when the album has none.
     PhotoPtr PhotoOfFile(const QString& photoFileName) const;
     QString PhotoFilePath(const QString& photoFileName) const;
+    // Whether the file of that photo is there but refused as the album's (a link leading out of the album, a FIFO,
+    // a device, a folder: PictureFile does not open it). Its finding is made by the test of "写真ファイル名"; no rule
+    // that reads the file (画素数, Exif, the template's file rules) runs on it.
+    bool PhotoFileRefused(const QString& photoFileName) const;
     // The album's index data (its "Index" element); null when it has none.
     XmlNode indexData() const;
     // CheckProperty: the checks of one attribute of a photo: delivery flag, required entry, the shooting-date

@@ -45,7 +45,7 @@ QString ShotDateFinding(const QString& path)
 {
     QString shot;
     QString file;
-    const int result = CompareShotDate(path, shot, file);
+    const int result = CompareShotDate(path, shot, file, ImageFileOf::Album);
     if (result == 2)
         return QStringLiteral("[写真の撮影日]と、管理項目「撮影年月日」が違います。\r(") + shot + QStringLiteral(") (")
             + file + QLatin1Char(')');
@@ -60,7 +60,7 @@ bool CheckPixelSize(const QString& path, const QString& bounds)
         double b[4];
         for (int i = 0; i < 4; ++i)
             b[i] = checkrules::RequireNumber(GetField(bounds, QStringLiteral(";"), i + 1));
-        const ImageFileInfo info = ReadImageFileInfo(path);
+        const ImageFileInfo info = ReadImageFileInfo(path, ImageFileOf::Album);
         if (!info.ok)
             throw AppError(53, QStringLiteral("ファイルが見つかりません。"));
         return !(info.width < b[0] || info.width > b[1] || info.height < b[2] || info.height > b[3]);
@@ -106,7 +106,7 @@ void CheckPixel(DataCheck& check, int checkType, const QString& photoFileName, c
         finding(noBounds);
         return;
     }
-    const ImageFileInfo info = ReadImageFileInfo(path);
+    const ImageFileInfo info = ReadImageFileInfo(path, ImageFileOf::Album);
     if (!info.ok) {
         showFileError(QStringLiteral("画像ファイルを読み込めません。"), path, QStringLiteral("CheckPixel"));
         return;

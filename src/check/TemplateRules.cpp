@@ -66,6 +66,9 @@ QString describeFailure(const std::exception& e)
 template <typename Rule>
 void runRule(const RuleTarget& target, const QString& routine, bool readsFile, Rule&& rule)
 {
+    // A photo whose file the album refuses (named by the test of its file name) is not read by any rule.
+    if (readsFile && target.check.PhotoFileRefused(target.photoFileName))
+        return;
     try {
         rule();
     } catch (const std::exception& e) {
@@ -179,7 +182,7 @@ void CheckExifVer(const RuleTarget& t, const XmlNode& rule)
         t.finding(none);
         return;
     }
-    const QString version = ReadExifVersion(path);
+    const QString version = ReadExifVersion(path, ImageFileOf::Album);
     if (version.isEmpty()) {
         t.finding(none);
         return;
@@ -279,7 +282,7 @@ void CheckJHPhotoTokusyu(const RuleTarget& t, const XmlNode& rule)
     if (!applying || !FileExists(path))
         return;
     const SpecialPhotoLine& l = *applying;
-    const ImageFileInfo info = ReadImageFileInfo(path);
+    const ImageFileInfo info = ReadImageFileInfo(path, ImageFileOf::Album);
     if (!info.ok)
         throw AppError(53, QStringLiteral("画像ファイルを読み込めません。"));
     const QString condition = l.key + QStringLiteral("が「") + l.value;
@@ -314,7 +317,7 @@ void CheckJHPhotoTokusyu(const RuleTarget& t, const XmlNode& rule)
                   + QStringLiteral("」の場合はファイルサイズ上限:") + n(l.sizeLimit)
                   + QStringLiteral("KBです。\r【実ファイルサイズ:") + QString::number(sizeKB) + QStringLiteral("KB】"));
     if (l.needsGps) {
-        const GpsPositionText gps = ReadGpsPosition(path);
+        const GpsPositionText gps = ReadGpsPosition(path, ImageFileOf::Album);
         if (gps.latitude.isEmpty() || gps.longitude.isEmpty())
             t.finding(QStringLiteral("位置情報(GPS)情報がない写真ファイルです。") + condition
                       + QStringLiteral("」の場合は、位置情報(GPS)付の写真ファイルにする必要があります。"));

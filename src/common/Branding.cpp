@@ -154,34 +154,32 @@ bool LoadSaveSettings(int mode, const QString& section, int index, QString* reas
         }
         return failure;
     };
-    auto transfer = [&](int i) -> bool { // true when it failed
+    if (index != -1 && (index < 0 || index > 14))
+        return false;
+    const int first = index == -1 ? 0 : index;
+    const int last = index == -1 ? 14 : index;
+    // The values written go in one change of the store (one lock, one copy, one sync), however many they are.
+    QList<platform::SettingsValue> writes;
+    bool failure = false;
+    for (int i = first; i <= last; ++i) {
         const QString name = SettingValueName(i);
-        QString why;
         if (mode == 0) {
             bool ok = true;
+            QString why;
             QString value = store.read(section, name, QString(), &ok, &why);
-            bool failure = !ok;
+            failure = failed(!ok, why) || failure;
             if (value.isEmpty()) {
                 value = SettingDefault(i);
-                QString writeWhy;
-                failure = !store.write(section, name, value, &writeWhy) || failure;
-                if (why.isEmpty())
-                    why = writeWhy;
+                writes.append({section, name, value});
             }
             Glob().SystemSettings[i] = value;
-            return failed(failure, why);
+        } else {
+            writes.append({section, name, Glob().SystemSettings[i]});
         }
-        return failed(!store.write(section, name, Glob().SystemSettings[i], &why), why);
-    };
-    if (index == -1) {
-        bool failure = false;
-        for (int i = 0; i < 15; ++i)
-            failure = transfer(i) || failure;
-        return failure;
     }
-    if (index < 0 || index > 14)
-        return false;
-    return transfer(index);
+    QString why;
+    failure = failed(!store.write(writes, &why), why) || failure;
+    return failure;
 }
 
 QString RegistryFaultText(const QString& reason)

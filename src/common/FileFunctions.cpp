@@ -141,12 +141,22 @@ bool copyTree(const QString& source, const QString& target, CopyDurability durab
         if (e.isDir()) {
             if (e.isSymLink())
                 continue; // a link to a folder could lead back into the tree
-            if (!QDir().mkpath(to) || !copyTree(e.filePath(), to, durability, refused))
+            if (!QDir().mkpath(to)) {
+                if (refused)
+                    *refused = {to, platform::writeFailureText(to, errno)};
+                return false;
+            }
+            if (!copyTree(e.filePath(), to, durability, refused))
                 return false;
             continue;
         }
-        if (!CopyAlbumFileSilent(e.filePath(), to, durability, refused))
+        int error = 0;
+        if (!CopyAlbumFileSilent(e.filePath(), to, durability, refused, &error)) {
+            // A copy the target's medium refused names the file it was copying and why.
+            if (refused && refused->file.isEmpty() && error != 0)
+                *refused = {e.filePath(), platform::writeFailureText(to, error)};
             return false;
+        }
     }
     return true;
 }
@@ -159,7 +169,8 @@ QSet<QString> filterExtensions(const QString& filter)
     return QSet<QString>(words.begin(), words.end());
 }
 
-QStringList listFolder(const QString& path, const QString& name, const QSet<QString>& extensions)
+QStringList listFolder(const QString& path, const QString& name, const std::function<bool(const QString&)>& takes,
+                       QStringList* leftOut)
 {
     const QDir dir(path);
     const QDir::SortFlags order = QDir::Name | QDir::IgnoreCase;
@@ -170,13 +181,13 @@ QStringList listFolder(const QString& path, const QString& name, const QSet<QStr
     if (files.isEmpty() && folders.isEmpty())
         out << prefix;
     for (const QFileInfo& f : files) {
-        const QString fileName = f.fileName();
-        const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
-        const QString ext = dot < 0 ? QString() : fileName.mid(dot + 1).toLower();
-        out << (!ext.isEmpty() && extensions.contains(ext) ? prefix + fileName : prefix);
+        const bool taken = takes(f.filePath());
+        out << (taken ? prefix + f.fileName() : prefix);
+        if (!taken && leftOut)
+            *leftOut << f.filePath();
     }
     for (const QFileInfo& d : folders)
-        for (const QString& entry : listFolder(d.filePath(), d.fileName(), extensions))
+        for (const QString& entry : listFolder(d.filePath(), d.fileName(), takes, leftOut))
             out << prefix + entry;
     return out;
 }
@@ -850,11 +861,13 @@ bool writeBeside(const QFileInfo& info, const std::function<bool(QFile& newFile)
     }
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::ExistingOnly)) {
         noteFailure(failure, FileWriteFailureOf(out, errno));
-        out.remove();
+        platform::discardFileBeside(out.fileName());
         return false;
     }
-    if (!writeAndClose(out, write, failure))
+    if (!writeAndClose(out, write, failure)) {
+        platform::discardFileBeside(out.fileName());
         return false;
+    }
     // A program killed here leaves the complete file under its marked name, for the folder's holder to remove.
     ReachFaultPoint("file.whole");
     if (!platform::placeFile(out.fileName(), info.absoluteFilePath(), &error)) {
@@ -888,12 +901,27 @@ bool ShellCopyHere(const QString& sourceFolder, const QString& targetFolder, Cop
 
 QStringList ListFolderFiles(const QString& folder, const QString& filter)
 {
+    const QSet<QString> extensions = filterExtensions(filter);
+    return ListFolderFiles(
+        folder,
+        [&extensions](const QString& file) {
+            const QString fileName = QFileInfo(file).fileName();
+            const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
+            const QString ext = dot < 0 ? QString() : fileName.mid(dot + 1).toLower();
+            return !ext.isEmpty() && extensions.contains(ext);
+        },
+        nullptr);
+}
+
+QStringList ListFolderFiles(const QString& folder, const std::function<bool(const QString& file)>& takes,
+                            QStringList* leftOut)
+{
     QStringList out{QString()};
     const QString path = NativePath(folder);
     if (folder.isEmpty() || !QFileInfo(path).isDir())
         return out;
     const QString name = GetFileName(RemoveBackslash(path));
-    out << listFolder(path, name, filterExtensions(filter));
+    out << listFolder(path, name, takes, leftOut);
     return out;
 }
 
@@ -1028,15 +1056,14 @@ QString GetAllImageFilter()
     return QStringLiteral("すべてのイメージファイル|") + patterns + QLatin1Char('|');
 }
 
-ImageFileInfo ReadImageFileInfo(const QString& path)
+ImageFileInfo ReadImageFileInfo(const QString& path, ImageFileOf of)
 {
     ImageFileInfo info;
     if (path.isEmpty())
         return info;
     const QString native = NativePath(path);
-    const QFileInfo file(native);
     QFile opened;
-    if (!file.isFile() || !OpenImageFile(native, opened))
+    if (!OpenImageFile(native, opened, nullptr, of))
         return info;
     QImageReader reader(&opened);
     reader.setDecideFormatFromContent(true);
@@ -1050,13 +1077,13 @@ ImageFileInfo ReadImageFileInfo(const QString& path)
     info.formatName = reader.format();
     info.format = formatCode(info.formatName);
     info.bitsPerPixel = qint16(pixelFormat == QImage::Format_Invalid ? 0 : colourBits(pixelFormat));
-    info.sizeOnDisk = clamp32(file.size());
+    info.sizeOnDisk = clamp32(opened.size()); // of the file opened, never of what stands at the name meanwhile
     const qint64 rowBytes = (qint64(info.width) * info.bitsPerPixel + 31) / 32 * 4;
     info.sizeInMemory = clamp32(rowBytes * info.height);
     return info;
 }
 
-int CompareShotDate(const QString& path, QString& shotDateText, QString& fileDateText)
+int CompareShotDate(const QString& path, QString& shotDateText, QString& fileDateText, ImageFileOf of)
 {
     shotDateText.clear();
     fileDateText.clear();
@@ -1072,7 +1099,7 @@ int CompareShotDate(const QString& path, QString& shotDateText, QString& fileDat
                                           QStringLiteral("tiff")};
     if (!exifTypes.contains(GetLowerExtension(file.fileName())))
         return 3;
-    const QDateTime shot = ReadExifShootingTime(native);
+    const QDateTime shot = ReadExifShootingTime(native, of);
     if (!shot.isValid())
         return 3;
     shotDateText = GeneralDateText(shot);
@@ -1100,6 +1127,7 @@ bool UpMasterRow(const QString& folder, const QString& entry, bool mode)
     for (const QString& line : lines)
         if (line != entry)
             out << line;
+    platform::SweepDeadTemporaries(QFileInfo(path).absolutePath(), QFileInfo(path).fileName());
     if (QString why; !platform::writeTextCp932(path, platform::joinCrLf(out), &why)) {
         MsgBox(QStringLiteral("ファイルに書き込めません。 75 (UpMasterRow)\r\n") + QDir::toNativeSeparators(path)
                + QStringLiteral("\r\n") + why);

@@ -6,6 +6,8 @@
 //
 // Every path argument may be a stored path: "\" counts as a separator, and a path that does not exist as written
 // is looked up without regard to case (albums written on Windows), see NativePath.
+#include "common/ShownImage.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QList>
@@ -136,6 +138,10 @@ bool CopyAlbumFileSilent(const AlbumFiles& files, const QString& name, const QSt
 // ignored), then the listing of each sub-folder with name\ in front; an empty folder gives name\. A folder that
 // does not exist gives no entries.
 QStringList ListFolderFiles(const QString& folder, const QString& filter);
+// The same listing, a file taken (name\file) when `takes` says so of its path; the paths of the files not taken
+// are added to `leftOut` (when given), in the listing's order.
+QStringList ListFolderFiles(const QString& folder, const std::function<bool(const QString& file)>& takes,
+                            QStringList* leftOut);
 
 // Answers of CheckAlbumFolder.
 namespace AlbumFolderCheck {
@@ -214,14 +220,16 @@ struct ImageFileInfo {
     qint32 sizeOnDisk = 0;   // the file's length
     qint32 sizeInMemory = 0; // rows of 32-bit aligned pixels times the height
 };
-// The image information of a file; only `ok` (false) when it cannot be read.
-ImageFileInfo ReadImageFileInfo(const QString& path);
+// The image information of a file; only `ok` (false) when it cannot be read. A picture of an album is read as
+// `ImageFileOf::Album` (a link leading out of its files folder refused, nothing outside read).
+ImageFileInfo ReadImageFileInfo(const QString& path, ImageFileOf of = ImageFileOf::Anywhere);
 
 // Compares a photo file's modification time with its Exif shooting time (DateTimeOriginal; JPEG and TIFF files
 // only): 1 when they lie at most 10 seconds apart, 2 when further, 3 when no shooting time can be read (any
 // other file, no or an unreadable Exif date, any error). Both times come back as GeneralDateText
 // ("yyyy/MM/dd H:mm:ss"); the shooting time "" when there is none.
-int CompareShotDate(const QString& path, QString& shotDateText, QString& fileDateText);
+int CompareShotDate(const QString& path, QString& shotDateText, QString& fileDateText,
+                    ImageFileOf of = ImageFileOf::Anywhere);
 
 // Rewrites the folder's "MasterRow.ini" with `entry` as its first line (`mode` true) or without it (false); the
 // other lines keep their order. No file: nothing is written, true. The file is replaced whole. On failure a

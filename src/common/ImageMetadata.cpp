@@ -1,6 +1,5 @@
 #include "common/ImageMetadata.h"
 
-#include "common/AlbumFiles.h"
 #include "common/FileFunctions.h"
 #include "common/PictureFileCheck.h"
 #include "platform/OutsideFile.h"
@@ -68,13 +67,21 @@ private:
 
 // The image of a file or of data in memory, its metadata read; nullptr when it cannot be opened. Exceptions of the
 // library go to the caller.
-ImagePtr openFile(const QString& path)
+ImagePtr openFile(const QString& path, ImageFileOf of = ImageFileOf::Anywhere, QString* refusal = nullptr)
 {
     // The library opens files only by name, waiting as it must: it is handed the name of the very file the gate let
     // through (a regular file, opened never waiting), so that a FIFO, a device or a link swapped in at the name
-    // meanwhile holds nothing and is not read. A file of an album held open is opened beneath the album's files
-    // handle by its name there, as every picture of the album is: a link out of the album gives nothing.
-    const int fd = AlbumFiles::heldFor(path) ? PictureFile(path).take() : platform::openRegularFile(path, false);
+    // meanwhile holds nothing and is not read. A file of an album is opened as the album's files are (PictureFile):
+    // a link leading out of its files folder is refused, what it leads to never opened.
+    int fd = -1;
+    if (of == ImageFileOf::Album) {
+        PictureFile file(path);
+        if (!file.isOpen() && refusal)
+            *refusal = file.reason();
+        fd = file.take();
+    } else {
+        fd = platform::openRegularFile(path, false);
+    }
     if (fd < 0)
         return nullptr;
     const auto closeFd = qScopeGuard([fd] { ::close(fd); });
@@ -157,15 +164,18 @@ QString ReadExifDateText(const QString& path)
     return ReadExifDateText(path, nullptr);
 }
 
-QString ReadExifDateText(const QString& path, MetadataReadFailure* failure)
+QString ReadExifDateText(const QString& path, MetadataReadFailure* failure, ImageFileOf of)
 {
+    QString refusal;
     const auto failed = [&](int number) {
         if (failure)
-            *failure = {number, QStringLiteral("写真ファイルの撮影情報を読み込めません: ") + path};
+            *failure = {number,
+                        QStringLiteral("写真ファイルの撮影情報を読み込めません: ") + path
+                            + (refusal.isEmpty() ? QString() : QStringLiteral(" (") + refusal + QLatin1Char(')'))};
         return QString();
     };
     try {
-        const ImagePtr image = openFile(path);
+        const ImagePtr image = openFile(path, of, &refusal);
         return image ? exifDateText(*image) : failed(0);
     } catch (const Exiv2::AnyError& e) {
         return failed(e.code());
@@ -210,10 +220,10 @@ int ReadExifOrientation(const char* data, qsizetype size)
     }
 }
 
-QDateTime ReadExifShootingTime(const QString& path)
+QDateTime ReadExifShootingTime(const QString& path, ImageFileOf of)
 {
     try {
-        const ImagePtr image = openFile(path);
+        const ImagePtr image = openFile(path, of);
         if (!image)
             return {};
         const QString text = exifText(*image, "Exif.Photo.DateTimeOriginal").trimmed();
@@ -225,10 +235,10 @@ QDateTime ReadExifShootingTime(const QString& path)
     }
 }
 
-QString ReadExifVersion(const QString& path)
+QString ReadExifVersion(const QString& path, ImageFileOf of)
 {
     try {
-        const ImagePtr image = openFile(NativePath(path));
+        const ImagePtr image = openFile(NativePath(path), of);
         if (!image)
             return {};
         Exiv2::ExifData& exif = image->exifData();
@@ -245,11 +255,11 @@ QString ReadExifVersion(const QString& path)
     }
 }
 
-GpsPositionText ReadGpsPosition(const QString& path)
+GpsPositionText ReadGpsPosition(const QString& path, ImageFileOf of)
 {
     GpsPositionText out;
     try {
-        const ImagePtr image = openFile(NativePath(path));
+        const ImagePtr image = openFile(NativePath(path), of);
         if (!image)
             return out;
         Exiv2::ExifData& exif = image->exifData();
@@ -265,10 +275,10 @@ GpsPositionText ReadGpsPosition(const QString& path)
     return out;
 }
 
-QString ReadXmpPacket(const QString& imagePath)
+QString ReadXmpPacket(const QString& imagePath, ImageFileOf of)
 {
     try {
-        const ImagePtr image = openFile(NativePath(imagePath));
+        const ImagePtr image = openFile(NativePath(imagePath), of);
         if (!image)
             return {};
         // The packet as stored, not as Exiv2 would write it again.
@@ -279,11 +289,11 @@ QString ReadXmpPacket(const QString& imagePath)
     }
 }
 
-CameraInfo ReadCameraInfo(const QString& imagePath)
+CameraInfo ReadCameraInfo(const QString& imagePath, ImageFileOf of)
 {
     CameraInfo info;
     try {
-        const ImagePtr image = openFile(NativePath(imagePath));
+        const ImagePtr image = openFile(NativePath(imagePath), of);
         if (!image)
             return info;
         info.maker = exifText(*image, "Exif.Image.Make").trimmed();

@@ -2,6 +2,8 @@
 // The one reader of the metadata embedded in image files: Exif dates and the XMP packet, over Exiv2. The library is
 // readied once for reading on several threads at once (the photo intake reads on a thread pool), so every reader
 // here may run on any thread. Readers never raise: what cannot be read comes back empty.
+#include "common/ShownImage.h"
+
 #include <QDateTime>
 #include <QString>
 
@@ -21,8 +23,10 @@ struct MetadataReadFailure {
     QString description;
 };
 // As above; a file whose metadata cannot be read (no image, unreadable) also fills `failure`. A readable file
-// without dates is no failure.
-QString ReadExifDateText(const QString& path, MetadataReadFailure* failure);
+// without dates is no failure. Every reader of a file here takes `of`: a picture of an album (ImageFileOf::Album) is
+// opened as the album's files are, a link leading out of its files folder refused (the refusal's reason then in
+// `failure`), nothing outside read.
+QString ReadExifDateText(const QString& path, MetadataReadFailure* failure, ImageFileOf of = ImageFileOf::Anywhere);
 
 // A JPEG stream (a whole file in memory) with an Exif segment that records `exifDateText` ("YYYY:MM:DD HH:MM:SS")
 // as DateTimeOriginal and DateTime, put after its start and JFIF segments; the stream unchanged when the text is
@@ -31,7 +35,7 @@ QByteArray WithExifDate(const QByteArray& jpeg, const QString& exifDateText);
 
 // The Exif shooting time (DateTimeOriginal only) of an image file as a local date-time; invalid when the file has
 // none, an unreadable one or cannot be read.
-QDateTime ReadExifShootingTime(const QString& path);
+QDateTime ReadExifShootingTime(const QString& path, ImageFileOf of = ImageFileOf::Anywhere);
 
 // The Exif orientation of an image file or of one held in memory (1 to 8: 6 is turned a quarter clockwise to show
 // upright), read in every container the library knows (a PNG's eXIf chunk too); 1 when it has none, one outside
@@ -41,17 +45,17 @@ int ReadExifOrientation(const char* data, qsizetype size);
 
 // The Exif version of an image file: the four characters of its ExifVersion entry as stored ("0230"); "" when the
 // file has none or cannot be read.
-QString ReadExifVersion(const QString& path);
+QString ReadExifVersion(const QString& path, ImageFileOf of = ImageFileOf::Anywhere);
 // The first component of the GPS latitude and longitude entries of an image file, as text ("35/1"); each "" when
 // the file has no such entry or cannot be read. Headers only: nothing is decoded.
 struct GpsPositionText {
     QString latitude;
     QString longitude;
 };
-GpsPositionText ReadGpsPosition(const QString& path);
+GpsPositionText ReadGpsPosition(const QString& path, ImageFileOf of = ImageFileOf::Anywhere);
 // The XMP packet embedded in an image file, as stored (not as the library would write it again); "" when it has
 // none or cannot be read. A stored path ("\" separators, any case) is accepted.
-QString ReadXmpPacket(const QString& imagePath);
+QString ReadXmpPacket(const QString& imagePath, ImageFileOf of = ImageFileOf::Anywhere);
 
 // What the camera wrote into an image file, read from its headers without decoding the picture.
 struct CameraInfo {
@@ -63,4 +67,4 @@ struct CameraInfo {
     bool hasGps = false; // both the latitude and the longitude are recorded
 };
 // The camera information of an image file; `ok` false (and nothing else) when it cannot be read.
-CameraInfo ReadCameraInfo(const QString& imagePath);
+CameraInfo ReadCameraInfo(const QString& imagePath, ImageFileOf of = ImageFileOf::Anywhere);

@@ -89,6 +89,70 @@ MsgResult MsgBox(const QString& text, int style, const QString& title)
     return messageSeam().message({text, title.isEmpty() ? applicationTitle() : title, style});
 }
 
+// ---- a note added to every box ------------------------------------------------------------------------------
+
+MessageNote::MessageNote(const QString& note) : m_installed(installedSeam()), m_inner(messageSeam()), m_note(note)
+{
+    setMessageSeam(this);
+}
+
+MessageNote::~MessageNote()
+{
+    if (installedSeam() == this)
+        setMessageSeam(m_installed);
+}
+
+MsgResult MessageNote::message(const MessageRequest& request)
+{
+    if ((request.style & MB::ButtonMask) != MB::OKOnly)
+        return m_inner.message(request);
+    ++m_told;
+    MessageRequest noted = request;
+    if (!m_note.isEmpty())
+        noted.text += QStringLiteral("\r\n") + m_note;
+    return m_inner.message(noted);
+}
+
+QStringList MessageNote::openFiles(const FileDialogRequest& request, int* filterIndex)
+{
+    return m_inner.openFiles(request, filterIndex);
+}
+
+QString MessageNote::saveFile(const FileDialogRequest& request)
+{
+    return m_inner.saveFile(request);
+}
+
+QString MessageNote::chooseFolder(const QString& title, const QString& initialFolder)
+{
+    return m_inner.chooseFolder(title, initialFolder);
+}
+
+MessageFormResult MessageNote::messageForm(const MessageFormRequest& request)
+{
+    return m_inner.messageForm(request);
+}
+
+std::optional<QFont> MessageNote::chooseFont(const FontDialogRequest& request)
+{
+    return m_inner.chooseFont(request);
+}
+
+bool MessageNote::printerDialog(const PrinterDialogRequest& request, QPrinter& printer)
+{
+    return m_inner.printerDialog(request, printer);
+}
+
+std::optional<int> MessageNote::chooseItem(const ItemChoiceRequest& request)
+{
+    return m_inner.chooseItem(request);
+}
+
+std::optional<QString> MessageNote::inputText(const InputRequest& request)
+{
+    return m_inner.inputText(request);
+}
+
 // ---- scripted answers ---------------------------------------------------------------------------------------
 
 ScriptedMessageSeam::ScriptedMessageSeam()

@@ -162,6 +162,36 @@ void setApplicationTitle(const QString& title);
 // to the application title.
 MsgResult MsgBox(const QString& text, int style = MB::OKOnly, const QString& title = QString());
 
+// While it lives, every message box that asks nothing (its one button OK) ends with `note` on a line of its own, and
+// is counted: what an operation adds to whatever failure it meets on its way (a replacement that failed says that
+// what it was to replace is unchanged). Everything else passes to the seam in force when it was made. An empty note
+// adds nothing (the boxes are still counted).
+class MessageNote : public MessageSeam {
+public:
+    explicit MessageNote(const QString& note);
+    ~MessageNote() override;
+    MessageNote(const MessageNote&) = delete;
+    MessageNote& operator=(const MessageNote&) = delete;
+    // The boxes shown so far that ask nothing.
+    int told() const { return m_told; }
+
+    MsgResult message(const MessageRequest& request) override;
+    QStringList openFiles(const FileDialogRequest& request, int* filterIndex = nullptr) override;
+    QString saveFile(const FileDialogRequest& request) override;
+    QString chooseFolder(const QString& title, const QString& initialFolder) override;
+    MessageFormResult messageForm(const MessageFormRequest& request) override;
+    std::optional<QFont> chooseFont(const FontDialogRequest& request) override;
+    bool printerDialog(const PrinterDialogRequest& request, QPrinter& printer) override;
+    std::optional<int> chooseItem(const ItemChoiceRequest& request) override;
+    std::optional<QString> inputText(const InputRequest& request) override;
+
+private:
+    MessageSeam* m_installed; // the seam installed before (nullptr: the default answers)
+    MessageSeam& m_inner;     // where everything goes
+    QString m_note;
+    int m_told = 0;
+};
+
 // A seam for tests: answers from queues and records every request. A message without a queued answer gets its
 // default button; a dialog (a choice from a list too) without a queued answer is cancelled; a run-time message
 // dialog without a queued answer gets its first-focus button (-1 when it has no buttons) with its initial values;

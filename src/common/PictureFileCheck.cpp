@@ -111,14 +111,7 @@ WholePicture readWholePicture(PictureFile& file)
         return read;
     }
     read.read = true;
-    if (KeepsContent(read.bytes.left(12), file.path())) {
-        JpegStructure jpeg;
-        jpeg.feed(read.bytes.constData(), read.bytes.size());
-        if (!jpeg.whole())
-            read.problem = kDamagedPictureText;
-    } else {
-        read.problem = otherPictureProblem(read.bytes, file.path());
-    }
+    read.problem = PictureBytesProblem(read.bytes, file.path());
     return read;
 }
 
@@ -151,6 +144,15 @@ QString PictureFileProblem(PictureFile& file, JpegWalk walk)
 QString PictureDataProblem(const QByteArray& bytes, const QString& name)
 {
     return otherPictureProblem(bytes, name);
+}
+
+QString PictureBytesProblem(const QByteArray& bytes, const QString& name)
+{
+    if (!KeepsContent(bytes.left(12), name))
+        return otherPictureProblem(bytes, name);
+    JpegStructure jpeg;
+    jpeg.feed(bytes.constData(), bytes.size());
+    return jpeg.whole() ? QString() : kDamagedPictureText;
 }
 
 QString PictureFileProblem(const QString& path, JpegWalk walk)

@@ -76,6 +76,13 @@ public:
     bool broken() const { return m_state == State::Broken; }
     // Nothing more is needed to decide: whole or broken.
     bool decided() const { return whole() || broken(); }
+    // The frame header has been read.
+    bool frameRead() const { return m_frameRead; }
+    // The fewest bytes of entropy-coded data the picture the frame header claims can be coded in (0 while no frame
+    // header has been read, or when the header does not tell: arithmetic coding, a height given later): every block
+    // of eight by eight samples costs a Huffman code of one bit at the least. A stream whose scans hold less is
+    // broken: it claims more than it holds, and a decoder would make the whole picture of it, grey where it is not.
+    qint64 leastCodedBytes() const;
 
 private:
     enum class State {
@@ -99,6 +106,10 @@ private:
     qint64 m_remaining = 0;   // bytes of the segment still to skip
     bool m_frame = false;     // a frame header was read
     bool m_scan = false;      // a scan began
+    bool m_frameRead = false; // the first frame header was read whole
+    QByteArray m_frameHeader; // its first bytes: size, components and their sampling
+    unsigned char m_frameCode = 0;
+    qint64 m_coded = 0; // the bytes of entropy-coded data so far
 };
 
 // Reads the open JPEG `fd` from where it stands to its end in pieces of a buffer kept by the calling thread (no
@@ -136,6 +147,10 @@ QString AlbumFilesFolderOfPicture(const QString& path);
 // The same for a picture of another type than JPEG whose bytes a reader holds already (a file being taken in,
 // `name` its file name): its structure, then the outputs' reader.
 QString PictureDataProblem(const QByteArray& bytes, const QString& name);
+// The same for a picture of any type whose bytes a reader holds already, read whole from the file `name`: a JPEG (as
+// KeepsContent takes it) walked whole, any other type as PictureDataProblem judges it. Asked before the bytes are
+// decoded.
+QString PictureBytesProblem(const QByteArray& bytes, const QString& name);
 
 class PictureFile;
 // The same for a file open in `file` (read from its start; the descriptor stays open), for a reader that goes on
@@ -159,6 +174,11 @@ public:
     // Why the picture cannot be used as it is: the opener's reason, a read's (ReadFailureReason), kDamagedPictureText;
     // "" when it can. Asked once the decoder is done: what it left of a JPEG is read and walked first.
     QString problem();
+    // What is known before the decode, asked before it: the opener's or a read's reason, any other type's whole
+    // verdict, and of a JPEG, kDamagedPictureText when its frame header claims a picture its file cannot hold (the
+    // walk goes on to the frame header if the decoder has not yet read it). "" when it may be decoded; problem()
+    // gives the whole verdict after it.
+    QString problemBeforeDecode();
 
 private:
     class JpegDevice;

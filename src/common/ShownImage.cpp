@@ -244,6 +244,9 @@ QImage ReadOutputPicture(const QString& storedPath, const std::function<QSize(co
     problem->clear();
     PictureRead read(storedPath);
     QImage image;
+    // The file's verdict is asked before it is decoded: a picture its file cannot hold is never made.
+    if (*problem = read.problemBeforeDecode(); !problem->isEmpty())
+        return QImage();
     if (read.device()) {
         QImageReader reader(read.device());
         reader.setDecideFormatFromContent(true);

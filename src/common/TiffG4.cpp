@@ -380,6 +380,18 @@ QByteArray Encode(const QImage& image)
     return bytes;
 }
 
+QByteArray Rewritten(const QString& source, QString* reason)
+{
+    BitPage page;
+    QString why = readPage(source, page);
+    const QByteArray bytes = why.isEmpty() ? encodePage(page) : QByteArray();
+    if (bytes.isEmpty() && why.isEmpty())
+        why = QStringLiteral("TIFFファイルを書き込めません。");
+    if (reason && !why.isEmpty())
+        *reason = why;
+    return bytes;
+}
+
 bool Rewrite(const QString& source, const QString& target, QString* reason)
 {
     const auto fail = [reason](const QString& why) {
@@ -387,10 +399,10 @@ bool Rewrite(const QString& source, const QString& target, QString* reason)
             *reason = why;
         return false;
     };
-    BitPage page;
-    if (const QString why = readPage(source, page); !why.isEmpty())
+    QString why;
+    const QByteArray bytes = Rewritten(source, &why);
+    if (bytes.isEmpty())
         return fail(why);
-    const QByteArray bytes = encodePage(page);
     FileWriteFailure failure;
     if (!bytes.isEmpty()
         && ReplaceFileWith(

@@ -38,5 +38,8 @@ QByteArray Encode(const QImage& image);
 // resolution. The target is replaced whole. False with `reason` when the source cannot be read or is not one bit
 // deep, or the target cannot be written.
 bool Rewrite(const QString& source, const QString& target, QString* reason = nullptr);
+// The same G4 TIFF as bytes in memory, written nowhere: empty with `reason` when the source cannot be read or is not
+// one bit deep, or cannot be encoded.
+QByteArray Rewritten(const QString& source, QString* reason = nullptr);
 
 } // namespace TiffG4

@@ -12,6 +12,7 @@
 #include <libxml/encoding.h>
 #include <libxml/SAX2.h>
 #include <libxml/parser.h>
+#include <libxml/parserInternals.h>
 #include <libxml/valid.h>
 #include <libxml/tree.h>
 #include <libxml/xmlIO.h>
@@ -717,7 +718,9 @@ XmlNode XmlNode::insertBefore(const XmlNode& child, const XmlNode& before)
         if (!c)
             throw XmlError(QStringLiteral("ノードを複写できません。"));
     } else {
-        if (isAncestorOrSelf(c, m_node))
+        // A node without children is above no other: the walk up from here (as long as the tree is deep) is
+        // spared for the nodes a reader builds one at a time.
+        if (c->children ? isAncestorOrSelf(c, m_node) : c == m_node)
             throw XmlError(QStringLiteral("ノードを自分の下には移せません。"));
         if (c == before.m_node)
             return child;
@@ -847,6 +850,16 @@ xmlDocPtr parseBytes(const QByteArray& bytes, XmlParseError* error, const QStrin
             error->reason = QStringLiteral("XML パーサを準備できません。");
         return {};
     }
+    if (const std::optional<CapturedError> crowded = CrowdedTag(bytes)) {
+        xmlFreeParserCtxt(ctxt);
+        if (error) {
+            error->reason = crowded->message;
+            error->line = crowded->line;
+            error->code = crowded->code;
+            error->srcText = sourceLine(bytes, crowded->line, encoding != nullptr);
+        }
+        return {};
+    }
     EntityRefusal refusal;
     ctxt->_private = &refusal;
     ctxt->sax->entityDecl = onEntityDecl;
@@ -899,6 +912,127 @@ xmlDocPtr parseBytes(const QByteArray& bytes, XmlParseError* error, const QStrin
     stripBlankTexts(reinterpret_cast<xmlNodePtr>(doc));
     return doc;
 }
+int DeepestElements()
+{
+    return int(xmlParserMaxDepth) + 1;
+}
+
+QString TooDeepText()
+{
+    return QStringLiteral("Excessive depth in document: %1 use XML_PARSE_HUGE option").arg(xmlParserMaxDepth);
+}
+
+std::optional<CapturedError> CrowdedTag(QByteArrayView bytes)
+{
+    // Only where the markup stands matters: the text between tags is passed over to the next '<', and quoted values,
+    // comments, CDATA sections, processing instructions and the document type are read to their ends, so that an
+    // equals sign is counted only between the attributes of a start tag.
+    enum class State { Text, StartTag, EndTag, Comment, CData, Instruction, DocumentType, TypeComment };
+    const char* const data = bytes.data();
+    const qsizetype size = bytes.size();
+    const auto at = [&](qsizetype i, QByteArrayView what) {
+        return size - i >= what.size() && QByteArrayView(data + i, what.size()) == what;
+    };
+    const auto closes = [&](qsizetype i, QByteArrayView end) { // the '>' at i ends `end`
+        return i + 1 >= end.size() && QByteArrayView(data + i + 1 - end.size(), end.size()) == end;
+    };
+    State state = State::Text;
+    char quote = 0;
+    int brackets = 0;
+    int attributes = 0;
+    qsizetype tagStart = 0;
+    for (qsizetype i = 0; i < size; ++i) {
+        const char c = data[i];
+        switch (state) {
+        case State::Text: {
+            const void* lt = std::memchr(data + i, '<', size_t(size - i));
+            if (!lt)
+                return std::nullopt;
+            i = static_cast<const char*>(lt) - data;
+            if (at(i, "<!--")) {
+                state = State::Comment;
+                i += 3;
+            } else if (at(i, "<![CDATA[")) {
+                state = State::CData;
+                i += 8;
+            } else if (at(i, "<?")) {
+                state = State::Instruction;
+                i += 1;
+            } else if (at(i, "<!")) {
+                state = State::DocumentType;
+                quote = 0;
+                brackets = 0;
+            } else if (at(i, "</")) {
+                state = State::EndTag;
+            } else {
+                state = State::StartTag;
+                quote = 0;
+                attributes = 0;
+                tagStart = i;
+            }
+            break;
+        }
+        case State::StartTag:
+            if (quote) {
+                if (c == quote)
+                    quote = 0;
+            } else if (c == '"' || c == '\'') {
+                quote = c;
+            } else if (c == '=') {
+                if (++attributes > kMostAttributes) {
+                    CapturedError refusal;
+                    refusal.has = true;
+                    refusal.message = QStringLiteral("一つの要素に属性が %1 を超えてあります。").arg(kMostAttributes);
+                    refusal.line = 1 + int(QByteArrayView(data, tagStart).count('\n'));
+                    refusal.code = XML_ERR_INTERNAL_ERROR;
+                    return refusal;
+                }
+            } else if (c == '>') {
+                state = State::Text;
+            }
+            break;
+        case State::EndTag:
+            if (c == '>')
+                state = State::Text;
+            break;
+        case State::Comment:
+            if (c == '>' && closes(i, "-->"))
+                state = State::Text;
+            break;
+        case State::CData:
+            if (c == '>' && closes(i, "]]>"))
+                state = State::Text;
+            break;
+        case State::Instruction:
+            if (c == '>' && closes(i, "?>"))
+                state = State::Text;
+            break;
+        case State::DocumentType:
+            if (quote) {
+                if (c == quote)
+                    quote = 0;
+            } else if (c == '"' || c == '\'') {
+                quote = c;
+            } else if (c == '<' && at(i, "<!--")) {
+                state = State::TypeComment;
+                i += 3;
+            } else if (c == '[') {
+                ++brackets;
+            } else if (c == ']') {
+                --brackets;
+            } else if (c == '>' && brackets <= 0) {
+                state = State::Text;
+            }
+            break;
+        case State::TypeComment:
+            if (c == '>' && closes(i, "-->"))
+                state = State::DocumentType;
+            break;
+        }
+    }
+    return std::nullopt;
+}
+
 } // namespace xmlimpl
 
 QString xmlimpl::UnreadableBytesText()

@@ -905,9 +905,9 @@ QString ReadBoardPhotoInfo(const XmlDocument& document)
     return QStringLiteral("1");
 }
 
-QString ReadBoardPhotoInfoFromFile(const QString& imagePath)
+QString ReadBoardPhotoInfoFromFile(const QString& imagePath, ImageFileOf of)
 {
-    const QString packet = ReadXmpPacket(imagePath);
+    const QString packet = ReadXmpPacket(imagePath, of);
     if (packet.isEmpty())
         return QStringLiteral("99");
     const XmlDocument doc = XmlDocument::parseText(packet);
@@ -916,9 +916,9 @@ QString ReadBoardPhotoInfoFromFile(const QString& imagePath)
     return ReadBoardPhotoInfo(doc);
 }
 
-bool HasBoardPhotoInfo(const QString& imagePath)
+bool HasBoardPhotoInfo(const QString& imagePath, ImageFileOf of)
 {
-    const QString packet = ReadXmpPacket(imagePath);
+    const QString packet = ReadXmpPacket(imagePath, of);
     if (packet.isEmpty())
         return false;
     const XmlDocument doc = XmlDocument::parseText(packet);

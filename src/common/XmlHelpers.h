@@ -5,6 +5,7 @@
 // information embedded in JPEG files.
 //
 // Routines that find nothing give "" or a null node. Routines that write show a message and return false on failure.
+#include "common/ShownImage.h"
 #include "common/XmlDocument.h"
 
 #include <QIODevice>
@@ -210,7 +211,7 @@ QString EscapeXmlTextCp932(const QString& value);
 // photo information of the supported schema version.
 QString ReadBoardPhotoInfo(const XmlDocument& document);
 // ReadXmpPacket (common/ImageMetadata.h) then ReadBoardPhotoInfo; "99" when the file carries no XMP.
-QString ReadBoardPhotoInfoFromFile(const QString& imagePath);
+QString ReadBoardPhotoInfoFromFile(const QString& imagePath, ImageFileOf of = ImageFileOf::Anywhere);
 // Whether an image file carries blackboard photo information of the supported schema version (its XMP record);
 // nothing else is read or changed.
-bool HasBoardPhotoInfo(const QString& imagePath);
+bool HasBoardPhotoInfo(const QString& imagePath, ImageFileOf of = ImageFileOf::Anywhere);

@@ -28,8 +28,21 @@ struct EntityRefusal {
     bool refused = false;
     QString reason;
     int line = 0;
+    int code = XML_ERR_USER_STOP;
     XmlStreamParse* stream = nullptr;
 };
+
+// The most elements a document may nest: as many as the parser takes into a tree (without XML_PARSE_HUGE, which is
+// never given), one more than its depth limit. The program's files nest a few levels; a streamed read refuses a
+// deeper document as the tree does, with the tree's reason, so that neither spends more per element the deeper it
+// is.
+int DeepestElements();
+// Why a document nested deeper than that is refused: the parser's own words for a tree.
+QString TooDeepText();
+
+// The most attributes one element may carry. The program's files give an element a few (at most 15); the parser
+// checks each attribute of an element against every one before it, so that a tag of many thousands takes minutes.
+constexpr int kMostAttributes = 256;
 
 // The parser's handlers that refuse a document declaring or referring to an entity.
 void onEntityDecl(void* ctx, const xmlChar* name, int, const xmlChar*, const xmlChar*, xmlChar*);
@@ -44,6 +57,10 @@ struct CapturedError {
     int column = 0;
     int code = 0;
 };
+
+// The first start tag of `bytes` with more than kMostAttributes attributes: why the document is refused, the line
+// the tag begins on and a code. Nothing when there is none. One pass over the bytes, before the parser sees them.
+std::optional<CapturedError> CrowdedTag(QByteArrayView bytes);
 
 // Why a document whose bytes are no characters of its encoding is refused, by the tree and the stream alike: the
 // parser names that in different words depending on where the bytes stand in its input.

@@ -27,16 +27,20 @@ QString XmlStreamAttributes::value(const QString& name) const
         return a ? takeXml(xmlNodeGetContent(reinterpret_cast<xmlNodePtr>(a))) : QString();
     }
     for (int i = 0; i < m_count; ++i) {
-        const xmlChar* const* a = m_sax + 5 * i;
-        if (saxAttributeName(m_sax, i) != name)
-            continue;
-        // Left unsubstituted, the parser hands an ampersand of a value on as "&#38;" (every other reference it
-        // has replaced, and entities are refused).
-        QString v = fromXml(reinterpret_cast<const char*>(a[3]), a[4] - a[3]);
-        v.replace(QStringLiteral("&#38;"), QStringLiteral("&"));
-        return v;
+        if (saxAttributeName(m_sax, i) == name)
+            return valueAt(i);
     }
     return QString();
+}
+
+QString XmlStreamAttributes::valueAt(int i) const
+{
+    const unsigned char* const* a = m_sax + 5 * i;
+    // Left unsubstituted, the parser hands an ampersand of a value on as "&#38;" (every other reference it has
+    // replaced, and entities are refused).
+    QString v = fromXml(reinterpret_cast<const char*>(a[3]), a[4] - a[3]);
+    v.replace(QStringLiteral("&#38;"), QStringLiteral("&"));
+    return v;
 }
 
 bool XmlStreamAttributes::contains(const QString& name) const
@@ -58,10 +62,9 @@ QList<QPair<QString, QString>> XmlStreamAttributes::all() const
             out.append({qualifiedName(a->name, a->ns), takeXml(xmlNodeGetContent(reinterpret_cast<xmlNodePtr>(a)))});
         return out;
     }
-    for (int i = 0; i < m_count; ++i) {
-        const QString name = saxAttributeName(m_sax, i);
-        out.append({name, value(name)});
-    }
+    out.reserve(m_count);
+    for (int i = 0; i < m_count; ++i)
+        out.append({saxAttributeName(m_sax, i), valueAt(i)});
     return out;
 }
 
@@ -110,8 +113,9 @@ struct XmlStreamParse {
     // The text after the last tag: held while it is all blanks; handed on from its first other character.
     QByteArray blanks;
     bool textGoing = false;
-    // xml:space of the open elements: 1 preserve, 0 default, -1 not set.
-    QList<qint8> spaces;
+    // Whether blanks are kept in each open element, as xml:space of it or of the nearest element around it says.
+    QList<bool> preserves;
+    bool crowdChecked = false;
     bool rootSeen = false;
     bool stopped = false;
     bool failed = false;
@@ -126,13 +130,7 @@ struct XmlStreamParse {
         return *static_cast<EntityRefusal*>(static_cast<xmlParserCtxtPtr>(ctx)->_private)->stream;
     }
 
-    bool preserving() const
-    {
-        for (qsizetype i = spaces.size() - 1; i >= 0; --i)
-            if (spaces.at(i) >= 0)
-                return spaces.at(i) == 1;
-        return false;
-    }
+    bool preserving() const { return !preserves.isEmpty() && preserves.last(); }
 
     // Hands a handler's answer on: false stops the parser.
     void answer(bool goOn)
@@ -189,6 +187,17 @@ struct XmlStreamParse {
         XmlStreamParse& s = of(ctx);
         s.endText();
         s.rootSeen = true;
+        if (s.preserves.size() >= DeepestElements()) {
+            // Refused where the tree refuses it, in the tree's words.
+            if (!s.refusal.refused) {
+                s.refusal.refused = true;
+                s.refusal.reason = TooDeepText();
+                s.refusal.line = xmlSAX2GetLineNumber(ctx);
+                s.refusal.code = XML_ERR_INTERNAL_ERROR;
+            }
+            xmlStopParser(s.ctxt);
+            return;
+        }
         XmlStreamAttributes a;
         a.m_sax = attributes;
         a.m_count = count;
@@ -200,7 +209,7 @@ struct XmlStreamParse {
                 space = v == "preserve" ? 1 : v == "default" ? 0 : -1;
             }
         }
-        s.spaces.append(space);
+        s.preserves.append(space == 1 || (space < 0 && s.preserving()));
         if (!s.stopped) {
             const QString name = prefix ? fromXml(prefix) + QLatin1Char(':') + fromXml(localname) : fromXml(localname);
             s.answer(s.handler.startElement(name, a));
@@ -211,8 +220,8 @@ struct XmlStreamParse {
     {
         XmlStreamParse& s = of(ctx);
         s.endText();
-        if (!s.spaces.isEmpty())
-            s.spaces.removeLast();
+        if (!s.preserves.isEmpty())
+            s.preserves.removeLast();
         if (!s.stopped)
             s.answer(s.handler.endElement());
     }
@@ -241,7 +250,7 @@ struct XmlStreamParse {
         if (refusal.refused) {
             error.reason = refusal.reason;
             error.line = refusal.line;
-            error.code = XML_ERR_USER_STOP;
+            error.code = refusal.code;
         } else if (first.has) {
             error.reason = first.message;
             error.line = first.line;
@@ -303,6 +312,19 @@ bool XmlStream::readMore()
 {
     if (d->finished || d->failed || d->stopped)
         return false;
+    if (!d->crowdChecked) {
+        // A tag of too many attributes refuses the document before anything of it is handed on, as the tree does.
+        d->crowdChecked = true;
+        if (const std::optional<CapturedError> crowded = CrowdedTag(d->bytes)) {
+            d->failed = true;
+            d->error = XmlParseError();
+            d->error.reason = crowded->message;
+            d->error.line = crowded->line;
+            d->error.code = crowded->code;
+            d->error.srcText = sourceLine(d->bytes, crowded->line, false);
+            return false;
+        }
+    }
     constexpr qsizetype kPieceBytes = 256 * 1024;
     const qsizetype n = qMin(kPieceBytes, d->bytes.size() - d->at);
     const bool last = d->at + n >= d->bytes.size();
@@ -384,8 +406,15 @@ public:
         // exception may pass through the parser.
         try {
             XmlNode element = document.createElement(name);
-            for (const auto& [attribute, value] : attributes.all())
-                element.setAttribute(attribute, value);
+            for (const auto& [attribute, value] : attributes.all()) {
+                // The parser has refused a repeated name: an attribute without a prefix is added as it is, without
+                // looking for one of its name first (which costs as many steps as the element has attributes).
+                if (attribute.contains(QLatin1Char(':')) || attribute == QLatin1String("xmlns"))
+                    element.setAttribute(attribute, value);
+                else
+                    xmlNewProp(element.raw(), reinterpret_cast<const xmlChar*>(attribute.toUtf8().constData()),
+                               reinterpret_cast<const xmlChar*>(value.toUtf8().constData()));
+            }
             element = m_open.isEmpty() ? document.setDocumentElement(element) : m_open.last().appendChild(element);
             m_open.append(element);
         } catch (const XmlError& e) {

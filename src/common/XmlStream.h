@@ -27,6 +27,7 @@ public:
 private:
     friend class XmlNode;
     friend struct XmlStreamParse;
+    QString valueAt(int i) const;          // of the parser's list
     const unsigned char** m_sax = nullptr; // the parser's: local name, prefix, URI, value, value end per attribute
     int m_count = 0;
     _xmlNode* m_node = nullptr; // or the element of a tree

@@ -131,18 +131,15 @@ QString DeliveryFiles::copyDrawing(const QString& value, DrawingForm form)
             if (info.isGroup4()) {
                 copyAsIs();
             } else {
-                // Rewritten beside the disks first: the disk is chosen by the size of the Group 4 file.
-                const QString part = m_state.DeliveryBaseFolder() + QStringLiteral("/.") + name + QStringLiteral(".part");
+                // Rewritten in memory first, no file beside the disks: the disk is chosen by the size of the Group 4
+                // file.
                 QString reason;
-                QFile written(part);
-                const bool rewritten = TiffG4::Rewrite(platform::descriptorPath(source.descriptor()), part, &reason);
+                QByteArray rewritten = TiffG4::Rewritten(platform::descriptorPath(source.descriptor()), &reason);
                 source.close();
-                if (!rewritten || !written.open(QIODevice::ReadOnly)) {
+                if (rewritten.isEmpty())
                     m_failures.append({source.path(), reason});
-                } else {
-                    placeBytes(written.readAll(), dra, name, source.path());
-                }
-                QFile::remove(part);
+                else
+                    placeBytes(std::move(rewritten), dra, name, source.path());
             }
         }
     } else if (IsImageOrVectorExt(extension)) {

@@ -18,6 +18,7 @@
 #include "delivery/PhotoItemArray.h"
 #include "platform/SaveFile.h"
 
+#include <QScopeGuard>
 #include <QTemporaryFile>
 
 #include <cerrno>
@@ -301,8 +302,13 @@ bool DocumentBuild::run()
         }
         m_status.show(StartStatusText(int(photos.size())));
 
-        // The document goes to a file of its own beside the disks while the photos are copied.
-        QTemporaryFile body(m_state.DeliveryBaseFolder() + QStringLiteral("/.PHOTO.XML.XXXXXX"));
+        // The document goes to a file of its own beside the disks while the photos are copied, under the program's
+        // mark: what a killed export left there goes first, and the folder is held while this one is there.
+        const QString bodyOf = m_state.DeliveryBaseFolder() + QStringLiteral("/PHOTO.XML");
+        platform::SweepDeadTemporaries(m_state.DeliveryBaseFolder(), QStringLiteral("PHOTO.XML"));
+        const int hold = platform::holdFolder(m_state.DeliveryBaseFolder());
+        const auto letGo = qScopeGuard([hold] { platform::releaseFolder(hold); });
+        QTemporaryFile body(platform::markedNameBeside(bodyOf) + QStringLiteral(".XXXXXX"));
         errno = 0;
         if (!body.open())
             streamFailed(body, body.fileTemplate(), errno);

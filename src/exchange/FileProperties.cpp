@@ -90,7 +90,7 @@ FileProperties FileProperties::Read(const QString& path, const QString& japanese
         return p;
     }
     p.exifShown = true;
-    const QString exifText = ReadExifDateText(file);
+    const QString exifText = ReadExifDateText(file, nullptr, ImageFileOf::Album);
     if (exifText.isEmpty()) {
         p.exif = QStringLiteral("[写真の撮影日] がありません");
         return p;
@@ -128,7 +128,7 @@ QStringList BoardSchemaLines()
 void ShowBoardSchemaInfo(const QString& path)
 {
     Glob().BoardPhotoInfo = BoardPhotoInfoRecord();
-    if (ReadBoardPhotoInfoFromFile(path) != QLatin1String("1")) {
+    if (ReadBoardPhotoInfoFromFile(path, ImageFileOf::Album) != QLatin1String("1")) {
         MsgBox(QStringLiteral("スキーマ情報がありません。"), MB::OKOnly | MB::Information);
         return;
     }

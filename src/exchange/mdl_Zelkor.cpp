@@ -14,6 +14,7 @@
 #include "common/AppState.h"
 #include "common/FileFunctions.h"
 #include "common/MessageSeam.h"
+#include "common/PictureFileCheck.h"
 #include "common/ProgressState.h"
 #include "common/StringFunctions.h"
 #include "common/XmlDocument.h"
@@ -340,8 +341,9 @@ bool CheckCSVImportFile(const QString& path)
     return true;
 }
 
-bool ConvDataZelkorCSVto5(Album& album, const QString& albumPath, const QString& targetDatabase,
-                          ProgressState* progress)
+namespace {
+
+bool buildAlbum(Album& album, const QString& albumPath, const QString& targetDatabase, ProgressState* progress)
 {
     const QString title = QStringLiteral("ConvDataZelkorCSVto5");
     const QString filesFolder = QFileInfo(targetDatabase).absolutePath();
@@ -413,6 +415,27 @@ bool ConvDataZelkorCSVto5(Album& album, const QString& albumPath, const QString&
     }
 }
 
+} // namespace
+
+QString UnchangedAlbumText(const QString& albumPath)
+{
+    return QStringLiteral("アルバム") + QDir::toNativeSeparators(albumPath) + QStringLiteral("は変更されていません。");
+}
+
+bool ConvDataZelkorCSVto5(Album& album, const QString& albumPath, const QString& targetDatabase,
+                          ProgressState* progress)
+{
+    // Each failure is told once, by what failed; over an album that was there, the same box says that the album is
+    // unchanged (it is: the new one takes its place only when complete), so that nobody restores a sound album.
+    const bool over = QFileInfo::exists(albumPath);
+    const MessageNote note(over ? UnchangedAlbumText(albumPath) : QString());
+    const bool built = buildAlbum(album, albumPath, targetDatabase, progress);
+    if (!built && note.told() == 0 && !(progress && progress->stopRequested()))
+        MsgBox(QDir::toNativeSeparators(albumPath) + QStringLiteral("を作成出来ませんでした"),
+               MB::OKOnly | MB::Exclamation, QStringLiteral("ConvDataZelkorCSVto5"));
+    return built;
+}
+
 bool ConvZelkorPhotoData(SqlDatabase& db, Album& album, const QString& photoFolder, ProgressState* progress)
 {
     const QString title = QStringLiteral("ConvZelkorPhotoData");
@@ -450,8 +473,15 @@ bool ConvZelkorPhotoData(SqlDatabase& db, Album& album, const QString& photoFold
         if (!DBInsertData(db, QStringLiteral("PHOTOT"), pairs))
             return false;
         const QString source = sourcePathOf(fields.value(0), fields.value(1));
-        if (!CopyFileSilent(nullptr, source, photoFolder + fileName, CopyDurability::Cached)) {
-            MsgBox(QStringLiteral("写真ファイル") + source + QStringLiteral("をコピー出来ませんでした"), MB::OKOnly, title);
+        int error = 0;
+        int readError = 0;
+        if (!CopyFileSilent(nullptr, source, photoFolder + fileName, CopyDurability::Cached, &error, &readError)) {
+            // Why, by the side that failed: the photo's read, or the copy's write.
+            const QString why = error != 0 ? platform::writeFailureMessage(photoFolder + fileName, error)
+                                           : ReadFailureReason(readError);
+            MsgBox(QStringLiteral("写真ファイル") + source + QStringLiteral("をコピー出来ませんでした")
+                       + (why.isEmpty() ? QString() : QStringLiteral("\r\n") + why),
+                   MB::OKOnly, title);
             return false;
         }
     }

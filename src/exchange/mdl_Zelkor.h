@@ -88,8 +88,12 @@ bool CheckCSVImportFile(const QString& path);
 // (AlbumReplacementLock): one another program has open is refused with the in-use message naming it before anything
 // is made. False after a message, or
 // without one when the user stopped it on `progress` (one step per photo; may be null).
+// Every failure is told by one box saying what failed; over an album that was there it adds that the album is
+// unchanged (UnchangedAlbumText).
 bool ConvDataZelkorCSVto5(Album& album, const QString& albumPath, const QString& targetDatabase,
                           ProgressState* progress = nullptr);
+// The line a failed run over the album `albumPath` ends its box with.
+QString UnchangedAlbumText(const QString& albumPath);
 
 // The photo rows into PHOTOT of `db` (in one transaction with whatever the caller has begun) and the photo copies
 // into `photoFolder` (ending with a separator). False after a message, or when stopped on `progress`.

@@ -57,6 +57,10 @@ Loaded Load(const QString& path)
     QByteArray bytes;
     if (const int error = ReadWholeFile(picture.descriptor(), picture.size(), bytes, picture.readFault()))
         throw AppError(57, ReadFailureReason(error), path);
+    // The picture is judged before it is decoded: a damaged one, or one that claims more than its file holds, is
+    // refused with the reason, never made.
+    if (const QString problem = PictureBytesProblem(bytes, picture.path()); !problem.isEmpty())
+        throw AppError(481, problem, path);
     picture.close();
 
     QBuffer buffer(&bytes);

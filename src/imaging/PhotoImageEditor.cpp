@@ -108,7 +108,7 @@ void PhotoImageEditor::setPhotoFullPath(const QString& path)
         if (!EditedImageFile::CanWrite(m_format)) {
             m_readOnly = true;
             MsgBox(UnwritableFormatText(m_format), MB::OKOnly | MB::Information, kMessageTitle);
-        } else if (HasBoardPhotoInfo(NativePath(path))
+        } else if (HasBoardPhotoInfo(NativePath(path), ImageFileOf::Album)
                    && MsgBox(kBoardRecordQuestion, MB::YesNo | MB::Question | MB::DefaultButton2, kMessageTitle)
                        != MsgResult::Yes) {
             m_readOnly = true;

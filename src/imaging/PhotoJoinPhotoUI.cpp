@@ -306,9 +306,9 @@ bool PhotoJoinPhotoUI::storeResult()
     const QString stampTemp = photoTemp.isEmpty() ? QString() : reserveFile(NativePath(photos.StampFolder()), &error);
     auto removeTemps = [&] {
         if (!photoTemp.isEmpty())
-            QFile::remove(photoTemp);
+            platform::discardFileBeside(photoTemp);
         if (!stampTemp.isEmpty())
-            QFile::remove(stampTemp);
+            platform::discardFileBeside(stampTemp);
     };
     // The message says why, naming the file that could not be written.
     auto fail = [&](const QString& why) {

@@ -112,6 +112,9 @@ void PhotoListManagerExportClipboardUI::setPhotoFullPath(const QString& path)
     // be used as it is (not a regular file, a link out of the album, a read that fails, damaged anywhere or cut
     // short) is refused with its reason, as one whose decoder meets damage is: it would be put out half grey.
     PictureRead read(path);
+    // What is known before the decode is asked first: a picture its file cannot hold is never made.
+    if (const QString problem = read.problemBeforeDecode(); !problem.isEmpty())
+        throw AppError(481, problem, path);
     if (!read.device())
         throw AppError(481, read.problem(), path);
     QImageReader reader(read.device());

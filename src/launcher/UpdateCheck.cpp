@@ -181,17 +181,20 @@ UpdateOutcome CheckAutoUpdate(const QString& versionText, const QString& title, 
 
     const QString appName = RegistryAppName(registrySuffix);
     platform::SettingsStore store(appName);
+    // The defaults of missing values are written in one change.
+    QList<platform::SettingsValue> defaults;
     QString address = store.read(kSystemSection, kAutoUpdateUrlValue);
     if (address.isEmpty()) {
         address = kDefaultUpdateAddress;
-        store.write(kSystemSection, kAutoUpdateUrlValue, address);
+        defaults.append({kSystemSection, kAutoUpdateUrlValue, address});
     }
     const QString switchName = SettingValueName(Setting::AutoUpdate);
     QString onOff = store.read(kSystemSection, switchName);
     if (onOff.isEmpty()) {
         onOff = QStringLiteral("1");
-        store.write(kSystemSection, switchName, onOff);
+        defaults.append({kSystemSection, switchName, onOff});
     }
+    store.write(defaults);
 
     bool numeric = false;
     const double on = onOff.trimmed().toDouble(&numeric);

@@ -441,13 +441,10 @@ void AlbumUI::openCsvImport(const QString& fileName)
     window.begin(QStringLiteral("写真を取り込み中です"), 100);
     const bool built = mdl_Zelkor::ConvDataZelkorCSVto5(fresh, file, AlbumDatabasePath(file, false), &window.state());
     window.end();
-    if (!built) {
-        // A stop by the user needs no message.
-        if (!window.Cyushi())
-            MsgBox(AlbumPersisterQma::BrokenAlbumMessage(0, file + QStringLiteral("を作成出来ませんでした")),
-                   MB::OKOnly | MB::Exclamation);
+    // A failure has been told as what it was (and, over an album, that the album is unchanged); a stop by the user
+    // needs no message.
+    if (!built)
         return;
-    }
     Command_FileOpen(file);
     if (!isAlbumOpen())
         return;

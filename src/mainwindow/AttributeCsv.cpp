@@ -15,7 +15,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMap>
-#include <QRandomGenerator>
 
 #include <algorithm>
 #include <cstdio>
@@ -104,7 +103,9 @@ bool carryUnwritten(const QString& from, const QString& to)
     const QStringList written = dir.entryList(QDir::Files);
     bool all = true;
     for (const QString& name : dir.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System)) {
-        if (written.contains(name))
+        // The marker of a folder set aside (and its draft) is the program's, not the user's: it goes with the folder.
+        if (written.contains(name) || name == kPartialCopyMarkerName
+            || name == kPartialCopyMarkerName + QStringLiteral(".new"))
             continue;
         const QFileInfo entry(dir.filePath(name));
         const QString target = to + QLatin1Char('/') + name;
@@ -125,8 +126,10 @@ bool carryUnwritten(const QString& from, const QString& to)
 
 // Puts the export folder built in `staging` in the place `place`. An export folder there gives its place up only to
 // the complete new one - in one step where the file system can exchange two folders, so that a kill leaves one of
-// them at the name - and goes after what the export did not write of it moved into the new one (it stays, holding
-// what could not move). False when the new folder could not take the place: the old one is as it was.
+// them at the name; elsewhere (exFAT, vfat) it is first set aside marked, so that a kill before the new one stands
+// leaves it to be put back by the next export or open there - and goes after what the export did not write of it
+// moved into the new one (it stays, holding what could not move). False when the new folder could not take the
+// place: the old one is as it was.
 bool placeExportFolder(PartialCopyFolder& staging, const QString& place)
 {
     const QFileInfo old(place);
@@ -138,39 +141,33 @@ bool placeExportFolder(PartialCopyFolder& staging, const QString& place)
     }
     if (old.isSymLink() || !old.isDir())
         return false;
-    QString aside;
-    for (int attempt = 0; attempt < 20 && aside.isEmpty(); ++attempt) {
-        const QString name =
-            place + QStringLiteral(".old-") + QString::number(QRandomGenerator::global()->generate(), 36);
-        if (!QFileInfo::exists(name) && !QFileInfo(name).isSymLink())
-            aside = name;
-    }
-    if (aside.isEmpty())
-        return false;
-    QString from; // where the old folder is once the new one stands
-    if (::renameat2(AT_FDCWD, QFile::encodeName(staging.path()).constData(), AT_FDCWD,
-                    QFile::encodeName(place).constData(), RENAME_EXCHANGE)
-        == 0) {
-        // The new folder took the place with the copy's marker, which goes now; the old one stands where the new one
-        // was built, and is removed with that folder unless something of it stays.
-        ::unlink(QFile::encodeName(place + QLatin1Char('/') + kPartialCopyMarkerName).constData());
-        from = staging.path();
-    } else {
-        if (!QDir().rename(place, aside))
-            return false;
-        if (!staging.moveTo(place)) {
-            QDir().rename(aside, place);
-            return false;
+    if (staging.exchangeWith(place)) {
+        // The old folder stands where the new one was built, and is removed with that folder unless something of it
+        // stays.
+        ReachFaultPoint("export.placed");
+        if (!carryUnwritten(staging.path(), place)) {
+            for (int attempt = 0; attempt < 20; ++attempt) {
+                const QString kept =
+                    place + QStringLiteral(".old-") + platform::randomTag();
+                if (staging.moveTo(kept))
+                    break; // kept, with what could not move
+            }
         }
-        from = aside;
+        return true;
+    }
+    SetAsideFolder aside(place, AsideKind::Held);
+    if (!aside.ok())
+        return false;
+    ReachFaultPoint("export.set-aside");
+    if (!staging.moveTo(place)) {
+        aside.putBack();
+        return false;
     }
     ReachFaultPoint("export.placed");
-    if (carryUnwritten(from, place)) {
-        if (from == aside)
-            DeleteFolderIfExists(aside);
-    } else if (from != aside) {
-        staging.moveTo(aside); // kept, with what could not move
-    }
+    if (carryUnwritten(aside.path(), place))
+        aside.remove();
+    else
+        aside.keep(); // kept, with what could not move
     return true;
 }
 
@@ -254,6 +251,12 @@ bool ExportBox(const QString& target, const PhotoList& photos, bool withFiles)
 
     const QString photoFolder = QFileInfo(csvPath).absolutePath() + QLatin1Char('/')
         + QFileInfo(csvPath).completeBaseName() + QStringLiteral("_JPG");
+    // What an earlier export killed while it replaced the folder left comes back first: the folder set aside in its
+    // place, or what of it is the user's into the folder that took its place; and its dead partial folders go.
+    if (withFiles && !platform::isLinkPath(photoFolder)) {
+        RemoveDeadPartialCopies(QFileInfo(photoFolder).absolutePath());
+        FinishHeldSetAsides(photoFolder, carryUnwritten);
+    }
     if (withFiles && FolderExists(photoFolder) && holdsFiles(photoFolder)) {
         const QString question = QDir::toNativeSeparators(photoFolder)
             + QStringLiteral(" にはファイルがあります。\r中のファイルを削除して書き出しますか？");
@@ -284,6 +287,12 @@ bool ExportBox(const QString& target, const PhotoList& photos, bool withFiles)
         return false;
     };
 
+    // What an export killed in this folder left goes first: its partial folders (by their markers, never a live
+    // export's) and the CSV file's temporaries.
+    const QString csvFolder = QFileInfo(csvPath).absolutePath();
+    if (!withFiles)
+        RemoveDeadPartialCopies(csvFolder); // with the photos, swept above already
+    platform::SweepDeadTemporaries(csvFolder, QFileInfo(csvPath).fileName());
     if (withFiles) {
         staging = std::make_unique<PartialCopyFolder>(photoFolder);
         const QString copies = staging->path();
@@ -314,6 +323,7 @@ bool ExportBox(const QString& target, const PhotoList& photos, bool withFiles)
         if (!FlushFileSystem(copies))
             return fail(QDir::toNativeSeparators(photoFolder) + QStringLiteral(" に書き込めません。"));
         QDir().rmdir(drawingCopies); // only when empty
+        ReachFaultPoint("export.copied");
     }
 
     QStringList lines{JoinCsvLine(table.header)};

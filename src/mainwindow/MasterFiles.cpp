@@ -7,6 +7,7 @@
 #include "common/XmlHelpers.h"
 #include "delivery/PhotoXmlTextWriters.h"
 #include "mainwindow/FolderTreeRules.h"
+#include "platform/SaveFile.h"
 #include "platform/TextCodec.h"
 
 #include <QDir>
@@ -84,6 +85,8 @@ bool MakeMaster(const XmlNode& makeEle, const QString& masterFolder)
     const QString folder = NativePath(masterFolder);
     const QString path = QDir(folder).filePath(fileName);
     QString error;
+    // What a killed write of this master left beside it goes first.
+    platform::SweepDeadTemporaries(folder, fileName);
     if (!QDir().mkpath(folder) || !platform::writeFileAtomic(path, platform::toCp932(MasterFileText(makeEle)), &error)) {
         MsgBox(failedText(error.isEmpty() ? QStringLiteral("パス名が無効です。") : error), MB::OKOnly | MB::Exclamation);
         return false;

@@ -187,6 +187,22 @@ QString ImportCompletedText()
     return QStringLiteral("取り込みを完了しました。");
 }
 
+QString LeftOutFilesText(const QStringList& files, bool generalAlbum)
+{
+    if (files.isEmpty())
+        return QString();
+    QString text = QStringLiteral("\r\n\r\n")
+        + (generalAlbum ? QStringLiteral("次のファイルはファイル形式が対応していないため、取り込みませんでした。")
+                        : QStringLiteral("次のファイルは管理基準で定められているファイル形式（JPEG）ではないため、"
+                                         "取り込みませんでした。"));
+    constexpr int kNamed = 20; // the rest counted
+    for (qsizetype i = 0; i < files.size() && i < kNamed; ++i)
+        text += QStringLiteral("\r\n･") + QDir::toNativeSeparators(files.at(i));
+    if (files.size() > kNamed)
+        text += QStringLiteral("\r\n") + QStringLiteral("ほか%1件").arg(files.size() - kNamed);
+    return text;
+}
+
 QString UnsortableBoxName()
 {
     return QStringLiteral("自動整理不可フォルダ");
@@ -290,7 +306,11 @@ TreeImportOutcome ImportDiskFolder(const TreeImportContext& context, const QStri
         chosen.chop(1);
     // ImportBaseFolder: the folder above the chosen one.
     const QString base = QFileInfo(chosen).absolutePath();
-    QStringList entries = ListFolderFiles(chosen, GetAllImageFilter());
+    // Every file the album takes (as a file chosen on its own would be taken); the others are named at the end.
+    QStringList leftOut;
+    const bool general = context.generalAlbum;
+    QStringList entries = ListFolderFiles(
+        chosen, [general](const QString& file) { return PhotoListManager::IsSupportedFile(file, general); }, &leftOut);
     entries.removeFirst(); // index 0 is empty
     if (entries.isEmpty())
         return outcome;
@@ -350,7 +370,8 @@ TreeImportOutcome ImportDiskFolder(const TreeImportContext& context, const QStri
     }
     run.makeCurrent(outcome.last);
     if (!outcome.aborted())
-        MsgBox(ImportCompletedText(), MB::OKOnly | MB::Information, kImportConfirm);
+        MsgBox(ImportCompletedText() + LeftOutFilesText(leftOut, general), MB::OKOnly | MB::Information,
+               kImportConfirm);
     return outcome;
 }
 

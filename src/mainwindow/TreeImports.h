@@ -78,6 +78,9 @@ bool TakesImportedPhotos(const FolderList* folder);
 QString FolderImportRefusedText();
 QString SameRootFolderText();
 QString ImportCompletedText();
+// What the end of a folder import adds for the files of the folder it did not take (their type is not one the album
+// takes): a line saying why and the files, the first 20 by name and the rest counted; "" when none was left out.
+QString LeftOutFilesText(const QStringList& files, bool generalAlbum);
 // The box of photos whose blackboard data does not sort them, and the first level of data without a 写真区分.
 QString UnsortableBoxName();
 QString OtherClassificationName();

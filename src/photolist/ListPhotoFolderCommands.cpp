@@ -206,13 +206,18 @@ void ListPhotoFolderCtl::Command_mnuPhotoExifget()
     CellGrid& grid = *ocxSpread;
     for (const int row : selectedPhotoRows()) {
         const PhotoPtr photo = m_photoList->Item(m_rows->PhotoKey(row));
-        if (!photo || !FileExists(photo->PhotoFullPath()))
+        if (!photo)
+            continue;
+        // Read as the album's file: a link leading out of the album, a FIFO or a device at its name is refused,
+        // naming it, what it leads to never read. A photo without a file is passed over.
+        const QString path = NativePath(photo->PhotoFullPath());
+        if (const QFileInfo there(path); !there.exists() && !there.isSymLink())
             continue;
         MetadataReadFailure failure;
-        const QString text = ReadExifDateText(NativePath(photo->PhotoFullPath()), &failure);
-        if (!failure.description.isEmpty() && !ShownImageSize(photo->PhotoFullPath(), ImageFileOf::Album).isValid()) {
-            // A photo file that cannot be read ends the command; the dates written before stay. (An image of a
-            // kind without Exif data is passed over.)
+        const QString text = ReadExifDateText(path, &failure, ImageFileOf::Album);
+        if (!failure.description.isEmpty() && !ShownImageSize(path, ImageFileOf::Album).isValid()) {
+            // A photo file that cannot be read (or is refused) ends the command; the dates written before stay. (An
+            // image of a kind without Exif data is passed over.)
             MsgBox(QStringLiteral("エラー：") + QString::number(failure.number) + QStringLiteral(" （")
                        + failure.description + QStringLiteral("）[Command_mnuPhotoExifget]"),
                    MB::OKOnly | MB::Exclamation);

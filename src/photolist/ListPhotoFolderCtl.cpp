@@ -283,8 +283,9 @@ void ListPhotoFolderCtl::buildToolbar()
         {"ViewThumb", [this] { setPictureView(PictureView::Thumbnail); }},
         {"ViewBoard", [this] { setPictureView(PictureView::Board); }},
     };
-    for (const auto& [key, view] : views) {
-        connect(m_buttons.value(QLatin1String(key)), &QAction::triggered, this, [this, view] {
+    for (const auto& entry : views) {
+        const std::function<void()>& view = entry.second;
+        connect(m_buttons.value(QLatin1String(entry.first)), &QAction::triggered, this, [this, view] {
             DoSpreadChange();
             view();
         });

@@ -4,12 +4,16 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <map>
+#include <mutex>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -35,10 +39,24 @@ int syncHandle(int fd)
     return 0;
 }
 
+// The descriptor of `folder` (opened for its lock alone), or -1.
+int openFolderForLock(const QString& folder)
+{
+    int fd = -1;
+    do {
+        fd = ::open(QFile::encodeName(folder.isEmpty() ? QStringLiteral(".") : folder).constData(),
+                    O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+// The number of characters of every tag, and the base they are written in.
+constexpr int kTagWidth = 13;
+
 // The most bytes a file name may have, and the room a marked temporary needs besides the name of its file: the
 // prefix, a point and the tag, and what a writer adds to it (".XXXXXX", "-journal").
 constexpr int kNameMax = 255;
-constexpr int kMarkRoom = 10 + 1 + 13 + 9;
+constexpr int kMarkRoom = 10 + 1 + kTagWidth + 9;
 // What a name cut short carries after it: "~" and eight hexadecimal digits of the whole name's digest.
 constexpr int kDigestRoom = 9;
 
@@ -60,10 +78,36 @@ QString markedStem(const QString& fileName)
 }
 
 // A marked name beside `target` that nothing has: made with O_EXCL by newFileBeside, chosen by SaveFile.
-QString markedNameBeside(const QFileInfo& target)
+QString markedNameFor(const QFileInfo& target)
 {
-    return target.absolutePath() + QLatin1Char('/') + markedStem(target.fileName())
-        + QString::number(QRandomGenerator::global()->generate(), 36);
+    return target.absolutePath() + QLatin1Char('/') + markedStem(target.fileName()) + randomTag();
+}
+
+// The writers' holds on the folders they make files in, by the file each made with newFileBeside: the descriptor of
+// the folder, locked shared until the file is placed or discarded.
+std::mutex& holdsLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+std::map<QString, int>& holdsBeside()
+{
+    static std::map<QString, int> holds;
+    return holds;
+}
+
+void releaseHoldOf(const QString& made)
+{
+    int fd = -1;
+    {
+        const std::lock_guard<std::mutex> guard(holdsLock());
+        const auto it = holdsBeside().find(made);
+        if (it == holdsBeside().end())
+            return;
+        fd = it->second;
+        holdsBeside().erase(it);
+    }
+    releaseFolder(fd);
 }
 
 bool isTagCharacter(QChar c)
@@ -87,6 +131,73 @@ bool isWriterSuffix(QStringView rest)
 
 } // namespace
 
+QString randomTag()
+{
+    // 64 random bits in base 36 take at most 13 characters; zeros in front make every tag as wide.
+    return QString::number(QRandomGenerator::global()->generate64(), 36).rightJustified(kTagWidth, QLatin1Char('0'));
+}
+
+bool isTag(QStringView text)
+{
+    return text.size() == kTagWidth && std::all_of(text.begin(), text.end(), isTagCharacter);
+}
+
+int holdFolder(const QString& folder)
+{
+    const int fd = openFolderForLock(folder);
+    if (fd < 0)
+        return -1;
+    // A sweep holds the folder only while it looks at its names: the writer waits for it.
+    while (::flock(fd, LOCK_SH) != 0) {
+        if (errno == EINTR)
+            continue;
+        // A file system without locks: nothing is swept there either (SweepDeadTemporaries cannot lock it).
+        break;
+    }
+    return fd;
+}
+
+void releaseFolder(int fd)
+{
+    if (fd >= 0)
+        ::close(fd);
+}
+
+FolderAlone::FolderAlone(const QString& folder)
+{
+    if (folder.isEmpty())
+        return;
+    m_fd = openFolderForLock(folder);
+    m_held = m_fd >= 0 && ::flock(m_fd, LOCK_EX | LOCK_NB) == 0;
+}
+
+FolderAlone::~FolderAlone()
+{
+    releaseFolder(m_fd);
+}
+
+int SweepDeadTemporaries(const QString& folder, const QString& fileName)
+{
+    if (folder.isEmpty() || fileName.isEmpty())
+        return 0;
+    // Only while no writer holds the folder: every temporary of its file there is then one a killed writer left.
+    const FolderAlone alone(folder);
+    return alone.held() ? RemoveMarkedTemporaries(folder, fileName) : 0;
+}
+
+void discardFileBeside(const QString& made)
+{
+    if (made.isEmpty())
+        return;
+    ::unlink(QFile::encodeName(made).constData());
+    releaseHoldOf(made);
+}
+
+QString markedNameBeside(const QString& target)
+{
+    return markedNameFor(QFileInfo(target));
+}
+
 bool isMarkedTemporary(const QString& name)
 {
     return name.startsWith(kMarkedTemporaryPrefix) && name.size() > kMarkedTemporaryPrefix.size();
@@ -97,12 +208,9 @@ bool isMarkedTemporaryOf(const QString& name, const QString& fileName)
     const QString stem = markedStem(fileName);
     if (fileName.isEmpty() || !name.startsWith(stem))
         return false;
-    // The tag, then the end or what a writer added.
-    qsizetype at = stem.size();
-    while (at < name.size() && isTagCharacter(name.at(at)))
-        ++at;
-    const qsizetype tag = at - stem.size();
-    return tag >= 1 && tag <= 13 && isWriterSuffix(QStringView(name).sliced(at));
+    // The tag of its one width, then the end or what a writer added.
+    const QStringView rest = QStringView(name).sliced(stem.size());
+    return rest.size() >= kTagWidth && isTag(rest.first(kTagWidth)) && isWriterSuffix(rest.sliced(kTagWidth));
 }
 
 int RemoveMarkedTemporaries(const QString& folder, const QString& fileName)
@@ -169,18 +277,25 @@ int openForWriting(const QString& path, int flags, int* error, int mode)
 QString newFileBeside(const QString& target, int* error)
 {
     const QFileInfo info(target);
+    // The folder is held from before the file exists until it is placed or discarded: no sweep takes it meanwhile.
+    const int hold = holdFolder(info.absolutePath());
     int last = EEXIST;
     for (int attempt = 0; attempt < 8 && last == EEXIST; ++attempt) {
-        const QString name = markedNameBeside(info);
+        const QString name = markedNameFor(info);
         const int fd = openForWriting(name, O_WRONLY | O_CREAT | O_EXCL, &last);
         if (fd >= 0) {
             ::close(fd);
+            if (hold >= 0) {
+                const std::lock_guard<std::mutex> guard(holdsLock());
+                holdsBeside()[name] = hold;
+            }
             tell(error, 0);
             return name;
         }
         if (last == ELOOP) // a link of that name is just another name taken
             last = EEXIST;
     }
+    releaseFolder(hold);
     tell(error, last);
     return QString();
 }
@@ -194,6 +309,7 @@ bool placeFile(const QString& made, const QString& target, int* error)
         failure = errno;
     if (failure != 0)
         QFile::remove(made);
+    releaseHoldOf(made);
     tell(error, failure);
     return failure == 0;
 }
@@ -244,6 +360,12 @@ SaveFile::SaveFile(const QString& name) : QSaveFile(name), m_target(name) {}
 
 SaveFile::SaveFile(const QString& name, QObject* parent) : QSaveFile(name, parent), m_target(name) {}
 
+SaveFile::~SaveFile()
+{
+    // A new file not committed goes with QSaveFile (which removes it right after).
+    releaseFolder(m_hold);
+}
+
 bool SaveFile::open(OpenMode mode)
 {
     if (isLinkPath(m_target)) {
@@ -258,9 +380,12 @@ bool SaveFile::open(OpenMode mode)
         setErrorString(QString::fromLocal8Bit(std::strerror(m_failure)));
         return false;
     }
-    // QSaveFile writes the marked name (through a file of its own that takes that name when committed).
+    // QSaveFile writes the marked name (through a file of its own that takes that name when committed), while the
+    // folder is held: no sweep takes it.
+    if (m_hold < 0)
+        m_hold = holdFolder(existing.absolutePath());
     for (int attempt = 0; attempt < 8; ++attempt) {
-        m_made = markedNameBeside(existing);
+        m_made = markedNameFor(existing);
         const QFileInfo taken(m_made);
         if (!taken.exists() && !taken.isSymLink())
             break;
@@ -307,6 +432,10 @@ bool SaveFile::commit()
     if (isOpen() && m_failure != 0)
         cancelWriting();
     errno = 0;
+    const auto letGo = qScopeGuard([this] {
+        releaseFolder(m_hold);
+        m_hold = -1;
+    });
     if (!QSaveFile::commit()) {
         if (m_failure == 0)
             m_failure = errno;

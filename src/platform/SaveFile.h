@@ -39,6 +39,14 @@ QString failureNamingFile(const QString& path, const QString& reason);
 // is not this file's. No user gives a file such a name: the holder of a folder removes what a killed program left under it (RemoveMarkedTemporaries), while a name of
 // any other shape - a user's "site.qma.backup" as much as what earlier versions left - stays.
 inline const QString kMarkedTemporaryPrefix = QStringLiteral(".pictorum-");
+// The tag of a new marked name: random, in lower-case base 36, always of the same width (13 characters), so that no
+// tag reads like a part of another file's name.
+QString randomTag();
+// Whether `text` is a tag of that shape.
+bool isTag(QStringView text);
+// A new marked name beside the file `target` (its folder and ".pictorum-<name>.<tag>"), for a writer that makes its
+// file itself and adds at most what isMarkedTemporaryOf allows (".XXXXXX").
+QString markedNameBeside(const QString& target);
 // Whether `name` (a file name) carries the mark.
 bool isMarkedTemporary(const QString& name);
 // Whether `name` is a marked temporary of the file named `fileName` (its name, no folder).
@@ -47,6 +55,31 @@ bool isMarkedTemporaryOf(const QString& name, const QString& fileName);
 // folder. Only the holder of that file may call it (the holder of the album for its file, a writer of the settings
 // store under the store's lock), so that no live writer's temporary is taken away. The number of files removed.
 int RemoveMarkedTemporaries(const QString& folder, const QString& fileName);
+// A writer holds the folder it makes its marked temporaries in (a shared lock on the folder) from before it makes one
+// until that file is in its place or gone: newFileBeside and SaveFile do so themselves. The descriptor to let go
+// with releaseFolder (-1 when the folder cannot be opened).
+int holdFolder(const QString& folder);
+void releaseFolder(int fd);
+// The next run of a writer that has no holder of its file (an output, a list, a master file) removes from `folder`
+// the marked temporaries of the file named `fileName` a killed run left there: only while no writer holds the folder
+// (it takes the folder's lock without waiting, and leaves everything when a writer has it), so that a live writer's
+// temporary is never taken. The number of files removed.
+int SweepDeadTemporaries(const QString& folder, const QString& fileName);
+// The folder `folder` held alone (its lock taken without waiting) while this lives: no writer holds it, so that
+// whatever of the program's a writer leaves there while it works is what a killed one left. held() is false when a
+// writer holds it (or the folder cannot be locked): nothing is to be removed then.
+class FolderAlone {
+public:
+    explicit FolderAlone(const QString& folder);
+    ~FolderAlone();
+    FolderAlone(const FolderAlone&) = delete;
+    FolderAlone& operator=(const FolderAlone&) = delete;
+    bool held() const { return m_held; }
+
+private:
+    int m_fd = -1;
+    bool m_held = false;
+};
 
 // Opens `path` for writing with the open flags `flags` (O_WRONLY and O_CREAT, O_TRUNC, O_APPEND, O_EXCL as wanted),
 // never following a link; a file made has the permissions `mode` less the umask. The handle, or -1 with `error`
@@ -54,11 +87,14 @@ int RemoveMarkedTemporaries(const QString& folder, const QString& fileName);
 int openForWriting(const QString& path, int flags, int* error = nullptr, int mode = 0666);
 
 // Makes a new empty file beside `target` (same folder, a marked name of its own that no file had), for a writer
-// that writes a file by its name; the caller fills it and puts it in place with placeFile, or removes it. "" with
+// that writes a file by its name; the caller fills it and puts it in place with placeFile, or removes it with
+// discardFileBeside (the folder is held until then). "" with
 // `error` set when it cannot be made.
 QString newFileBeside(const QString& target, int* error = nullptr);
+// Removes the file `made` by newFileBeside that is not to be placed, and lets go of its folder.
+void discardFileBeside(const QString& made);
 // Puts the complete file `made` (beside `target`) in the place of `target`, replacing a file there. Refused with
-// ELOOP when `target` is a symbolic link; `made` is removed whenever it is not put in place.
+// ELOOP when `target` is a symbolic link; `made` is removed whenever it is not put in place. Its folder is let go.
 bool placeFile(const QString& made, const QString& target, int* error = nullptr);
 // Waits until the file `path` that a library wrote by its name is on its medium; false with `error` set when the
 // medium refuses it then (room found missing only now, an I/O error).
@@ -83,6 +119,7 @@ class SaveFile : public QSaveFile {
 public:
     explicit SaveFile(const QString& name);
     SaveFile(const QString& name, QObject* parent);
+    ~SaveFile() override;
     QString fileName() const override { return m_target; }
     bool open(OpenMode mode) override;
     // Puts the new file in place once its bytes are on the medium; false (the new file gone) after any failed write
@@ -103,6 +140,7 @@ private:
     QString m_target; // the file written
     QString m_made;   // the marked name the new file has until it takes the file's place
     int m_failure = 0;
+    int m_hold = -1; // the folder held while the new file is there (holdFolder)
 };
 
 // Opens `file` (its name set) for writing at its end, made (owner read and write) when missing, or emptied first

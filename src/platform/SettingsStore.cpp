@@ -1,5 +1,6 @@
 #include "platform/SettingsStore.h"
 
+#include "platform/LockFile.h"
 #include "platform/OutsideFile.h"
 #include "platform/SaveFile.h"
 
@@ -7,45 +8,18 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QLockFile>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QStringDecoder>
 
 #include <cctype>
 #include <cerrno>
-#include <ctime>
 #include <optional>
 #include <sys/stat.h>
 
 namespace platform {
 
 namespace {
-
-// What stands at the lock's name, looked at before QLockFile looks: QLockFile reads a lock it finds by opening it by
-// name, which waits for good on a FIFO or a device (and reads whatever a link leads to), so anything there but a
-// regular file is refused at once, naming it. An empty lock was left by a program killed between making it and
-// writing itself into it (a live one writes right after making it): once it is a second old it is removed, so that
-// this change takes the lock at once instead of waiting for QLockFile to find it stale. "" when the lock may be
-// taken.
-QString lockNameProblem(const QString& lockName)
-{
-    const QByteArray native = QFile::encodeName(lockName);
-    struct stat st {};
-    if (::lstat(native.constData(), &st) != 0)
-        return QString();
-    if (!S_ISREG(st.st_mode)) {
-        const QString kind = S_ISLNK(st.st_mode) ? QStringLiteral("リンク")
-            : S_ISDIR(st.st_mode)                ? QStringLiteral("フォルダ")
-            : S_ISFIFO(st.st_mode)               ? QStringLiteral("FIFO")
-            : S_ISSOCK(st.st_mode)               ? QStringLiteral("ソケット")
-                                                 : QStringLiteral("デバイス");
-        return QDir::toNativeSeparators(lockName) + QStringLiteral("は通常のファイルではありません(") + kind
-            + QStringLiteral(")");
-    }
-    if (st.st_size == 0 && ::time(nullptr) - st.st_mtime >= 1)
-        ::unlink(native.constData());
-    return QString();
-}
 QString& baseOverride()
 {
     static QString s;
@@ -177,6 +151,7 @@ std::optional<QString> unescapeValue(const QByteArray& value)
     static const char codes[][2] = {{'a', '\a'}, {'b', '\b'}, {'f', '\f'}, {'n', '\n'},  {'r', '\r'}, {'t', '\t'},
                                     {'v', '\v'}, {'"', '"'},  {'?', '?'},  {'\'', '\''}, {'\\', '\\'}};
     const qsizetype size = value.size();
+    QStringDecoder decoder(QStringConverter::Utf8);
     QString text;
     bool list = false;
     bool inQuotes = false;
@@ -247,7 +222,9 @@ std::optional<QString> unescapeValue(const QByteArray& value)
             qsizetype j = i + 1;
             while (j < size && value.at(j) != '\\' && value.at(j) != '"' && (value.at(j) != ',' || inQuotes))
                 ++j;
-            text += QString::fromUtf8(value.constData() + i, j - i);
+            // One decoder for the whole value, as QSettings decodes it: a U+FEFF is dropped only where it begins the
+            // first bytes decoded; after an escape, a quote or other text it is a character of the value.
+            text += decoder.decode(QByteArrayView(value.constData() + i, j - i));
             i = j;
         }
     }
@@ -407,6 +384,18 @@ bool SettingsStore::write(const QString& section, const QString& key, const QStr
     return change([&](QSettings& s) { s.setValue(section + QLatin1Char('/') + key, value); }, errorText);
 }
 
+bool SettingsStore::write(const QList<SettingsValue>& values, QString* errorText)
+{
+    if (values.isEmpty())
+        return true;
+    return change(
+        [&](QSettings& s) {
+            for (const SettingsValue& v : values)
+                s.setValue(v.section + QLatin1Char('/') + v.key, v.value);
+        },
+        errorText);
+}
+
 bool SettingsStore::contains(const QString& section, const QString& key) const
 {
     const std::optional<QHash<QString, QString>> values = readStore(m_file, nullptr, nullptr);
@@ -434,22 +423,27 @@ bool SettingsStore::change(const std::function<void(QSettings&)>& edit, QString*
     // The launcher and the program (or two programs) change the store at the same time. Each change reads the store,
     // changes a copy and puts the copy in its place; without one lock over all three, a change made in between is
     // lost with the copy it was not in. The lock is the lock file QSettings itself takes for writing a file by this
-    // name (the store's name and ".lock", made with O_EXCL, so a link there is never written through), held until the
-    // copy is in place. A lock left by a program that was killed names a process that no longer runs: QLockFile takes
-    // it over at once.
-    const QString lockName = m_file + QStringLiteral(".lock");
-    if (const QString problem = lockNameProblem(lockName); !problem.isEmpty())
-        return fail(0, problem);
-    QLockFile lock(lockName);
+    // name (the store's name and ".lock", in QLockFile's form), held until the copy is in place. Whatever stands at
+    // its name is looked at without waiting: a FIFO, a device, a folder or a link there is named and refused at once,
+    // and a lock left by a program that was killed (naming a process that no longer runs, or left empty) is taken
+    // over at once.
+    LockFile lock(m_file + QStringLiteral(".lock"));
     if (!lock.tryLock(kLockWaitMs)) {
-        if (lock.error() == QLockFile::LockFailedError)
-            return fail(0, QStringLiteral("ほかのプログラムが変更中のまま終わりません"));
+        switch (lock.failure()) {
+        case LockFile::Failure::Busy: return fail(0, QStringLiteral("ほかのプログラムが変更中のまま終わりません"));
+        case LockFile::Failure::Link:
+        case LockFile::Failure::NotRegular:
+            if (errorText)
+                *errorText = lock.failureText();
+            return false;
+        default: break;
+        }
         // A folder that cannot hold the store is told by its own reason: the one a new file there meets.
         int error = 0;
         const QString tried = newFileBeside(m_file, &error);
         if (!tried.isEmpty())
-            QFile::remove(tried);
-        return fail(error != 0 ? error : lock.error() == QLockFile::PermissionError ? EACCES : 0);
+            discardFileBeside(tried);
+        return fail(error != 0 ? error : lock.error());
     }
     // Every change makes its copy only while it holds the lock: the marked copies found now (".pictorum-<store>.<tag>",
     // with what QSettings adds to it while it writes) were left by a writer that was killed, and go.
@@ -461,18 +455,25 @@ bool SettingsStore::change(const std::function<void(QSettings&)>& edit, QString*
     struct stat before {};
     const bool existed = ::lstat(QFile::encodeName(m_file).constData(), &before) == 0;
     if (existed && !S_ISREG(before.st_mode)) { // a folder or a device in the store's place is left alone
-        QFile::remove(made);
+        discardFileBeside(made);
         return fail(S_ISDIR(before.st_mode) ? EISDIR : EINVAL);
     }
     if (existed) {
         // Through the gate: a FIFO or a link put in the store's place after the look above holds nothing.
+        // A byte-order mark an editor put before the text is left out: QSettings reads such a store but takes it
+        // for badly formed once it has written it, and never writes one itself.
         QFile current;
         QFile copy(made);
-        if (!openOutsideFile(m_file, current, nullptr, OutsideFileLimits{kMaxStoreBytes, true})
-            || !copy.open(QIODevice::WriteOnly | QIODevice::ExistingOnly)
-            || copy.write(current.readAll()) != current.size() || !copy.flush()) {
+        QByteArray bytes;
+        if (openOutsideFile(m_file, current, nullptr, OutsideFileLimits{kMaxStoreBytes, true}))
+            bytes = current.readAll();
+        const qsizetype read = bytes.size();
+        if (bytes.startsWith("\xEF\xBB\xBF"))
+            bytes.remove(0, 3);
+        if (!current.isOpen() || read != current.size() || !copy.open(QIODevice::WriteOnly | QIODevice::ExistingOnly)
+            || copy.write(bytes) != bytes.size() || !copy.flush()) {
             const QString why = copy.isOpen() ? copy.errorString() : current.errorString();
-            QFile::remove(made);
+            discardFileBeside(made);
             return fail(0, why);
         }
     }
@@ -481,13 +482,13 @@ bool SettingsStore::change(const std::function<void(QSettings&)>& edit, QString*
         edit(s);
         s.sync();
         if (s.status() != QSettings::NoError) {
-            QFile::remove(made);
+            discardFileBeside(made);
             return fail(0);
         }
     }
     // A change that leaves a store that was not there empty makes none.
     if (!existed && QFileInfo(made).size() == 0) {
-        QFile::remove(made);
+        discardFileBeside(made);
         return true;
     }
     return placeFile(made, m_file, &error) || fail(error);

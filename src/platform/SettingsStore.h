@@ -2,6 +2,7 @@
 // The per-user settings store (the "registry" of the program's messages): a file of the user's configuration
 // folder with an application name ("orv16" followed by the branding's registry suffix), sections and string values.
 // Both programs use the same store. Tests point it at a temporary folder with setBaseFolder().
+#include <QList>
 #include <QString>
 
 #include <functional>
@@ -9,6 +10,13 @@
 class QSettings;
 
 namespace platform {
+
+// One value of a change of several (SettingsStore::write).
+struct SettingsValue {
+    QString section;
+    QString key;
+    QString value;
+};
 
 class SettingsStore {
 public:
@@ -22,8 +30,13 @@ public:
                  bool* ok = nullptr, QString* errorText = nullptr) const;
     // Writes one value at once; false when the store cannot be written, or its file is a symbolic link (never
     // written through, platform/SaveFile.h), with `errorText` (when given) saying why, naming the file
-    // (writeFailureMessage). Waits while another process changes the store.
+    // (writeFailureMessage). Waits while another process changes the store; something else than a regular file at
+    // the name of its lock file (a FIFO, a device, a folder, a link) is named and refused at once
+    // (platform/LockFile.h).
     bool write(const QString& section, const QString& key, const QString& value, QString* errorText = nullptr);
+    // Writes `values` together, in one change (one lock, one copy, one sync): all of them or, failing as write does,
+    // none. What a command changes at once is written so.
+    bool write(const QList<SettingsValue>& values, QString* errorText = nullptr);
     // Whether the value exists (false when the store cannot be read).
     bool contains(const QString& section, const QString& key) const;
     // Removes one value; false as write is.

@@ -34,6 +34,7 @@
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QSaveFile>
+#include <QScopeGuard>
 
 namespace {
 
@@ -324,6 +325,12 @@ void AlbumPrintSettingUI::RegistBatchPrint()
         return;
 
     Batchlist& list = *m_batchlist;
+    QDir().mkpath(NativePath(list.BatchFolder()));
+    // What a registration killed on its way left goes first; this one holds the folder from before its job file is
+    // made until the list names it, so that no other registration's sweep takes the file meanwhile.
+    list.RemoveDeadJobFiles();
+    const int hold = platform::holdFolder(NativePath(list.BatchFolder()));
+    const auto letGo = qScopeGuard([hold] { platform::releaseFolder(hold); });
     const BatchPtr job = list.Add();
     job->setBatchName(*name);
     job->setBatchFileName(job->key() + kBatchFileExtension);
@@ -339,7 +346,6 @@ void AlbumPrintSettingUI::RegistBatchPrint()
         MsgBox(text, MB::OKOnly | MB::Exclamation, kBatchRegistTitle);
     };
 
-    QDir().mkpath(NativePath(list.BatchFolder()));
     platform::SaveFile file(NativePath(job->BatchFullPath()));
     if (job->BatchFullPath().isEmpty() || !file.open(QIODevice::WriteOnly)) {
         fail(withFailure(kBatchFileFailedText, file), false);

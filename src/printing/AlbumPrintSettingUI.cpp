@@ -987,8 +987,8 @@ void AlbumPrintSettingUI::savePageSetting()
 void AlbumPrintSettingUI::storeWindowSize()
 {
     platform::SettingsStore store = formStore();
-    store.write(kFormSection, QStringLiteral("Height"), QString::number(twips::fromPixels(height())));
-    store.write(kFormSection, QStringLiteral("Width"), QString::number(twips::fromPixels(width())));
+    store.write({{kFormSection, QStringLiteral("Height"), QString::number(twips::fromPixels(height()))},
+                 {kFormSection, QStringLiteral("Width"), QString::number(twips::fromPixels(width()))}});
 }
 
 void AlbumPrintSettingUI::unload()

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPair>
+#include <QRegularExpression>
 #include <QSet>
 
 #include <optional>
@@ -193,6 +194,47 @@ bool Batchlist::Load()
     }
     // An entry without its two attributes ended the load; the jobs read before it stay.
     return list.complete;
+}
+
+int Batchlist::RemoveDeadJobFiles() const
+{
+    const QString folder = NativePath(m_folder);
+    const platform::FolderAlone alone(folder);
+    if (folder.isEmpty() || m_fileName.isEmpty() || !alone.held())
+        return 0;
+    // The list as it stands now (another program may have registered jobs since this one was read), read without a
+    // word: a list that cannot be read whole names nothing for sure, and then nothing goes.
+    QSet<QString> listed;
+    const QString path = QDir(folder).filePath(m_fileName);
+    if (QFileInfo::exists(path) || QFileInfo(path).isSymLink()) {
+        const std::optional<QByteArray> bytes =
+            platform::readOutsideFile(path, nullptr, platform::OutsideFileLimits{kMaxListBytes});
+        if (!bytes)
+            return 0;
+        ListEntries list;
+        XmlStream stream(*bytes, list, path);
+        if (!stream.readAll() || !list.complete)
+            return 0;
+        for (const auto& entry : std::as_const(list.entries))
+            listed.insert(entry.second.toUpper());
+    }
+    static const QRegularExpression jobFile(QStringLiteral("^B[0-9]{7,}\\.BATCH$"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    int removed = platform::RemoveMarkedTemporaries(folder, m_fileName);
+    const QDir dir(folder);
+    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks)) {
+        if (name.startsWith(platform::kMarkedTemporaryPrefix)) {
+            // A job file's temporary: ".pictorum-<job file>.<tag>".
+            const QString rest = name.mid(platform::kMarkedTemporaryPrefix.size());
+            const QString job = rest.left(rest.indexOf(QLatin1Char('.'), rest.indexOf(QLatin1Char('.')) + 1));
+            if (jobFile.match(job).hasMatch())
+                removed += platform::RemoveMarkedTemporaries(folder, job);
+        } else if (jobFile.match(name).hasMatch() && !listed.contains(name.toUpper())) {
+            if (QFile::remove(dir.filePath(name)))
+                ++removed;
+        }
+    }
+    return removed;
 }
 
 bool Batchlist::Save(QString* errorText) const

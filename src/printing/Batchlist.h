@@ -51,6 +51,12 @@ public:
     // Writes the list file, replacing it whole. False when it cannot be written (the file stays as it was), with
     // `errorText` (when given) saying why, naming the file.
     bool Save(QString* errorText = nullptr) const;
+    // Removes from the folder what a registration killed on its way left there: the list's and the job files' marked
+    // temporaries, and job files ("B" + digits + ".BATCH") that the list file, read afresh, does not name. Only while
+    // no registration holds the folder (platform::FolderAlone; a registration holds it from before its job file is
+    // made until the list names it), and nothing when the list file cannot be read whole. The number of files
+    // removed.
+    int RemoveDeadJobFiles() const;
 
     // The first free key "B" + n (seven digits at least) for n = 0, 1, 2 ...: no job has it as key, and its file
     // name key + ".BATCH" is neither a listed job's file name nor a file in the folder (case ignored).

@@ -408,7 +408,7 @@ bool WriteDigestWorkbook(const QString& path, const DigestWorkbookData& data, QS
         ~Made()
         {
             if (!file.isEmpty())
-                QFile::remove(file);
+                platform::discardFileBeside(file);
         }
     } unplaced{made};
     QTemporaryDir scratch;

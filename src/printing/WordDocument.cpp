@@ -412,6 +412,8 @@ bool WordDocument::save(const QString& path)
     // libzip writes the archive into a new file of its own beside the target, put in the target's place once
     // complete (a target that is a symbolic link is refused).
     const QString place = NativePath(path);
+    // What a killed output of this document left beside it goes first (never a live writer's: SweepDeadTemporaries).
+    platform::SweepDeadTemporaries(QFileInfo(place).absolutePath(), QFileInfo(place).fileName());
     int failure = 0;
     const QString made = platform::newFileBeside(place, &failure);
     if (made.isEmpty()) {
@@ -433,13 +435,13 @@ bool WordDocument::save(const QString& path)
         zip_error_init_with_code(&e, error);
         zipFailure(&e);
         zip_error_fini(&e);
-        QFile::remove(made);
+        platform::discardFileBeside(made);
         return false;
     }
     const auto fail = [archive, &made, &zipFailure] {
         zipFailure(zip_get_error(archive));
         zip_discard(archive);
-        QFile::remove(made);
+        platform::discardFileBeside(made);
         return false;
     };
     // Adds a part from bytes that outlive the archive's close, or from a file; stored without compression when
@@ -472,7 +474,7 @@ bool WordDocument::save(const QString& path)
         return fail();
     if (!platform::syncFile(made, &failure)) {
         m_error = platform::writeFailureMessage(place, failure);
-        QFile::remove(made);
+        platform::discardFileBeside(made);
         return false;
     }
     if (!platform::placeFile(made, place, &failure)) {

@@ -101,7 +101,7 @@ bool PdfStandIn::printInto(const QString& target, bool asPdf)
 PdfStandIn::~PdfStandIn()
 {
     if (!m_partial.isEmpty()) {
-        QFile::remove(m_partial);
+        platform::discardFileBeside(m_partial);
         m_printer.setOutputFileName(m_previousOutput);
     }
 }
@@ -139,7 +139,7 @@ bool PdfStandIn::commit()
     m_partial.clear();
     m_printer.setOutputFileName(m_previousOutput);
     if (QFileInfo(made).size() == 0) { // nothing was printed into it
-        QFile::remove(made);
+        platform::discardFileBeside(made);
         return false;
     }
     if (!pdfEndsWhole(made))
@@ -147,7 +147,7 @@ bool PdfStandIn::commit()
     else
         platform::syncFile(made, &m_failure);
     if (m_failure != 0) {
-        QFile::remove(made);
+        platform::discardFileBeside(made);
         return false;
     }
     return platform::placeFile(made, m_target, &m_failure);
@@ -158,7 +158,7 @@ QString PdfStandIn::abandon()
     if (m_partial.isEmpty())
         return QString();
     const int failure = pdfEndsWhole(m_partial) ? 0 : platform::shortFileFailure(m_partial);
-    QFile::remove(m_partial);
+    platform::discardFileBeside(m_partial);
     m_partial.clear();
     m_printer.setOutputFileName(m_previousOutput);
     return failure != 0 ? platform::writeFailureMessage(m_target, failure) : QString();

@@ -2,9 +2,14 @@
 // rows and files then taken into the open one.
 #include "AlbumImportFixture.h"
 
+#include "album/AlbumTrust.h"
+
+#include <QElapsedTimer>
 #include <QFile>
 
 #include <functional>
+
+#include <sys/stat.h>
 
 using namespace albumfile;
 
@@ -431,6 +436,25 @@ TEST_F(AlbumImportTest, AnAlbumWhoseFoldersAreLinksIsRefusedUnchanged)
         EXPECT_FALSE(linked());
         QFile::remove(folder);
         ASSERT_TRUE(QDir().rename(folder + QStringLiteral(".real"), folder));
+    }
+    // Nor is a FIFO or a file at the files folder's name taken for the other album's folder: named, at once.
+    for (const bool fifo : {true, false}) {
+        SCOPED_TRACE(fifo ? "FIFO" : "file");
+        ASSERT_TRUE(QDir().rename(files, files + QStringLiteral(".real")));
+        if (fifo)
+            ASSERT_EQ(::mkfifo(QFile::encodeName(files).constData(), 0600), 0);
+        else
+            testsupport::writeFile(files, "no folder");
+        seam.clear();
+        QElapsedTimer timer;
+        timer.start();
+        const AlbumImport::Result r = import(header());
+        EXPECT_LT(timer.elapsed(), 10000);
+        EXPECT_EQ(r.outcome, AlbumImport::Outcome::Refused);
+        EXPECT_EQ(seam.texts(), QStringList{UntrustedFilesFolderText(files)});
+        EXPECT_EQ(snapshot(), before);
+        QFile::remove(files);
+        ASSERT_TRUE(QDir().rename(files + QStringLiteral(".real"), files));
     }
     const AlbumImport::Result r = import(header());
     EXPECT_EQ(r.outcome, AlbumImport::Outcome::Imported) << r.error.toStdString();

@@ -46,8 +46,8 @@ TEST_F(AlbumMends, AFailedWriteLeavesThePreviousFile)
         EXPECT_FALSE(saveFull(album, albumFile));
     });
     EXPECT_EQ(testsupport::readFile(albumFile), before);
-    // Each says why: the file grew beyond what it may.
-    const QString why = QStringLiteral("\r") + platform::writeFailureText(albumFile, EFBIG);
+    // Each names the file and says why: it grew beyond what it may.
+    const QString why = QStringLiteral("\r") + platform::writeFailureMessage(albumFile, EFBIG);
     EXPECT_EQ(seam.texts(), (QStringList{kSaveProError + why, QStringLiteral("アルバムSAVEエラー") + why}));
     EXPECT_EQ(filesIn(QFileInfo(albumFile).absolutePath()), QStringList{QStringLiteral("Album.qma")});
     EXPECT_TRUE(album.IsDirty());
@@ -65,7 +65,7 @@ TEST_F(AlbumMends, AFailureBeforeTheTextIsCompleteLeavesTheFile)
     album.setReportStyle(nullptr);
     EXPECT_FALSE(savePro(album, albumFile));
     EXPECT_EQ(testsupport::readFile(albumFile), before);
-    EXPECT_EQ(seam.texts(), QStringList{kSaveProError});
+    EXPECT_EQ(seam.texts(), QStringList{kSaveProError + QStringLiteral("\r") + QDir::toNativeSeparators(albumFile)});
 }
 
 // Index and label data belong to one album: a close, an open and a new album each start without the last album's.

@@ -719,6 +719,80 @@ INSTANTIATE_TEST_SUITE_P(
                     }}),
     [](const ::testing::TestParamInfo<HostileCase>& info) { return std::string(info.param.name); });
 
+// An album or a user template whose files folder is not a folder of its own: a link (to the user's own album of the
+// same name elsewhere, or to a folder beside it) or a FIFO or a file at its name. Opened as an album and as a template
+// for a new album, it is refused before anything is read or written, with one message naming the files folder; the
+// folder the link leads to keeps every file and generation it had.
+TEST_F(SessionTest, AFilesFolderThatIsNoFolderOfItsOwnIsNeverTheAlbums)
+{
+    const auto listing = [](const QString& folder) {
+        QStringList out;
+        QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            it.next();
+            out << it.filePath().mid(folder.size()) + QLatin1Char(' ') + QString::number(it.fileInfo().size());
+        }
+        out.sort();
+        return out;
+    };
+    // The user's own album, opened once (one generation in its BackUp), with a photo.
+    const QString own = state.dir() + QStringLiteral("/mine/現場A.qma");
+    QDir().mkpath(QFileInfo(own).absolutePath());
+    madeAlbum(own);
+    ASSERT_EQ(open(own), Result::Done);
+    session.closeSilently();
+    testsupport::writeFile(filesFolder(own) + QStringLiteral("Photo/P0000001.JPG"), "the user's photo");
+    const QString ownFiles = filesFolder(own).chopped(1);
+    const QStringList ownBefore = listing(ownFiles);
+    const QString besideFiles = state.dir() + QStringLiteral("/現場/beside");
+
+    struct Case {
+        const char* name;
+        std::function<void(const QString& files)> make;
+    };
+    const Case cases[] = {
+        {"LinkToAnotherAlbumsFilesFolder", [&](const QString& files) { ASSERT_TRUE(QFile::link(ownFiles, files)); }},
+        {"LinkToAFolderBeside",
+         [&](const QString& files) {
+             QDir().mkpath(besideFiles);
+             ASSERT_TRUE(QFile::link(QStringLiteral("beside"), files));
+         }},
+        {"Fifo", [](const QString& files) { ASSERT_EQ(::mkfifo(QFile::encodeName(files).constData(), 0600), 0); }},
+        {"File", [](const QString& files) { testsupport::writeFile(files, "no folder"); }},
+    };
+    for (const bool asTemplate : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(asTemplate ? "template " : "album ") + c.name);
+            // The album (or template) as received: its files folder taken away, the case put at its name.
+            const QString file = asTemplate ? state.dir() + QStringLiteral("/現場/現場A.qmt") : siteA;
+            madeAlbum(siteA);
+            if (asTemplate)
+                ASSERT_TRUE(QFile::rename(siteA, file));
+            const QString files = filesFolder(file).chopped(1);
+            ASSERT_TRUE(QDir(filesFolder(siteA)).removeRecursively());
+            c.make(files);
+            const QStringList besideBefore = listing(besideFiles);
+            session.setOpenMode(asTemplate ? OpenMode::TemplateAsAlbum : OpenMode::OpenAlbum);
+            seam.answerSave(siteB); // a template's new album would be made there
+            QElapsedTimer timer;
+            timer.start();
+            EXPECT_EQ(session.openFile(file), Result::Failed);
+            EXPECT_LT(timer.elapsed(), 10000);
+            EXPECT_FALSE(session.isOpen());
+            EXPECT_EQ(seam.texts(), QStringList{UntrustedFilesFolderText(files)});
+            EXPECT_TRUE(seam.texts().value(0).contains(files)) << seam.texts().value(0).toStdString();
+            EXPECT_EQ(listing(ownFiles), ownBefore);
+            EXPECT_EQ(listing(besideFiles), besideBefore);
+            EXPECT_FALSE(QFileInfo::exists(siteB));
+            seam.clear();
+            QFile::remove(files);
+            QFile::remove(file);
+            QFile::remove(siteA);
+        }
+    }
+}
+
 // A device in the album's place (File>Open with a name given, with and without an album open): refused with the one
 // message naming it, at once.
 TEST_F(SessionTest, ADeviceIsNoAlbum)
@@ -1039,12 +1113,19 @@ TEST_F(SessionTest, AKilledSavesTemporaryGoesAtTheNextOpenAndSave)
         const char* name;
         bool goes;
     } rows[] = {
-        {".pictorum-現場A.qma.a1b2c3", true},  {".pictorum-現場A.qma.k3x9a1.Ab12Cd", true},
-        {"現場A.qma.a1B2c3", false},           {"現場A.qma.backup", false},
-        {"現場A.qma.201231", false},           {"現場A.qma.memo01", false},
-        {".現場A.qma.k3x9a1", false},          {".pictorum-現場B.qma.a1b2c3", false},
-        {".pictorum-現場A.qmaXa1b2c3", false}, {".pictorum-現場A.qma.", false},
+        {".pictorum-現場A.qma.a1b2c3d4e5f6g", true},
+        {".pictorum-現場A.qma.k3x9a1b2c3d4e.Ab12Cd", true},
+        {"現場A.qma.a1B2c3", false},
+        {"現場A.qma.backup", false},
+        {"現場A.qma.201231", false},
+        {"現場A.qma.memo01", false},
+        {".現場A.qma.k3x9a1", false},
+        {".pictorum-現場B.qma.a1b2c3", false},
+        {".pictorum-現場A.qmaXa1b2c3", false},
+        {".pictorum-現場A.qma.", false},
         {".pictorum-現場A.qma.A1B2C3", false},
+        {".pictorum-現場A.qma.a1b2c3", false},
+        {".pictorum-現場A.qma.csv.a1b2c3", false},
     };
     const QByteArray album = testsupport::readFile(siteA);
     const auto leave = [&] {
@@ -1069,13 +1150,13 @@ TEST_F(SessionTest, AKilledSavesTemporaryGoesAtTheNextOpenAndSave)
                       .entryList({QStringLiteral(".pictorum-現場A.qma.*")},
                                  QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks)
                       .size(),
-                  2); // ".pictorum-現場A.qma." and ".pictorum-現場A.qma.A1B2C3" only
-        EXPECT_TRUE(QFileInfo(folder + QStringLiteral(".pictorum-現場A.qma.lnk123")).isSymLink());
+                  4); // ".pictorum-現場A.qma.", "….A1B2C3", "….a1b2c3" and "….csv.a1b2c3" only
+        EXPECT_TRUE(QFileInfo(folder + QStringLiteral(".pictorum-現場A.qma.1nk1231nk1231")).isSymLink());
         EXPECT_EQ(testsupport::readFile(outside), "elsewhere");
-        EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral(".pictorum-現場A.qma.dir123/x.txt")));
+        EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral(".pictorum-現場A.qma.d1r123d1r123d/x.txt")));
     };
-    ASSERT_TRUE(QFile::link(outside, folder + QStringLiteral(".pictorum-現場A.qma.lnk123")));
-    testsupport::writeFile(folder + QStringLiteral(".pictorum-現場A.qma.dir123/x.txt"), "a folder");
+    ASSERT_TRUE(QFile::link(outside, folder + QStringLiteral(".pictorum-現場A.qma.1nk1231nk1231")));
+    testsupport::writeFile(folder + QStringLiteral(".pictorum-現場A.qma.d1r123d1r123d/x.txt"), "a folder");
     leave();
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_EQ(testsupport::readFile(siteA), album); // the kill left the album file as it was
@@ -1239,7 +1320,9 @@ TEST_F(SessionTest, LookAlikesOfWhatIsSweptStayThroughTheOpenTheSaveAndEveryCopy
         const QString at = folder + QLatin1Char('/');
         for (const QString& name :
              {file + QStringLiteral(".backup"), file + QStringLiteral(".201231"), file + QStringLiteral(".memo01"),
-              QLatin1Char('.') + file + QStringLiteral(".k3x9a1")})
+              QLatin1Char('.') + file + QStringLiteral(".k3x9a1"), file + QStringLiteral(".csv"),
+              QStringLiteral(".pictorum-") + file + QStringLiteral(".csv.k3x9a1"),
+              QStringLiteral(".pictorum-") + file + QStringLiteral(".k3x9a1"), QStringLiteral(".D0000001.TIF.part")})
             lookAlikes.insert(at + name, "the user's " + name.toUtf8());
         for (const QString& name : {files + QStringLiteral(".old-2024"), files + QStringLiteral(".part-2024")}) {
             lookAlikes.insert(at + name + QStringLiteral("/Photo/P0000001.JPG"), "the user's photo");

@@ -162,6 +162,18 @@ TEST_F(PhotoListTest, KeysContinueAfterTheGreatestAndAreNeverReused)
     DraftList drafts;
     drafts.Add()->setKey("D0000042");
     EXPECT_EQ(drafts.GetNewKey(), "D0000043");
+    // The drawings' keys are kept beside the list as the photos' are: a held drawing that takes the next key, one
+    // added with it and one removed are all seen.
+    const DraftPtr held = drafts.Add();
+    held->setKey("D0000044");
+    EXPECT_EQ(drafts.GetNewKey(), "D0000045");
+    const DraftPtr added = std::make_shared<Draft>();
+    added->setKey("D0000046");
+    drafts.Add(added);
+    EXPECT_EQ(drafts.GetNewKey(), "D0000047");
+    drafts.Remove("D0000044");
+    held->setKey("D0000048");
+    EXPECT_EQ(drafts.GetNewKey(), "D0000048");
 }
 
 TEST_F(PhotoListTest, CountsAndSelectsByFolderPrefixNotByName)

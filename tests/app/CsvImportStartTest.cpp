@@ -131,10 +131,10 @@ TEST_F(CsvImportStart, AFailedConversionLeavesNoAlbumOpen)
     EXPECT_TRUE(w.isVisible());
     EXPECT_TRUE(QFileInfo(control).isFile());
     EXPECT_TRUE(dispatched.isEmpty());
-    ASSERT_EQ(seam.texts().size(), 2) << seam.texts().join("|").toStdString();
+    // One box, saying what failed; no album was there, so nothing is said of one.
+    ASSERT_EQ(seam.texts().size(), 1) << seam.texts().join("|").toStdString();
     EXPECT_TRUE(seam.texts()[0].startsWith("アルバムフォルダ")) << seam.texts()[0].toStdString();
     EXPECT_EQ(seam.messages()[0].title, "ConvDataZelkorCSVto5");
-    EXPECT_TRUE(seam.texts()[1].startsWith("アルバムの仕分け箱情報が壊れています"));
 }
 
 // A run onto an album that is there (its question answered yes) that the user stops with "中止" in the progress
@@ -190,7 +190,13 @@ TEST_F(CsvImportStart, AStoppedOrFailedRunOntoAnAlbumLeavesItWhole)
         if (way == Way::Stop) { // a stop says nothing but the question asked before
             EXPECT_EQ(seam.texts(), QStringList{mdl_Zelkor::OverwriteQuestion(album)});
         } else {
-            EXPECT_GE(seam.texts().size(), 2);
+            // One box after the question: the photo that could not be read, and that the album is unchanged; never
+            // that the album is damaged.
+            ASSERT_EQ(seam.texts().size(), 2) << seam.texts().join("|").toStdString();
+            const QString told = seam.texts()[1];
+            EXPECT_TRUE(told.startsWith("写真ファイル") && told.contains("b.jpg")) << told.toStdString();
+            EXPECT_TRUE(told.endsWith("\r\n" + mdl_Zelkor::UnchangedAlbumText(album))) << told.toStdString();
+            EXPECT_FALSE(told.contains("壊れています")) << told.toStdString();
             QDir(src + "/b.jpg").removeRecursively();
             QFile::rename(src + "/b.away", src + "/b.jpg");
         }

@@ -161,6 +161,61 @@ TEST(Startup, ASettingsStoreThatIsNoRegularFileIsNamedWithinSeconds)
     }
 }
 
+// The built program started with something else than a lock at the name of the settings store's lock file (a FIFO
+// nobody writes into, a link to a device), or with an empty lock a program killed while making it left: the first
+// start writes the settings' defaults without waiting on it. Within seconds the lock that is none is named, and the
+// empty one is taken over (the defaults are in the store).
+TEST(Startup, NothingAtTheSettingsStoresLockHoldsTheStartUp)
+{
+    for (const char* kind : {"fifo", "link to /dev/zero", "empty"}) {
+        SCOPED_TRACE(kind);
+        testsupport::CleanState state;
+        const QString store = state.dir() + QStringLiteral("/config/Pictorum/orv16.ini");
+        const QString lock = store + QStringLiteral(".lock");
+        if (QByteArray(kind) == "fifo")
+            testsupport::makeHostileFile(lock, testsupport::HostileFile::Fifo, 0);
+        else if (QByteArray(kind) == "empty")
+            testsupport::writeFile(lock, QByteArray());
+        else
+            testsupport::makeHostileFile(lock, testsupport::HostileFile::DevZero, 0);
+        const QString boxes = state.dir() + QStringLiteral("/boxes.txt");
+        testsupport::writeFile(boxes, QByteArray());
+        QDir().mkpath(state.dir() + QStringLiteral("/temp"));
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
+        env.insert(QStringLiteral("HOME"), state.dir());
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), state.dir() + QStringLiteral("/config"));
+        // The data folder the start deploys to is the child's own, never this process's.
+        env.insert(QStringLiteral("XDG_DATA_HOME"), state.dir() + QStringLiteral("/data"));
+        env.insert(QStringLiteral("XDG_CACHE_HOME"), state.dir() + QStringLiteral("/cache"));
+        env.insert(QStringLiteral("XDG_DOCUMENTS_DIR"), state.dir() + QStringLiteral("/Documents"));
+        env.insert(QStringLiteral("TEMP"), state.dir() + QStringLiteral("/temp"));
+        env.insert(QStringLiteral("PICTORUM_PROGRAM_DIR"), testsupport::builtProgramFolder());
+        env.insert(QStringLiteral("PICTORUM_MESSAGE_LOG"), boxes);
+        env.insert(QStringLiteral("PICTORUM_MESSAGE_ANSWER_MSECS"), QStringLiteral("100"));
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(PICTORUM_TEST_PROGRAM_DIR "/pictorum"), {});
+        ASSERT_TRUE(p.waitForStarted(10000));
+        const bool empty = QByteArray(kind) == "empty";
+        const auto done = [&] {
+            return empty ? testsupport::readFile(store).contains("[system]")
+                         : QString::fromUtf8(testsupport::readFile(boxes)).contains(QDir::toNativeSeparators(lock));
+        };
+        QElapsedTimer waited;
+        waited.start();
+        while (!done() && waited.elapsed() < 20000 && p.state() == QProcess::Running)
+            p.waitForFinished(100);
+        EXPECT_TRUE(done()) << "after " << waited.elapsed()
+                            << " ms: " << QString::fromUtf8(testsupport::readFile(boxes)).toStdString();
+        // The start of a whole program on a loaded machine; a lock that holds it waits for good (or 10 s a change).
+        EXPECT_LT(waited.elapsed(), 15000);
+        p.kill();
+        p.waitForFinished(10000);
+    }
+}
+
 class StartupRun : public ::testing::Test {
 protected:
     testsupport::CleanState state;

@@ -5,9 +5,13 @@
 #include "PhotoFileFixture.h"
 
 #include "check/frm_Check.h"
+#include "common/PictureFileCheck.h"
 #include "platform/PhotoAuthenticity.h"
 
 #include <QCheckBox>
+#include <QElapsedTimer>
+
+#include <sys/stat.h>
 
 namespace check_TemplateRulesTest {
 
@@ -500,6 +504,73 @@ INSTANTIATE_TEST_SUITE_P(
         ExifCase{"NoExif", PhotoFile{},
                  QStringLiteral("[写真の撮影日]が取得できません。Exif情報がある写真ファイルか確認して下さい。")}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A photo file of the album that is a link is read by no rule unless it stays in the album: one leading out is named
+// by the test of its file name, and neither the window's photo-file tests (画素数, Exif) nor the template's file rules
+// read what it leads to; one leading to a file in the album's files folder is checked as that file is; a FIFO at its
+// name is named and read by none. Every rule here finds something in the file the link leads to.
+struct LinkedPhotoCase {
+    const char* name;
+    enum Where { Outside, Inside, Fifo } where;
+};
+
+class LinkedPhotoFileTest : public TemplateRuleFixture, public ::testing::WithParamInterface<LinkedPhotoCase> {};
+
+TEST_P(LinkedPhotoFileTest, NoRuleReadsWhatLeadsOutOfTheAlbum)
+{
+    const PhotoFile file{100, 100, "JPEG", QStringLiteral("0210"), false, kShot, 0, kShot.addSecs(3600)};
+    const auto rowsOf = [&](const std::function<void(const QString& photo)>& place) {
+        useRules(QStringLiteral("<ExifVer head=\"写真区分\" Value=\"0220\"/>"
+                                "<PixelEx head=\"写真区分\" Value=\"65;99;1;99\"/>"));
+        photo({{QStringLiteral("写真区分"), QStringLiteral("A")}});
+        const QString own = photoFolder + QStringLiteral("P0000001.JPG");
+        QFile::remove(own);
+        place(own);
+        makeCheck();
+        check->options().pixel = true;
+        check->options().pixelLower = QStringLiteral("2");
+        check->options().exif = true;
+        return runRows();
+    };
+    // The same photo as a file of the album: every rule finds something in it.
+    const QStringList ownRows = rowsOf([&](const QString& own) { writePhotoFile(own, file); });
+    ASSERT_GE(ownRows.size(), 4) << ownRows.join(QLatin1Char('\n')).toStdString();
+
+    const QString outside = state.dir() + QStringLiteral("/outside/P0000001.JPG");
+    const QString inside = photoFolder + QStringLiteral("../Draft/kept.JPG");
+    QElapsedTimer timer;
+    timer.start();
+    const QStringList rows = rowsOf([&](const QString& own) {
+        switch (GetParam().where) {
+        case LinkedPhotoCase::Outside:
+            writePhotoFile(outside, file);
+            ASSERT_TRUE(QFile::link(outside, own));
+            break;
+        case LinkedPhotoCase::Inside:
+            writePhotoFile(inside, file);
+            ASSERT_TRUE(QFile::link(inside, own));
+            break;
+        case LinkedPhotoCase::Fifo: ASSERT_EQ(::mkfifo(QFile::encodeName(own).constData(), 0600), 0); break;
+        }
+    });
+    EXPECT_LT(timer.elapsed(), 10000);
+    if (GetParam().where == LinkedPhotoCase::Inside) {
+        EXPECT_EQ(rows, ownRows);
+        return;
+    }
+    // One finding, naming why the file is not read; nothing of what stands there in any other.
+    ASSERT_EQ(rows.size(), 1) << rows.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(rows.first().startsWith(QStringLiteral("写真ファイル名|"))) << rows.first().toStdString();
+    if (GetParam().where == LinkedPhotoCase::Outside)
+        EXPECT_EQ(rows.first(), QStringLiteral("写真ファイル名|") + kLeadsOutOfAlbumText);
+    EXPECT_TRUE(otherMessages().isEmpty()) << otherMessages().join(QLatin1Char('|')).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LinkedPhotoFileTest,
+                         ::testing::Values(LinkedPhotoCase{"LinkOut", LinkedPhotoCase::Outside},
+                                           LinkedPhotoCase{"LinkInside", LinkedPhotoCase::Inside},
+                                           LinkedPhotoCase{"Fifo", LinkedPhotoCase::Fifo}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The authenticity component stands in for the outside one: it answers a scripted code, or fails.
 class StandInAuthenticity : public platform::PhotoAuthenticity {

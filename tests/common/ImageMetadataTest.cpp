@@ -2,18 +2,19 @@
 // threads at once.
 #include "common/ImageMetadata.h"
 
-#include "common/AlbumFiles.h"
 #include "common/FileFunctions.h"
-
 #include "common/PictureFileCheck.h"
+
+#include "HostileFiles.h"
 
 #include "TestSupport.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QTemporaryDir>
+
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -134,6 +135,71 @@ TEST(ImageMetadata, ExifVersionAndGpsPositionAreReadFromTheHeader)
     EXPECT_EQ(ReadGpsPosition(dir.filePath("missing.jpg")).latitude, "");
 }
 
+// Every reader of a picture of an album (ImageFileOf::Album) reads a link only while it stays in the album's files
+// folder: one leading to the user's own photo outside gives nothing of it (no date, version, position, camera, XMP,
+// size), one leading to a file of the album reads that file, and a FIFO at the name gives nothing at once. The
+// same readers asked for any file read what the link leads to.
+TEST(ImageMetadata, AnAlbumsPictureIsReadOnlyInsideTheAlbum)
+{
+    QTemporaryDir dir;
+    const QString files = dir.filePath(QStringLiteral("現場.Files"));
+    const QString photo = files + QStringLiteral("/Photo/P0000001.JPG");
+    const QString outside = dir.filePath(QStringLiteral("mine/DSC0001.JPG"));
+    const QString inside = files + QStringLiteral("/Draft/kept.JPG");
+    for (const QString& p : {outside, inside}) {
+        testsupport::writeFile(p, QByteArray());
+        writeJpeg(p);
+        setExif(p, "Exif.Photo.DateTimeOriginal", "1999:09:09 09:09:09");
+        setExif(p, "Exif.Photo.ExifVersion", "48 50 51 48");
+        setExif(p, "Exif.GPSInfo.GPSLatitude", "35/1 40/1 0/1");
+        setExif(p, "Exif.Image.Make", "Maker");
+    }
+    QDir().mkpath(files + QStringLiteral("/Photo"));
+    // What each reader gives, as one text; "" for nothing.
+    const auto readAll = [](const QString& path, ImageFileOf of) {
+        MetadataReadFailure failure;
+        const ImageFileInfo info = ReadImageFileInfo(path, of);
+        return QStringList{ReadExifDateText(path, &failure, of),
+                           ReadExifShootingTime(path, of).toString(QStringLiteral("yyyy-MM-dd")),
+                           ReadExifVersion(path, of),
+                           ReadGpsPosition(path, of).latitude,
+                           ReadCameraInfo(path, of).maker,
+                           info.ok ? QString::number(info.width) : QString()}
+            .join(QLatin1Char('|'));
+    };
+    const QString nothing = QStringLiteral("|||||");
+    const QString all = QStringLiteral("1999:09:09 09:09:09|1999-09-09|0230|35/1|Maker|64");
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+        QString album;    // what the readers give as the album's
+        QString anywhere; // as any file's
+    };
+    const Case cases[] = {
+        {"LinkOut", [&] { ASSERT_TRUE(QFile::link(outside, photo)); }, nothing, all},
+        {"LinkInside", [&] { ASSERT_TRUE(QFile::link(inside, photo)); }, all, all},
+        {"RelativeLinkOut", [&] { ASSERT_TRUE(QFile::link(QStringLiteral("../../mine/DSC0001.JPG"), photo)); },
+         nothing, all},
+        {"Fifo", [&] { ASSERT_EQ(::mkfifo(QFile::encodeName(photo).constData(), 0600), 0); }, nothing, nothing},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(photo);
+        c.make();
+        testsupport::expectReturnsPromptly(photo, [&] {
+            EXPECT_EQ(readAll(photo, ImageFileOf::Album), c.album);
+            EXPECT_EQ(readAll(photo, ImageFileOf::Anywhere), c.anywhere);
+        });
+    }
+    // A refused read says why, naming the file.
+    QFile::remove(photo);
+    ASSERT_TRUE(QFile::link(outside, photo));
+    MetadataReadFailure failure;
+    EXPECT_EQ(ReadExifDateText(photo, &failure, ImageFileOf::Album), QString());
+    EXPECT_TRUE(failure.description.contains(photo)) << failure.description.toStdString();
+    EXPECT_TRUE(failure.description.contains(kLeadsOutOfAlbumText)) << failure.description.toStdString();
+}
+
 // The intake reads on a thread pool: readers on many threads at once all get their file's date.
 TEST(ImageMetadata, ReadsOnSeveralThreadsAtOnce)
 {
@@ -153,48 +219,6 @@ TEST(ImageMetadata, ReadsOnSeveralThreadsAtOnce)
     }
     for (size_t i = 0; i < readers.size(); ++i)
         EXPECT_EQ(readers[i].get(), QStringLiteral("2021:03:%1 08:00:00").arg(int(i % files.size()) + 10));
-}
-
-// A photo of an album that is held open is read beneath its files folder: a photo that is a link out of the album
-// (to the user's own JPEG elsewhere) gives none of that file's metadata - no shooting date for 撮影日付取得, no camera,
-// Exif version or position for the photo information and the template rules - while a link that stays inside the
-// album is read as its target.
-TEST(ImageMetadata, AnAlbumPhotoLinkedOutOfTheAlbumIsNotRead)
-{
-    QTemporaryDir dir;
-    const QString files = dir.filePath(QStringLiteral("現場.Files"));
-    const QString outside = dir.filePath(QStringLiteral("私物.jpg"));
-    ASSERT_TRUE(QDir().mkpath(files + QStringLiteral("/Photo")));
-    writeJpeg(outside);
-    setExif(outside, "Exif.Photo.DateTimeOriginal", "1999:09:09 09:09:09");
-    setExif(outside, "Exif.Photo.ExifVersion", "48 50 51 48");
-    setExif(outside, "Exif.GPSInfo.GPSLatitude", "35/1 40/1 0/1");
-    setExif(outside, "Exif.GPSInfo.GPSLongitude", "139/1 45/1 0/1");
-    setExif(outside, "Exif.Image.Model", "OUTSIDE");
-    const QString inside = files + QStringLiteral("/Photo/P0000002.JPG");
-    ASSERT_TRUE(QFile::copy(outside, inside));
-    const QString linkedOut = files + QStringLiteral("/Photo/P0000001.JPG");
-    const QString linkedIn = files + QStringLiteral("/Photo/P0000003.JPG");
-    ASSERT_TRUE(QFile::link(outside, linkedOut));
-    ASSERT_TRUE(QFile::link(QStringLiteral("P0000002.JPG"), linkedIn));
-
-    const std::shared_ptr<const AlbumFiles> held = AlbumFiles::hold(files);
-    ASSERT_TRUE(held);
-    MetadataReadFailure failure;
-    EXPECT_EQ(ReadExifDateText(linkedOut, &failure), "");
-    EXPECT_FALSE(failure.description.isEmpty());
-    EXPECT_FALSE(ReadExifShootingTime(linkedOut).isValid());
-    EXPECT_EQ(ReadExifVersion(linkedOut), "");
-    EXPECT_EQ(ReadGpsPosition(linkedOut).latitude, "");
-    EXPECT_EQ(ReadCameraInfo(linkedOut).model, "");
-    EXPECT_EQ(ReadExifOrientation(linkedOut), 1);
-    // The data check's 画素数: no size of the file the link leads to.
-    EXPECT_FALSE(ReadImageFileInfo(linkedOut).ok);
-    EXPECT_TRUE(ReadImageFileInfo(linkedIn).ok);
-    for (const QString& path : {inside, linkedIn}) {
-        EXPECT_EQ(ReadExifDateText(path), "1999:09:09 09:09:09") << path.toStdString();
-        EXPECT_EQ(ReadExifVersion(path), "0230") << path.toStdString();
-    }
 }
 
 } // namespace

@@ -373,23 +373,6 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- Claims beyond what the file holds -------------------------------------------------------------------------
 
-// A TIFF of some 180 bytes claiming 20000 × 20000 grey pixels in one strip of 16 bytes, stored or deflated.
-QByteArray tiffClaimingAHugePicture(int compression)
-{
-    const qsizetype at = fixtures::tiffDataAt(10);
-    return fixtures::tiffFile({{256, 4, 1, 20000},
-                               {257, 4, 1, 20000},
-                               {258, 3, 1, 8},
-                               {259, 3, 1, quint32(compression)},
-                               {262, 3, 1, 1},
-                               {273, 4, 1, quint32(at)},
-                               {277, 3, 1, 1},
-                               {278, 4, 1, 20000},
-                               {279, 4, 1, 16},
-                               {284, 3, 1, 1}},
-                              fixtures::randomBytes(16, 31));
-}
-
 // A BMP header claiming 20000 × 20000 pixels of eight bits, run-length coded in a few bytes (a row's end, the
 // picture's end); or the largest width and height at 32 bits, whose row size times height overflows.
 QByteArray bmpClaimingAHugePicture(bool overflowing)
@@ -419,37 +402,7 @@ QByteArray pngClaimingAHugePicture()
 // what it has: a check that allocated what the file claims would fail there.
 QString verdictUnderMemoryCap(const QString& path, qint64 cap)
 {
-    int fds[2];
-    if (::pipe(fds) != 0)
-        return QStringLiteral("<no pipe>");
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(fds[0]);
-        long pages = 0;
-        if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
-            if (std::fscanf(statm, "%ld", &pages) != 1)
-                pages = 0;
-            std::fclose(statm);
-        }
-        const rlim_t limit = rlim_t(pages) * rlim_t(::sysconf(_SC_PAGESIZE)) + rlim_t(cap);
-        const rlimit capped{limit, limit};
-        if (pages == 0 || ::setrlimit(RLIMIT_AS, &capped) != 0)
-            ::_exit(2);
-        const QByteArray verdict = PictureFileProblem(path).toUtf8();
-        const bool written = ::write(fds[1], verdict.constData(), size_t(verdict.size())) == verdict.size();
-        ::_exit(written ? 0 : 3);
-    }
-    ::close(fds[1]);
-    QByteArray verdict;
-    char piece[256];
-    for (ssize_t n; (n = ::read(fds[0], piece, sizeof piece)) > 0;)
-        verdict.append(piece, n);
-    ::close(fds[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return QStringLiteral("<the check ended with status %1>").arg(status);
-    return QString::fromUtf8(verdict);
+    return fixtures::underMemoryCap(cap, [&path] { return PictureFileProblem(path); });
 }
 
 struct ClaimCase {
@@ -484,11 +437,13 @@ TEST_P(HugeClaim, IsDamageFoundWithinWhatTheFileHolds)
 INSTANTIATE_TEST_SUITE_P(
     Files, HugeClaim,
     ::testing::Values(
-        ClaimCase{"TiffStored", [] { return tiffClaimingAHugePicture(1); }, "D0000001.TIF"},
-        ClaimCase{"TiffDeflated", [] { return tiffClaimingAHugePicture(8); }, "D0000001.TIF"},
+        ClaimCase{"TiffStored", [] { return fixtures::tiffClaimingAHugePicture(1); }, "D0000001.TIF"},
+        ClaimCase{"TiffDeflated", [] { return fixtures::tiffClaimingAHugePicture(8); }, "D0000001.TIF"},
         ClaimCase{"BmpRunLength", [] { return bmpClaimingAHugePicture(false); }, "P0000001.BMP"},
         ClaimCase{"BmpOverflowingItsRowSize", [] { return bmpClaimingAHugePicture(true); }, "P0000001.BMP"},
         ClaimCase{"Png", &pngClaimingAHugePicture, "P0000001.PNG"},
+        // Whole by its segments and markers, its scan holding a small picture's blocks.
+        ClaimCase{"JpegFrame", [] { return fixtures::jpegClaimingAHugePicture(); }, "P0000001.JPG"},
         ClaimCase{"GifScreen", [] { return fixtures::gifPicture(2, 2, QSize(20000, 20000)); }, "P0000001.GIF"},
         ClaimCase{"GifPicture",
                   [] {

@@ -241,6 +241,17 @@ TEST_F(ProbeTest, StreamedProbesAnswerAsTheWholeTree)
     const QByteArray whole = declaration + root + properties + photos + "</OrvaneAlbum>\r\n";
     QByteArray badByteDeep = whole;
     badByteDeep[badByteDeep.indexOf("P999")] = char(0xA0); // no character of code page 932
+    // `levels` elements each inside the one before, in the photo list; a photo of `count` attributes.
+    const auto nested = [&whole](int levels) {
+        return QByteArray(whole).replace(
+            "<PhotoList>", "<PhotoList>" + QByteArray("<n>").repeated(levels) + QByteArray("</n>").repeated(levels));
+    };
+    const auto crowded = [&whole](int count) {
+        QByteArray attributes;
+        for (int i = 0; i < count; ++i)
+            attributes += " a" + QByteArray::number(i) + "=\"\"";
+        return QByteArray(whole).replace("<Photo Key=\"P7\"", "<Photo Key=\"P7\"" + attributes);
+    };
     const QString utf16Text = platform::fromCp932(root + properties + "</OrvaneAlbum>");
     const QByteArray utf16 = QByteArray("\xFF\xFE")
         + QByteArray(reinterpret_cast<const char*>(utf16Text.utf16()), utf16Text.size() * 2);
@@ -270,6 +281,11 @@ TEST_F(ProbeTest, StreamedProbesAnswerAsTheWholeTree)
         {"UTF-16", utf16},
         {"a byte-order mark before Shift_JIS", "\xEF\xBB\xBF" + whole},
         {"empty", QByteArray()},
+        {"nested as deep as a tree takes", nested(255)},
+        {"nested one level deeper than a tree takes", nested(256)},
+        {"nested 200,000 deep", nested(200000)},
+        {"a photo of as many attributes as an element may carry", crowded(255)},
+        {"a photo of 100,000 attributes", crowded(100000)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

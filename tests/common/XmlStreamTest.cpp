@@ -247,3 +247,94 @@ TEST(XmlStream, BuildsATreeWithoutWhatItsReaderPassesOver)
 }
 
 } // namespace
+
+namespace {
+
+// `levels` elements each inside the one before, a text in the innermost.
+QByteArray nested(int levels)
+{
+    QByteArray out = "<?xml version=\"1.0\"?>\n<r>";
+    for (int i = 1; i < levels; ++i)
+        out += "<e>";
+    out += "x";
+    for (int i = 1; i < levels; ++i)
+        out += "</e>";
+    return out + "</r>\n";
+}
+
+// One element of `count` attributes; `quoted` puts an equals sign of no attribute in each value.
+QByteArray crowded(int count, bool quoted = false)
+{
+    QByteArray out = "<?xml version=\"1.0\"?>\n<!-- a=1 b=2 -->\n<r>\n<e";
+    for (int i = 0; i < count; ++i)
+        out += " a" + QByteArray::number(i) + (quoted ? "=\"x=y\"" : "=''");
+    return out + "/>\n</r>\n";
+}
+
+} // namespace
+
+// A document nested deeper than a tree takes, or with a tag of more attributes than an element may carry, is refused
+// by the stream as the tree refuses it, with the same reason and line, and at once however large it is (read element
+// by element it cost more the deeper it was; the parser checks each attribute against every one before it); one
+// within those bounds reads as the tree has it. A pruned tree answers the same.
+TEST(XmlStream, RefusesDepthAndCrowdedTagsAsTheTreeDoes)
+{
+    const int deepest = 257; // the parser's depth limit without XML_PARSE_HUGE, and the element at it
+    // Equals signs outside tags, each piece as many as would refuse a tag: a tag at the bound beside them reads.
+    QByteArray manyEquals;
+    for (int i = 0; i < 300; ++i)
+        manyEquals += " a" + QByteArray::number(i) + "=1";
+    QByteArray outsideTags = crowded(256);
+    outsideTags.replace("<r>",
+                        "<r>" + manyEquals + "<!--" + manyEquals + " -->" + "<![CDATA[<x" + manyEquals + "]]>" + "<?p"
+                            + manyEquals + "?>" + "<s a='>" + manyEquals + "'/>");
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        bool read;
+    } cases[] = {
+        {"nested at the bound", nested(deepest), true},
+        {"nested one beyond the bound", nested(deepest + 1), false},
+        {"nested 200,000 deep", nested(200000), false},
+        {"attributes at the bound", crowded(256), true},
+        {"attributes at the bound, each value with an equals sign", crowded(256, true), true},
+        {"one attribute beyond the bound", crowded(257), false},
+        {"100,000 attributes", crowded(100000), false},
+        {"equals signs in text, a comment, CDATA, an instruction and a value", outsideTags, true},
+    };
+    const auto keepAll = [](int, const QString&) { return true; };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        XmlParseError treeError;
+        const XmlDocument tree = XmlDocument::parse(c.bytes, &treeError);
+        EXPECT_EQ(bool(tree), c.read) << treeError.reason.toStdString();
+        Recorder recorder;
+        XmlStream stream(c.bytes, recorder);
+        EXPECT_EQ(stream.readAll(), c.read) << stream.error().reason.toStdString();
+        XmlParseError prunedError;
+        const XmlDocument pruned = ParseXmlPruned(c.bytes, keepAll, &prunedError);
+        EXPECT_EQ(bool(pruned), c.read);
+        if (c.read) {
+            recorder.endText();
+            EXPECT_EQ(recorder.events, walked(c.bytes));
+            Recorder prunedWalk;
+            EXPECT_TRUE(pruned.node().stream(prunedWalk));
+            prunedWalk.endText();
+            EXPECT_EQ(prunedWalk.events, recorder.events);
+        } else {
+            EXPECT_TRUE(stream.failed());
+            EXPECT_FALSE(stream.stopped());
+            EXPECT_FALSE(treeError.reason.isEmpty());
+            for (const XmlParseError& error : {stream.error(), prunedError}) {
+                EXPECT_EQ(error.reason, treeError.reason);
+                EXPECT_EQ(error.line, treeError.line);
+            }
+        }
+    }
+    XmlParseError error;
+    EXPECT_FALSE(XmlDocument::parse(nested(deepest + 1), &error));
+    EXPECT_EQ(error.reason, QStringLiteral("Excessive depth in document: 256 use XML_PARSE_HUGE option"));
+    EXPECT_FALSE(XmlDocument::parse(crowded(257), &error));
+    EXPECT_EQ(error.line, 4);
+    EXPECT_EQ(error.reason, QStringLiteral("一つの要素に属性が 256 を超えてあります。"));
+}

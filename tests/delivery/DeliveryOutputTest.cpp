@@ -492,7 +492,7 @@ TEST_P(WriteFailure, LeavesNoDiskFolderAndSaysWhy)
 INSTANTIATE_TEST_SUITE_P(
     Cases, WriteFailure,
     ::testing::Values(
-        WriteFailureCase{"Stream", "国土交通省 デジタル写真管理情報基準 H28年3月版", "/納品/\\.PHOTO\\.XML\\.\\w+",
+        WriteFailureCase{"Stream", "国土交通省 デジタル写真管理情報基準 H28年3月版", "/納品/\\.pictorum-PHOTO\\.XML\\.\\w+\\.\\w+",
                          ENOSPC, "出力先の空き容量が足りません。"},
         WriteFailureCase{"DtdOnDisk2", "国土交通省 デジタル写真管理情報基準 H28年3月版",
                          "/disk2/PHOTO/PHOTO05\\.DTD", ENOSPC, "出力先の空き容量が足りません。"},
@@ -506,7 +506,7 @@ INSTANTIATE_TEST_SUITE_P(
                          ENOSPC, "出力先の空き容量が足りません。"},
         WriteFailureCase{"PhotoOnAFullDevice", "国土交通省 デジタル写真管理情報基準 H28年3月版",
                          "/disk3/PHOTO/PIC/P0000005\\.JPG", kFullDevice, "出力先の空き容量が足りません。", false,
-                         "P0000005\\.JPG : ", "/納品/\\.PHOTO\\.XML\\.\\w+$"},
+                         "P0000005\\.JPG : ", "/納品/\\.pictorum-PHOTO\\.XML\\.\\w+\\.\\w+$"},
         WriteFailureCase{"IndexDtdOnDisk3", "国土交通省 デジタル写真管理情報基準 H28年3月版",
                          "/disk3/INDE_C05\\.DTD", EIO, "ファイルを保存できません。"},
         WriteFailureCase{"TextPhotoXmlOnDisk2", "国土交通省 デジタル写真管理情報基準 Ｈ１４年７月版",

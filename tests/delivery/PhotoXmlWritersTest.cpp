@@ -6,6 +6,7 @@
 #include "common/XmlHelpers.h"
 #include "delivery/DeliveryStandards.h"
 #include "delivery/PhotoXmlTextWriters.h"
+#include "platform/SaveFile.h"
 
 #include "DeliveryFixture.h"
 
@@ -67,6 +68,32 @@ TEST_F(PhotoXmlWriters, Photo05)
     ASSERT_FALSE(statusTexts.isEmpty());
     EXPECT_EQ(statusTexts.first(), QStringLiteral("電子納品データ作成開始...(00/3)"));
     EXPECT_EQ(statusTexts.last(), "");
+}
+
+// The export writes nothing of its own beside its disks but under the program's mark: its one-bit TIFF drawing is
+// rewritten in memory, so that the user's files of the names an earlier export used (".D0000002.TIF.part",
+// ".PHOTO.XML.Ab12Cd") stay byte for byte, and the document's temporary a killed export left goes.
+TEST_F(PhotoXmlWriters, NothingBesideTheDisksButWhatCarriesTheMark)
+{
+    prepare(kH28);
+    QDir().mkpath(out);
+    const QStringList users = {QStringLiteral(".D0000002.TIF.part"), QStringLiteral(".PHOTO.XML.Ab12Cd"),
+                               QStringLiteral(".pictorum-PHOTO.XML.k3x9a1")};
+    for (const QString& name : users)
+        testsupport::writeFile(out + QLatin1Char('/') + name, "the user's " + name.toUtf8());
+    const QString killed = platform::markedNameBeside(out + QStringLiteral("/PHOTO.XML")) + QStringLiteral(".Ab12Cd");
+    testsupport::writeFile(killed, "a killed export's");
+    ASSERT_TRUE(exportAlbum()) << messages();
+    EXPECT_EQ(tiffCompression(out + QStringLiteral("/disk1/PHOTO/DRA/D0000002.TIF")), COMPRESSION_CCITTFAX4);
+    for (const QString& name : users)
+        EXPECT_EQ(testsupport::readFile(out + QLatin1Char('/') + name), "the user's " + name.toUtf8())
+            << name.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(killed));
+    QStringList beside = QDir(out).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    beside.sort();
+    QStringList expected = users;
+    expected.sort();
+    EXPECT_EQ(beside, expected);
 }
 
 // With the export dialog's one-element-per-line box unticked, the document follows its prologue on one line: the

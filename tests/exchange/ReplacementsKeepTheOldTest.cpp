@@ -8,6 +8,7 @@
 
 #include "album/AlbumBackup.h"
 #include "album/AlbumFolderBackup.h"
+#include "album/AlbumPersisterQma.h"
 #include "album/AlbumSession.h"
 #include "album/PartialCopies.h"
 #include "common/FaultPoints.h"
@@ -16,7 +17,9 @@
 #include "exchange/MailStore.h"
 #include "exchange/mdl_Zelkor.h"
 #include "mainwindow/AttributeCsv.h"
+#include "mainwindow/MasterFiles.h"
 #include "platform/OutsidePrograms.h"
+#include "platform/SaveFile.h"
 #include "printing/Batchlist.h"
 
 #include <QCoreApplication>
@@ -26,7 +29,10 @@
 #include <csignal>
 #include <functional>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace exchange_ReplacementsKeepTheOldTest {
 
@@ -34,16 +40,64 @@ using namespace printdialog;
 
 enum class Way { Stop, Failure, Kill };
 
+// What the replaced things are on besides: as made (Plain); with the draft of a marker a copy killed while it marked
+// them left in each replaced folder (Draft); on a file system that cannot exchange two folders (NoExchange: exFAT,
+// vfat), with such a draft too (DraftNoExchange).
+enum class Medium { Plain, Draft, NoExchange, DraftNoExchange };
+
 struct Case {
     const char* row;
     Way way;
     const char* kill = ""; // where a kill strikes: a fault point, or kMidway (in the middle of the work)
+    Medium medium = Medium::Plain;
 };
+
+bool withDraft(Medium m)
+{
+    return m == Medium::Draft || m == Medium::DraftNoExchange;
+}
+bool withoutExchange(Medium m)
+{
+    return m == Medium::NoExchange || m == Medium::DraftNoExchange;
+}
+
+QString mediumSuffix(Medium m)
+{
+    return QLatin1String(withDraft(m) ? "_with_a_draft" : "") + QLatin1String(withoutExchange(m) ? "_no_exchange" : "");
+}
+
+const QString kDraftName = kPartialCopyMarkerName + QStringLiteral(".new");
+
+// Leaves in `folder` the draft of a marker, as a copy killed between the draft's making and its naming does: the
+// text that names the folder as set aside, nobody holding it.
+void leaveDraft(const QString& folder)
+{
+    struct stat st {};
+    ASSERT_EQ(::lstat(QFile::encodeName(folder).constData(), &st), 0) << folder.toStdString();
+    testsupport::writeFile(folder + QLatin1Char('/') + kDraftName,
+                           "aside " + QByteArray::number(quint64(st.st_dev)) + ' '
+                               + QByteArray::number(quint64(st.st_ino)) + '\n');
+}
+
+// The markers this process holds open (from /proc/self/fd): a folder removed while one in it is open is kept by a
+// file system that keeps open removed files as hidden entries (FUSE).
+QStringList openMarkers()
+{
+    QStringList found;
+    const QDir fds(QStringLiteral("/proc/self/fd"));
+    for (const QString& fd : fds.entryList(QDir::System | QDir::Files | QDir::NoDotAndDotDot)) {
+        const QString target = QFile::symLinkTarget(fds.filePath(fd));
+        if (target.contains(QLatin1Char('/') + kPartialCopyMarkerName))
+            found << target;
+    }
+    return found;
+}
 
 const char* const kMidway = "midway";
 const char* const kChildRow = "PICTORUM_TEST_REPLACEMENT_ROW";
 const char* const kChildKill = "PICTORUM_TEST_REPLACEMENT_KILL";
 const char* const kChildRoot = "PICTORUM_TEST_REPLACEMENT_ROOT";
+const char* const kChildNoExchange = "PICTORUM_TEST_REPLACEMENT_NO_EXCHANGE";
 
 class ReplacementsKeepTheOld : public PrintDialogFixture, public ::testing::WithParamInterface<Case> {
 protected:
@@ -92,6 +146,7 @@ protected:
     void TearDown() override
     {
         setBackupFileCopier({});
+        setFolderExchangeRefused(false);
         setDriveFreeSpaceProbe({});
         setFaultPointHook({});
         mdl_Zelkor::State() = mdl_Zelkor::ImportState{};
@@ -125,7 +180,8 @@ protected:
             if (info.isDir()) {
                 const QMap<QString, QByteArray> tree = testsupport::treeOf(name);
                 for (auto it = tree.cbegin(); it != tree.cend(); ++it)
-                    found.insert(name + QLatin1Char('/') + it.key(), it.value());
+                    if (QFileInfo(it.key()).fileName() != kDraftName) // nothing of the user's
+                        found.insert(name + QLatin1Char('/') + it.key(), it.value());
                 found.insert(name, "<folder>");
             } else {
                 found.insert(name, info.exists() ? testsupport::readFile(name) : QByteArray("<none>"));
@@ -550,19 +606,33 @@ TEST_P(ReplacementsKeepTheOld, TheOldStaysUntilTheNewIsWhole)
     row->prepare(*this, root);
     ASSERT_FALSE(HasFatalFailure());
     const QMap<QString, QByteArray> before = snapshot(row->names(root));
+    QStringList drafted;
+    if (withDraft(c.medium))
+        for (const QString& name : row->names(root))
+            if (QFileInfo(name).isDir()) {
+                leaveDraft(name);
+                drafted << name;
+            }
+    ASSERT_FALSE(HasFatalFailure());
+    setFolderExchangeRefused(withoutExchange(c.medium));
     seam.clear();
 
     if (c.way == Way::Kill) {
-        ASSERT_EQ(testsupport::runChildProcess(QStringLiteral("ReplacementsKeepTheOldChild.KilledAtItsPoint"),
-                                               {{QString::fromLatin1(kChildRow), QString::fromUtf8(c.row)},
-                                                {QString::fromLatin1(kChildKill), QString::fromLatin1(c.kill)},
-                                                {QString::fromLatin1(kChildRoot), root}}),
+        ASSERT_EQ(testsupport::runChildProcess(
+                      QStringLiteral("ReplacementsKeepTheOldChild.KilledAtItsPoint"),
+                      {{QString::fromLatin1(kChildRow), QString::fromUtf8(c.row)},
+                       {QString::fromLatin1(kChildKill), QString::fromLatin1(c.kill)},
+                       {QString::fromLatin1(kChildRoot), root},
+                       {QString::fromLatin1(kChildNoExchange), withoutExchange(c.medium) ? "1" : ""}}),
                   QStringLiteral("killed"));
         if (row->settle)
             row->settle(root);
         const QMap<QString, QByteArray> after = snapshot(row->names(root));
         const QString whole = row->newWhole(*this, root);
         EXPECT_TRUE(after == before || whole.isEmpty()) << "neither the old nor the new: " << whole.toStdString();
+        // The draft went with the marking that followed it, or with what ran next.
+        for (const QString& name : std::as_const(drafted))
+            EXPECT_FALSE(QFileInfo::exists(name + QLatin1Char('/') + kDraftName)) << name.toStdString();
         return;
     }
 
@@ -584,22 +654,37 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"command-line CSV import over an album", Way::Kill, kMidway},
                       Case{"command-line CSV import over an album", Way::Kill, "copy.set-aside"},
                       Case{"command-line CSV import over an album", Way::Kill, "copy.placed"},
+                      Case{"command-line CSV import over an album", Way::Failure, "", Medium::Draft},
+                      Case{"command-line CSV import over an album", Way::Kill, "copy.set-aside", Medium::Draft},
+                      Case{"command-line CSV import over an album", Way::Kill, "copy.placed", Medium::Draft},
                       Case{"save as over an album", Way::Failure},
                       Case{"save as over an album", Way::Kill, "copy.building"},
                       Case{"save as over an album", Way::Kill, "copy.set-aside"},
                       Case{"save as over an album", Way::Kill, "copy.placed"},
+                      Case{"save as over an album", Way::Failure, "", Medium::Draft},
+                      Case{"save as over an album", Way::Kill, "copy.set-aside", Medium::Draft},
+                      Case{"save as over an album", Way::Kill, "copy.placed", Medium::Draft},
                       Case{"backup into a folder over an earlier backup", Way::Failure},
                       Case{"backup into a folder over an earlier backup", Way::Kill, "copy.set-aside"},
+                      Case{"backup into a folder over an earlier backup", Way::Kill, "copy.set-aside", Medium::Draft},
                       Case{"split backup over an earlier medium", Way::Stop},
                       Case{"split backup over an earlier medium", Way::Failure},
                       Case{"split backup over an earlier medium", Way::Kill, kMidway},
                       Case{"split backup over an earlier medium", Way::Kill, "copy.placed"},
+                      Case{"split backup over an earlier medium", Way::Kill, "copy.set-aside", Medium::Draft},
                       Case{"received mail over a folder of its uid", Way::Failure},
                       Case{"received mail over a folder of its uid", Way::Kill, "copy.set-aside"},
                       Case{"received mail over a folder of its uid", Way::Kill, "copy.placed"},
+                      Case{"received mail over a folder of its uid", Way::Kill, "copy.set-aside", Medium::Draft},
                       Case{"CSV export of a box with its photos over an earlier export", Way::Failure},
                       Case{"CSV export of a box with its photos over an earlier export", Way::Kill, "copy.made"},
                       Case{"CSV export of a box with its photos over an earlier export", Way::Kill, "export.placed"},
+                      Case{"CSV export of a box with its photos over an earlier export", Way::Failure, "",
+                           Medium::NoExchange},
+                      Case{"CSV export of a box with its photos over an earlier export", Way::Kill, "export.placed",
+                           Medium::NoExchange},
+                      Case{"CSV export of a box with its photos over an earlier export", Way::Kill, "export.placed",
+                           Medium::DraftNoExchange},
                       Case{"generation backup pruning the oldest", Way::Failure},
                       Case{"generation backup pruning the oldest", Way::Kill, "backup.database"},
                       Case{"album file saved", Way::Failure}, Case{"master row file rewritten", Way::Failure},
@@ -614,6 +699,7 @@ INSTANTIATE_TEST_SUITE_P(
             + (info.param.way == Way::Stop          ? QStringLiteral("stop")
                    : info.param.way == Way::Failure ? QStringLiteral("failure")
                                                     : QStringLiteral("kill_") + QString::fromUtf8(info.param.kill));
+        name += mediumSuffix(info.param.medium);
         for (QChar& ch : name)
             if (!ch.isLetterOrNumber() || ch.unicode() > 127)
                 ch = QLatin1Char('_');
@@ -621,35 +707,372 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 // The open of an album undoes what a copy killed while it replaced that album left: the album set aside is back and
-// opens with its own photo, whether the copy was killed before or after its files folder took the album's place.
-class KilledCopies : public ReplacementsKeepTheOld {};
+// opens with its own photo, whether the copy was killed before or after its files folder took the album's place, and
+// whether or not a copy killed earlier while it marked the album's files folder left its marker's draft there. What
+// it removes goes with no marker held open.
+class KilledCopies : public ReplacementsKeepTheOld {
+protected:
+    // Opens the album `target` as File>Open does: "" when it opened with its one photo "old photo".
+    QString opensAsItWas(const QString& target)
+    {
+        AlbumSession session;
+        session.setTemplateFolder(templateFolder);
+        seam.clear();
+        if (session.openFile(target) != AlbumSession::Result::Done)
+            return QStringLiteral("refused: ") + seam.texts().join('|');
+        QString wrong;
+        if (session.album()->photoList()->count() != 1
+            || testsupport::readFile(session.album()->photoList()->PhotoFolder() + QStringLiteral("P0000001.JPG"))
+                != QByteArray("old photo"))
+            wrong = QStringLiteral("not its photo");
+        session.closeSilently();
+        return wrong;
+    }
+};
 
 TEST_F(KilledCopies, TheAlbumTheyWereReplacingOpensAsItWas)
 {
     ASSERT_FALSE(HasFatalFailure());
     const QString root = state.dir();
     const QString target = root + QStringLiteral("/写し/写し.qma");
-    for (const char* point : {"copy.set-aside", "copy.placed"}) {
-        SCOPED_TRACE(point);
-        DeleteFolderIfExists(root + QStringLiteral("/写し"));
+    for (const bool draft : {false, true}) {
+        for (const char* point : {"copy.set-aside", "copy.placed"}) {
+            SCOPED_TRACE(std::string(point) + (draft ? " / a draft left" : ""));
+            DeleteFolderIfExists(root + QStringLiteral("/写し"));
+            oldAlbum(target);
+            if (draft)
+                leaveDraft(root + QStringLiteral("/写し/写し.Files"));
+            ASSERT_EQ(
+                testsupport::runChildProcess(QStringLiteral("ReplacementsKeepTheOldChild.KilledAtItsPoint"),
+                                             {{QString::fromLatin1(kChildRow), QStringLiteral("save as over an album")},
+                                              {QString::fromLatin1(kChildKill), QString::fromLatin1(point)},
+                                              {QString::fromLatin1(kChildRoot), root}}),
+                QStringLiteral("killed"));
+            QStringList held;
+            int removals = 0;
+            setFaultPointHook([&](const char* name) {
+                if (qstrcmp(name, "copy.removing") == 0) {
+                    ++removals;
+                    held << openMarkers();
+                }
+            });
+            EXPECT_EQ(opensAsItWas(target), QString());
+            setFaultPointHook({});
+            EXPECT_EQ(held, QStringList());
+            if (QLatin1String(point) == QLatin1String("copy.placed"))
+                EXPECT_GE(removals, 1); // the copy's own files folder
+            QStringList beside =
+                QDir(root + QStringLiteral("/写し")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+            beside.sort();
+            EXPECT_EQ(beside, (QStringList{QStringLiteral("写し.Files"), QStringLiteral("写し.qma")}));
+            EXPECT_FALSE(QFileInfo::exists(root + QStringLiteral("/写し/写し.Files/") + kDraftName));
+        }
+    }
+}
+
+// An album whose files folder a copy of an earlier version set aside unmarked (its marker left a draft, or the file
+// system took no locks) and was killed: the open puts back a folder its draft names as set aside; one without says
+// where the album's photos are, in the one box of its refusal.
+TEST_F(KilledCopies, AnAlbumWithoutItsFilesFolderIsPutBackOrToldWhereItsPhotosAre)
+{
+    ASSERT_FALSE(HasFatalFailure());
+    const QString root = state.dir();
+    const QString target = root + QStringLiteral("/新/新.qma");
+    const QString files = root + QStringLiteral("/新/新.Files");
+    const QString aside = files + QStringLiteral(".old-3k9x2a");
+    for (const bool draft : {true, false}) {
+        SCOPED_TRACE(draft ? "a draft in it" : "nothing in it of the copy");
+        DeleteFolderIfExists(root + QStringLiteral("/新"));
         oldAlbum(target);
-        ASSERT_EQ(
-            testsupport::runChildProcess(QStringLiteral("ReplacementsKeepTheOldChild.KilledAtItsPoint"),
-                                         {{QString::fromLatin1(kChildRow), QStringLiteral("save as over an album")},
-                                          {QString::fromLatin1(kChildKill), QString::fromLatin1(point)},
-                                          {QString::fromLatin1(kChildRoot), root}}),
-            QStringLiteral("killed"));
-        AlbumSession session;
-        session.setTemplateFolder(templateFolder);
+        if (draft)
+            leaveDraft(files);
+        ASSERT_TRUE(QDir().rename(files, aside));
+        const QString opened = opensAsItWas(target);
+        if (draft) {
+            EXPECT_EQ(opened, QString());
+            EXPECT_FALSE(QFileInfo::exists(aside));
+            EXPECT_FALSE(QFileInfo::exists(files + QLatin1Char('/') + kDraftName));
+            continue;
+        }
+        ASSERT_EQ(seam.messages().size(), 1) << seam.texts().join('|').toStdString();
+        EXPECT_EQ(seam.messages().first().text,
+                  AlbumPersisterQma::BrokenAlbumMessage(
+                      0, QStringLiteral("アルバムフォルダ") + NativePath(files) + QStringLiteral("が存在しません"))
+                      + QStringLiteral("\r\nこのアルバムの写真は次のフォルダにあります。フォルダ名を 新.Files "
+                                       "に戻すと開けます。\r\n")
+                      + QDir::toNativeSeparators(aside));
+        // Nothing moved: the user decides.
+        EXPECT_TRUE(QFileInfo::exists(aside + QStringLiteral("/Photo/P0000001.JPG")));
+        EXPECT_FALSE(QFileInfo::exists(files));
+    }
+}
+
+// The draft of a marker a live copy holds (it is between the draft's making and its naming) is nobody's to clear: a
+// sweep in that folder leaves it, and the folder set aside it is in.
+TEST_F(KilledCopies, ALiveCopysDraftStays)
+{
+    ASSERT_FALSE(HasFatalFailure());
+    const QString root = state.dir() + QStringLiteral("/live");
+    const QString aside = root + QStringLiteral("/写し.Files.old-7q");
+    const QString other = root + QStringLiteral("/other");
+    QList<int> held;
+    for (const QString& folder : {aside, other}) {
+        ASSERT_TRUE(QDir().mkpath(folder));
+        leaveDraft(folder);
+        const int fd = ::open(QFile::encodeName(folder + QLatin1Char('/') + kDraftName).constData(), O_RDONLY);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+        held << fd;
+    }
+    EXPECT_EQ(RemoveDeadPartialCopies(root), 0);
+    EXPECT_TRUE(QFileInfo::exists(aside + QLatin1Char('/') + kDraftName));
+    EXPECT_TRUE(QFileInfo::exists(other + QLatin1Char('/') + kDraftName));
+    EXPECT_FALSE(QFileInfo::exists(root + QStringLiteral("/写し.Files")));
+    for (const int fd : held)
+        ::close(fd);
+    // Once nobody holds them: the set-aside comes back, the other draft goes.
+    EXPECT_EQ(RemoveDeadPartialCopies(root), 1);
+    EXPECT_TRUE(QFileInfo(root + QStringLiteral("/写し.Files")).isDir());
+    EXPECT_FALSE(QFileInfo::exists(root + QStringLiteral("/写し.Files/") + kDraftName));
+    EXPECT_FALSE(QFileInfo::exists(other + QLatin1Char('/') + kDraftName));
+}
+
+// An export killed on a medium without exchanges, with the earlier "_JPG" folder set aside (its CSV file already
+// written) or the new one just in its place, whether or not a killed export left its marker's draft in the earlier
+// folder: the next export finds the earlier folder - back in its place, or the user's folder in it carried into the
+// new one - and leaves nothing set aside.
+TEST_F(KilledCopies, AnExportFindsWhatAKilledOneSetAside)
+{
+    ASSERT_FALSE(HasFatalFailure());
+    const QString root = state.dir();
+    const auto& row = *std::find_if(rows().cbegin(), rows().cend(), [](const Row& r) {
+        return qstrcmp(r.name, "CSV export of a box with its photos over an earlier export") == 0;
+    });
+    for (const auto& [point, draft] : {std::pair{"export.set-aside", false}, std::pair{"export.set-aside", true},
+                                       std::pair{"export.placed", false}}) {
+        SCOPED_TRACE(std::string(point) + (draft ? " / a draft left" : ""));
+        DeleteFolderIfExists(root + QStringLiteral("/exp"));
+        row.prepare(*this, root);
+        if (draft)
+            leaveDraft(root + QStringLiteral("/exp/out_JPG"));
+        ASSERT_EQ(testsupport::runChildProcess(QStringLiteral("ReplacementsKeepTheOldChild.KilledAtItsPoint"),
+                                               {{QString::fromLatin1(kChildRow), QString::fromUtf8(row.name)},
+                                                {QString::fromLatin1(kChildKill), QString::fromLatin1(point)},
+                                                {QString::fromLatin1(kChildRoot), root},
+                                                {QString::fromLatin1(kChildNoExchange), QStringLiteral("1")}}),
+                  QStringLiteral("killed"));
+        setFolderExchangeRefused(true);
         seam.clear();
-        ASSERT_EQ(session.openFile(target), AlbumSession::Result::Done) << seam.texts().join('|').toStdString();
-        ASSERT_EQ(session.album()->photoList()->count(), 1);
-        EXPECT_EQ(testsupport::readFile(session.album()->photoList()->PhotoFolder() + QStringLiteral("P0000001.JPG")),
-                  QByteArray("old photo"));
-        session.closeSilently();
-        QStringList beside = QDir(root + QStringLiteral("/写し")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        seam.answer(MsgResult::Yes); // the earlier folder's files may go
+        seam.answerSave(root + QStringLiteral("/exp/out.csv"));
+        ensurePhotos();
+        EXPECT_TRUE(AttributeCsv::ExportBox(kUnsortedBoxKey, *album.photoList(), true))
+            << seam.texts().join('|').toStdString();
+        if (QLatin1String(point) == QLatin1String("export.set-aside")) {
+            // What the next export found in its place before it began: the earlier folder, back.
+            EXPECT_TRUE(seam.texts().contains(
+                QDir::toNativeSeparators(root + QStringLiteral("/exp/out_JPG"))
+                + QStringLiteral(" にはファイルがあります。\r中のファイルを削除して書き出しますか？")))
+                << seam.texts().join('|').toStdString();
+        }
+        EXPECT_EQ(testsupport::readFile(root + QStringLiteral("/exp/out_JPG/mine/keep.txt")),
+                  QByteArray("the user's own"));
+        EXPECT_FALSE(QFileInfo::exists(root + QStringLiteral("/exp/out_JPG/") + kDraftName));
+        QStringList beside = QDir(root + QStringLiteral("/exp")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
         beside.sort();
-        EXPECT_EQ(beside, (QStringList{QStringLiteral("写し.Files"), QStringLiteral("写し.qma")}));
+        EXPECT_EQ(beside, (QStringList{QStringLiteral("out.csv"), QStringLiteral("out_JPG")}));
+        EXPECT_EQ(sameFiles(root + QStringLiteral("/exp/out_JPG"), {"s1.jpg", "s2.jpg", "s3.jpg"},
+                            {photoFile(1), photoFile(2), photoFile(3)}),
+                  QString());
+    }
+}
+
+// ---- What killed writers leave, and the next run of each ----------------------------------------------------------
+
+// Every temporary a writer makes carries the program's mark; the next run of the writer that made it, as the user
+// starts it, takes every one a killed run left in its folder (a killed CSV export's partial folder with its photos, the
+// Word output's file and libzip's beside it, the print-job list's and a job file's, a job file the list never named,
+// the master files'), and nothing else: not while another writer of that folder is live (its temporary stays), and
+// never the look-alikes - the user's files of those shapes, the temporaries of other files whose names begin with
+// the writer's file's, a tag of another width, the unmarked name an earlier export's picture rewrite used.
+class WritersTemporaries : public ReplacementsKeepTheOld {
+protected:
+    struct Writer {
+        const char* name;
+        QString file; // the file the writer writes, below the root
+        // Makes what the user had and what a killed run left; the paths of what the killed run left.
+        std::function<QStringList(WritersTemporaries& f, const QString& root)> killedRun;
+        // The next run as the user starts it (answers to its dialogs given); whether it ended well.
+        std::function<bool(WritersTemporaries& f, const QString& root)> run;
+    };
+    QList<Writer> writers();
+
+    // The print-job list of `folder`: "BatchList.xml" naming the one job "B0000000.BATCH".
+    static void jobList(const QString& folder)
+    {
+        testsupport::writeFile(folder + QStringLiteral("/BatchList.xml"),
+                               "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?><BatchList><Batch BatchName=\"a\" "
+                               "BatchFileName=\"B0000000.BATCH\"/></BatchList>");
+        testsupport::writeFile(folder + QStringLiteral("/B0000000.BATCH"), "a listed job");
+    }
+    // What a writer of `file` killed while it wrote leaves: its marked temporary (with what the writer adds to it).
+    static void dead(const QString& file, const QString& added = QString())
+    {
+        testsupport::writeFile(platform::markedNameBeside(file) + added, "killed");
+    }
+    static QStringList markedBeside(const QString& folder)
+    {
+        return QDir(folder).entryList({platform::kMarkedTemporaryPrefix + QLatin1Char('*')},
+                                      QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    }
+    std::unique_ptr<Batchlist> m_jobs;
+    XmlDocument m_master = XmlDocument::create();
+};
+
+QList<WritersTemporaries::Writer> WritersTemporaries::writers()
+{
+    using F = WritersTemporaries;
+    return {
+        {"attribute CSV export with its photos", QStringLiteral("/exp/out.csv"),
+         [](F& f, const QString& root) {
+             f.ensurePhotos();
+             testsupport::writeFile(root + QStringLiteral("/exp/out.csv"), "an earlier export");
+             // Killed once its photos are copied: a marked partial folder with the photos; and a CSV file's temporary.
+             EXPECT_EQ(testsupport::runChildProcess(
+                           QStringLiteral("ReplacementsKeepTheOldChild.KilledAtItsPoint"),
+                           {{QString::fromLatin1(kChildRow),
+                             QStringLiteral("CSV export of a box with its photos over an earlier export")},
+                            {QString::fromLatin1(kChildKill), QStringLiteral("export.copied")},
+                            {QString::fromLatin1(kChildRoot), root}}),
+                       QStringLiteral("killed"));
+             dead(root + QStringLiteral("/exp/out.csv"));
+             QStringList left;
+             for (const QString& name :
+                  QDir(root + QStringLiteral("/exp")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
+                 if (name.contains(QStringLiteral(".part-")) || name.startsWith(platform::kMarkedTemporaryPrefix))
+                     left << root + QStringLiteral("/exp/") + name;
+             return left;
+         },
+         [](F& f, const QString& root) {
+             f.ensurePhotos();
+             f.seam.answerSave(root + QStringLiteral("/exp/out.csv"));
+             return AttributeCsv::ExportBox(kUnsortedBoxKey, *f.album.photoList(), true);
+         }},
+        {"Word output", QStringLiteral("/出力/写真帳.docx"),
+         [](F&, const QString& root) {
+             const QString docx = root + QStringLiteral("/出力/写真帳.docx");
+             testsupport::writeFile(docx, "an earlier document");
+             dead(docx);
+             dead(docx, QStringLiteral(".Ab12Cd")); // libzip's own temporary of it
+             return markedBeside(root + QStringLiteral("/出力"));
+         },
+         [](F& f, const QString& root) {
+             f.layout(LayoutFormat::Free, 1, 1);
+             f.ensurePhotos();
+             AlbumPrintSettingUI& d = f.open();
+             d.setProgressSink(&f.progress);
+             f.seam.answerSave(root + QStringLiteral("/出力/写真帳.docx"));
+             d.ExportWord();
+             return testsupport::readFile(root + QStringLiteral("/出力/写真帳.docx")).startsWith("PK");
+         }},
+        {"print-job registration", QStringLiteral("/Batch/BatchList.xml"),
+         [](F&, const QString& root) {
+             const QString batch = root + QStringLiteral("/Batch");
+             jobList(batch);
+             dead(batch + QStringLiteral("/BatchList.xml"));
+             dead(batch + QStringLiteral("/B0000001.BATCH"), QStringLiteral(".Ab12Cd"));
+             // A job file written by a registration killed before its list named it.
+             testsupport::writeFile(batch + QStringLiteral("/B0000009.BATCH"), "a job no list names");
+             return markedBeside(batch) << batch + QStringLiteral("/B0000009.BATCH");
+         },
+         [](F& f, const QString& root) {
+             f.layout(LayoutFormat::Free, 1, 1);
+             f.ensurePhotos();
+             AlbumPrintSettingUI& d = f.open();
+             d.setProgressSink(&f.progress);
+             // The list as the main window reads it at its start.
+             f.m_jobs = std::make_unique<Batchlist>();
+             f.m_jobs->setBatchFolder(root + QStringLiteral("/Batch/"));
+             f.m_jobs->setBatchFileName(QStringLiteral("BatchList.xml"));
+             f.m_jobs->Load();
+             const int before = f.m_jobs->Count();
+             d.setBatchlist(f.m_jobs.get());
+             d.setBatchNamer(
+                 [](const QString&, const Batchlist&) { return std::optional<QString>(QStringLiteral("工事")); });
+             d.RegistBatchPrint();
+             return f.m_jobs->Count() == before + 1
+                 && testsupport::readFile(root + QStringLiteral("/Batch/B0000000.BATCH")) == "a listed job";
+         }},
+        {"master file", QStringLiteral("/master/工事M"),
+         [](F& f, const QString& root) {
+             const QString folder = root + QStringLiteral("/master");
+             testsupport::writeCp932(folder + QStringLiteral("/MasterRow.ini"), QStringLiteral("土工\r\n"));
+             dead(folder + QStringLiteral("/工事M"));
+             dead(folder + QStringLiteral("/MasterRow.ini"));
+             XmlNode eq = f.m_master.setDocumentElement(f.m_master.createElement(QStringLiteral("EQ")));
+             eq.appendElement(QStringLiteral("基本情報")).setAttribute(QStringLiteral("Name"), QStringLiteral("工事M"));
+             eq.appendElement(QStringLiteral("body"))
+                 .appendElement(QStringLiteral("f"))
+                 .setAttribute(QStringLiteral("Name"), QStringLiteral("舗装"));
+             return markedBeside(folder);
+         },
+         [](F& f, const QString& root) {
+             return MakeMaster(f.m_master.documentElement(), root + QStringLiteral("/master"));
+         }},
+    };
+}
+
+TEST_F(WritersTemporaries, TheNextRunTakesWhatAKilledRunLeftAndNothingElse)
+{
+    ASSERT_FALSE(HasFatalFailure());
+    for (const Writer& w : writers()) {
+        SCOPED_TRACE(w.name);
+        const QString root = state.dir() + QStringLiteral("/") + QString::fromUtf8(w.name).replace(' ', '_');
+        const QString file = root + w.file;
+        const QString folder = QFileInfo(file).absolutePath();
+        const QString name = QFileInfo(file).fileName();
+        const QStringList killed = w.killedRun(*this, root);
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_FALSE(killed.isEmpty());
+        // The look-alikes beside it.
+        QMap<QString, QByteArray> lookAlikes;
+        for (const QString& alike :
+             {QStringLiteral(".D0000001.TIF.part"), name + QStringLiteral(".backup"), name + QStringLiteral(".csv"),
+              QStringLiteral(".pictorum-") + name + QStringLiteral(".k3x9a1"),
+              QStringLiteral(".pictorum-") + name + QStringLiteral(".csv.k3x9a1"),
+              QStringLiteral(".pictorum-") + name + QStringLiteral(".csv.k3x9a1b2c3d4e"),
+              QLatin1Char('.') + name + QStringLiteral(".k3x9a1b2c3d4e"), QStringLiteral("B0000003.BATCH.memo")}) {
+            lookAlikes.insert(folder + QLatin1Char('/') + alike, "the user's " + alike.toUtf8());
+            testsupport::writeFile(folder + QLatin1Char('/') + alike, "the user's " + alike.toUtf8());
+        }
+        const auto expectLookAlikes = [&] {
+            for (auto it = lookAlikes.cbegin(); it != lookAlikes.cend(); ++it)
+                EXPECT_EQ(testsupport::readFile(it.key()), it.value()) << it.key().toStdString();
+        };
+
+        // Another writer of that folder is live: its temporary stays, and so does every one left there meanwhile.
+        seam.clear();
+        const QString live = platform::newFileBeside(file);
+        ASSERT_FALSE(live.isEmpty());
+        EXPECT_TRUE(w.run(*this, root)) << seam.texts().join('|').toStdString();
+        EXPECT_TRUE(QFileInfo::exists(live));
+        for (const QString& path : killed)
+            if (QFileInfo(path).isFile())
+                EXPECT_TRUE(QFileInfo::exists(path)) << "taken while a writer lives: " << path.toStdString();
+        expectLookAlikes();
+        platform::discardFileBeside(live);
+
+        // None is: the next run takes what the killed one left.
+        seam.clear();
+        EXPECT_TRUE(w.run(*this, root)) << seam.texts().join('|').toStdString();
+        for (const QString& path : killed)
+            EXPECT_FALSE(QFileInfo::exists(path)) << "left: " << path.toStdString();
+        QStringList marked{QStringLiteral(".pictorum-") + name + QStringLiteral(".k3x9a1"),
+                           QStringLiteral(".pictorum-") + name + QStringLiteral(".csv.k3x9a1"),
+                           QStringLiteral(".pictorum-") + name + QStringLiteral(".csv.k3x9a1b2c3d4e")};
+        marked.sort();
+        EXPECT_EQ(markedBeside(folder), marked);
+        expectLookAlikes();
     }
 }
 
@@ -667,6 +1090,7 @@ TEST_F(ReplacementsKeepTheOldChild, KilledAtItsPoint)
                                   [&rowName](const Row& r) { return rowName == QString::fromUtf8(r.name); });
     ASSERT_NE(row, rows().cend());
     const QString kill = qEnvironmentVariable(kChildKill);
+    setFolderExchangeRefused(!qEnvironmentVariableIsEmpty(kChildNoExchange));
     if (kill == QLatin1String(kMidway))
         m_midway = [](ProgressState&) { std::raise(SIGKILL); };
     else
@@ -811,14 +1235,18 @@ TEST_F(HeldAlbums, AreRefusedNamingThemAndStayWithTheirProgramWhileOthersAreRepl
                 if ((m.style & MB::ButtonMask) == MB::OKOnly)
                     boxes << m;
             const QString inUse = InUseMessage(NativePath(root + row.album));
+            // The command-line CSV import's box goes on to say that the album is unchanged.
+            const QString unchanged = qstrcmp(row.name, "command-line CSV import over an album") == 0
+                ? QStringLiteral("\r\n") + mdl_Zelkor::UnchangedAlbumText(NativePath(root + row.album))
+                : QString();
             if (held || !row.replaced) {
                 EXPECT_EQ(boxes.size(), 1) << seam.texts().join(QLatin1Char('|')).toStdString();
-                EXPECT_EQ(boxes.value(0).text, row.replaced ? inUse : row.refusal);
+                EXPECT_EQ(boxes.value(0).text, row.replaced ? inUse + unchanged : row.refusal);
                 EXPECT_EQ(snapshot({root + row.folder}), before);
             } else {
                 EXPECT_EQ(row.replaced(*this, root), QString());
                 for (const MessageRequest& m : boxes)
-                    EXPECT_NE(m.text, inUse);
+                    EXPECT_NE(m.text, inUse + unchanged);
             }
             if (holder) {
                 // The other program still has its album, at its place, and saves into it.

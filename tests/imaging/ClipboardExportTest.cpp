@@ -294,5 +294,83 @@ TEST_P(ExportInsideDamage, IsRefusedWithItsReason)
 INSTANTIATE_TEST_SUITE_P(Damage, ExportInsideDamage, ::testing::ValuesIn(fixtures::kEveryInsideDecoded),
                          [](const auto& info) { return std::string(fixtures::nameOf(info.param)); });
 
+// ---- Pictures claiming more than their files hold ------------------------------------------------------------
+
+struct ClaimCase {
+    const char* name;
+    QByteArray (*bytes)();
+    const char* fileName;
+};
+
+void PrintTo(const ClaimCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ClaimedPicture : public EditorTest, public ::testing::WithParamInterface<ClaimCase> {};
+
+// The clipboard export and the photo editor ask the file's verdict before they decode it: a file of a few hundred
+// bytes or kilobytes whose header claims 20000 × 20000 pixels is refused as damaged, the export's way in answering
+// False without a window and the editor showing its one box with no picture, each within 300 MB more than the
+// process has (decoding the claim first took 1.2 to 1.6 GB, and the editor opened the JPEG as that picture).
+TEST_P(ClaimedPicture, IsRefusedBeforeItIsDecoded)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer reserves more address space than any cap";
+#endif
+    const ClaimCase& c = GetParam();
+    const QString inAlbum = path("a.Files/Photo/") + QString::fromUtf8(c.fileName);
+    QDir().mkpath(QFileInfo(inAlbum).absolutePath());
+    const QByteArray bytes = c.bytes();
+    ASSERT_LT(bytes.size(), 16 * 1024);
+    testsupport::writeFile(inAlbum, bytes);
+    const qint64 cap = qint64(300) << 20;
+
+    EXPECT_EQ(fixtures::underMemoryCap(cap,
+                                       [&] {
+                                           PhotoListManagerExportClipboardUI window;
+                                           try {
+                                               window.setPhotoFullPath(inAlbum);
+                                               return QStringLiteral("not refused");
+                                           } catch (const AppError& e) {
+                                               return e.description();
+                                           }
+                                       }),
+              kDamagedPictureText);
+    EXPECT_EQ(fixtures::underMemoryCap(cap,
+                                       [&] {
+                                           bool shown = false;
+                                           QTimer::singleShot(0, [&] {
+                                               if (QWidget* modal = QApplication::activeModalWidget()) {
+                                                   shown = true;
+                                                   modal->close();
+                                               }
+                                           });
+                                           const bool exported =
+                                               ImageEditing::ExportPhotoToClipboard(inAlbum, QStringLiteral("t"));
+                                           QCoreApplication::processEvents();
+                                           return QStringLiteral("%1 %2").arg(exported).arg(shown);
+                                       }),
+              QStringLiteral("0 0"));
+    EXPECT_EQ(fixtures::underMemoryCap(cap,
+                                       [&] {
+                                           seam.clear();
+                                           editor.setViewSize({100, 100});
+                                           editor.setPhotoFullPath(inAlbum);
+                                           return seam.texts().join(QLatin1Char('|'))
+                                               + (editor.image().isNull() ? QString() : QStringLiteral(" <shown>"));
+                                       }),
+              PhotoImageEditor::ErrorBoxText(QStringLiteral("GI_LoadImage"), 481, kDamagedPictureText,
+                                             QStringLiteral("ファイルを表示できません。")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, ClaimedPicture,
+    ::testing::Values(ClaimCase{"TiffStored", [] { return fixtures::tiffClaimingAHugePicture(1); }, "P0000001.TIF"},
+                      ClaimCase{"TiffDeflated", [] { return fixtures::tiffClaimingAHugePicture(8); }, "P0000001.TIF"},
+                      ClaimCase{"Jpeg", [] { return fixtures::jpegClaimingAHugePicture(QSize(48, 48)); },
+                                "P0000001.JPG"}),
+    [](const ::testing::TestParamInfo<ClaimCase>& info) { return std::string(info.param.name); });
+
 } // namespace imaging_ClipboardExportTest
 using namespace imaging_ClipboardExportTest;

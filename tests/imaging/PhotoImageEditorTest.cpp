@@ -276,8 +276,10 @@ namespace imaging_PhotoImageEditorTest {
 // A GIF of one pixel: a format Qt reads but cannot write.
 QByteArray gifBytes()
 {
+    // The code size and the data's length end their escapes: "\x02D" would be one byte.
     return QByteArray("GIF89a\x01\x00\x01\x00\x80\x00\x00\xff\xff\xff\x00\x00\x00!\xf9\x04\x01\x00\x00\x00\x00,"
-                      "\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02D\x01\x00;",
+                      "\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02"
+                      "D\x01\x00;",
                       43);
 }
 

@@ -133,5 +133,40 @@ TEST_F(GatewickBinary, ASettingsStoreThatIsNoRegularFileIsNamedAndTheLaunchGoesO
     }
 }
 
+// The launcher started on a first run (no settings yet: it writes the update check's defaults) with something else
+// than a lock at the name of the settings store's lock file - a FIFO nobody writes into, a link to a device - or with
+// an empty lock a killed program left: it does not wait on it, and within seconds has started the main program and
+// ended. What stands at the lock's name is left as it is; the empty lock is taken over.
+TEST_F(GatewickBinary, NothingAtTheSettingsStoresLockHoldsTheLaunch)
+{
+    const QString started = state.dir() + QStringLiteral("/started.txt");
+    stubMainProgram(started);
+    for (const char* kind : {"fifo", "link to /dev/zero", "empty"}) {
+        SCOPED_TRACE(kind);
+        const QString config = state.dir() + QStringLiteral("/lock-") + QString::fromLatin1(kind).left(4);
+        const QString lock = config + QStringLiteral("/Pictorum/orv16.ini.lock");
+        if (QByteArray(kind) == "fifo")
+            testsupport::makeHostileFile(lock, testsupport::HostileFile::Fifo, 0);
+        else if (QByteArray(kind) == "empty")
+            testsupport::writeFile(lock, QByteArray());
+        else
+            testsupport::makeHostileFile(lock, testsupport::HostileFile::DevZero, 0);
+        more.insert(QStringLiteral("HOME"), state.dir());
+        more.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
+        QFile::remove(started);
+        QElapsedTimer took;
+        took.start();
+        EXPECT_EQ(run({}, state.dir()), 0);
+        EXPECT_LT(took.elapsed(), 20000);
+        EXPECT_TRUE(QFileInfo::exists(started));
+        if (QByteArray(kind) == "empty") {
+            EXPECT_FALSE(QFileInfo::exists(lock));
+            EXPECT_TRUE(testsupport::readFile(config + QStringLiteral("/Pictorum/orv16.ini")).contains("[system]"));
+        } else {
+            EXPECT_TRUE(QFileInfo(lock).isSymLink() || QFileInfo::exists(lock));
+        }
+    }
+}
+
 } // namespace launcher_GatewickBinaryTest
 using namespace launcher_GatewickBinaryTest;

@@ -3,12 +3,15 @@
 // whose header is not the album's 28 photo items.
 #include "AlbumLifecycleFixture.h"
 
+#include "album/PartialCopies.h"
 #include "album/PhotoList.h"
+#include "album/PropertyList.h"
 #include "common/CsvText.h"
 #include "mainwindow/AttributeCsvImport.h"
 #include "mainwindow/SortPhotoFolderCtl.h"
 
 #include <QAction>
+#include <QScopeGuard>
 
 namespace {
 
@@ -50,6 +53,60 @@ TEST_F(AlbumLifecycle, TheCsvImportTakesTheBoxCurrentWhenItsMenuOpens)
     seam.clear();
     entry->trigger();
     EXPECT_TRUE(seam.texts().isEmpty());
+}
+
+// The CSV export with its photos, from the file menu, over an earlier export on a medium that cannot exchange two
+// folders (exFAT, vfat), where an export killed with the earlier "_JPG" folder set aside left it so: the earlier
+// folder is found back in its place (its files asked about), the user's folder in it goes into the new one, and
+// nothing stays set aside beside it.
+TEST_F(AlbumLifecycle, TheCsvExportWhereFoldersCannotBeExchangedFindsWhatAKilledOneSetAside)
+{
+    menuSteps << newAlbum(dir + QStringLiteral("/csv.qma"));
+    ASSERT_EQ(start(), OrvaneMain::StartResult::MainLoop);
+    SortPhotoFolderCtl* tree = window->ocxSortPhotoFolder();
+    ASSERT_TRUE(tree->Import_FolderNew(QStringLiteral("A")));
+    const QString jpeg = writeShot();
+    ASSERT_FALSE(jpeg.isEmpty());
+    const PhotoPtr photo = window->photoListManager()->AddPhotoFromFile(jpeg);
+    ASSERT_TRUE(photo);
+    photo->setFolderKey(QStringLiteral("A"));
+    photo->propertyList()->Item(QStringLiteral("シリアル番号"))->setValue(QStringLiteral("s1.jpg"));
+    tree->changeCurrentFolder(QStringLiteral("未整理箱"));
+    tree->changeCurrentFolder(QStringLiteral("A"));
+    QAction* entry = window->menuItem(QStringLiteral("mnuFileExportCsvPlusJpg"));
+    ASSERT_EQ(entry->data().toString(), QStringLiteral("A"));
+
+    const QString out = dir + QStringLiteral("/out");
+    const QString folder = out + QStringLiteral("/box_JPG");
+    testsupport::writeFile(out + QStringLiteral("/box.csv"), "an earlier export");
+    testsupport::writeFile(folder + QStringLiteral("/s1.jpg"), "an earlier photo");
+    testsupport::writeFile(folder + QStringLiteral("/mine/keep.txt"), "the user's own");
+    {
+        const SetAsideFolder killed(folder, AsideKind::Held); // let go of unfinished, as by a killed export
+        ASSERT_TRUE(killed.ok());
+    }
+    ASSERT_FALSE(QFileInfo::exists(folder));
+
+    setFolderExchangeRefused(true);
+    const auto exchanges = qScopeGuard([] { setFolderExchangeRefused(false); });
+    seam.clear();
+    seam.answer(MsgResult::Yes);
+    seam.answerSave(out + QStringLiteral("/box.csv"));
+    entry->trigger();
+
+    EXPECT_TRUE(
+        seam.texts().contains(QDir::toNativeSeparators(folder)
+                              + QStringLiteral(" にはファイルがあります。\r中のファイルを削除して書き出しますか？")))
+        << seam.texts().join('|').toStdString();
+    ASSERT_FALSE(seam.texts().isEmpty());
+    EXPECT_TRUE(seam.texts().last().startsWith(QStringLiteral("正常に出力しました")))
+        << seam.texts().join('|').toStdString();
+    EXPECT_EQ(testsupport::readFile(folder + QStringLiteral("/s1.jpg")), testsupport::readFile(jpeg));
+    EXPECT_EQ(testsupport::readFile(folder + QStringLiteral("/mine/keep.txt")), QByteArray("the user's own"));
+    QStringList beside = QDir(out).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    beside.sort();
+    EXPECT_EQ(beside, (QStringList{QStringLiteral("box.csv"), QStringLiteral("box_JPG")}));
+    EXPECT_FALSE(QFileInfo::exists(folder + QLatin1Char('/') + kPartialCopyMarkerName));
 }
 
 } // namespace

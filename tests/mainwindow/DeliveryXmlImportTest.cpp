@@ -155,6 +155,22 @@ TEST_F(DeliveryXmlImportTest, FilesThatAreNotTakenAreRefusedBeforeTheWindowOpens
         {"not well-formed at its end, of the old standard",
          "<?xml version=\"1.0\"?>\n<!DOCTYPE photodata SYSTEM \"PHOTO.DTD\">\n<photodata><写真情報/></photodat>",
          MalformedXmlText(QDir::toNativeSeparators(path))},
+        // 200,000 elements each inside the one before (1.4 MB), and a photo element of 100,000 attributes: refused
+        // at once, as a tree refuses them.
+        {"nested 200,000 deep",
+         "<photodata><写真情報>" + QByteArray("<a>").repeated(200000) + QByteArray("</a>").repeated(200000)
+             + "</写真情報></photodata>",
+         MalformedXmlText(QDir::toNativeSeparators(path))},
+        {"a tag of 100,000 attributes",
+         "<photodata><写真情報" +
+             [] {
+                 QByteArray attributes;
+                 for (int i = 0; i < 100000; ++i)
+                     attributes += " a" + QByteArray::number(i) + "=\"\"";
+                 return attributes;
+             }()
+             + "/></photodata>",
+         MalformedXmlText(QDir::toNativeSeparators(path))},
         {"a value longer than any item holds",
          "<photodata><写真情報><写真ファイル情報><写真ファイル名>a.JPG</写真ファイル名></"
          "写真ファイル情報><撮影工種区分><写真タイトル>"

@@ -10,15 +10,18 @@
 #include "common/FileFunctions.h"
 #include "delivery/DeliveryCopyQueue.h"
 #include "photolist/PhotoListManager.h"
+#include "platform/SaveFile.h"
 #include "platform/SettingsStore.h"
 #include "ui/PdfPrinter.h"
 
 #include "AlbumLifecycleFixture.h"
 #include "LinkedOutput.h"
+#include "TestSupport.h"
 
 #include <QAction>
 #include <QFile>
 
+#include <cerrno>
 #include <fcntl.h>
 
 namespace mainwindow_LinkedOutputsTest {
@@ -88,11 +91,11 @@ TEST_F(LinkedOutputs, EveryOutputRefusesALinkOnceNamingIt)
              window->DispatchCommand(QStringLiteral("ToolIchiranCSVAll"));
              return said();
          }},
-        // The writer's refusal, then the save command's own line.
+        // The writer's refusal alone: the save command adds no box of its own to a failure told.
         {"album settings file", [this] { return site; },
          [this](const QString&) {
              window->DispatchCommand(QStringLiteral("FileSave"));
-             return said({kSaveFailedText});
+             return said();
          }},
         {"settings store", [] { return platform::SettingsStore(RegistryAppName()).fileName(); },
          [this](const QString&) {
@@ -164,6 +167,55 @@ TEST_F(LinkedOutputs, EveryOutputRefusesALinkOnceNamingIt)
         const testsupport::LinkedOutput link(output.file(), dir + QStringLiteral("/elsewhere"));
         seam.clear();
         link.expectRefusedOnce(output.run(link.path()));
+    }
+}
+
+// A failure of the medium is told once, naming the file and giving the medium's reason: the save of the album file
+// (through the toolbar's save), and a save as or an album copy whose photo the medium refuses (the album file saved
+// first, as each does), which leaves the album open as it was and no copy.
+TEST_F(LinkedOutputs, AFullMediumIsToldOnceNamingTheFileAndWhy)
+{
+    const auto boxes = [this] {
+        QStringList texts;
+        for (const MessageRequest& m : seam.messages())
+            if ((m.style & MB::ButtonMask) == MB::OKOnly)
+                texts << m.text;
+        return texts;
+    };
+    seam.clear();
+    testsupport::withFileSizeLimit(64, [this] { window->DispatchCommand(QStringLiteral("FileSave")); });
+    ASSERT_EQ(boxes().size(), 1) << seam.texts().join('|').toStdString();
+    EXPECT_TRUE(boxes()[0].contains(QDir::toNativeSeparators(site) + QStringLiteral(" : ")
+                                    + platform::writeFailureText(site, EFBIG)))
+        << boxes()[0].toStdString();
+
+    const QString photo = NativePath(window->album()->photoList()->PhotoFolder()) + QStringLiteral("P0000009.JPG");
+    testsupport::writeFile(photo, QByteArray(512 * 1024, 'p'));
+    QDir().mkpath(dir + QStringLiteral("/写し"));
+    struct Copy {
+        const char* name;
+        std::function<void()> run;
+    };
+    const Copy copies[] = {
+        {"save as", [this] { window->DispatchCommand(QStringLiteral("FileSaveAs")); }},
+        {"album copy", [this] { window->menuItem(QStringLiteral("mnuFileSaveAs"))->trigger(); }},
+    };
+    for (const Copy& copy : copies) {
+        SCOPED_TRACE(copy.name);
+        const QString target =
+            dir + QStringLiteral("/写し/") + QString::fromUtf8(copy.name).replace(' ', '_') + QStringLiteral(".qma");
+        seam.clear();
+        seam.answerSave(target);
+        testsupport::withFileSizeLimit(256 * 1024, copy.run);
+        ASSERT_EQ(boxes().size(), 1) << seam.texts().join('|').toStdString();
+        const QString told = boxes()[0];
+        EXPECT_TRUE(told.contains(QStringLiteral("（写真ファイルのコピーに失敗しました。）"))) << told.toStdString();
+        EXPECT_TRUE(told.contains(QDir::toNativeSeparators(photo) + QStringLiteral(" : ")
+                                  + platform::writeFailureText(photo, EFBIG)))
+            << told.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(target));
+        EXPECT_TRUE(window->isAlbumOpen());
+        EXPECT_EQ(window->session().albumFilePath(), site);
     }
 }
 

@@ -102,6 +102,18 @@ TEST_F(MasterFilesTest, LoadingWhatIsNoMaster)
     ASSERT_GT(damaged.size(), 2 * 256 * 1024);
     damaged[damaged.indexOf(platform::toCp932(QStringLiteral("道")), 30000)] = '\xA0';
     testsupport::writeFile(masters() + "/欠損", damaged);
+    // Folders each inside the one before: as deep as a tree takes, and 200,000 deep.
+    const auto nested = [](int levels) {
+        return "<MasterUser Name=\"x\">" + QByteArray("<f Name=\"a\">").repeated(levels)
+            + QByteArray("</f>").repeated(levels) + "</MasterUser>";
+    };
+    testsupport::writeFile(masters() + "/深め", nested(256));
+    testsupport::writeFile(masters() + "/深過ぎ", nested(200000));
+    QStringList deepPaths{"深め User"};
+    for (QString at = "深め"; deepPaths.size() <= 256;) {
+        at += "\\a";
+        deepPaths << at + " User";
+    }
     testsupport::writeFile(masters() + "/後続",
                            "<MasterUser><f Name=\"a\"/></MasterUser>\r\n" + QByteArray(1, '\0') + "<f Name=\"b\"/>");
     struct Case {
@@ -116,6 +128,8 @@ TEST_F(MasterFilesTest, LoadingWhatIsNoMaster)
         {"実体", {"実体 User"}, true},
         {"欠損", {"欠損 User"}, true},
         {"後続", {"後続 User"}, true},
+        {"深め", deepPaths, false},
+        {"深過ぎ", {"深過ぎ User"}, true},
         {"名前", {"名前 User", "名前\\ok User"}, false},
         {"二重", {"二重 User", "二重\\a User", "二重\\a\\b User"}, false}, // a repeated sibling is left out
         {"..", {".. User"}, false},       // no file of the master folder can be named so

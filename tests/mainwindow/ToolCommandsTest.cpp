@@ -15,8 +15,13 @@
 #include "platform/SaveFile.h"
 #include "platform/SettingsStore.h"
 
+#include "HostileFiles.h"
 #include "TestSupport.h"
 
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QStandardItemModel>
 
 #include <gtest/gtest.h>
@@ -110,6 +115,38 @@ TEST_F(SettingsCommandsTest, FailedSaveKeepsTheNewValue)
     const QString store = platform::SettingsStore(RegistryAppName()).fileName();
     ASSERT_EQ(seam.texts(), QStringList{RegistryFaultText(platform::writeFailureMessage(store, ENOTDIR))});
     EXPECT_EQ(seam.messages()[0].title, QStringLiteral("確認"));
+}
+
+// Something else than a lock at the name of the store's lock file (a FIFO nobody writes into, a link to a device)
+// holds no settings command: within seconds one box names it, and the new value stays in force. An empty lock a
+// killed program left is taken over at once: the value is stored, no box.
+TEST_F(SettingsCommandsTest, NothingAtTheLocksNameHoldsASettingsCommand)
+{
+    const QString store = platform::SettingsStore(RegistryAppName()).fileName();
+    const QString lock = store + QStringLiteral(".lock");
+    for (const testsupport::HostileFile kind : {testsupport::HostileFile::Fifo, testsupport::HostileFile::DevZero}) {
+        SCOPED_TRACE(testsupport::hostileFileName(kind));
+        seam.clear();
+        testsupport::makeHostileFile(lock, kind, 0);
+        QElapsedTimer timer;
+        timer.start();
+        testsupport::expectReturnsPromptly(lock, [] { SettingsCommands::SetAutoComplete(false); });
+        EXPECT_LT(timer.elapsed(), 2000);
+        EXPECT_EQ(Glob().SystemSettings[Setting::AutoComplete], QStringLiteral("0"));
+        ASSERT_EQ(seam.messages().size(), 1);
+        EXPECT_TRUE(seam.texts()[0].contains(QDir::toNativeSeparators(lock))) << seam.texts()[0].toStdString();
+        QFile::remove(lock);
+    }
+    seam.clear();
+    testsupport::writeFile(lock, QByteArray());
+    QElapsedTimer timer;
+    timer.start();
+    SettingsCommands::SetAutoComplete(true);
+    EXPECT_LT(timer.elapsed(), 2000);
+    EXPECT_EQ(platform::SettingsStore(RegistryAppName()).read(kSystemSection, SettingValueName(Setting::AutoComplete)),
+              QStringLiteral("1"));
+    EXPECT_FALSE(QFileInfo::exists(lock));
+    EXPECT_TRUE(seam.messages().isEmpty()) << seam.texts().join(QLatin1Char('|')).toStdString();
 }
 
 // Clearing the input history asks; Yes empties the file and the history in memory.

@@ -237,7 +237,10 @@ TEST_F(TreeImportTest, EveryFolderBecomesAFolderInNameOrderFilesFirst)
     ASSERT_TRUE(QDir().mkpath(outside + "Top/empty"));
     testsupport::writeFile(outside + "Top/docs/readme.txt", "text");
     testsupport::writeFile(outside + "Top/notes.txt", "text");
-    EXPECT_EQ(importFolder("AB", outside + "Top"), QStringList{ImportCompletedText()});
+    // The files it did not take are named at the end.
+    EXPECT_EQ(importFolder("AB", outside + "Top"),
+              QStringList{ImportCompletedText()
+                          + LeftOutFilesText({outside + "Top/notes.txt", outside + "Top/docs/readme.txt"}, false)});
     for (const char* key : {"AB\\Top", "AB\\Top\\empty", "AB\\Top\\docs", "AB\\Top\\sub"})
         EXPECT_TRUE(hasFolder(QString::fromUtf8(key))) << key;
     EXPECT_EQ(titlesIn("AB\\Top"), (QStringList{"a", "b"}));
@@ -251,6 +254,25 @@ TEST_F(TreeImportTest, EveryFolderBecomesAFolderInNameOrderFilesFirst)
     const qint32 top = root.SearchFolder("AB\\Top")->FolNumber();
     EXPECT_EQ(store.rows.folders.value(top).ParentNo, 4);
     EXPECT_EQ(store.rows.folders.value(root.SearchFolder("AB\\Top\\sub")->FolNumber()).ParentNo, top);
+}
+
+// A folder import takes every file the album takes as a file chosen on its own is taken - a camera's ".jpeg" and
+// ".JPEG" too - and names every file of the folder it left out, with why, in the box that ends it.
+TEST_F(TreeImportTest, AFolderImportTakesEveryFileTheAlbumTakesAndNamesTheOthers)
+{
+    jpeg(outside + "Top/a.jpg");
+    jpeg(outside + "Top/b.jpeg");
+    jpeg(outside + "Top/sub/c.JPEG");
+    fixtures::writeImage(outside + "Top/d.png", fixtures::twoColourImage(16, 16), "PNG");
+    testsupport::writeFile(outside + "Top/sub/e.txt", "text");
+    const QStringList said = importFolder("AB", outside + "Top");
+    ASSERT_EQ(said.size(), 1) << said.join('|').toStdString();
+    EXPECT_EQ(said[0],
+              ImportCompletedText() + LeftOutFilesText({outside + "Top/d.png", outside + "Top/sub/e.txt"}, false));
+    EXPECT_TRUE(said[0].contains("Top/d.png") && said[0].contains("Top/sub/e.txt")) << said[0].toStdString();
+    EXPECT_EQ(titlesIn("AB\\Top"), (QStringList{"a", "b"}));
+    EXPECT_EQ(titlesIn("AB\\Top\\sub"), QStringList{"c"});
+    EXPECT_EQ(photos.count(), 3);
 }
 
 // A tree deeper than 22 levels, and a name that repeats on a path, put every photo into the folder of its own

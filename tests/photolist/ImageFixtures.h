@@ -16,10 +16,14 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <functional>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #pragma GCC diagnostic push
@@ -397,6 +401,76 @@ inline bool putAtName(const QString& path, AtName what)
     case AtName::TiledTiff: write(path, tiledTiff()); return true;
     }
     return false;
+}
+
+// ---- Pictures claiming more than their files hold ----------------------------------------------------------------
+
+// A TIFF of some 200 bytes claiming 20000 × 20000 grey pixels in one strip of 16 bytes, stored (1) or deflated (8).
+inline QByteArray tiffClaimingAHugePicture(int compression)
+{
+    const qsizetype at = tiffDataAt(10);
+    return tiffFile({{256, 4, 1, 20000},
+                     {257, 4, 1, 20000},
+                     {258, 3, 1, 8},
+                     {259, 3, 1, quint32(compression)},
+                     {262, 3, 1, 1},
+                     {273, 4, 1, quint32(at)},
+                     {277, 3, 1, 1},
+                     {278, 4, 1, 20000},
+                     {279, 4, 1, 16},
+                     {284, 3, 1, 1}},
+                    randomBytes(16, 31));
+}
+
+// A whole JPEG of noise of `coded` pixels whose frame header claims 20000 × 20000: its scan holds the blocks of the
+// small picture, far fewer than the claim, and a decoder would make the whole claimed picture, grey where nothing is
+// coded (some 1 KB at 16 × 16, 8 KB at 48 × 48).
+inline QByteArray jpegClaimingAHugePicture(QSize coded = QSize(16, 16))
+{
+    QByteArray bytes = noisyJpeg(false, coded);
+    const qsizetype frame = bytes.indexOf(QByteArray("\xFF\xC0", 2));
+    if (frame > 0) {
+        qToBigEndian(quint16(20000), bytes.data() + frame + 5); // the height
+        qToBigEndian(quint16(20000), bytes.data() + frame + 7); // the width
+    }
+    return bytes;
+}
+
+// What `work` answers in a child process whose address space may grow by no more than `cap` bytes beyond what it
+// has: work that allocated more fails there. "<...>" when the child ended otherwise.
+inline QString underMemoryCap(qint64 cap, const std::function<QString()>& work)
+{
+    int fds[2];
+    if (::pipe(fds) != 0)
+        return QStringLiteral("<no pipe>");
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(fds[0]);
+        long pages = 0;
+        if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+            if (std::fscanf(statm, "%ld", &pages) != 1)
+                pages = 0;
+            std::fclose(statm);
+        }
+        const rlim_t limit = rlim_t(pages) * rlim_t(::sysconf(_SC_PAGESIZE)) + rlim_t(cap);
+        const rlimit capped{limit, limit};
+        if (pages == 0 || ::setrlimit(RLIMIT_AS, &capped) != 0)
+            ::_exit(2);
+        const QByteArray answer = work().toUtf8();
+        const bool written = ::write(fds[1], answer.constData(), size_t(answer.size())) == answer.size();
+        ::_exit(written ? 0 : 3);
+    }
+    ::close(fds[1]);
+    QByteArray answer;
+    char piece[256];
+    for (ssize_t n; (n = ::read(fds[0], piece, sizeof piece)) > 0;)
+        answer.append(piece, n);
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return QStringLiteral("<the child ended with status %1>").arg(status);
+    return QString::fromUtf8(answer);
 }
 
 } // namespace fixtures

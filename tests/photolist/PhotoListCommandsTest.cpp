@@ -19,10 +19,15 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QItemSelectionModel>
 #include <QListView>
 #include <QMenu>
 #include <QTest>
+
+#include <functional>
+
+#include <sys/stat.h>
 
 namespace photolist_PhotoListCommandsTest {
 
@@ -372,6 +377,62 @@ TEST_F(PhotoListCommands, AnUnreadablePhotoFileEndsTheExifCommandInWords)
     EXPECT_TRUE(text.endsWith("）[Command_mnuPhotoExifget]")) << text.toStdString();
     EXPECT_EQ(value(photoOfRow(1), "撮影年月日"), "2019-07-04");
     EXPECT_NE(value(photoOfRow(3), "撮影年月日"), "2019-07-05") << "the command ended at the unreadable file";
+}
+
+// A photo file that is a link is read for its shooting date only while it stays in the album's files folder: one
+// leading to the user's own photo outside is refused, naming it, and its date reaches neither the attribute nor the
+// row; a FIFO at a photo's name is named at once. The photos before it keep their dates.
+TEST_F(PhotoListCommands, TheExifCommandReadsNothingOutsideTheAlbum)
+{
+    const QString outsidePhoto = outside + "/mine.JPG";
+    const QString insidePhoto = photoFolder + "../kept.JPG";
+    struct Case {
+        const char* name;
+        std::function<void(const QString& photo)> place;
+        const char* date; // "" when the command must refuse the file
+    };
+    const Case cases[] = {
+        {"LinkOut", [&](const QString& p) { ASSERT_TRUE(QFile::link(outsidePhoto, p)); }, ""},
+        {"Fifo", [&](const QString& p) { ASSERT_EQ(::mkfifo(QFile::encodeName(p).constData(), 0600), 0); }, ""},
+        // Last: its date reaches the row and the database.
+        {"LinkInside", [&](const QString& p) { ASSERT_TRUE(QFile::link(insidePhoto, p)); }, "1999-09-09"},
+    };
+    show(2);
+    for (const QString& p : {outsidePhoto, insidePhoto}) {
+        testsupport::writeFile(p, testsupport::readFile(photoFolder + "P0000001.JPG"));
+        fixtures::setExif(p, "Exif.Photo.DateTimeOriginal", "1999:09:09 09:09:09");
+    }
+    const QByteArray outsideBefore = testsupport::readFile(outsidePhoto);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fixtures::setExif(photoFolder + "P0000001.JPG", "Exif.Photo.DateTimeOriginal", "2019:07:04 10:11:12");
+        const QString second = photoFolder + "P0000002.JPG";
+        QFile::remove(second);
+        c.place(second);
+        photoOfRow(1)->propertyList()->Item("撮影年月日")->setValue("2001-01-01");
+        photoOfRow(2)->propertyList()->Item("撮影年月日")->setValue("2001-01-01");
+        seam.clear();
+        selectRows(1, 2);
+        QElapsedTimer timer;
+        timer.start();
+        pane->Command_mnuPhotoExifget();
+        EXPECT_LT(timer.elapsed(), 10000);
+        EXPECT_EQ(value(photoOfRow(1), "撮影年月日"), "2019-07-04");
+        if (*c.date) {
+            EXPECT_EQ(value(photoOfRow(2), "撮影年月日"), c.date);
+            EXPECT_TRUE(seam.messages().isEmpty());
+        } else {
+            EXPECT_EQ(value(photoOfRow(2), "撮影年月日"), "2001-01-01");
+            EXPECT_NE(grid->text(col("撮影年月日"), 2), "1999-09-09");
+            EXPECT_FALSE(dbColumn("PCol3").contains("1999-09-09"));
+            ASSERT_EQ(seam.messages().size(), 1);
+            const QString text = seam.messages()[0].text;
+            EXPECT_TRUE(text.contains("P0000002.JPG")) << text.toStdString();
+            EXPECT_TRUE(text.endsWith("[Command_mnuPhotoExifget]")) << text.toStdString();
+        }
+        QFile::remove(second);
+    }
+    EXPECT_EQ(testsupport::readFile(outsidePhoto), outsideBefore);
 }
 
 TEST_F(PhotoListCommands, WithoutTheShootingDateColumnNothingChanges)

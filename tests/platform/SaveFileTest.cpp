@@ -31,6 +31,7 @@
 #include <fcntl.h>
 #include <functional>
 #include <signal.h>
+#include <sys/inotify.h>
 #include <unistd.h>
 #include <utility>
 
@@ -350,35 +351,46 @@ TEST(SaveFileTest, TheNewFileWaitsUnderTheProgramsMark)
     }
 }
 
-// The mark is told by the whole name: the prefix, the file's name, a tag, and at most what a writer adds to it.
-// RemoveMarkedTemporaries takes exactly such regular files of the file named, never a link or a folder.
+// The mark is told by the whole name: the prefix, the file's name, a tag of its one width, and at most what a writer
+// adds to it. RemoveMarkedTemporaries takes exactly such regular files of the file named, never a link or a folder.
 TEST(SaveFileTest, MarkedTemporariesAreToldFromTheirLookAlikes)
 {
     const struct {
         const char* name;
         bool marked;
     } rows[] = {
-        {".pictorum-現場.qma.k3x9a1", true},
-        {".pictorum-現場.qma.k3x9a1.Ab12Cd", true},
-        {".pictorum-現場.qma.k3x9a1.lock", true},
-        {".pictorum-現場.qma.k3x9a1-journal", true},
-        {".pictorum-現場.qma.0", true},
+        {".pictorum-現場.qma.k3x9a1b2c3d4e", true},
+        {".pictorum-現場.qma.k3x9a1b2c3d4e.Ab12Cd", true},
+        {".pictorum-現場.qma.k3x9a1b2c3d4e.lock", true},
+        {".pictorum-現場.qma.k3x9a1b2c3d4e-journal", true},
+        {".pictorum-現場.qma.0000000000000", true},
         {".pictorum-現場.qma.", false},
-        {".pictorum-現場.qma.K3X9A1", false},
+        {".pictorum-現場.qma.K3X9A1B2C3D4E", false},
+        // Tags of another width: what no writer makes.
+        {".pictorum-現場.qma.k3x9a1", false},
+        {".pictorum-現場.qma.0", false},
+        {".pictorum-現場.qma.k3x9a1b2c3d4", false},
         {".pictorum-現場.qma.k3x9a1b2c3d4e5", false},
-        {".pictorum-現場.qmaX.k3x9a1", false},
-        {".pictorum-現場.qm.k3x9a1", false},
-        {".pictorum-別.qma.k3x9a1", false},
-        {"現場.qma.k3x9a1", false},
-        {".現場.qma.k3x9a1", false},
-        {"pictorum-現場.qma.k3x9a1", false},
+        {".pictorum-現場.qmaX.k3x9a1b2c3d4e", false},
+        {".pictorum-現場.qm.k3x9a1b2c3d4e", false},
+        {".pictorum-別.qma.k3x9a1b2c3d4e", false},
+        {"現場.qma.k3x9a1b2c3d4e", false},
+        {".現場.qma.k3x9a1b2c3d4e", false},
+        {"pictorum-現場.qma.k3x9a1b2c3d4e", false},
         {"現場.qma.backup", false},
-        {".pictorum-現場.qma_k3x9a1", false},
+        {"現場.qma.csv", false},
+        {".pictorum-現場.qma_k3x9a1b2c3d4e", false},
         // The temporaries of other files whose names begin with this one's: another album "現場.qma.2.qma" (and what
-        // its writer adds), a settings file "現場.qma.ini".
-        {".pictorum-現場.qma.2.qma.k3x9a1", false},
-        {".pictorum-現場.qma.2.qma.k3x9a1.Ab12Cd", false},
-        {".pictorum-現場.qma.ini.k3x9a1-journal", false},
+        // its writer adds), a settings file "現場.qma.ini", a CSV file "現場.qma.csv" (its tag read as if it were what
+        // a writer adds, in both widths).
+        {".pictorum-現場.qma.2.qma.k3x9a1b2c3d4e", false},
+        {".pictorum-現場.qma.2.qma.k3x9a1b2c3d4e.Ab12Cd", false},
+        {".pictorum-現場.qma.ini.k3x9a1b2c3d4e-journal", false},
+        {".pictorum-現場.qma.csv.k3x9a1", false},
+        {".pictorum-現場.qma.csv.k3x9a1b2c3d4e", false},
+        {".pictorum-現場.qma.csv.k3x9a1b2c3d4e.Ab12Cd", false},
+        // The shape an earlier export's picture rewrite left beside its disks.
+        {".D0000001.TIF.part", false},
     };
     QTemporaryDir dir;
     for (const auto& row : rows) {
@@ -386,15 +398,73 @@ TEST(SaveFileTest, MarkedTemporariesAreToldFromTheirLookAlikes)
         EXPECT_EQ(isMarkedTemporaryOf(name, QStringLiteral("現場.qma")), row.marked) << row.name;
         testsupport::writeFile(dir.filePath(name), row.name);
     }
-    ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("現場.qma.k3x9a1")),
-                            dir.filePath(QStringLiteral(".pictorum-現場.qma.lnk1"))));
-    testsupport::writeFile(dir.filePath(QStringLiteral(".pictorum-現場.qma.dir1/x")), "a folder's");
+    ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("現場.qma.k3x9a1b2c3d4e")),
+                            dir.filePath(QStringLiteral(".pictorum-現場.qma.1nk1nk1nk1nk1"))));
+    testsupport::writeFile(dir.filePath(QStringLiteral(".pictorum-現場.qma.d1rd1rd1rd1rd/x")), "a folder's");
 
     EXPECT_EQ(RemoveMarkedTemporaries(dir.path(), QStringLiteral("現場.qma")), 5);
     for (const auto& row : rows)
         EXPECT_EQ(QFileInfo::exists(dir.filePath(QString::fromUtf8(row.name))), !row.marked) << row.name;
-    EXPECT_TRUE(QFileInfo(dir.filePath(QStringLiteral(".pictorum-現場.qma.lnk1"))).isSymLink());
-    EXPECT_EQ(readAll(dir.filePath(QStringLiteral(".pictorum-現場.qma.dir1/x"))), "a folder's");
+    EXPECT_TRUE(QFileInfo(dir.filePath(QStringLiteral(".pictorum-現場.qma.1nk1nk1nk1nk1"))).isSymLink());
+    EXPECT_EQ(readAll(dir.filePath(QStringLiteral(".pictorum-現場.qma.d1rd1rd1rd1rd/x"))), "a folder's");
+}
+
+// Every tag a writer makes has the one width, whatever the random number behind it: the temporary of "現場.qma.csv"
+// is never one of "現場.qma", however its tag reads.
+TEST(SaveFileTest, EveryTagHasOneWidth)
+{
+    QTemporaryDir dir;
+    const QString csv = dir.filePath(QStringLiteral("現場.qma.csv"));
+    for (int i = 0; i < 200; ++i) {
+        const QString tag = randomTag();
+        ASSERT_TRUE(isTag(tag)) << tag.toStdString();
+        const QString made = markedNameBeside(csv);
+        ASSERT_TRUE(isMarkedTemporaryOf(QFileInfo(made).fileName(), QStringLiteral("現場.qma.csv")));
+        ASSERT_FALSE(isMarkedTemporaryOf(QFileInfo(made).fileName(), QStringLiteral("現場.qma")));
+        ASSERT_FALSE(
+            isMarkedTemporaryOf(QFileInfo(made).fileName() + QStringLiteral(".Ab12Cd"), QStringLiteral("現場.qma")));
+    }
+}
+
+// A writer holds the folder of its temporary from before it is made until it is placed or discarded (newFileBeside,
+// SaveFile): the sweep of a writer without a holder takes nothing while any writer there is live - not the live
+// writer's temporary, not a dead one - and every dead temporary of its file once none is.
+TEST(SaveFileTest, TheSweepOfDeadTemporariesLeavesALiveWritersAlone)
+{
+    QTemporaryDir dir;
+    const QString docx = dir.filePath(QStringLiteral("写真帳.docx"));
+    const QString dead = markedNameBeside(docx);
+    const QString deadZip = markedNameBeside(docx) + QStringLiteral(".Ab12Cd");
+    testsupport::writeFile(dead, "killed");
+    testsupport::writeFile(deadZip, "killed");
+    const QString user = dir.filePath(QStringLiteral("写真帳.docx.backup"));
+    testsupport::writeFile(user, "the user's");
+
+    const auto left = [&] { return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name); };
+    // A live writer of the same file, by its name (a library writing the file made beside it)...
+    const QString live = newFileBeside(docx);
+    ASSERT_FALSE(live.isEmpty());
+    EXPECT_EQ(SweepDeadTemporaries(dir.path(), QStringLiteral("写真帳.docx")), 0);
+    EXPECT_TRUE(QFileInfo::exists(live));
+    EXPECT_TRUE(QFileInfo::exists(dead));
+    discardFileBeside(live);
+    // ... and one of another file, through SaveFile.
+    {
+        SaveFile other(dir.filePath(QStringLiteral("一覧.csv")));
+        ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+        EXPECT_EQ(SweepDeadTemporaries(dir.path(), QStringLiteral("写真帳.docx")), 0);
+        ASSERT_EQ(other.write("a"), 1);
+        ASSERT_TRUE(other.commit());
+    }
+    EXPECT_EQ(left().size(), 4);
+    // Each writer let the folder go when it ended; a file placed lets it go as well.
+    const QString placed = newFileBeside(docx);
+    ASSERT_TRUE(placeFile(placed, docx));
+    EXPECT_EQ(SweepDeadTemporaries(dir.path(), QStringLiteral("写真帳.docx")), 2);
+    EXPECT_EQ(
+        left(),
+        (QStringList{QStringLiteral("一覧.csv"), QStringLiteral("写真帳.docx"), QStringLiteral("写真帳.docx.backup")}));
+    EXPECT_EQ(readAll(user), "the user's");
 }
 
 // Two files whose names are too long to be marked in full and differ only past the cut: neither is taken for the
@@ -499,6 +569,26 @@ TEST(SettingsStoreTest, ValuesReadAsQSettingsReadsThem)
                      {QStringLiteral("system"), QStringLiteral("list")},
                      {QStringLiteral("General"), QStringLiteral("g")},
                      {QStringLiteral("日"), QStringLiteral("日")}});
+
+    // A U+FEFF inside a value, right after an escape or a quote, is a character of the value as QSettings reads it;
+    // only one that begins the value's text (after its blanks) is dropped, as QSettings drops it.
+    testsupport::writeFile(file,
+                           "[system]\r\n"
+                           "escaped=\\\"x\\\"\xEF\xBB\xBFy\r\n"
+                           "quoted=\"x\"\xEF\xBB\xBFy\r\n"
+                           "tab=a\\t\xEF\xBB\xBFz\r\n"
+                           "first=\xEF\xBB\xBF\r\n"
+                           "blank= \xEF\xBB\xBFq\r\n");
+    sameAsQSettings({{QStringLiteral("system"), QStringLiteral("escaped")},
+                     {QStringLiteral("system"), QStringLiteral("quoted")},
+                     {QStringLiteral("system"), QStringLiteral("tab")},
+                     {QStringLiteral("system"), QStringLiteral("first")},
+                     {QStringLiteral("system"), QStringLiteral("blank")}});
+    withStoreOf(file, [](SettingsStore& store) {
+        EXPECT_EQ(store.read(QStringLiteral("system"), QStringLiteral("escaped")),
+                  QStringLiteral("\"x\"") + QChar(0xFEFF) + QStringLiteral("y"));
+        return true;
+    });
 }
 
 // What is no regular file at the store's name (a link to a device, a FIFO nobody writes into, a folder, a file past the
@@ -527,6 +617,157 @@ TEST(SettingsStoreTest, AStoreThatIsNoRegularFileIsRefusedAtOnce)
             });
         });
     }
+}
+
+// Whatever stands at the name of the store's lock file (orv16.ini.lock, and orv16/Form.ini.lock of a sub-store) is
+// looked at without waiting: a FIFO nobody writes into, a link (to a device or to a file) or a folder is named and the
+// change refused at once, the store and what stands there left as they are; an empty lock, left by a program killed
+// between making it and writing its name, is taken over at once.
+TEST(SettingsStoreTest, AnythingButALockAtTheLocksNameIsRefusedAtOnce)
+{
+    struct Case {
+        const char* name;
+        std::function<void(const QString& lock, const QString& dir)> make;
+        bool written;
+        std::function<QString(const QString& lock)> why;
+    };
+    const auto notRegular = [](const QString& lock) {
+        return writeFailureMessage(lock, 0, QStringLiteral("通常のファイルではありません。"));
+    };
+    const auto link = [](const QString& lock) { return linkRefusalText(lock); };
+    const Case cases[] = {
+        {"Fifo",
+         [](const QString& lock, const QString&) {
+             testsupport::makeHostileFile(lock, testsupport::HostileFile::Fifo, 0);
+         },
+         false, notRegular},
+        {"LinkToDevZero",
+         [](const QString& lock, const QString&) {
+             testsupport::makeHostileFile(lock, testsupport::HostileFile::DevZero, 0);
+         },
+         false, link},
+        {"LinkToAFile",
+         [](const QString& lock, const QString& dir) {
+             testsupport::writeFile(dir + QStringLiteral("/other"), "4242\nprogram\nhost\n");
+             ASSERT_TRUE(QFile::link(dir + QStringLiteral("/other"), lock));
+         },
+         false, link},
+        {"Folder",
+         [](const QString& lock, const QString&) {
+             testsupport::makeHostileFile(lock, testsupport::HostileFile::Folder, 0);
+         },
+         false, notRegular},
+        {"Empty", [](const QString& lock, const QString&) { testsupport::writeFile(lock, QByteArray()); }, true,
+         [](const QString&) { return QString(); }},
+    };
+    for (const char* application : {"orv16", "orv16\\Form"}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(application) + " " + c.name);
+            QTemporaryDir dir;
+            SettingsStore::setBaseFolder(dir.path());
+            SettingsStore store{QString::fromLatin1(application)};
+            ASSERT_TRUE(store.write(QStringLiteral("system"), QStringLiteral("k"), QStringLiteral("old")));
+            const QString lock = store.fileName() + QStringLiteral(".lock");
+            c.make(lock, dir.path());
+            const QByteArray before = readAll(store.fileName());
+            QElapsedTimer timer;
+            timer.start();
+            testsupport::expectReturnsPromptly(lock, [&] {
+                QString why;
+                EXPECT_EQ(store.write(QStringLiteral("system"), QStringLiteral("k"), QStringLiteral("new"), &why),
+                          c.written);
+                EXPECT_EQ(why, c.why(lock));
+                EXPECT_EQ(store.write({{QStringLiteral("system"), QStringLiteral("a"), QStringLiteral("1")},
+                                       {QStringLiteral("system"), QStringLiteral("b"), QStringLiteral("2")}},
+                                      &why),
+                          c.written);
+            });
+            EXPECT_LT(timer.elapsed(), 2000);
+            EXPECT_EQ(store.read(QStringLiteral("system"), QStringLiteral("k")),
+                      c.written ? QStringLiteral("new") : QStringLiteral("old"));
+            if (c.written) {
+                EXPECT_EQ(store.read(QStringLiteral("system"), QStringLiteral("b")), QStringLiteral("2"));
+                EXPECT_FALSE(QFileInfo::exists(lock)) << "the lock is let go of";
+            } else {
+                EXPECT_EQ(readAll(store.fileName()), before);
+                EXPECT_TRUE(QFileInfo(lock).isSymLink() || QFileInfo::exists(lock));
+            }
+            SettingsStore::setBaseFolder(QString());
+        }
+    }
+}
+
+// A store an editor saved with a byte-order mark reads as before and stays writable: a change keeps every value, and
+// the store is written as QSettings writes it.
+TEST(SettingsStoreTest, AStoreWithAByteOrderMarkStaysWritable)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("orv16.ini"));
+    testsupport::writeFile(file, "\xEF\xBB\xBF[system]\r\nFontName=ＭＳ 明朝\r\nk=old\r\n");
+    QString why;
+    ASSERT_TRUE(withStoreOf(file, [&](SettingsStore& store) {
+        EXPECT_EQ(store.read(QStringLiteral("system"), QStringLiteral("k")), QStringLiteral("old"));
+        return store.write(QStringLiteral("system"), QStringLiteral("k"), QStringLiteral("new"), &why);
+    })) << why.toStdString();
+    withStoreOf(file, [](SettingsStore& store) {
+        EXPECT_EQ(store.read(QStringLiteral("system"), QStringLiteral("k")), QStringLiteral("new"));
+        EXPECT_EQ(store.read(QStringLiteral("system"), QStringLiteral("FontName")), QStringLiteral("ＭＳ 明朝"));
+        return true;
+    });
+    QSettings reference(file, QSettings::IniFormat);
+    EXPECT_EQ(reference.value(QStringLiteral("system/FontName")).toString(), QStringLiteral("ＭＳ 明朝"));
+    EXPECT_EQ(reference.status(), QSettings::NoError);
+}
+
+// Values written together are one change: the store is replaced once, under one lock, whatever their number; a
+// change that cannot be made leaves every one of them unwritten.
+TEST(SettingsStoreTest, ValuesWrittenTogetherAreOneChange)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("orv16.ini"));
+    ASSERT_TRUE(withStoreOf(file, [](SettingsStore& store) {
+        return store.write(QStringLiteral("system"), QStringLiteral("keep"), QStringLiteral("1"));
+    }));
+    QList<SettingsValue> values;
+    for (int i = 0; i < 15; ++i)
+        values.append({QStringLiteral("system"), QStringLiteral("v") + QString::number(i), QString::number(i * i)});
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, QFile::encodeName(dir.path()).constData(), IN_MOVED_TO | IN_CREATE), 0);
+    ASSERT_TRUE(withStoreOf(file, [&](SettingsStore& store) { return store.write(values); }));
+    int placed = 0;
+    int locks = 0;
+    alignas(inotify_event) char buffer[64 * 1024];
+    for (ssize_t n; (n = ::read(watch, buffer, sizeof buffer)) > 0;) {
+        for (char* at = buffer; at < buffer + n;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(at);
+            const QByteArray name = event->len > 0 ? QByteArray(event->name) : QByteArray();
+            if ((event->mask & IN_MOVED_TO) && name == "orv16.ini")
+                ++placed;
+            if ((event->mask & IN_CREATE) && name == "orv16.ini.lock")
+                ++locks;
+            at += sizeof(inotify_event) + event->len;
+        }
+    }
+    ::close(watch);
+    EXPECT_EQ(placed, 1);
+    EXPECT_EQ(locks, 1);
+    withStoreOf(file, [&](SettingsStore& store) {
+        EXPECT_EQ(store.read(QStringLiteral("system"), QStringLiteral("keep")), QStringLiteral("1"));
+        for (const SettingsValue& v : values)
+            EXPECT_EQ(store.read(v.section, v.key), v.value) << v.key.toStdString();
+        return true;
+    });
+
+    // Refused as a whole: none of them is written.
+    testsupport::makeHostileFile(file + QStringLiteral(".lock"), testsupport::HostileFile::Fifo, 0);
+    for (SettingsValue& v : values)
+        v.value = QStringLiteral("x");
+    EXPECT_FALSE(withStoreOf(file, [&](SettingsStore& store) { return store.write(values); }));
+    withStoreOf(file, [&](SettingsStore& store) {
+        EXPECT_EQ(store.read(QStringLiteral("system"), QStringLiteral("v3")), QStringLiteral("9"));
+        return true;
+    });
 }
 
 TEST(SettingsStoreTest, EachChangeIsReadBackAtOnce)

@@ -79,7 +79,7 @@ void JpegStructure::marker(unsigned char code)
     if (code == 0xFF) { // a fill byte before the code
         m_state = State::MarkerCode;
     } else if (code == 0xD9) {
-        m_state = m_scan ? State::End : State::Broken;
+        m_state = m_scan && m_coded >= leastCodedBytes() ? State::End : State::Broken;
     } else if ((code >= 0xD0 && code <= 0xD7) || code == 0x01) {
         m_state = State::Marker; // a marker without a segment
     } else if (code < 0xC0 || code == 0xD8) {
@@ -87,6 +87,8 @@ void JpegStructure::marker(unsigned char code)
     } else if (code == 0xDA && !m_frame) {
         m_state = State::Broken; // a scan before the frame header
     } else {
+        if (isFrameHeader(code) && !m_frame)
+            m_frameCode = code;
         m_frame = m_frame || isFrameHeader(code);
         m_scan = m_scan || code == 0xDA;
         m_code = code;
@@ -99,7 +101,13 @@ void JpegStructure::feed(const char* data, qsizetype size)
     const auto* p = reinterpret_cast<const unsigned char*>(data);
     const unsigned char* const end = p + size;
     // After a segment: the scan's entropy-coded data, or the next marker.
-    const auto segmentDone = [this] { m_state = m_code == 0xDA ? State::Entropy : State::Marker; };
+    const auto segmentDone = [this] {
+        if (m_code == m_frameCode && !m_frameRead)
+            m_frameRead = true;
+        m_state = m_code == 0xDA ? State::Entropy : State::Marker;
+    };
+    // The frame header's fields: precision, height, width, components, and three bytes for each.
+    constexpr qsizetype kFrameHeaderBytes = 6 + 3 * 255;
     while (p < end) {
         switch (m_state) {
         case State::End:
@@ -123,19 +131,25 @@ void JpegStructure::feed(const char* data, qsizetype size)
             break;
         case State::Skip: {
             const qint64 n = std::min<qint64>(m_remaining, end - p);
+            if (m_code == m_frameCode && !m_frameRead && m_frameHeader.size() < kFrameHeaderBytes)
+                m_frameHeader.append(reinterpret_cast<const char*>(p),
+                                     std::min<qint64>(n, kFrameHeaderBytes - m_frameHeader.size()));
             p += n;
             m_remaining -= n;
             if (m_remaining == 0)
                 segmentDone();
             break;
         }
-        case State::Entropy:
+        case State::Entropy: {
+            const unsigned char* const from = p;
             p = markerIn(p, end);
+            m_coded += p - from;
             if (p < end) {
                 ++p;
                 m_state = State::EntropyMarker;
             }
             break;
+        }
         case State::EntropyMarker: {
             const unsigned char code = *p++;
             if (code == 0x00 || (code >= 0xD0 && code <= 0xD7))
@@ -146,6 +160,29 @@ void JpegStructure::feed(const char* data, qsizetype size)
         }
         }
     }
+}
+
+qint64 JpegStructure::leastCodedBytes() const
+{
+    const auto* h = reinterpret_cast<const unsigned char*>(m_frameHeader.constData());
+    // Arithmetic coding (SOF9 to SOF11, SOF13 to SOF15) may code a block in less than a bit.
+    const bool arithmetic = m_frameCode >= 0xC9 && m_frameCode != 0xCC;
+    if (!m_frameRead || arithmetic || m_frameHeader.size() < 6)
+        return 0;
+    const qint64 height = (qint64(h[1]) << 8) | h[2];
+    const qint64 width = (qint64(h[3]) << 8) | h[4];
+    const int components = std::min<int>(h[5], int(m_frameHeader.size() - 6) / 3);
+    int hMax = 0;
+    int vMax = 0;
+    for (int i = 0; i < components; ++i) {
+        hMax = std::max(hMax, h[6 + 3 * i + 1] >> 4);
+        vMax = std::max(vMax, h[6 + 3 * i + 1] & 0x0F);
+    }
+    if (height == 0 || width == 0 || hMax == 0 || vMax == 0)
+        return 0;
+    // The component of the most blocks: sampled as often as any other, it has the picture's size.
+    const qint64 blocks = ((width + 7) / 8) * ((height + 7) / 8);
+    return (blocks + 7) / 8;
 }
 
 namespace pictures {
@@ -286,6 +323,13 @@ Verdict jpegByItsEnds(int fd, qint64 size, const ReadFaultAt& fault, int& error)
         if (code == 0xDA)
             scanData = next;
         at = next;
+    }
+    // A frame header that claims more blocks than the file could code is a broken stream, whatever its ends hold.
+    if (scanData <= head.size()) {
+        JpegStructure segments;
+        segments.feed(head.constData(), qsizetype(scanData));
+        if (size - scanData < segments.leastCodedBytes())
+            return Verdict::Broken;
     }
     qint64 tailAt = std::max(scanData, size - kTailBlock);
     QByteArray tail;

@@ -39,6 +39,15 @@ public:
         return m_error;
     }
     bool whole() const { return m_jpeg.whole(); }
+    // Reads and walks on until the frame header has been walked (or the walk is decided, or the file ends). 0, or
+    // the error number of the read that failed.
+    int walkToFrame()
+    {
+        while (m_error == 0 && !m_jpeg.frameRead() && !m_jpeg.decided() && load(m_walked) && m_have > 0) {
+        }
+        return m_error;
+    }
+    const JpegStructure& walk() const { return m_jpeg; }
 
 protected:
     qint64 readData(char* data, qint64 maxSize) override
@@ -140,6 +149,17 @@ QIODevice* PictureRead::device() const
     if (m->jpeg)
         return m->jpeg.get();
     return m->buffer.isOpen() ? &m->buffer : nullptr;
+}
+
+QString PictureRead::problemBeforeDecode()
+{
+    if (!m->jpeg)
+        return m->problem;
+    if (const int error = m->jpeg->walkToFrame())
+        return ReadFailureReason(error);
+    if (m->jpeg->walk().broken() || m->file.size() < m->jpeg->walk().leastCodedBytes())
+        return kDamagedPictureText;
+    return QString();
 }
 
 QString PictureRead::problem()

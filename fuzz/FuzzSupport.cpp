@@ -1,0 +1,111 @@
+// The registry of fuzz targets and the process set-up they share.
+#include "FuzzTarget.h"
+
+#include "platform/Paths.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+namespace fuzz {
+namespace {
+
+std::vector<Target>& registry()
+{
+    static std::vector<Target> all;
+    return all;
+}
+
+std::unique_ptr<QTemporaryDir>& home()
+{
+    static std::unique_ptr<QTemporaryDir> folder;
+    return folder;
+}
+
+int g_argc = 1;
+char g_name[] = "pictorum-fuzz";
+char* g_argv[] = {g_name, nullptr};
+int g_input = 0;
+
+} // namespace
+
+bool registerTarget(const char* name, TargetFunction run)
+{
+    registry().push_back({name, run});
+    return true;
+}
+
+const std::vector<Target>& targets()
+{
+    return registry();
+}
+
+const Target* findTarget(const QString& name)
+{
+    for (const Target& target : registry()) {
+        if (name == QLatin1String(target.name))
+            return &target;
+    }
+    return nullptr;
+}
+
+void setUp(int* argc, char*** argv)
+{
+    if (home())
+        return;
+    home() = std::make_unique<QTemporaryDir>();
+    const QByteArray root = home()->path().toUtf8();
+    qputenv("PICTORUM_TEST_USER_ROOT", root);
+    qputenv("HOME", root);
+    qputenv("XDG_DATA_HOME", root + "/data");
+    qputenv("XDG_CONFIG_HOME", root + "/config");
+    qputenv("XDG_CACHE_HOME", root + "/cache");
+    qputenv("TMPDIR", root);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Qt's own warnings about the bytes it was given are no finding.
+    qputenv("QT_LOGGING_RULES", "*.debug=false;*.warning=false");
+    if (!QCoreApplication::instance())
+        new QApplication(argc ? *argc : g_argc, argv ? *argv : g_argv);
+    platform::setProgramFolder(programFolder());
+}
+
+QString programFolder()
+{
+    return QStringLiteral(PICTORUM_FUZZ_PROGRAM_DIR);
+}
+
+QString scratchFolder()
+{
+    setUp();
+    return home()->path() + QStringLiteral("/scratch");
+}
+
+QString writeInput(const QByteArray& bytes, const QString& name)
+{
+    const QString base = scratchFolder();
+    QDir(base + QStringLiteral("/in%1").arg(g_input)).removeRecursively();
+    ++g_input;
+    const QString path = base + QStringLiteral("/in%1/").arg(g_input) + name;
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
+        std::fprintf(stderr, "fuzz: cannot write the input %s\n", qPrintable(path));
+        std::abort();
+    }
+    return path;
+}
+
+void disagree(const char* target, const QString& what)
+{
+    std::fprintf(stderr, "fuzz target %s: the readers disagree: %s\n", target, qPrintable(what));
+    std::abort();
+}
+
+} // namespace fuzz

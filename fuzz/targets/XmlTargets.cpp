@@ -1,0 +1,86 @@
+// Fuzz targets of the XML readers: the tree and the streamed reader against each other, the album settings file and
+// its probes, PHOTO.XML, the index data read back, masters and the print-job list.
+#include "FuzzTarget.h"
+
+#include "album/AlbumPersisterQma.h"
+#include "album/FolderList.h"
+#include "attributes/MasterFolderFile.h"
+#include "common/StandardDefinition.h"
+#include "common/XmlDocument.h"
+#include "common/XmlHelpers.h"
+#include "common/XmlStream.h"
+#include "mainwindow/DeliveryXmlImport.h"
+#include "printing/Batchlist.h"
+
+#include <QFileInfo>
+
+// One answer for one file whichever reads it: the tree and the stream refuse the same bytes.
+PICTORUM_FUZZ_TARGET(xml_document)
+{
+    XmlParseError treeError;
+    XmlParseError streamError;
+    const XmlDocument tree = XmlDocument::parse(bytes, &treeError);
+    const XmlDocument stream = ParseXmlPruned(bytes, [](int, const QString&) { return true; }, &streamError);
+    if (tree.isNull() != stream.isNull()) {
+        fuzz::disagree("xml_document", tree.isNull() ? QStringLiteral("the tree refused (%1), the stream read").arg(treeError.reason)
+                                                     : QStringLiteral("the stream refused (%1), the tree read").arg(streamError.reason));
+    }
+    if (!tree.isNull() && tree.documentElement().nodeName() != stream.documentElement().nodeName())
+        fuzz::disagree("xml_document", QStringLiteral("the document elements differ"));
+}
+
+// A received album's settings file: the probes the start menu and File>Open run, then the head the open reads before
+// it closes the album that is open.
+PICTORUM_FUZZ_TARGET(album_settings)
+{
+    const QString file = fuzz::writeInput(bytes, QStringLiteral("現場/現場.qma"));
+    AlbumProbe probe;
+    CheckOpenAlbumFile(file, &probe);
+    CheckAlbumTemplate(file);
+    ReadAlbumHeader(file);
+    IsCustomerTemplateAlbum(file);
+    const QString templates = fuzz::programFolder() + QStringLiteral("/Template/");
+    AlbumPersisterQma::ReadSettingsHead(file, templates, false, QString());
+    AlbumPersisterQma::ReadSettingsHead(file, templates, true, QString());
+}
+
+// PHOTO.XML of delivery data, as the import reads and checks it.
+PICTORUM_FUZZ_TARGET(delivery_xml)
+{
+    const QString file = fuzz::writeInput(bytes, QStringLiteral("PHOTO/PHOTO.XML"));
+    QString refusal;
+    ReadDeliveryXml(file, &refusal);
+}
+
+// The index data the grid editor hands back (read as the album reads it back) and any XML file the program loads
+// whole through LoadXML, pruned or not.
+PICTORUM_FUZZ_TARGET(index_data)
+{
+    const QString file = fuzz::writeInput(bytes, QStringLiteral("User/IndexData.xml"));
+    LoadXML(file);
+    LoadXMLPruned(file, [](int depth, const QString&) { return depth < 2; });
+}
+
+// A master of the folder tree, enciphered or plain, and the same bytes as the CSV folder tree reads them.
+PICTORUM_FUZZ_TARGET(master_file)
+{
+    const QString file = fuzz::writeInput(bytes, QStringLiteral("Master/工事M"));
+    FolderList container;
+    MasterFolderFile::Load(container, file);
+    FolderList plain;
+    MasterFolderFile::LoadPlain(plain, file);
+    FolderList streamed;
+    QByteArray copy(bytes.constData(), bytes.size());
+    MasterFolderFile::ReadFolders(streamed, copy, file, &streamed, QStringLiteral("Master"));
+}
+
+// The print-job list of an album's folder.
+PICTORUM_FUZZ_TARGET(print_job_list)
+{
+    const QString file = fuzz::writeInput(bytes, QStringLiteral("Batch/BatchList.xml"));
+    Batchlist list;
+    list.setBatchFolder(QFileInfo(file).absolutePath() + QLatin1Char('/'));
+    list.setBatchFileName(QStringLiteral("BatchList.xml"));
+    list.Load();
+    list.NewBatchKey();
+}

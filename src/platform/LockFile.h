@@ -1,0 +1,53 @@
+#pragma once
+// A lock file shared by several processes, in the form QLockFile writes (the holder's process id, program name and
+// host, one a line; the file locked with flock while it is held), so that a program holding it through QLockFile and
+// one holding it here keep out of each other. What stands at the lock's name is only ever looked at through the
+// outside files' gate (platform/OutsideFile.h), never waiting: a FIFO, a device, a folder or a link at the name is
+// refused at once, naming it, where QLockFile would open it by name to read the holder and wait for good.
+//
+// A lock whose holder is gone is taken over at once: no process holds its flock (a holder takes it before it writes
+// its name), or - on a file system without flock - the process it names no longer runs. An empty lock, left by a
+// holder killed between making it and writing its name, is taken over once it has stayed empty and unlocked for a
+// moment (a live holder locks it right after making it).
+#include <QString>
+
+namespace platform {
+
+class LockFile {
+public:
+    explicit LockFile(const QString& path);
+    ~LockFile();
+    LockFile(const LockFile&) = delete;
+    LockFile& operator=(const LockFile&) = delete;
+
+    // Why a lock could not be taken.
+    enum class Failure {
+        None,
+        Busy,       // a live process held it throughout the wait
+        NotRegular, // a FIFO, a device, a folder or a socket stands at its name
+        Link,       // a symbolic link stands at its name (never followed)
+        System,     // the system refused to make or read it: error()
+    };
+
+    // Takes the lock, waiting at most `waitMs` milliseconds while a live process holds it. False with failure()
+    // (and error(), the system's error number where it gave one) when it could not be taken.
+    bool tryLock(int waitMs);
+    // Lets go of the lock (its name removed before its flock is let go, so that nobody takes the name for stale
+    // meanwhile). Also done by the destructor.
+    void unlock();
+
+    bool isLocked() const { return m_fd >= 0; }
+    Failure failure() const { return m_failure; }
+    int error() const { return m_error; }
+    const QString& path() const { return m_path; }
+    // Why the lock could not be taken, naming the lock file ("" when it was taken).
+    QString failureText() const;
+
+private:
+    QString m_path;
+    int m_fd = -1;
+    Failure m_failure = Failure::None;
+    int m_error = 0;
+};
+
+} // namespace platform

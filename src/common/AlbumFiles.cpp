@@ -232,6 +232,30 @@ bool AlbumFiles::isFolder(const QString& name) const
     return true;
 }
 
+bool AlbumFiles::remove(const QString& name, int* error) const
+{
+    const qsizetype slash = name.lastIndexOf(QLatin1Char('/'));
+    const QString own = slash >= 0 ? name.left(slash) : QString();
+    const QByteArray last = QFile::encodeName(slash >= 0 ? name.mid(slash + 1) : name);
+    int why = 0;
+    if (last.isEmpty() || last == "." || last == "..")
+        why = EISDIR;
+    const int folder = why ? -1 : openBeneath(own, O_PATH | O_DIRECTORY | O_CLOEXEC, &why);
+    if (folder >= 0) {
+        struct stat st {};
+        if (::fstatat(folder, last.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+            why = errno;
+        else if (S_ISDIR(st.st_mode))
+            why = EISDIR;
+        else if (::unlinkat(folder, last.constData(), 0) != 0)
+            why = errno;
+        ::close(folder);
+    }
+    if (error)
+        *error = why;
+    return why == 0;
+}
+
 QString KindOfMode(unsigned mode)
 {
     if (S_ISDIR(mode))

@@ -67,6 +67,10 @@ public:
                         qint64* size = nullptr, unsigned* mode = nullptr) const;
     // Whether `name` names a folder beneath the folder (reached without leaving it).
     bool isFolder(const QString& name) const;
+    // Removes the file (or the link itself, never what it leads to) at `name` beneath the folder, its own folder
+    // reached without leaving the folder. True when it was removed; false with the error number in `error` (ELOOP:
+    // its folder lies outside, EISDIR: a folder stands there).
+    bool remove(const QString& name, int* error = nullptr) const;
 
 private:
     AlbumFiles(const QString& folder, int fd);

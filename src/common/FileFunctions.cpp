@@ -400,6 +400,13 @@ void DeleteFileForce(const QString& path)
     const QFileInfo info(p);
     if (!info.isFile())
         return;
+    // A file of an album held open is removed beneath the album's files handle: a folder on its way exchanged for a
+    // link since the open leads to nothing outside.
+    if (const std::shared_ptr<const AlbumFiles> files = AlbumFiles::heldFor(p)) {
+        if (const std::optional<QString> name = files->nameOf(p))
+            files->remove(*name);
+        return;
+    }
     // A link is removed itself: the file it leads to is neither made writable nor touched.
     if (!info.isSymLink())
         QFile::setPermissions(p, QFile::permissions(p) | QFileDevice::WriteOwner | QFileDevice::WriteUser);

@@ -1,5 +1,6 @@
 #include "common/ShownImage.h"
 
+#include "common/AlbumFiles.h"
 #include "common/FileFunctions.h"
 #include "common/ImageMetadata.h"
 #include "common/PictureFileCheck.h"
@@ -129,7 +130,8 @@ QImage readShown(QImageReader& reader, const std::function<QSize(const QSize& sh
 
 bool OpenImageFile(const QString& path, QFile& file, QString* errorText, ImageFileOf of)
 {
-    if (of == ImageFileOf::Album) {
+    // A file of an album held open is the album's whoever asks: a link out of the album reads nothing there.
+    if (of == ImageFileOf::Album || AlbumFiles::heldFor(path)) {
         PictureFile picture(path);
         const int fd = picture.isOpen() ? picture.take() : -1;
         if (fd >= 0 && file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))

@@ -3,6 +3,7 @@
 // wherever on the way they stand, and a folder exchanged for a link after the open leading nowhere outside.
 #include "common/AlbumFiles.h"
 
+#include "common/FileFunctions.h"
 #include "common/PictureFileCheck.h"
 #include "common/ShownImage.h"
 #include "platform/BeneathOpen.h"
@@ -196,6 +197,40 @@ TEST_P(AlbumFilesTest, FoldersExchangedAfterTheOpenLeadNowhereOutside)
     PictureFile pinned(at(QStringLiteral("Photo/P0000001.JPG")));
     ASSERT_TRUE(pinned.isOpen());
     EXPECT_EQ(readAll(pinned.take()), QByteArray("INSIDE-PHOTO"));
+}
+
+// A photo deleted from an album held open (its file removed at the save) is removed beneath the held handle: with
+// `Photo` exchanged for a link to the user's folder since the open nothing of the user's goes, and with the files
+// folder itself renamed away and the user's folder linked in its place the album's own file goes, not the user's.
+TEST_P(AlbumFilesTest, ARemovalAfterAnExchangeRemovesNothingOutside)
+{
+    const std::shared_ptr<const AlbumFiles> held = AlbumFiles::hold(files);
+    ASSERT_TRUE(held);
+    const QString photo = at(QStringLiteral("Photo/P0000001.JPG"));
+
+    ASSERT_TRUE(QDir().rename(at(QStringLiteral("Photo")), at(QStringLiteral("Photo.old"))));
+    link(outside, QStringLiteral("Photo"));
+    DeleteFileForce(photo);
+    EXPECT_TRUE(QFileInfo::exists(outside + QStringLiteral("/P0000001.JPG")));
+    int error = 0;
+    EXPECT_FALSE(held->remove(QStringLiteral("Photo/P0000001.JPG"), &error));
+    EXPECT_EQ(error, ELOOP);
+    QFile::remove(at(QStringLiteral("Photo")));
+    ASSERT_TRUE(QDir().rename(at(QStringLiteral("Photo.old")), at(QStringLiteral("Photo"))));
+
+    const QString away = dir.path() + QStringLiteral("/移動.Files");
+    ASSERT_TRUE(QDir().rename(files, away));
+    ASSERT_TRUE(QFile::link(dir.path() + QStringLiteral("/私物"), files));
+    put(outside + QStringLiteral("/Photo/P0000001.JPG"), "USER-OWN");
+    DeleteFileForce(photo);
+    EXPECT_TRUE(QFileInfo::exists(outside + QStringLiteral("/Photo/P0000001.JPG")));
+    EXPECT_FALSE(QFileInfo::exists(away + QStringLiteral("/Photo/P0000001.JPG")));
+    // A link inside the album is removed itself, never what it leads to.
+    ASSERT_TRUE(QFile::link(outside + QStringLiteral("/P0000001.JPG"), away + QStringLiteral("/Photo/P0000009.JPG")));
+    EXPECT_TRUE(held->remove(QStringLiteral("Photo/P0000009.JPG")));
+    EXPECT_TRUE(QFileInfo::exists(outside + QStringLiteral("/P0000001.JPG")));
+    EXPECT_FALSE(held->remove(QStringLiteral("Photo"), &error));
+    EXPECT_EQ(error, EISDIR);
 }
 
 TEST_P(AlbumFilesTest, NamesOfTheFolderAndWhatStandsThere)

@@ -11,6 +11,7 @@
 #include "album/PhotoList.h"
 #include "attributes/CellGrid.h"
 #include "attributes/CopiedCells.h"
+#include "common/AlbumFiles.h"
 #include "photolist/ListPhotoFolderCtl.h"
 #include "photolist/PhotoListManager.h"
 #include "ui/frm_Progress.h"
@@ -335,6 +336,28 @@ TEST_F(PhotoListCommands, ExifDatesReachAttributeAndRowOnlyWhenValid)
     EXPECT_EQ(dbColumn("PCol3").first(), "2019-07-04");
     EXPECT_EQ(value(photoOfRow(2), "撮影年月日"), "2001-01-01");
     EXPECT_TRUE(seam.messages().isEmpty());
+}
+
+// A photo of the album that is a link to the user's own JPEG elsewhere gives that file's shooting date to nobody: the
+// command names the photo and ends, no date written to the row, the attribute or the database.
+TEST_F(PhotoListCommands, NoShootingDateIsTakenFromAFileOutsideTheAlbum)
+{
+    show(1);
+    const std::shared_ptr<const AlbumFiles> held = AlbumFiles::hold(state.dir() + "/files");
+    ASSERT_TRUE(held);
+    const QString mine = outside + "/私物.jpg";
+    ASSERT_TRUE(QFile::rename(photoFolder + "P0000001.JPG", mine));
+    fixtures::setExif(mine, "Exif.Photo.DateTimeOriginal", "1999:09:09 09:09:09");
+    ASSERT_TRUE(QFile::link(mine, photoFolder + "P0000001.JPG"));
+    photoOfRow(1)->propertyList()->Item("撮影年月日")->setValue("2001-01-01");
+    const QStringList before = dbColumn("PCol3");
+    selectRows(1, 1);
+    pane->Command_mnuPhotoExifget();
+    EXPECT_EQ(value(photoOfRow(1), "撮影年月日"), "2001-01-01");
+    EXPECT_NE(grid->text(col("撮影年月日"), 1), "1999-09-09");
+    EXPECT_EQ(dbColumn("PCol3"), before);
+    ASSERT_EQ(seam.messages().size(), 1);
+    EXPECT_TRUE(seam.messages()[0].text.contains("P0000001.JPG")) << seam.messages()[0].text.toStdString();
 }
 
 // A photo file that cannot be read ends the command with its error text; the dates written before it stay.

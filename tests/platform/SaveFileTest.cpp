@@ -955,6 +955,44 @@ TEST(SettingsStoreTest, TwoProgramsWritingAtOnceKeepEveryValue)
               QStringList{QStringLiteral("orv16.ini")});
 }
 
+// What stands at the store's lock name is looked at before the lock is taken: a FIFO, a device or a folder there is
+// refused at once, naming the lock (opening it to read its holder would wait for good), and an empty lock - left by a
+// program killed between making it and writing itself into it - is taken over at once.
+TEST(SettingsStoreTest, ALockNameThatIsNoRegularFileIsRefusedAtOnceAndAnEmptyLockTakenOver)
+{
+    for (const testsupport::HostileFile kind :
+         {testsupport::HostileFile::DevZero, testsupport::HostileFile::Fifo, testsupport::HostileFile::Folder}) {
+        SCOPED_TRACE(testsupport::hostileFileName(kind));
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("orv16.ini"));
+        const QString lock = file + QStringLiteral(".lock");
+        testsupport::makeHostileFile(lock, kind, 0);
+        testsupport::expectReturnsPromptly(lock, [&] {
+            QString why;
+            EXPECT_FALSE(withStoreOf(file, [&](SettingsStore& store) {
+                return store.write(QStringLiteral("system"), QStringLiteral("k"), QStringLiteral("v"), &why);
+            }));
+            EXPECT_TRUE(why.contains(QDir::toNativeSeparators(lock))) << why.toStdString();
+        });
+    }
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("orv16.ini"));
+    const QString lock = file + QStringLiteral(".lock");
+    {
+        QFile empty(lock);
+        ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(empty.setFileTime(QDateTime::currentDateTime().addSecs(-5), QFileDevice::FileModificationTime));
+    }
+    QElapsedTimer clock;
+    clock.start();
+    QString why;
+    EXPECT_TRUE(withStoreOf(file, [&](SettingsStore& store) {
+        return store.write(QStringLiteral("system"), QStringLiteral("k"), QStringLiteral("v"), &why);
+    })) << why.toStdString();
+    EXPECT_LT(clock.elapsed(), 5000);
+    EXPECT_FALSE(QFileInfo::exists(lock));
+}
+
 // A program killed while it held the store's lock does not stop the next change: the lock names a process that no
 // longer runs and is taken over at once.
 TEST(SettingsStoreTest, TheLockOfAKilledProgramIsTakenOver)

@@ -22,6 +22,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QStorageInfo>
 
 #include <unistd.h>
@@ -609,11 +610,16 @@ qint32 CopyAlbumTo(const QString& source, const QString& target, const AlbumCopy
         }
     }
 
-    if (window)
-        window->begin(QStringLiteral("アルバム　バックアップ"), QStringLiteral("アルバム　バックアップ中･･･"));
-    const CopyOutcome outcome = CopyAlbumFiles(source, target, context, window);
-    if (window)
-        window->end();
+    // The window ends whatever the copy does (a throw too): a window left begun would hold its running work.
+    const CopyOutcome outcome = [&] {
+        if (window)
+            window->begin(QStringLiteral("アルバム　バックアップ"), QStringLiteral("アルバム　バックアップ中･･･"));
+        const auto ended = qScopeGuard([&] {
+            if (window)
+                window->end();
+        });
+        return CopyAlbumFiles(source, target, context, window);
+    }();
 
     if (!outcome.ok) {
         MsgBox(CopyFailureText(QStringLiteral("アルバムを保存できませんでした。"), outcome), MB::OKOnly | MB::Critical,
@@ -685,11 +691,16 @@ qint32 CreateUserTemplate(const QString& albumPath, const QString& templatePath,
         return AlbumCopyResult::Declined;
     }
 
-    if (window)
-        window->begin(QStringLiteral("テンプレート作成"), QStringLiteral("テンプレート作成中･･･"));
-    const CopyOutcome outcome = MakeUserTemplateFiles(albumPath, templatePath, context, window);
-    if (window)
-        window->end();
+    // The window ends whatever the copy does (a throw too): a window left begun would hold its running work.
+    const CopyOutcome outcome = [&] {
+        if (window)
+            window->begin(QStringLiteral("テンプレート作成"), QStringLiteral("テンプレート作成中･･･"));
+        const auto ended = qScopeGuard([&] {
+            if (window)
+                window->end();
+        });
+        return MakeUserTemplateFiles(albumPath, templatePath, context, window);
+    }();
     if (!outcome.ok) {
         MsgBox(CopyFailureText(QStringLiteral("テンプレートを作成できませんでした。"), outcome),
                MB::OKOnly | MB::Critical, QStringLiteral("テンプレート作成エラー"));

@@ -25,7 +25,7 @@ PICTORUM_FUZZ_TARGET(xml_document)
         fuzz::disagree("xml_document", tree.isNull() ? QStringLiteral("the tree refused (%1), the stream read").arg(treeError.reason)
                                                      : QStringLiteral("the stream refused (%1), the tree read").arg(streamError.reason));
     }
-    if (!tree.isNull() && tree.documentElement().nodeName() != stream.documentElement().nodeName())
+    if (!tree.isNull() && tree.documentElement().name() != stream.documentElement().name())
         fuzz::disagree("xml_document", QStringLiteral("the document elements differ"));
 }
 

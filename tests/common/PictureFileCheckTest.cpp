@@ -524,7 +524,8 @@ TEST(JpegDecode, SoundFilesReportNothing)
 
 // Damage inside a scan that its structure does not show (a scan ending early, a page of a camera's scan zeroed, a
 // changed byte of an arithmetic-coded scan, 64 KB cut out of a scan, a frame claiming 20000 × 20000 over a scan of
-// 100 × 68): the walk passes it, every decode names it.
+// 100 × 68): the walk passes it, every decode names it. A frame claiming more blocks than its scan could code at a bit
+// a block is named by the walk too, before anything is copied.
 TEST(JpegDecode, DamageInsideTheScanIsNamedByEveryDecode)
 {
     QTemporaryDir dir;
@@ -535,7 +536,8 @@ TEST(JpegDecode, DamageInsideTheScanIsNamedByEveryDecode)
           fixtures::Inside::ScanCut, fixtures::Inside::FrameClaimsMore}) {
         SCOPED_TRACE(fixtures::nameOf(what));
         const fixtures::InsideDamage damage(path, what);
-        EXPECT_EQ(PictureFileProblem(path), QString());
+        const bool claimsMore = what == fixtures::Inside::FrameClaimsMore;
+        EXPECT_EQ(PictureFileProblem(path), claimsMore ? kDamagedPictureText : QString());
         const DecodeVerdicts verdicts = decodeVerdicts(path);
         EXPECT_EQ(verdicts.handedOut, kDamagedPictureText);
         EXPECT_EQ(verdicts.drawn, kDamagedPictureText);
@@ -553,7 +555,8 @@ TEST(JpegDecode, DamageInsideTheScanIsNamedByEveryDecode)
                   0);
         ::close(fd);
         EXPECT_FALSE(scanSound);
-        EXPECT_GT(copied, 0);
+        if (!claimsMore)
+            EXPECT_GT(copied, 0);
     }
 }
 

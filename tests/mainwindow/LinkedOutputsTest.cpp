@@ -118,12 +118,20 @@ TEST_F(LinkedOutputs, EveryOutputRefusesALinkOnceNamingIt)
              return NativePath(window->album()->photoList()->PhotoFolder())
                  + StagedIntakeName(QStringLiteral("P0000001.JPG"));
          },
-         [this](const QString&) {
+         [this](const QString& staged) {
              QImage image(40, 30, QImage::Format_RGB32);
              image.fill(Qt::darkGreen);
              EXPECT_FALSE(window->photoListManager()->AddPhotoFromLead(image));
              EXPECT_EQ(window->album()->photoList()->count(), 0);
-             return said();
+             // The refusal names the photo's own file, never the hidden name it is staged under.
+             QStringList told = said();
+             const QString photo =
+                 NativePath(window->album()->photoList()->PhotoFolder()) + QStringLiteral("P0000001.JPG");
+             EXPECT_TRUE(!told.isEmpty() && told.first().contains(platform::linkRefusalText(photo)))
+                 << told.join(QStringLiteral(" | ")).toStdString();
+             if (!told.isEmpty())
+                 told.first().replace(photo, staged);
+             return told;
          }},
         {"copy of the album database", [this] { return dir + QStringLiteral("/写し/現場K.m00"); },
          [this](const QString& file) {

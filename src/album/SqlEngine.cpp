@@ -1,7 +1,9 @@
 #include "album/SqlEngine.h"
 
+#include "common/AlbumFiles.h"
 #include "common/FaultPoints.h"
 #include "common/StringFunctions.h"
+#include "platform/OutsideFile.h"
 #include "platform/SaveFile.h"
 
 #include <QCryptographicHash>
@@ -130,9 +132,45 @@ void noteSideFile(const char* name, bool refused)
 // that file written. They are opened here without following a link, and what was opened must be a regular file of
 // this one name; otherwise the open is refused (ELOOP), the write fails and the refusal is noted for its message.
 // (The super-journal of a transaction over several files is made anew, never through a link.)
+// The file the engine must open for the database of an album held open (SqlDatabase::open): the one found beneath
+// the album's files handle, by its device and inode. Set on the opening thread around the engine's open only.
+struct ExpectedDatabaseFile {
+    QByteArray name; // the engine's name of the database file
+    dev_t device = 0;
+    ino_t inode = 0;
+    bool met = false;     // the engine opened that name and found that file
+    bool refused = false; // the engine opened that name and found another file there, or no regular file
+};
+thread_local ExpectedDatabaseFile* t_expectedDatabase = nullptr;
+
+// The engine's open of the expected database file: without waiting (a FIFO or a device put at the name meanwhile is
+// not waited on) and kept only when it is the very file found beneath the handle; otherwise refused with ELOOP.
+int openExpectedDatabase(const char* name, int flags, int mode)
+{
+    const auto engineOpen = reinterpret_cast<int (*)(const char*, int, int)>(g_engineOpen);
+    ExpectedDatabaseFile& expected = *t_expectedDatabase;
+    const int fd = engineOpen(name, flags | O_NONBLOCK | O_NOCTTY, mode);
+    if (fd < 0)
+        return fd;
+    struct stat st{};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_dev == expected.device && st.st_ino == expected.inode) {
+        const int status = ::fcntl(fd, F_GETFL);
+        if (status != -1 && ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != -1) {
+            expected.met = true;
+            return fd;
+        }
+    }
+    ::close(fd);
+    expected.refused = true;
+    errno = ELOOP;
+    return -1;
+}
+
 int openSideFilesUnfollowed(const char* name, int flags, int mode)
 {
     const auto engineOpen = reinterpret_cast<int (*)(const char*, int, int)>(g_engineOpen);
+    if (name && t_expectedDatabase && t_expectedDatabase->name == name)
+        return openExpectedDatabase(name, flags, mode);
     if (!name || !isSideFileName(name))
         return engineOpen(name, flags, mode);
     const int fd = engineOpen(name, flags | O_NOFOLLOW, mode);
@@ -205,6 +243,22 @@ QString SqlSideFileRefusalText(const QString& sideFile)
 {
     return QStringLiteral("データベースの作業ファイル") + VisibleName(sideFile)
         + QStringLiteral("がリンクか通常のファイルではないため、アルバムに書き込めません。");
+}
+
+QString DatabaseFileRefusalText(const QString& databasePath, int error, unsigned mode)
+{
+    const QString file = QStringLiteral("データベースファイル") + databasePath;
+    switch (error) {
+    case ELOOP: return file + QStringLiteral("はアルバムの外を指すリンクのため、開けません。");
+    case EISDIR:
+    case ENODEV: {
+        const QString kind = KindOfMode(mode);
+        return file + QStringLiteral("は通常のファイルではないため、開けません。")
+            + (kind.isEmpty() ? QString() : QLatin1Char('(') + kind + QLatin1Char(')'));
+    }
+    default:
+        return file + QStringLiteral("を開けません。(") + QString::fromLocal8Bit(::strerror(error)) + QLatin1Char(')');
+    }
 }
 
 QStringList SqlSideFiles(const QString& databasePath)
@@ -528,8 +582,45 @@ void removeLeftJournal(SqlDatabase& database, sqlite3* db)
 
 } // namespace
 
+namespace {
+
+// The database file `path` of an album held open, looked at beneath the album's files handle before the engine
+// opens it: nothing when no album holds it; else the file found there (a link inside the files folder followed),
+// refused (DatabaseRefused, naming it) when it leads out of the folder or is no regular file. Never waits.
+std::optional<ExpectedDatabaseFile> databaseBeneathHandle(const QString& path)
+{
+    const std::shared_ptr<const AlbumFiles> files = AlbumFiles::heldFor(path);
+    const std::optional<QString> name = files ? files->nameOf(path) : std::nullopt;
+    if (!name)
+        return std::nullopt;
+    int error = 0;
+    unsigned kind = 0;
+    const int fd = files->openRegularFile(*name, nullptr, &error, nullptr, &kind);
+    if (fd < 0) {
+        if (error == ENOENT)
+            throw DbError(SQLITE_CANTOPEN, QStringLiteral("unable to open database file"));
+        throw DbError(DbErr::DatabaseRefused, DatabaseFileRefusalText(path, error, kind));
+    }
+    struct stat st{};
+    const bool looked = ::fstat(fd, &st) == 0;
+    ::close(fd);
+    if (!looked)
+        throw DbError(SQLITE_CANTOPEN, QStringLiteral("unable to open database file"));
+    ExpectedDatabaseFile expected;
+    expected.name = engineFileName(path);
+    expected.device = st.st_dev;
+    expected.inode = st.st_ino;
+    return expected;
+}
+
+} // namespace
+
 std::unique_ptr<SqlDatabase> SqlDatabase::open(const QString& path, const QByteArray& key, Mode mode)
 {
+    // A database of an album held open: the file beneath the album's files handle, and the engine's open must find
+    // that very file at its name (a link out, a FIFO or another file put there meanwhile is refused, naming it).
+    std::optional<ExpectedDatabaseFile> expected =
+        mode == Mode::Create ? std::nullopt : databaseBeneathHandle(path);
     if (mode != Mode::Create && !QFileInfo(path).isFile())
         throw DbError(SQLITE_CANTOPEN, QStringLiteral("unable to open database file"));
     // An empty file would be taken for a new database and written to: it is no database of ours.
@@ -551,7 +642,11 @@ std::unique_ptr<SqlDatabase> SqlDatabase::open(const QString& path, const QByteA
     if (mode == Mode::Create)
         flags |= SQLITE_OPEN_CREATE;
     const QByteArray nativePath = QFileInfo(path).absoluteFilePath().toUtf8();
+    t_expectedDatabase = expected ? &*expected : nullptr;
     int rc = sqlite3_open_v2(nativePath.constData(), &db->m_db, flags, nullptr);
+    t_expectedDatabase = nullptr;
+    if (expected && expected->refused)
+        throw DbError(DbErr::DatabaseRefused, DatabaseFileRefusalText(path, ELOOP));
     if (rc != SQLITE_OK) {
         const DbError error = db->m_db ? db->lastError(rc) : DbError(mapError(rc, QString()), QString());
         throw error; // the destructor closes the handle

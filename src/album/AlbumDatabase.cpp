@@ -225,14 +225,15 @@ bool ConnectDB(const QString& path, DbHandle& database, const QString& albumFile
 bool ConnectDBShared(const QString& path, DbHandle& database)
 {
     database.reset();
-    if (!QFileInfo(path).isFile())
-        return false;
+    // The album's own connection first: it reads the file the open found, whatever stands at its name since.
     for (const auto& held : exclusiveConnections()) {
         if (const DbHandle open = held.lock(); open && sameFile(open->path()) == sameFile(path)) {
             database = open;
             return true;
         }
     }
+    if (!QFileInfo(path).isFile())
+        return false;
     try {
         database = SqlDatabase::open(path, AlbumDatabasePassword(), SqlDatabase::Mode::Shared);
         return true;

@@ -426,7 +426,11 @@ bool AlbumPersisterQma::saveAlbum(Album& album)
         photoFolder.isEmpty() ? QString() : QFileInfo(NativePath(photoFolder)).canonicalFilePath();
     if (m_path.trimmed().isEmpty() || filesCanonical.isEmpty() || photoCanonical.isEmpty()
         || !photoCanonical.startsWith(filesCanonical + QLatin1Char('/'))) {
-        MsgBox(kSaveError, MB::OKOnly | MB::Exclamation);
+        // The photo folder that does not lie in the files folder (a link out, nothing there) is named.
+        MsgBox(photoFolder.isEmpty()
+                   ? kSaveError
+                   : kSaveError + QStringLiteral("\r\n") + QDir::toNativeSeparators(NativePath(photoFolder)),
+               MB::OKOnly | MB::Exclamation);
         return false;
     }
     return write(album, Writer::Full);

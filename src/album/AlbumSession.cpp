@@ -689,9 +689,15 @@ bool AlbumSession::checkPhotoFiles()
 {
     if (!isOpen())
         return true;
+    // Asked once, naming the first file that is missing (or no file: a FIFO, a folder).
     for (const PhotoPtr& photo : m_album->photoList()->items()) {
-        if (!FileExists(photo->PhotoFullPath()) || !FileExists(photo->StampFullPath()))
-            return MsgBox(kMissingFilesQuestion, MB::OKCancel | MB::Question) != MsgResult::Cancel;
+        for (const QString& file : {photo->PhotoFullPath(), photo->StampFullPath()}) {
+            if (!FileExists(file))
+                return MsgBox(kMissingFilesQuestion + QStringLiteral("\r\n")
+                                  + QDir::toNativeSeparators(NativePath(file)),
+                              MB::OKCancel | MB::Question)
+                    != MsgResult::Cancel;
+        }
     }
     return true;
 }

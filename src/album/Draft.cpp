@@ -1,8 +1,8 @@
 #include "album/Draft.h"
 
 #include "album/AlbumFiles.h"
-#include "common/AlbumFiles.h"
 #include "album/PropertyList.h"
+#include "common/AlbumFiles.h"
 #include "common/Errors.h"
 #include "common/FileFunctions.h"
 

@@ -152,7 +152,7 @@ int openExpectedDatabase(const char* name, int flags, int mode)
     const int fd = engineOpen(name, flags | O_NONBLOCK | O_NOCTTY, mode);
     if (fd < 0)
         return fd;
-    struct stat st{};
+    struct stat st {};
     if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_dev == expected.device && st.st_ino == expected.inode) {
         const int status = ::fcntl(fd, F_GETFL);
         if (status != -1 && ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != -1) {
@@ -166,6 +166,50 @@ int openExpectedDatabase(const char* name, int flags, int mode)
     return -1;
 }
 
+// The engine's own removal of a file by name (its side files, once a transaction is done).
+sqlite3_syscall_ptr g_engineUnlink = nullptr;
+
+// The folder of the side file `name` of a database of an album held open, opened beneath the album's files handle
+// (never leaving the files folder, whatever was put at its name or at a folder on the way since the open), with the
+// side file's own name in `last`. -1 with errno set when it cannot be reached; -2 when no album holds the file (the
+// engine goes by its name).
+int heldSideFileFolder(const char* name, QByteArray& last)
+{
+    const QString path = QFile::decodeName(name);
+    const std::shared_ptr<const AlbumFiles> files = AlbumFiles::heldFor(path);
+    const std::optional<QString> inside = files ? files->nameOf(path) : std::nullopt;
+    if (!inside || inside->isEmpty())
+        return -2;
+    const qsizetype slash = inside->lastIndexOf(QLatin1Char('/'));
+    last = QFile::encodeName(slash >= 0 ? inside->mid(slash + 1) : *inside);
+    int why = 0;
+    const int folder =
+        files->openBeneath(slash >= 0 ? inside->left(slash) : QString(), O_PATH | O_DIRECTORY | O_CLOEXEC, &why);
+    if (folder < 0)
+        errno = why;
+    return folder;
+}
+
+// Removes a side file: of an album held open beneath its files handle, never through a folder exchanged for a link
+// since the open.
+int unlinkSideFilesBeneath(const char* name)
+{
+    const auto engineUnlink = reinterpret_cast<int (*)(const char*)>(g_engineUnlink);
+    if (!name || !isSideFileName(name))
+        return engineUnlink(name);
+    QByteArray last;
+    const int folder = heldSideFileFolder(name, last);
+    if (folder == -2)
+        return engineUnlink(name);
+    if (folder < 0)
+        return -1;
+    const int done = ::unlinkat(folder, last.constData(), 0);
+    const int number = errno;
+    ::close(folder);
+    errno = number;
+    return done;
+}
+
 int openSideFilesUnfollowed(const char* name, int flags, int mode)
 {
     const auto engineOpen = reinterpret_cast<int (*)(const char*, int, int)>(g_engineOpen);
@@ -173,7 +217,19 @@ int openSideFilesUnfollowed(const char* name, int flags, int mode)
         return openExpectedDatabase(name, flags, mode);
     if (!name || !isSideFileName(name))
         return engineOpen(name, flags, mode);
-    const int fd = engineOpen(name, flags | O_NOFOLLOW, mode);
+    // A side file of an album held open is made and opened beneath the album's files handle.
+    int fd = -1;
+    QByteArray last;
+    if (const int folder = heldSideFileFolder(name, last); folder == -2) {
+        fd = engineOpen(name, flags | O_NOFOLLOW, mode);
+    } else if (folder >= 0) {
+        do {
+            fd = ::openat(folder, last.constData(), flags | O_NOFOLLOW | O_CLOEXEC, mode);
+        } while (fd < 0 && errno == EINTR);
+        const int number = errno;
+        ::close(folder);
+        errno = number;
+    }
     if (fd < 0) {
         const int error = errno;
         if (error == ELOOP || error == EISDIR)
@@ -207,7 +263,7 @@ std::optional<std::pair<QByteArray, int>> refusedSideFile(const QList<QByteArray
     return std::nullopt;
 }
 
-// Installs openSideFilesUnfollowed once, before the first database is opened.
+// Installs openSideFilesUnfollowed and unlinkSideFilesBeneath once, before the first database is opened.
 void guardSideFileOpens()
 {
     static std::once_flag once;
@@ -220,6 +276,11 @@ void guardSideFileOpens()
             && vfs->xSetSystemCall(vfs, "open", reinterpret_cast<sqlite3_syscall_ptr>(&openSideFilesUnfollowed))
                 != SQLITE_OK)
             g_engineOpen = nullptr;
+        g_engineUnlink = vfs->xGetSystemCall(vfs, "unlink");
+        if (g_engineUnlink
+            && vfs->xSetSystemCall(vfs, "unlink", reinterpret_cast<sqlite3_syscall_ptr>(&unlinkSideFilesBeneath))
+                != SQLITE_OK)
+            g_engineUnlink = nullptr;
     });
 }
 
@@ -250,6 +311,7 @@ QString DatabaseFileRefusalText(const QString& databasePath, int error, unsigned
     const QString file = QStringLiteral("データベースファイル") + databasePath;
     switch (error) {
     case ELOOP: return file + QStringLiteral("はアルバムの外を指すリンクのため、開けません。");
+    case ESTALE: return file + QStringLiteral("はアルバムを開いた後にほかのものに置き換えられたため、書き込みません。");
     case EISDIR:
     case ENODEV: {
         const QString kind = KindOfMode(mode);
@@ -576,8 +638,12 @@ void removeLeftJournal(SqlDatabase& database, sqlite3* db)
     sqlite3_file* open = nullptr;
     if (::lstat(journal.constData(), &st) == 0 && S_ISREG(st.st_mode)
         && sqlite3_file_control(db, "main", SQLITE_FCNTL_JOURNAL_POINTER, &open) == SQLITE_OK && open
-        && !open->pMethods)
-        ::unlink(journal.constData());
+        && !open->pMethods) {
+        if (g_engineUnlink)
+            unlinkSideFilesBeneath(journal.constData());
+        else
+            ::unlink(journal.constData());
+    }
 }
 
 } // namespace
@@ -601,7 +667,7 @@ std::optional<ExpectedDatabaseFile> databaseBeneathHandle(const QString& path)
             throw DbError(SQLITE_CANTOPEN, QStringLiteral("unable to open database file"));
         throw DbError(DbErr::DatabaseRefused, DatabaseFileRefusalText(path, error, kind));
     }
-    struct stat st{};
+    struct stat st {};
     const bool looked = ::fstat(fd, &st) == 0;
     ::close(fd);
     if (!looked)
@@ -619,8 +685,7 @@ std::unique_ptr<SqlDatabase> SqlDatabase::open(const QString& path, const QByteA
 {
     // A database of an album held open: the file beneath the album's files handle, and the engine's open must find
     // that very file at its name (a link out, a FIFO or another file put there meanwhile is refused, naming it).
-    std::optional<ExpectedDatabaseFile> expected =
-        mode == Mode::Create ? std::nullopt : databaseBeneathHandle(path);
+    std::optional<ExpectedDatabaseFile> expected = mode == Mode::Create ? std::nullopt : databaseBeneathHandle(path);
     if (mode != Mode::Create && !QFileInfo(path).isFile())
         throw DbError(SQLITE_CANTOPEN, QStringLiteral("unable to open database file"));
     // An empty file would be taken for a new database and written to: it is no database of ours.
@@ -763,6 +828,10 @@ DbError SqlDatabase::lastError(int rc) const
             return DbError(DbErr::SideFileRefused, SqlSideFileRefusalText(QFile::decodeName(refused->first)),
                            refused->second);
     }
+    // The file at the database's name is no longer the one open (removed, or another put there since the open):
+    // the engine writes nothing; said naming the file.
+    if (rc == SQLITE_READONLY_DBMOVED)
+        return DbError(DbErr::DatabaseRefused, DatabaseFileRefusalText(m_path, ESTALE));
     const QString message = m_db ? fromUtf8(sqlite3_errmsg(m_db)) : fromUtf8(sqlite3_errstr(rc));
     const int number = mapError(rc, message);
     return DbError(number, describe(number, message));

@@ -63,8 +63,9 @@ QStringList SqlSideFiles(const QString& databasePath);
 QString SqlSideFileRefusalText(const QString& sideFile);
 // Why the database file `databasePath` of an album is refused, by the error number of its open beneath the album's
 // files handle (ELOOP: a link leading out of the files folder, or another file at its name than the one found there;
-// EISDIR, ENODEV: no regular file, `mode` saying what stands there): "データベースファイル<path>はアルバムの外を指す
-// リンクのため、開けません。", "データベースファイル<path>は通常のファイルではないため、開けません。(FIFO)" and so on.
+// EISDIR, ENODEV: no regular file, `mode` saying what stands there; ESTALE: the file open is no longer the one at its
+// name, and nothing is written): "データベースファイル<path>はアルバムの外を指すリンクのため、開けません。",
+// "データベースファイル<path>は通常のファイルではないため、開けません。(FIFO)" and so on.
 QString DatabaseFileRefusalText(const QString& databasePath, int error, unsigned mode = 0);
 
 // Declared type class of a column: what a text value is converted to when a row is written.

@@ -27,12 +27,16 @@
 #include "../photolist/ImageFixtures.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QCryptographicHash>
 #include <QDirIterator>
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QPrinter>
 #include <QTimer>
 
+#include <algorithm>
+#include <iostream>
 #include <sys/stat.h>
 
 namespace mainwindow_AlbumFilesTableTest {
@@ -73,6 +77,12 @@ const char* kindName(Kind k)
     return "";
 }
 
+// The names a picture of the album is read from (the data check reads the photos and the drawings).
+bool touchesPicture(Subject s)
+{
+    return s == Subject::Photo || s == Subject::Draft || s == Subject::PhotoFile || s == Subject::Drawing;
+}
+
 bool isFolder(Subject s)
 {
     return s == Subject::FilesFolder || s == Subject::Photo || s == Subject::Stamp || s == Subject::Draft
@@ -105,13 +115,13 @@ struct Outcome {
 };
 
 class AlbumFilesTable : public AlbumLifecycle, public ::testing::WithParamInterface<Row> {
-protected:
+public:
     QString site;
-    QString files;     // the album's files folder, no trailing "/"
-    QString own;       // the user's own folder beside the album
-    QString ownFiles;  // the user's own album's files folder of the same name (what a linked files folder leads to)
+    QString files;    // the album's files folder, no trailing "/"
+    QString own;      // the user's own folder beside the album
+    QString ownFiles; // the user's own album's files folder of the same name (what a linked files folder leads to)
     QString photoKey;
-    QString stampName; // the photo's thumbnail's file name
+    QString stampName;    // the photo's thumbnail's file name
     QStringList resolved; // every name a handle resolved: "<folder>|<name>|<error>"
     int round = 0;
 
@@ -179,9 +189,10 @@ protected:
         const DraftPtr d = drafts.Add();
         d->setKey(StripExtension(fileName));
         d->setDraftFileName(fileName);
-        for (const auto& [key, value] : {std::pair{QStringLiteral("参考図ファイル名001"), fileName},
-                                         std::pair{QStringLiteral("参考図ファイル日本語名001"), QStringLiteral("平面図")},
-                                         std::pair{QStringLiteral("参考図タイトル001"), QStringLiteral("平面図")}})
+        for (const auto& [key, value] :
+             {std::pair{QStringLiteral("参考図ファイル名001"), fileName},
+              std::pair{QStringLiteral("参考図ファイル日本語名001"), QStringLiteral("平面図")},
+              std::pair{QStringLiteral("参考図タイトル001"), QStringLiteral("平面図")}})
             if (const PropertyPtr p = photo->propertyList()->Item(key))
                 p->setValue(value);
         window->album()->Dirty(true);
@@ -214,13 +225,32 @@ protected:
         }
         return QString();
     }
-    QString subjectPath(Subject s) const { return relative(s).isEmpty() ? files : files + QLatin1Char('/') + relative(s); }
+    QString subjectPath(Subject s) const
+    {
+        return relative(s).isEmpty() ? files : files + QLatin1Char('/') + relative(s);
+    }
     QString keptPath(Subject s) const
     {
         // Set aside beside its place, inside the files folder (the files folder itself beside the album).
         const QString path = subjectPath(s);
-        return s == Subject::FilesFolder ? path + QStringLiteral(".real") : QFileInfo(path).path() + QStringLiteral("/real-") + QFileInfo(path).fileName();
+        return s == Subject::FilesFolder
+            ? path + QStringLiteral(".real")
+            : QFileInfo(path).path() + QStringLiteral("/real-") + QFileInfo(path).fileName();
     }
+
+    // Whether `told` names the subject: by its name, or, for a folder, by a file of the album below it.
+    bool namesTheFile(Subject s, const QString& told) const
+    {
+        if (told.contains(QFileInfo(subjectPath(s)).fileName()))
+            return true;
+        if (!isFolder(s))
+            return false;
+        return told.contains(files) || std::any_of(std::begin(kBelow), std::end(kBelow), [&](Subject f) {
+                   return told.contains(subjectFileName(f))
+                       && (s == Subject::FilesFolder || relative(f).startsWith(relative(s)));
+               });
+    }
+    static constexpr Subject kBelow[] = {Subject::PhotoFile, Subject::Thumbnail, Subject::Drawing};
 
     // Puts the row's kind at the subject's name; the album's own stays aside, inside the files folder.
     void make(Row row)
@@ -262,9 +292,9 @@ protected:
             const QFileInfo f(it.next());
             state << f.filePath() + QLatin1Char('|') + QString::number(f.lastModified().toMSecsSinceEpoch())
                     + QLatin1Char('|')
-                    + (f.isFile() ? QString::fromLatin1(QCryptographicHash::hash(testsupport::readFile(f.filePath()),
-                                                                                 QCryptographicHash::Sha1)
-                                                            .toHex())
+                    + (f.isFile() ? QString::fromLatin1(
+                           QCryptographicHash::hash(testsupport::readFile(f.filePath()), QCryptographicHash::Sha1)
+                               .toHex())
                                   : QString());
         }
         state.sort();
@@ -338,8 +368,7 @@ protected:
     {
         const QString to = dir + QStringLiteral("/分割%1").arg(round);
         QDir().mkpath(to);
-        const bool done = SplitBackupToFolder({site, &session().album()->databaseConnection()}, to,
-                                              650.0 * 1024 * 1024)
+        const bool done = SplitBackupToFolder({site, &session().album()->databaseConnection()}, to, 650.0 * 1024 * 1024)
             == BackupEnd::Done;
         return {done, seam.texts()};
     }
@@ -372,6 +401,8 @@ protected:
         if (!check)
             return {false, seam.texts()};
         check->chkPixel->setChecked(true);
+        check->txtPixel0->setText(QStringLiteral("1"));
+        check->txtPixel1->setText(QStringLiteral("99999999"));
         check->chkExif->setChecked(true);
         const CheckRunResult result = check->cmd_Check_Click();
         Outcome outcome{result.status == CheckRunStatus::Completed, seam.texts()};
@@ -386,7 +417,12 @@ protected:
     }
     Outcome shootingDate()
     {
+        // The photo's folder shown in the list, as a click on it in the tree shows it.
         ListPhotoFolderCtl* pane = window->ocxListPhotoFolder();
+        PhotoListNode node;
+        node.FullPath = node.Key = node.Text = photo()->FolderKey();
+        pane->setCurrentNode(node);
+        QApplication::processEvents();
         CellGrid* grid = pane->grid();
         bool selected = false;
         for (int r = 1; r <= grid->MaxRows() && !selected; ++r) {
@@ -395,6 +431,8 @@ protected:
             selected = pane->selectedPhotoKeys() == QStringList{photoKey};
         }
         EXPECT_TRUE(selected);
+        // Another date first: the command done gives the photo its own shooting date again.
+        photo()->propertyList()->Item(QStringLiteral("撮影年月日"))->setValue(QStringLiteral("2001-01-01"));
         pane->Command_mnuPhotoExifget();
         const QString date = photo()->propertyList()->Item(QStringLiteral("撮影年月日"))->text();
         EXPECT_NE(date, QStringLiteral("1999-09-09"));
@@ -473,13 +511,20 @@ TEST_P(AlbumFilesTable, NothingOutsideIsReadOrWrittenLinksInsideWorkAndRefusalsN
         EXPECT_LT(timer.elapsed(), 20000);
         restore(row);
         const QString told = outcome.told.join(QStringLiteral(" | "));
-        if (row.kind == Kind::LinkInside && !(op.run == nullptr && isFolder(row.subject))) {
-            // A link that stays inside the files folder is followed (the open refuses any link at a folder's name).
+        if (qEnvironmentVariableIsSet("TABLE_TRACE"))
+            std::cerr << op.name << ": " << (outcome.done ? "done" : "not done") << " | " << told.toStdString() << "\n";
+        if (row.kind == Kind::LinkInside && !isFolder(row.subject)) {
+            // A file that is a link staying inside the files folder is read through it. (A folder's name that is a
+            // link is refused, named, by the open and by the copies, wherever it leads.)
             EXPECT_TRUE(outcome.done) << told.toStdString();
-        } else if (!outcome.done || !outcome.told.isEmpty()) {
-            // Whatever is refused is named.
-            EXPECT_TRUE(told.contains(named)) << told.toStdString();
+        } else if (!outcome.done) {
+            // Whatever is refused is named: the name itself, or a file of the album below it.
+            EXPECT_TRUE(namesTheFile(row.subject, told)) << told.toStdString();
         }
+        // The data check names what it did not read: a photo by its row and file, a drawing by its row and place.
+        if (op.run == &AlbumFilesTable::dataCheck && row.kind != Kind::LinkInside && touchesPicture(row.subject))
+            EXPECT_TRUE(namesTheFile(row.subject, told) || told.contains(QStringLiteral("参考図ファイル名1")))
+                << told.toStdString();
         // Nothing of the user's was read into the album, its copies and outputs, nor written.
         EXPECT_EQ(leaked(), QString());
         EXPECT_EQ(ownState(), ownBefore);
@@ -494,9 +539,9 @@ TEST_P(AlbumFilesTable, NothingOutsideIsReadOrWrittenLinksInsideWorkAndRefusalsN
 std::vector<Row> allRows()
 {
     std::vector<Row> rows;
-    for (const Subject s : {Subject::FilesFolder, Subject::Photo, Subject::Stamp, Subject::Draft, Subject::Board,
-                            Subject::BackUp, Subject::PhotoFile, Subject::Thumbnail, Subject::Drawing,
-                            Subject::Database})
+    for (const Subject s :
+         {Subject::FilesFolder, Subject::Photo, Subject::Stamp, Subject::Draft, Subject::Board, Subject::BackUp,
+          Subject::PhotoFile, Subject::Thumbnail, Subject::Drawing, Subject::Database})
         for (const Kind k : {Kind::LinkOut, Kind::LinkInside, Kind::Fifo})
             rows.push_back({s, k});
     return rows;

@@ -659,19 +659,21 @@ std::optional<ExpectedDatabaseFile> databaseBeneathHandle(const QString& path)
     const std::optional<QString> name = files ? files->nameOf(path) : std::nullopt;
     if (!name)
         return std::nullopt;
+    // Looked at through a descriptor that opens nothing (O_PATH): a FIFO is not waited on, and the closing drops none
+    // of the engine's locks on the file in this process (as closing a descriptor of the file itself would).
     int error = 0;
-    unsigned kind = 0;
-    const int fd = files->openRegularFile(*name, nullptr, &error, nullptr, &kind);
-    if (fd < 0) {
-        if (error == ENOENT)
-            throw DbError(SQLITE_CANTOPEN, QStringLiteral("unable to open database file"));
-        throw DbError(DbErr::DatabaseRefused, DatabaseFileRefusalText(path, error, kind));
-    }
+    const int fd = files->openBeneath(*name, O_PATH | O_CLOEXEC, &error);
     struct stat st {};
-    const bool looked = ::fstat(fd, &st) == 0;
-    ::close(fd);
+    const bool looked = fd >= 0 && ::fstat(fd, &st) == 0;
+    if (fd >= 0)
+        ::close(fd);
+    if (fd < 0 && error != ENOENT && error != ENOTDIR)
+        throw DbError(DbErr::DatabaseRefused, DatabaseFileRefusalText(path, error));
     if (!looked)
         throw DbError(SQLITE_CANTOPEN, QStringLiteral("unable to open database file"));
+    if (!S_ISREG(st.st_mode))
+        throw DbError(DbErr::DatabaseRefused,
+                      DatabaseFileRefusalText(path, S_ISDIR(st.st_mode) ? EISDIR : ENODEV, unsigned(st.st_mode)));
     ExpectedDatabaseFile expected;
     expected.name = engineFileName(path);
     expected.device = st.st_dev;

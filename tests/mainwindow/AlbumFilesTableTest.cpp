@@ -153,6 +153,14 @@ public:
         fixtures::write(files + QStringLiteral("/Board/P0000001.BMP"),
                         fixtures::encode(fixtures::twoColourImage(16, 16), "BMP"));
         window->DispatchCommand(QStringLiteral("FileSave"));
+        // The drawing's row (as the photo information's drawing list writes it): the photo's delete takes its file
+        // with it.
+        session().database()->execute(
+            QStringLiteral("INSERT INTO DRAFTT (DraftNo, PhotoNo, DraftFileName) VALUES (1, ?, 'D0000001.JPG')"),
+            {photoKey.mid(1).toInt()});
+        SqlStatement rows = session().database()->prepare(QStringLiteral("SELECT count(*) FROM DRAFTT"));
+        ASSERT_TRUE(rows.next());
+        ASSERT_EQ(rows.integer(0), 1);
         // The user's own files: of the same names, each carrying the user's bytes and the user's date.
         own = dir + QStringLiteral("/私物");
         ownFiles = own + QStringLiteral("/現場T.Files");
@@ -511,6 +519,7 @@ TEST_P(AlbumFilesTable, NothingOutsideIsReadOrWrittenLinksInsideWorkAndRefusalsN
         EXPECT_LT(timer.elapsed(), 20000);
         restore(row);
         const QString told = outcome.told.join(QStringLiteral(" | "));
+        // TABLE_TRACE=1 prints every cell: the operation, whether it did its work, and what it said.
         if (qEnvironmentVariableIsSet("TABLE_TRACE"))
             std::cerr << op.name << ": " << (outcome.done ? "done" : "not done") << " | " << told.toStdString() << "\n";
         if (row.kind == Kind::LinkInside && !isFolder(row.subject)) {

@@ -206,6 +206,7 @@ TEST_P(CsvExportOfANewAlbum, CopiesEveryPhotoOfTheBox)
             photo->FolderKey() == QStringLiteral("現場写真"))
             inBox << photo;
     ASSERT_EQ(inBox.size(), 3) << seam.texts().join('|').toStdString();
+    EXPECT_EQ(seam.texts().last(), QStringLiteral("取り込みを完了しました。"));
 
     click(QStringLiteral("現場写真"));
     emit window->menu(QStringLiteral("mnuFileExport"))->aboutToShow();

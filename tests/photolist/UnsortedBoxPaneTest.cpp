@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QListWidget>
+#include <QToolBar>
 
 namespace photolist_UnsortedBoxPaneTest {
 

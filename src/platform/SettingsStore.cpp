@@ -383,6 +383,14 @@ void SettingsStore::setDefaultUserFolder(const QString& folder)
     defaultUserOverride() = folder;
 }
 
+namespace {
+// A value's name in the store as QSettings names it: the key of no section is a key of the file's general part.
+QString settingsKey(const QString& section, const QString& key)
+{
+    return section.isEmpty() ? key : section + QLatin1Char('/') + key;
+}
+} // namespace
+
 QString SettingsStore::read(const QString& section, const QString& key, const QString& defaultValue, bool* ok,
                             QString* errorText) const
 {
@@ -392,13 +400,13 @@ QString SettingsStore::read(const QString& section, const QString& key, const QS
         *ok = values && wellFormed;
     if (!values)
         return defaultValue;
-    const auto it = values->constFind(section + QLatin1Char('/') + key);
+    const auto it = values->constFind(settingsKey(section, key));
     return it == values->constEnd() ? defaultValue : *it;
 }
 
 bool SettingsStore::write(const QString& section, const QString& key, const QString& value, QString* errorText)
 {
-    return change([&](QSettings& s) { s.setValue(section + QLatin1Char('/') + key, value); }, errorText);
+    return change([&](QSettings& s) { s.setValue(settingsKey(section, key), value); }, errorText);
 }
 
 bool SettingsStore::write(const QList<SettingsValue>& values, QString* errorText)
@@ -408,7 +416,7 @@ bool SettingsStore::write(const QList<SettingsValue>& values, QString* errorText
     return change(
         [&](QSettings& s) {
             for (const SettingsValue& v : values)
-                s.setValue(v.section + QLatin1Char('/') + v.key, v.value);
+                s.setValue(settingsKey(v.section, v.key), v.value);
         },
         errorText);
 }
@@ -416,12 +424,12 @@ bool SettingsStore::write(const QList<SettingsValue>& values, QString* errorText
 bool SettingsStore::contains(const QString& section, const QString& key) const
 {
     const std::optional<QHash<QString, QString>> values = readStore(m_file, nullptr, nullptr);
-    return values && values->contains(section + QLatin1Char('/') + key);
+    return values && values->contains(settingsKey(section, key));
 }
 
 bool SettingsStore::remove(const QString& section, const QString& key, QString* errorText)
 {
-    return change([&](QSettings& s) { s.remove(section + QLatin1Char('/') + key); }, errorText);
+    return change([&](QSettings& s) { s.remove(settingsKey(section, key)); }, errorText);
 }
 
 bool SettingsStore::change(const std::function<void(QSettings&)>& edit, QString* errorText)

@@ -621,6 +621,26 @@ TEST(SettingsStoreTest, ValuesReadAsQSettingsReadsThem)
     });
 }
 
+// A value of no section is one of the file's general part, as QSettings reads and writes it: what is written so reads
+// back, and a section written "[]" by hand is not where it is looked for.
+TEST(SettingsStoreTest, AValueOfNoSectionIsOfTheGeneralPart)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("orv.ini"));
+    testsupport::writeFile(file, "g=general\r\n[]\r\ng=empty\r\n");
+    QSettings reference(file, QSettings::IniFormat);
+    ASSERT_TRUE(withStoreOf(file, [&](SettingsStore& store) {
+        EXPECT_EQ(store.read(QString(), QStringLiteral("g")), reference.value(QStringLiteral("g")).toString());
+        EXPECT_EQ(store.read(QString(), QStringLiteral("g")), QStringLiteral("general"));
+        return store.write(QString(), QStringLiteral("k"), QStringLiteral("v"));
+    }));
+    withStoreOf(file, [](SettingsStore& store) {
+        EXPECT_EQ(store.read(QString(), QStringLiteral("k")), QStringLiteral("v"));
+        EXPECT_TRUE(store.contains(QString(), QStringLiteral("k")));
+        return true;
+    });
+}
+
 // What is no regular file at the store's name (a link to a device, a FIFO nobody writes into, a folder, a file past the
 // store's limit) is refused by every read at once: the default is given, the read is told as failed with the store
 // named and why, the value is not there, and a change leaves it as it is.

@@ -15,8 +15,9 @@
 // under 1.5 s.
 //
 // BM_Save: the user's "FileSave" right after the open, at 10,000 and 50,000 photos, against the file built as a whole
-// tree first (aim: a peak within twice the open's and 50 MB). BM_OpenAfterSave: "FileOpen" of 20,000 photos before and
-// after a "FileSave" put every photo into the settings file (aim: within twice the first and 50 MB).
+// tree first (aim: a peak within twice the open's and 50 MB). BM_OpenAfterSave: "FileOpen" of 10,000, 20,000 and 50,000
+// photos before and after a "FileSave" put every photo into the settings file (aims: a peak within twice the first and
+// 50 MB, a time within 1.5 times the first's).
 #include "BenchAlbum.h"
 #include "BenchMain.h"
 #include "ProcessStatus.h"
@@ -372,11 +373,12 @@ BENCHMARK(BM_Save)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 
-// "FileOpen" of an album of 20,000 photos before and after a "FileSave" put every photo into its settings file
-// (another album open, as a user opens one; the saving process ended without the silent save of its close), each in
-// a child process. Counters: before_peak_MiB, after_peak_MiB (the
-// peaks of the two processes), bound_MiB (twice the first and 50 MB: the aim), file_MiB (the settings file the open
-// after the save found), before_ms, after_ms, load1.
+// "FileOpen" of an album before and after a "FileSave" put every photo into its settings file (another album open, as
+// a user opens one; the saving process ended without the silent save of its close), each in a child process: the
+// open after the save is the first open after a crash or a power cut, or of a copy made right after the save. Counters:
+// before_peak_MiB, after_peak_MiB (the peaks of the two processes), bound_MiB (twice the first and 50 MB: the aim),
+// file_MiB (the settings file the open after the save found), before_ms, after_ms (means of the rounds), ratio (their
+// quotient; aim: 1.5 at most), ratio_min and ratio_max (of the rounds, each after against its own before), load1.
 void BM_OpenAfterSave(benchmark::State& state)
 {
     const int photos = int(state.range(0));
@@ -391,6 +393,8 @@ void BM_OpenAfterSave(benchmark::State& state)
     double afterMs = 0;
     double fileBytes = 0;
     double load = 0;
+    double ratioMin = 0;
+    double ratioMax = 0;
     int runs = 0;
     const QStringList open = {kFileOpenOnce, folder, QString::number(photos)};
     for (auto _ : state) {
@@ -408,6 +412,9 @@ void BM_OpenAfterSave(benchmark::State& state)
         beforeMs += first[0];
         afterMs += next[0];
         fileBytes = next[3];
+        const double ratio = first[0] > 0 ? next[0] / first[0] : 0;
+        ratioMin = runs ? std::min(ratioMin, ratio) : ratio;
+        ratioMax = runs ? std::max(ratioMax, ratio) : ratio;
         ++runs;
     }
     const double bound = 2 * before / 1024 + 50e6 / 1048576;
@@ -418,10 +425,21 @@ void BM_OpenAfterSave(benchmark::State& state)
     state.counters["file_MiB"] = fileBytes / 1048576;
     state.counters["before_ms"] = beforeMs / runs;
     state.counters["after_ms"] = afterMs / runs;
+    const double ratio = beforeMs > 0 ? afterMs / beforeMs : 0;
+    state.counters["ratio"] = ratio;
+    state.counters["ratio_min"] = ratioMin;
+    state.counters["ratio_max"] = ratioMax;
     state.counters["load1"] = load / runs;
-    state.SetLabel(after / 1024 <= bound ? "within the bound" : "OVER the bound");
+    state.SetLabel(std::string(after / 1024 <= bound ? "within the bound" : "OVER the bound")
+                   + (ratio <= 1.5 ? ", time within 1.5x" : ", time OVER 1.5x"));
 }
-BENCHMARK(BM_OpenAfterSave)->Arg(20000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_OpenAfterSave)
+    ->Arg(10000)
+    ->Arg(20000)
+    ->Arg(50000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 double median(QList<double> values)
 {

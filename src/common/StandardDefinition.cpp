@@ -1,5 +1,6 @@
 #include "common/StandardDefinition.h"
 
+#include "common/AlbumSettingsTree.h"
 #include "common/AppState.h"
 #include "common/FileFunctions.h"
 #include "common/MessageSeam.h"
@@ -91,6 +92,13 @@ AlbumRoot readAlbumRoot(const QString& path)
 {
     if (path.trimmed().isEmpty())
         return {};
+    // The tree the open's readers share (one parse of the file for all of them) holds all this reader takes. A file it
+    // does not give is read here as before: a name a tree cannot hold refuses that tree but not this read.
+    if (const XmlDocument tree = ReadAlbumSettingsTree(path)) {
+        AlbumRootReader reader;
+        reader.root.read = tree.documentElement().stream(reader);
+        return reader.root;
+    }
     const std::optional<QByteArray> bytes = platform::readOutsideFile(NativePath(path));
     if (!bytes)
         return {};

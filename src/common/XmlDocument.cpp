@@ -936,12 +936,23 @@ std::optional<CapturedError> CrowdedTag(QByteArrayView bytes)
     const auto closes = [&](qsizetype i, QByteArrayView end) { // the '>' at i ends `end`
         return i + 1 >= end.size() && QByteArrayView(data + i + 1 - end.size(), end.size()) == end;
     };
+    // The next `c` from i on (size when there is none): the long runs of a file (quoted values, end tags, comments)
+    // are passed over at memchr's speed, not a byte at a time.
+    const auto next = [&](qsizetype i, char c) {
+        const void* found = std::memchr(data + i, c, size_t(size - i));
+        return found ? static_cast<const char*>(found) - data : size;
+    };
     State state = State::Text;
     char quote = 0;
     int brackets = 0;
     int attributes = 0;
     qsizetype tagStart = 0;
     for (qsizetype i = 0; i < size; ++i) {
+        if (state == State::StartTag ? quote != 0 : state != State::Text && state != State::DocumentType) {
+            i = next(i, state == State::StartTag ? quote : '>');
+            if (i == size)
+                break;
+        }
         const char c = data[i];
         switch (state) {
         case State::Text: {
@@ -949,7 +960,14 @@ std::optional<CapturedError> CrowdedTag(QByteArrayView bytes)
             if (!lt)
                 return std::nullopt;
             i = static_cast<const char*>(lt) - data;
-            if (at(i, "<!--")) {
+            // Most of a file's tags start an element: the other kinds are looked for only after "<!", "<?" or "</".
+            const char after = i + 1 < size ? data[i + 1] : 0;
+            if (after != '!' && after != '?' && after != '/') {
+                state = State::StartTag;
+                quote = 0;
+                attributes = 0;
+                tagStart = i;
+            } else if (at(i, "<!--")) {
                 state = State::Comment;
                 i += 3;
             } else if (at(i, "<![CDATA[")) {

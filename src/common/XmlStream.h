@@ -73,8 +73,10 @@ public:
     // For bytes that come a piece at a time (a large file read into one buffer used over and over; the stream made
     // with no bytes): the next piece, `last` with the final one (which may be empty); false as readMore() is. Each
     // piece is looked at for a tag of too many attributes before it is parsed, so that the document is refused or read
-    // as a whole one is, however the pieces are cut; a refusal names the parser's reason and line, without the source
-    // line (and the parser's words name a document without an element).
+    // as a whole one is, however the pieces are cut (but for the parser's own push mode, which reads a quote inside a
+    // comment of the document type's subset by where the pieces are cut, as it does the pieces readMore() cuts); a
+    // refusal names the parser's reason and line, without the source line (and the parser's words name a document
+    // without an element).
     bool readPiece(QByteArrayView piece, bool last);
     bool finished() const; // read to its end, well-formed
     bool stopped() const;  // the handler stopped the read

@@ -376,10 +376,10 @@ TEST(XmlStream, ReadsPiecesAsTheWholeBytesWhereverTheyAreCut)
         bool read;
         int crowdedLine; // the line of the crowded tag that refuses the bytes; 0 none
     } cases[] = {
-        {"values holding markup", "<r a='x>y=z' b=\"<!--\"><s c='&amp;'/>text<![CDATA[a]b]]>c</r>", true, 0},
+        {"values holding markup", "<r a='x>y=z' b=\"--> ]]> ?>\"><s c='&amp;\"'/>text<![CDATA[a]b]]>c</r>", true, 0},
         {"comments and instructions holding '>'",
          "<?xml version='1.0'?>\n<r><!-- a=1 > b=2 -->x<!---->y<?p a=1 > b=2 ?><?q?></r>", true, 0},
-        {"a document type with a subset", "<!DOCTYPE r [<!ELEMENT r ANY><!-- c > '<' -->]>\n<r a='1'>t</r>", true, 0},
+        {"a document type with a subset", "<!DOCTYPE r [<!ELEMENT r ANY><!-- c > d --><!ATTLIST r a CDATA '>'>]>\n<r a='1'>t</r>", true, 0},
         {"equals signs in a comment, a value and CDATA",
          "<r>\n<!--" + equals + "-->\n<t x='" + equals + "'/><![CDATA[<u" + equals + "/>]]></r>", true, 0},
         {"a crowded tag on the third line", "<r>\n<s/>\n<t" + attributes + "/></r>", false, 3},
@@ -408,7 +408,8 @@ TEST(XmlStream, ReadsPiecesAsTheWholeBytesWhereverTheyAreCut)
             Recorder recorder;
             XmlParseError error;
             const bool read = readInPieces(c.bytes, cuts, recorder, &error);
-            ASSERT_EQ(read, whole) << "cut at " << cuts.value(0) << " of " << cuts.size();
+            ASSERT_EQ(read, whole) << "cut at " << cuts.value(0) << " of " << cuts.size() << ": "
+                                   << error.reason.toStdString();
             if (read) {
                 ASSERT_EQ(recorder.events, wholeWalk.events) << "cut at " << cuts.value(0);
             } else if (wholeError.reason.startsWith(QStringLiteral("一つの要素に属性が"))) {

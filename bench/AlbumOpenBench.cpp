@@ -15,8 +15,9 @@
 // under 1.5 s.
 //
 // BM_Save: the user's "FileSave" right after the open, at 10,000 and 50,000 photos, against the file built as a whole
-// tree first (aim: a peak within twice the open's and 50 MB). BM_OpenAfterSave: "FileOpen" of 20,000 photos before and
-// after a "FileSave" put every photo into the settings file (aim: within twice the first and 50 MB).
+// tree first (aim: a peak within twice the open's and 50 MB). BM_OpenAfterSave: "FileOpen" of 10,000, 20,000 and 50,000
+// photos before and after a "FileSave" put every photo into the settings file (aims: a peak within twice the first and
+// 50 MB, a time within 1.5 times the first's).
 #include "BenchAlbum.h"
 #include "BenchMain.h"
 #include "ProcessStatus.h"
@@ -182,8 +183,8 @@ int saveOnce(const QString& folder, int photos, bool wholeTree, bool asSaved)
 }
 
 // The child's part of BM_OpenAfterSave: "FileOpen" of the album with the empty album beside it open (its probes, the
-// refusals said before the open album closes, the close, the open); then "wall-ms peak-KiB base-KiB file-bytes", the
-// base the process after the other album's open, the file's size as the open found it.
+// refusals said before the open album closes, the close, the open); then "wall-ms peak-KiB base-KiB file-bytes cpu-ms",
+// the base the process after the other album's open, the file's size as the open found it, the CPU time of the open.
 int fileOpenOnce(const QString& folder, int photos)
 {
     bench::useInstallation(folder);
@@ -196,12 +197,14 @@ int fileOpenOnce(const QString& folder, int photos)
     const qint64 base = bench::statusKiB("VmRSS");
     bench::resetPeak();
     QElapsedTimer timer;
+    const double cpuBefore = bench::cpuMs();
     timer.start();
     if (!bench::fileOpen(session, albumFileIn(folder)) || session.album()->photoList()->count() != photos)
         return 1;
     const double ms = timer.nsecsElapsed() / 1e6;
-    std::printf("%.3f %lld %lld %lld\n", ms, static_cast<long long>(bench::statusKiB("VmHWM")),
-                static_cast<long long>(base), static_cast<long long>(fileBytes));
+    const double cpu = bench::cpuMs() - cpuBefore;
+    std::printf("%.3f %lld %lld %lld %.3f\n", ms, static_cast<long long>(bench::statusKiB("VmHWM")),
+                static_cast<long long>(base), static_cast<long long>(fileBytes), cpu);
     session.closeSilently();
     return 0;
 }
@@ -372,11 +375,14 @@ BENCHMARK(BM_Save)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 
-// "FileOpen" of an album of 20,000 photos before and after a "FileSave" put every photo into its settings file
-// (another album open, as a user opens one; the saving process ended without the silent save of its close), each in
-// a child process. Counters: before_peak_MiB, after_peak_MiB (the
-// peaks of the two processes), bound_MiB (twice the first and 50 MB: the aim), file_MiB (the settings file the open
-// after the save found), before_ms, after_ms, load1.
+// "FileOpen" of an album before and after a "FileSave" put every photo into its settings file (another album open, as
+// a user opens one; the saving process ended without the silent save of its close), each in a child process: the
+// open after the save is the first open after a crash or a power cut, or of a copy made right after the save. Counters:
+// before_peak_MiB, after_peak_MiB (the peaks of the two processes), bound_MiB (twice the first and 50 MB: the aim),
+// file_MiB (the settings file the open after the save found), before_ms, after_ms (means of the rounds), ratio (their
+// quotient; aim: 1.5 at most), ratio_min and ratio_max (of the rounds, each after against its own before);
+// before_cpu_ms, after_cpu_ms and cpu_ratio the same in CPU time of the process (what the open does, less what the
+// machine's other work makes it wait for); load1.
 void BM_OpenAfterSave(benchmark::State& state)
 {
     const int photos = int(state.range(0));
@@ -391,13 +397,17 @@ void BM_OpenAfterSave(benchmark::State& state)
     double afterMs = 0;
     double fileBytes = 0;
     double load = 0;
+    double ratioMin = 0;
+    double ratioMax = 0;
+    double beforeCpu = 0;
+    double afterCpu = 0;
     int runs = 0;
     const QStringList open = {kFileOpenOnce, folder, QString::number(photos)};
     for (auto _ : state) {
         load += bench::loadAverage();
-        const QList<double> first = bench::childFigures(open, 4, 3600000);
+        const QList<double> first = bench::childFigures(open, 5, 3600000);
         const QList<double> saved = bench::childFigures({kSaveOnce, folder, QString::number(photos), "2"}, 5, 3600000);
-        const QList<double> next = bench::childFigures(open, 4, 3600000);
+        const QList<double> next = bench::childFigures(open, 5, 3600000);
         if (first.isEmpty() || saved.isEmpty() || next.isEmpty()) {
             state.SkipWithError("open or save failed");
             return;
@@ -407,7 +417,12 @@ void BM_OpenAfterSave(benchmark::State& state)
         after = std::max(after, next[1]);
         beforeMs += first[0];
         afterMs += next[0];
+        beforeCpu += first[4];
+        afterCpu += next[4];
         fileBytes = next[3];
+        const double ratio = first[0] > 0 ? next[0] / first[0] : 0;
+        ratioMin = runs ? std::min(ratioMin, ratio) : ratio;
+        ratioMax = runs ? std::max(ratioMax, ratio) : ratio;
         ++runs;
     }
     const double bound = 2 * before / 1024 + 50e6 / 1048576;
@@ -418,10 +433,24 @@ void BM_OpenAfterSave(benchmark::State& state)
     state.counters["file_MiB"] = fileBytes / 1048576;
     state.counters["before_ms"] = beforeMs / runs;
     state.counters["after_ms"] = afterMs / runs;
+    const double ratio = beforeMs > 0 ? afterMs / beforeMs : 0;
+    state.counters["ratio"] = ratio;
+    state.counters["ratio_min"] = ratioMin;
+    state.counters["ratio_max"] = ratioMax;
+    state.counters["before_cpu_ms"] = beforeCpu / runs;
+    state.counters["after_cpu_ms"] = afterCpu / runs;
+    state.counters["cpu_ratio"] = beforeCpu > 0 ? afterCpu / beforeCpu : 0;
     state.counters["load1"] = load / runs;
-    state.SetLabel(after / 1024 <= bound ? "within the bound" : "OVER the bound");
+    state.SetLabel(std::string(after / 1024 <= bound ? "within the bound" : "OVER the bound")
+                   + (ratio <= 1.5 ? ", time within 1.5x" : ", time OVER 1.5x"));
 }
-BENCHMARK(BM_OpenAfterSave)->Arg(20000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_OpenAfterSave)
+    ->Arg(10000)
+    ->Arg(20000)
+    ->Arg(50000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 double median(QList<double> values)
 {

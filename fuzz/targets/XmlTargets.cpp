@@ -27,6 +27,20 @@ PICTORUM_FUZZ_TARGET(xml_document)
     }
     if (!tree.isNull() && tree.documentElement().name() != stream.documentElement().name())
         fuzz::disagree("xml_document", QStringLiteral("the document elements differ"));
+    // Read in two pieces, cut where the last byte says: the same answer as the whole bytes. (Not for a document type:
+    // the parser's push mode reads a quote inside a comment of its subset by where the pieces are cut.)
+    if (bytes.contains("<!DOCTYPE"))
+        return;
+    XmlPrunedReader pieces([](int, const QString&) { return true; });
+    const qsizetype cut = bytes.isEmpty() ? 0 : qsizetype(quint8(bytes.back())) * bytes.size() / 256;
+    if (pieces.read(QByteArrayView(bytes).first(cut), false))
+        pieces.read(QByteArrayView(bytes).sliced(cut), true);
+    if (pieces.document().isNull() != stream.isNull())
+        fuzz::disagree("xml_document",
+                       QStringLiteral("the bytes cut at %1 into pieces %2, whole they were %3")
+                           .arg(cut)
+                           .arg(stream.isNull() ? QStringLiteral("read") : QStringLiteral("refused"))
+                           .arg(stream.isNull() ? QStringLiteral("refused") : QStringLiteral("read")));
 }
 
 // A received album's settings file: the probes the start menu and File>Open run, then the head the open reads before

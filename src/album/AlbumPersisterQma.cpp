@@ -8,6 +8,7 @@
 #include "album/AlbumTrust.h"
 #include "album/ModelErrors.h"
 #include "album/ValueConversion.h"
+#include "common/AlbumSettingsTree.h"
 #include "common/AppState.h"
 #include "common/FileFunctions.h"
 #include "common/MessageSeam.h"
@@ -16,7 +17,6 @@
 #include "common/StandardDefinition.h"
 #include "common/StringFunctions.h"
 #include "common/XmlHelpers.h"
-#include "common/XmlStream.h"
 #include "platform/Paths.h"
 #include "platform/SaveFile.h"
 #include "platform/TextCodec.h"
@@ -637,12 +637,9 @@ std::optional<AlbumPersisterQma::SettingsHead> AlbumPersisterQma::ReadSettingsHe
         return std::nullopt;
     };
     // Read as a stream into a tree of what is read from it: the photos and drawings come from the database, so the
-    // photo and drawing lists an older full save holds (most of such a file) are passed over, not built.
-    const XmlDocument doc = LoadXmlPruned(file, [](int depth, const QString& name) {
-        return depth != 1
-            || (name.compare(QStringLiteral("PhotoList"), Qt::CaseInsensitive) != 0
-                && name.compare(QStringLiteral("DraftList"), Qt::CaseInsensitive) != 0);
-    });
+    // photo and drawing lists a full save holds (most of such a file) are passed over, not built; and the probes
+    // before it have parsed the same bytes already.
+    const XmlDocument doc = ReadAlbumSettingsTree(file);
     SettingsHead head;
     head.root = doc ? doc.documentElement() : XmlNode();
     const XmlNode& root = head.root;

@@ -1,5 +1,6 @@
 #include "common/StandardDefinition.h"
 
+#include "common/AlbumSettingsTree.h"
 #include "common/AppState.h"
 #include "common/FileFunctions.h"
 #include "common/MessageSeam.h"
@@ -29,9 +30,10 @@ XmlNode loadQuietly(const QString& path)
 }
 
 // What the probes take of an album or template settings file: its root element's name and attributes, and the
-// album name of its first "AlbumPropertyList" (the "Value" of the first child keyed "アルバム名"). The file is read
-// as a stream to its end and nothing else is kept: a full save holds every photo of the album, which a tree would
-// hold many times over, and a file that does not load as a whole gives nothing, as its tree does.
+// album name of its first "AlbumPropertyList" (the "Value" of the first child keyed "アルバム名"). Taken from the tree
+// of the file without its photo and drawing lists that every reader of an open shares (a full save holds every photo
+// of the album, which a whole tree would hold many times over), or, when that tree refuses the file, read as a stream
+// to its end keeping nothing else; a file that does not load as a whole gives nothing, as its tree does.
 struct AlbumRoot {
     bool read = false;
     QString name;
@@ -91,6 +93,13 @@ AlbumRoot readAlbumRoot(const QString& path)
 {
     if (path.trimmed().isEmpty())
         return {};
+    // The tree the open's readers share (one parse of the file for all of them) holds all this reader takes. A file it
+    // does not give is read here as before: a name a tree cannot hold refuses that tree but not this read.
+    if (const XmlDocument tree = ReadAlbumSettingsTree(path)) {
+        AlbumRootReader reader;
+        reader.root.read = tree.documentElement().stream(reader);
+        return reader.root;
+    }
     const std::optional<QByteArray> bytes = platform::readOutsideFile(NativePath(path));
     if (!bytes)
         return {};

@@ -924,110 +924,189 @@ QString TooDeepText()
 
 std::optional<CapturedError> CrowdedTag(QByteArrayView bytes)
 {
-    // Only where the markup stands matters: the text between tags is passed over to the next '<', and quoted values,
-    // comments, CDATA sections, processing instructions and the document type are read to their ends, so that an
-    // equals sign is counted only between the attributes of a start tag.
-    enum class State { Text, StartTag, EndTag, Comment, CData, Instruction, DocumentType, TypeComment };
-    const char* const data = bytes.data();
-    const qsizetype size = bytes.size();
-    const auto at = [&](qsizetype i, QByteArrayView what) {
-        return size - i >= what.size() && QByteArrayView(data + i, what.size()) == what;
+    return CrowdedTagScan().feed(bytes, true);
+}
+
+bool CrowdedTagScan::closes(QByteArrayView piece, qsizetype i, QByteArrayView end) const
+{
+    for (qsizetype k = 1; k < end.size(); ++k) {
+        const qsizetype at = i - k;
+        const char c = at >= 0 ? piece[at] : at >= -2 ? m_before[2 + at] : 0;
+        if (c != end[end.size() - 1 - k])
+            return false;
+    }
+    return true;
+}
+
+void CrowdedTagScan::typeByte(char c)
+{
+    if (m_quote) {
+        if (c == m_quote)
+            m_quote = 0;
+    } else if (c == '"' || c == '\'') {
+        m_quote = c;
+    } else if (c == '<') {
+        m_state = State::TypeMarkup; // a comment inside the document type when "!--" follows
+        m_markup.truncate(0);
+        m_markup += '<';
+    } else if (c == '[') {
+        ++m_brackets;
+    } else if (c == ']') {
+        --m_brackets;
+    } else if (c == '>' && m_brackets <= 0) {
+        m_state = State::Text;
+    }
+}
+
+std::optional<CapturedError> CrowdedTagScan::feed(QByteArrayView piece, bool last)
+{
+    const char* const data = piece.data();
+    const qsizetype size = piece.size();
+    // The next `c` from i on (size when there is none): the long runs of a file (quoted values, end tags, comments)
+    // are passed over at memchr's speed, not a byte at a time.
+    const auto next = [&](qsizetype i, char c) {
+        const void* found = std::memchr(data + i, c, size_t(size - i));
+        return found ? static_cast<const char*>(found) - data : size;
     };
-    const auto closes = [&](qsizetype i, QByteArrayView end) { // the '>' at i ends `end`
-        return i + 1 >= end.size() && QByteArrayView(data + i + 1 - end.size(), end.size()) == end;
+    const auto linesBefore = [&](qsizetype end) { // line breaks of the piece before `end`
+        qint64 n = 0;
+        for (qsizetype i = next(0, '\n'); i < end; i = next(i + 1, '\n'))
+            ++n;
+        return n;
     };
-    State state = State::Text;
-    char quote = 0;
-    int brackets = 0;
-    int attributes = 0;
-    qsizetype tagStart = 0;
+    const QByteArrayView comment("<!--");
+    const QByteArrayView cdata("<![CDATA[");
     for (qsizetype i = 0; i < size; ++i) {
-        const char c = data[i];
-        switch (state) {
-        case State::Text: {
-            const void* lt = std::memchr(data + i, '<', size_t(size - i));
-            if (!lt)
-                return std::nullopt;
-            i = static_cast<const char*>(lt) - data;
-            if (at(i, "<!--")) {
-                state = State::Comment;
-                i += 3;
-            } else if (at(i, "<![CDATA[")) {
-                state = State::CData;
-                i += 8;
-            } else if (at(i, "<?")) {
-                state = State::Instruction;
-                i += 1;
-            } else if (at(i, "<!")) {
-                state = State::DocumentType;
-                quote = 0;
-                brackets = 0;
-            } else if (at(i, "</")) {
-                state = State::EndTag;
+        switch (m_state) {
+        case State::Text:
+            i = next(i, '<');
+            if (i == size)
+                break;
+            m_tagStart = i;
+            m_tagLine = 0;
+            // Most of a file's tags start or end an element: the other kinds are looked for only after "<!" or "<?".
+            if (i + 1 < size && data[i + 1] == '/') {
+                m_state = State::EndTag;
+                ++i;
+            } else if (i + 1 < size && data[i + 1] != '!' && data[i + 1] != '?') {
+                m_state = State::StartTag;
+                m_quote = 0;
+                m_attributes = 0;
             } else {
-                state = State::StartTag;
-                quote = 0;
-                attributes = 0;
-                tagStart = i;
+                m_state = State::Markup;
+                m_markup.truncate(0);
+                m_markup += '<';
+            }
+            break;
+        case State::Markup: {
+            // "<!--", "<![CDATA[", "<?", "<!" (the document type), "</", or else a start tag.
+            const char c = data[i];
+            m_markup += c;
+            if (m_markup.size() == 2 && c != '!') {
+                if (c == '?') {
+                    m_state = State::Instruction;
+                } else if (c == '/') {
+                    m_state = State::EndTag;
+                } else {
+                    m_state = State::StartTag;
+                    m_quote = 0;
+                    m_attributes = 0;
+                    --i; // the byte after '<' is the tag's
+                }
+            } else if (m_markup == comment) {
+                m_state = State::Comment;
+            } else if (m_markup == cdata) {
+                m_state = State::CData;
+            } else if (!comment.startsWith(m_markup) && !cdata.startsWith(m_markup)) {
+                // The document type: what followed "<!" is its first bytes.
+                m_state = State::DocumentType;
+                m_quote = 0;
+                m_brackets = 0;
+                const QByteArray after = m_markup.mid(2);
+                for (const char b : after)
+                    typeByte(b);
             }
             break;
         }
-        case State::StartTag:
-            if (quote) {
-                if (c == quote)
-                    quote = 0;
-            } else if (c == '"' || c == '\'') {
-                quote = c;
-            } else if (c == '=') {
-                if (++attributes > kMostAttributes) {
-                    CapturedError refusal;
-                    refusal.has = true;
-                    refusal.message = QStringLiteral("一つの要素に属性が %1 を超えてあります。").arg(kMostAttributes);
-                    refusal.line = 1 + int(QByteArrayView(data, tagStart).count('\n'));
-                    refusal.code = XML_ERR_INTERNAL_ERROR;
-                    return refusal;
-                }
-            } else if (c == '>') {
-                state = State::Text;
+        case State::TypeMarkup: {
+            const char c = data[i];
+            m_markup += c;
+            if (m_markup == comment) {
+                m_state = State::TypeComment;
+            } else if (!comment.startsWith(m_markup)) {
+                m_state = State::DocumentType;
+                const QByteArray after = m_markup.mid(1);
+                for (const char b : after)
+                    typeByte(b);
             }
             break;
+        }
+        case State::StartTag: {
+            // The tag to its end (or the piece's), its counts held in locals while its bytes are read.
+            char quote = m_quote;
+            int attributes = m_attributes;
+            for (; i < size; ++i) {
+                if (quote) {
+                    i = next(i, quote);
+                    if (i == size)
+                        break;
+                    quote = 0;
+                    continue;
+                }
+                const char c = data[i];
+                if (c == '"' || c == '\'') {
+                    quote = c;
+                } else if (c == '=') {
+                    if (++attributes > kMostAttributes) {
+                        CapturedError refusal;
+                        refusal.has = true;
+                        refusal.message =
+                            QStringLiteral("一つの要素に属性が %1 を超えてあります。").arg(kMostAttributes);
+                        refusal.line = int(m_tagLine ? m_tagLine : 1 + m_lines + linesBefore(m_tagStart));
+                        refusal.code = XML_ERR_INTERNAL_ERROR;
+                        return refusal;
+                    }
+                } else if (c == '>') {
+                    m_state = State::Text;
+                    break;
+                }
+            }
+            m_quote = quote;
+            m_attributes = attributes;
+            break;
+        }
         case State::EndTag:
-            if (c == '>')
-                state = State::Text;
+            i = next(i, '>');
+            if (i < size)
+                m_state = State::Text;
             break;
         case State::Comment:
-            if (c == '>' && closes(i, "-->"))
-                state = State::Text;
-            break;
         case State::CData:
-            if (c == '>' && closes(i, "]]>"))
-                state = State::Text;
-            break;
         case State::Instruction:
-            if (c == '>' && closes(i, "?>"))
-                state = State::Text;
+        case State::TypeComment: {
+            i = next(i, '>');
+            if (i == size)
+                break;
+            const QByteArrayView end = m_state == State::CData ? "]]>" : m_state == State::Instruction ? "?>" : "-->";
+            if (closes(piece, i, end))
+                m_state = m_state == State::TypeComment ? State::DocumentType : State::Text;
             break;
-        case State::DocumentType:
-            if (quote) {
-                if (c == quote)
-                    quote = 0;
-            } else if (c == '"' || c == '\'') {
-                quote = c;
-            } else if (c == '<' && at(i, "<!--")) {
-                state = State::TypeComment;
-                i += 3;
-            } else if (c == '[') {
-                ++brackets;
-            } else if (c == ']') {
-                --brackets;
-            } else if (c == '>' && brackets <= 0) {
-                state = State::Text;
-            }
-            break;
-        case State::TypeComment:
-            if (c == '>' && closes(i, "-->"))
-                state = State::DocumentType;
-            break;
+        }
+        case State::DocumentType: typeByte(data[i]); break;
+        }
+    }
+    if (!last) {
+        // What the next piece needs of this one: the line a start tag begun here begins on, the line breaks, the last
+        // two bytes.
+        if ((m_state == State::Markup || m_state == State::StartTag) && !m_tagLine)
+            m_tagLine = 1 + m_lines + linesBefore(m_tagStart);
+        m_lines += linesBefore(size);
+        if (size >= 2) {
+            m_before[0] = data[size - 2];
+            m_before[1] = data[size - 1];
+        } else if (size == 1) {
+            m_before[0] = m_before[1];
+            m_before[1] = data[0];
         }
     }
     return std::nullopt;

@@ -62,6 +62,44 @@ struct CapturedError {
 // the tag begins on and a code. Nothing when there is none. One pass over the bytes, before the parser sees them.
 std::optional<CapturedError> CrowdedTag(QByteArrayView bytes);
 
+// The same look for bytes that come a piece at a time (a file read into one buffer used over and over): each piece in
+// turn, `last` with the final one; the refusal once the first crowded tag has been met, wherever the pieces are cut.
+// Only where the markup stands matters: the text between tags is passed over to the next '<', and quoted values,
+// comments, CDATA sections, processing instructions and the document type are read to their ends, so that an equals
+// sign is counted only between the attributes of a start tag.
+class CrowdedTagScan {
+public:
+    std::optional<CapturedError> feed(QByteArrayView piece, bool last);
+
+private:
+    enum class State {
+        Text,
+        Markup,
+        StartTag,
+        EndTag,
+        Comment,
+        CData,
+        Instruction,
+        DocumentType,
+        TypeMarkup,
+        TypeComment
+    };
+    // One byte of the document type (its markup: "<" begins what the next bytes tell).
+    void typeByte(char c);
+    // Whether the '>' at `i` of `piece` ends `end` ("-->", "]]>", "?>"), the bytes before the piece included.
+    bool closes(QByteArrayView piece, qsizetype i, QByteArrayView end) const;
+
+    State m_state = State::Text;
+    QByteArray m_markup; // "<" and what followed it while the kind of markup is not yet told (at most "<![CDATA")
+    char m_quote = 0;
+    int m_brackets = 0;
+    int m_attributes = 0;
+    char m_before[2] = {0, 0}; // the last two bytes before the piece
+    qint64 m_lines = 0;        // the line breaks before the piece
+    qsizetype m_tagStart = 0;  // where in the piece the start tag being read begins
+    qint64 m_tagLine = 0;      // the line it begins on, once it began in a piece before; 0 otherwise
+};
+
 // Why a document whose bytes are no characters of its encoding is refused, by the tree and the stream alike: the
 // parser names that in different words depending on where the bytes stand in its input.
 QString UnreadableBytesText();

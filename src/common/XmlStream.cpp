@@ -116,6 +116,8 @@ struct XmlStreamParse {
     // Whether blanks are kept in each open element, as xml:space of it or of the nearest element around it says.
     QList<bool> preserves;
     bool crowdChecked = false;
+    CrowdedTagScan crowd; // for bytes that come in pieces
+    bool inPieces = false;
     bool rootSeen = false;
     bool stopped = false;
     bool failed = false;
@@ -147,10 +149,11 @@ struct XmlStreamParse {
             answer(handler.text(fromXml(text, length)));
     }
 
-    // The text before another node ends: held blanks are left out, as a tree leaves them out.
+    // The text before another node ends: held blanks are left out, as a tree leaves them out. (Emptied, not freed: the
+    // blanks between two tags are held again at the next one.)
     void endText()
     {
-        blanks.clear();
+        blanks.truncate(0);
         textGoing = false;
     }
 
@@ -166,7 +169,7 @@ struct XmlStreamParse {
             }
             s.textGoing = true;
             s.deliver(s.blanks.constData(), s.blanks.size());
-            s.blanks.clear();
+            s.blanks.truncate(0);
         }
         s.deliver(reinterpret_cast<const char*>(ch), length);
     }
@@ -240,9 +243,11 @@ struct XmlStreamParse {
         error = XmlParseError();
         if (!rootSeen && !refusal.refused) {
             // Without a document element the stream and the tree name what is missing differently: the bytes are
-            // parsed again as a tree for the tree's reason.
-            if (xmlDocPtr doc = parseBytes(bytes.toByteArray(), &error, QString::fromUtf8(url), nullptr))
-                xmlFreeDoc(doc);
+            // parsed again as a tree for the tree's reason (bytes read in pieces are gone: the parser's words).
+            if (!inPieces) {
+                if (xmlDocPtr doc = parseBytes(bytes.toByteArray(), &error, QString::fromUtf8(url), nullptr))
+                    xmlFreeDoc(doc);
+            }
             if (error.reason.isEmpty())
                 error.reason = first.has ? first.message : QStringLiteral("文書要素がありません。");
             return;
@@ -325,17 +330,46 @@ bool XmlStream::readMore()
             return false;
         }
     }
-    constexpr qsizetype kPieceBytes = 256 * 1024;
-    const qsizetype n = qMin(kPieceBytes, d->bytes.size() - d->at);
+    const qsizetype n = qMin(kParsePieceBytes, d->bytes.size() - d->at);
     const bool last = d->at + n >= d->bytes.size();
+    const bool more = parsePiece(d->bytes.data() + d->at, n, last);
+    d->at += n;
+    return more;
+}
+
+bool XmlStream::readPiece(QByteArrayView piece, bool last)
+{
+    if (d->finished || d->failed || d->stopped)
+        return false;
+    d->inPieces = true;
+    if (const std::optional<CapturedError> crowded = d->crowd.feed(piece, last)) {
+        d->failed = true;
+        d->error = XmlParseError();
+        d->error.reason = crowded->message;
+        d->error.line = crowded->line;
+        d->error.code = crowded->code;
+        return false;
+    }
+    for (qsizetype at = 0;;) {
+        const qsizetype n = qMin(kParsePieceBytes, piece.size() - at);
+        const bool end = last && at + n >= piece.size();
+        if (!parsePiece(piece.data() + at, n, end))
+            return false;
+        at += n;
+        if (at >= piece.size())
+            return true;
+    }
+}
+
+bool XmlStream::parsePiece(const char* data, qsizetype n, bool last)
+{
     int code = XML_ERR_OK;
     {
         ErrorCapture capture;
-        code = xmlParseChunk(d->ctxt, d->bytes.data() + d->at, int(n), last ? 1 : 0);
+        code = xmlParseChunk(d->ctxt, data, int(n), last ? 1 : 0);
         if (capture.has && !d->first.has)
             d->first = capture;
     }
-    d->at += n;
     if (d->stopped)
         return false;
     // As for a tree, only what makes the document not well-formed fails it (a namespace error does not). Bytes that
@@ -386,7 +420,7 @@ const XmlParseError& XmlStream::error() const
     return d->error;
 }
 
-namespace {
+namespace xmlimpl {
 
 // Builds the tree of a stream, leaving out the children of the elements its caller refuses.
 class PrunedTree : public XmlStreamHandler {
@@ -463,7 +497,7 @@ private:
     int m_skipFrom = -1; // the depth from which elements are left out; -1 none
 };
 
-} // namespace
+} // namespace xmlimpl
 
 XmlDocument ParseXmlPruned(QByteArrayView bytes,
                            const std::function<bool(int depth, const QString& name)>& keepChildren,
@@ -489,4 +523,33 @@ XmlDocument LoadXmlPruned(const QString& path, const std::function<bool(int dept
 {
     const std::optional<QByteArray> bytes = readFileBytes(path, error, maxBytes);
     return bytes ? ParseXmlPruned(*bytes, keepChildren, error, path) : XmlDocument();
+}
+
+struct XmlPrunedRead {
+    std::function<bool(int, const QString&)> keepChildren;
+    PrunedTree tree;
+    XmlStream stream;
+
+    XmlPrunedRead(const std::function<bool(int, const QString&)>& keep, const QString& baseName)
+        : keepChildren(keep), tree(keepChildren), stream(QByteArrayView(), tree, baseName)
+    {
+    }
+};
+
+XmlPrunedReader::XmlPrunedReader(const std::function<bool(int depth, const QString& name)>& keepChildren,
+                                 const QString& baseName)
+    : d(std::make_unique<XmlPrunedRead>(keepChildren, baseName))
+{
+}
+
+XmlPrunedReader::~XmlPrunedReader() = default;
+
+bool XmlPrunedReader::read(QByteArrayView piece, bool last)
+{
+    return d->stream.readPiece(piece, last);
+}
+
+XmlDocument XmlPrunedReader::document() const
+{
+    return d->stream.finished() ? d->tree.document : XmlDocument();
 }

@@ -70,12 +70,22 @@ public:
     bool readMore();
     // Reads to the end; true when the whole document was read.
     bool readAll();
+    // For bytes that come a piece at a time (a large file read into one buffer used over and over; the stream made
+    // with no bytes): the next piece, `last` with the final one (which may be empty); false as readMore() is. Each
+    // piece is looked at for a tag of too many attributes before it is parsed, so that the document is refused or read
+    // as a whole one is, however the pieces are cut (but for the parser's own push mode, which reads a quote inside a
+    // comment of the document type's subset by where the pieces are cut, as it does the pieces readMore() cuts); a
+    // refusal names the parser's reason and line, without the source line (and the parser's words name a document
+    // without an element).
+    bool readPiece(QByteArrayView piece, bool last);
     bool finished() const; // read to its end, well-formed
     bool stopped() const;  // the handler stopped the read
     bool failed() const;   // not well-formed, or refused
     const XmlParseError& error() const;
 
 private:
+    static constexpr qsizetype kParsePieceBytes = 256 * 1024; // what the parser is given at a time
+    bool parsePiece(const char* data, qsizetype n, bool last);
     std::unique_ptr<struct XmlStreamParse> d;
 };
 
@@ -88,6 +98,24 @@ private:
 XmlDocument ParseXmlPruned(QByteArrayView bytes,
                            const std::function<bool(int depth, const QString& name)>& keepChildren,
                            XmlParseError* error = nullptr, const QString& baseName = QString());
+// The same for bytes that come a piece at a time: each piece handed to read() in turn, `last` with the final one, then
+// document(). The same tree, and a null document for the same bytes, however the pieces are cut.
+class XmlPrunedReader {
+public:
+    explicit XmlPrunedReader(const std::function<bool(int depth, const QString& name)>& keepChildren,
+                             const QString& baseName = QString());
+    ~XmlPrunedReader();
+    XmlPrunedReader(const XmlPrunedReader&) = delete;
+    XmlPrunedReader& operator=(const XmlPrunedReader&) = delete;
+    // False once the read has ended: the document refused, or read to its end with the last piece.
+    bool read(QByteArrayView piece, bool last);
+    // The tree once the last piece has been read and the document taken whole; null otherwise.
+    XmlDocument document() const;
+
+private:
+    std::unique_ptr<struct XmlPrunedRead> d;
+};
+
 // The same for the file at `path`, taken through the gate XmlDocument::load takes it through (a regular file of at most
 // `maxBytes`): a null document with the reason in `error` when it is refused or does not read.
 XmlDocument LoadXmlPruned(const QString& path, const std::function<bool(int depth, const QString& name)>& keepChildren,

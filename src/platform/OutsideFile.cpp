@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -218,6 +219,30 @@ bool openOutsideFile(const QString& path, QFile& file, OutsideFileRefusal* refus
     return true;
 }
 
+namespace {
+
+// A buffer the read is about to fill: backed by large pages where the system offers them on request, so that its
+// first fill costs a fault for every 2 MiB instead of one for every 4 KiB page (a file of tens of megabytes read into
+// a fresh buffer cost more in those faults than in the copy of its bytes). Only the pages wholly inside the buffer are
+// advised; an advice not taken changes nothing.
+void adviseLargePages(char* data, qsizetype size)
+{
+#ifdef MADV_HUGEPAGE
+    constexpr quintptr kLarge = 2 * 1024 * 1024;
+    if (size < qsizetype(2 * kLarge))
+        return;
+    const quintptr begin = (reinterpret_cast<quintptr>(data) + kLarge - 1) & ~(kLarge - 1);
+    const quintptr end = (reinterpret_cast<quintptr>(data) + quintptr(size)) & ~(kLarge - 1);
+    if (end > begin)
+        ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#else
+    Q_UNUSED(data);
+    Q_UNUSED(size);
+#endif
+}
+
+} // namespace
+
 std::optional<QByteArray> readOutsideFile(const QString& path, OutsideFileRefusal* refusal,
                                           const OutsideFileLimits& limits)
 {
@@ -230,6 +255,7 @@ std::optional<QByteArray> readOutsideFile(const QString& path, OutsideFileRefusa
     const qint64 stated = std::min(file.size(), limits.maxBytes);
     QByteArray bytes;
     bytes.resize(qsizetype(stated));
+    adviseLargePages(bytes.data(), bytes.size());
     qsizetype have = 0;
     while (have < bytes.size()) {
         const qint64 got = file.read(bytes.data() + have, bytes.size() - have);

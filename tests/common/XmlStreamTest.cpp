@@ -338,3 +338,85 @@ TEST(XmlStream, RefusesDepthAndCrowdedTagsAsTheTreeDoes)
     EXPECT_EQ(error.line, 4);
     EXPECT_EQ(error.reason, QStringLiteral("一つの要素に属性が 256 を超えてあります。"));
 }
+
+namespace {
+
+// The bytes handed to a stream in pieces cut at `cuts` (offsets, ascending); the recorder's events, and whether the
+// document was read whole.
+bool readInPieces(const QByteArray& bytes, const QList<qsizetype>& cuts, Recorder& recorder, XmlParseError* error)
+{
+    XmlStream stream(QByteArrayView(), recorder);
+    qsizetype from = 0;
+    for (const qsizetype cut : cuts) {
+        if (!stream.readPiece(QByteArrayView(bytes).sliced(from, cut - from), false))
+            break;
+        from = cut;
+    }
+    stream.readPiece(QByteArrayView(bytes).sliced(from), true);
+    *error = stream.error();
+    recorder.endText();
+    return stream.finished();
+}
+
+} // namespace
+
+// Bytes that come in pieces are read, or refused, as the whole bytes are, wherever the pieces are cut: inside a
+// quoted value, a comment or its end, "<!--" or "<![CDATA[" or a document type, a crowded tag (refused on its line).
+TEST(XmlStream, ReadsPiecesAsTheWholeBytesWhereverTheyAreCut)
+{
+    QByteArray equals;
+    for (int i = 0; i < 300; ++i)
+        equals += " a" + QByteArray::number(i) + "=1";
+    QByteArray attributes;
+    for (int i = 0; i < 257; ++i)
+        attributes += " a" + QByteArray::number(i) + "=''";
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        bool read;
+        int crowdedLine; // the line of the crowded tag that refuses the bytes; 0 none
+    } cases[] = {
+        {"values holding markup", "<r a='x>y=z' b=\"--> ]]> ?>\"><s c='&amp;\"'/>text<![CDATA[a]b]]>c</r>", true, 0},
+        {"comments and instructions holding '>'",
+         "<?xml version='1.0'?>\n<r><!-- a=1 > b=2 -->x<!---->y<?p a=1 > b=2 ?><?q?></r>", true, 0},
+        {"a document type with a subset",
+         "<!DOCTYPE r [<!ELEMENT r ANY><!-- c > d --><!ATTLIST r a CDATA '>'>]>\n<r a='1'>t</r>", true, 0},
+        {"equals signs in a comment, a value and CDATA",
+         "<r>\n<!--" + equals + "-->\n<t x='" + equals + "'/><![CDATA[<u" + equals + "/>]]></r>", true, 0},
+        {"a crowded tag on the third line", "<r>\n<s/>\n<t" + attributes + "/></r>", false, 3},
+        {"a crowded tag after a comment", "<r><!-- <t" + attributes + "/> -->\n<t" + attributes + "/></r>", false, 2},
+        {"no element", "text", false, 0},
+        {"cut short", "<r><s a='1'>t</s", false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Recorder wholeWalk;
+        XmlStream wholeStream(c.bytes, wholeWalk);
+        const bool whole = wholeStream.readAll();
+        const XmlParseError wholeError = wholeStream.error();
+        wholeWalk.endText();
+        EXPECT_EQ(whole, c.read);
+        if (c.crowdedLine)
+            EXPECT_EQ(wholeError.line, c.crowdedLine);
+        QList<QList<qsizetype>> cuttings;
+        for (qsizetype k = 0; k <= c.bytes.size(); ++k)
+            cuttings << QList<qsizetype>{k};
+        QList<qsizetype> everyByte;
+        for (qsizetype k = 1; k < c.bytes.size(); ++k)
+            everyByte << k;
+        cuttings << everyByte;
+        for (const QList<qsizetype>& cuts : cuttings) {
+            Recorder recorder;
+            XmlParseError error;
+            const bool read = readInPieces(c.bytes, cuts, recorder, &error);
+            ASSERT_EQ(read, whole) << "cut at " << cuts.value(0) << " of " << cuts.size() << ": "
+                                   << error.reason.toStdString();
+            if (read) {
+                ASSERT_EQ(recorder.events, wholeWalk.events) << "cut at " << cuts.value(0);
+            } else if (wholeError.reason.startsWith(QStringLiteral("一つの要素に属性が"))) {
+                ASSERT_EQ(error.reason, wholeError.reason) << "cut at " << cuts.value(0);
+                ASSERT_EQ(error.line, wholeError.line) << "cut at " << cuts.value(0);
+            }
+        }
+    }
+}

@@ -373,10 +373,12 @@ bool ChangePhotoData(SqlDatabase& db, const QString& photoFileName, const FieldV
         if (!numbersFollowed) {
             numbers.forget();
         } else if (newFolder.isValid() || newListNo.isValid()) {
+            // The new numbers first: a row put at the end of its own folder leaves the greatest number it held for
+            // a greater one, which stays known (the other way round the folder's rows would be asked again).
             for (const Found& row : std::as_const(rows)) {
-                numbers.left(row.folderNo, row.listNo);
                 numbers.added(newFolder.isValid() ? newFolder : row.folderNo,
                               newListNo.isValid() ? newListNo : row.listNo);
+                numbers.left(row.folderNo, row.listNo);
             }
         }
         numbers.leave(db);

@@ -42,6 +42,7 @@ PhotoPtr PhotoList::Add(PhotoPtr photo)
     m_items.append(photo);
     ++photo->m_heldByLists;
     keepKey(photo->key(), 1);
+    joinFirstOfKey(photo, true);
     return photo;
 }
 
@@ -68,6 +69,50 @@ void PhotoList::keepKey(const QString& key, int change)
 void PhotoList::heldKeyChanged()
 {
     ++g_heldKeyChanges;
+}
+
+bool PhotoList::firstOfKeyKept() const
+{
+    return m_firstKept && m_firstChangesSeen == g_heldKeyChanges.load();
+}
+
+void PhotoList::forgetFirstOfKey() const
+{
+    if (!m_firstKept && m_firstOfKey.isEmpty())
+        return;
+    m_firstOfKey.clear();
+    m_firstKept = false;
+    m_keyHeldTwice = false;
+    m_walksUnkept = 0;
+}
+
+void PhotoList::joinFirstOfKey(const PhotoPtr& photo, bool atEnd)
+{
+    if (!firstOfKeyKept())
+        return;
+    const auto held = m_firstOfKey.constFind(photo->key());
+    if (held == m_firstOfKey.cend()) {
+        m_firstOfKey.insert(photo->key(), photo);
+        return;
+    }
+    m_keyHeldTwice = true;
+    if (!atEnd)
+        forgetFirstOfKey(); // it may come before the one kept
+}
+
+void PhotoList::leaveFirstOfKey(const PhotoPtr& photo)
+{
+    if (!firstOfKeyKept()) {
+        forgetFirstOfKey(); // nothing of a photo that left is held
+        return;
+    }
+    const auto held = m_firstOfKey.find(photo->key());
+    if (held == m_firstOfKey.end() || held->get() != photo.get())
+        return;
+    if (m_keyHeldTwice)
+        forgetFirstOfKey(); // another photo of the key may be the first now
+    else
+        m_firstOfKey.erase(held);
 }
 
 qsizetype PhotoList::indexOf(const Photo* photo) const
@@ -147,6 +192,7 @@ qsizetype PhotoList::leave(const PhotoPtr& photo)
     m_items.removeAt(place);
     --photo->m_heldByLists;
     keepKey(photoKey, -1);
+    leaveFirstOfKey(photo);
     if (photo->Parent() == this)
         photo->setParent(nullptr);
     emit RemovePhoto(photoKey, folderKey);
@@ -155,9 +201,11 @@ qsizetype PhotoList::leave(const PhotoPtr& photo)
 
 void PhotoList::putBack(const PhotoPtr& photo, qsizetype place, bool owned)
 {
-    m_items.insert(std::clamp<qsizetype>(place, 0, m_items.size()), photo);
+    const qsizetype at = std::clamp<qsizetype>(place, 0, m_items.size());
+    m_items.insert(at, photo);
     ++photo->m_heldByLists;
     keepKey(photo->key(), 1);
+    joinFirstOfKey(photo, at == m_items.size() - 1);
     if (owned)
         photo->setParent(this);
 }
@@ -204,11 +252,38 @@ void PhotoList::CheckSelectPhoto(const QString& folderKey)
 
 PhotoPtr PhotoList::Item(const QString& key) const
 {
-    for (const PhotoPtr& p : m_items) {
-        if (p->key() == key)
-            return p;
+    if (!firstOfKeyKept()) {
+        // A few questions are answered by a walk (keys that change between questions are not gathered each time);
+        // after them the answers are gathered in one.
+        if (m_firstKept || m_walksUnkept < 3) {
+            if (m_firstKept)
+                forgetFirstOfKey();
+            ++m_walksUnkept;
+            for (const PhotoPtr& p : m_items) {
+                if (p->key() == key)
+                    return p;
+            }
+            return nullptr;
+        }
+        m_firstOfKey.reserve(m_items.size());
+        m_keyHeldTwice = false;
+        for (const PhotoPtr& p : m_items) {
+            if (m_firstOfKey.contains(p->key()))
+                m_keyHeldTwice = true;
+            else
+                m_firstOfKey.insert(p->key(), p);
+        }
+        m_firstKept = true;
+        m_firstChangesSeen = g_heldKeyChanges.load();
+        m_walksUnkept = 0;
     }
-    return nullptr;
+    return m_firstOfKey.value(key);
+}
+
+bool PhotoList::Holds(const Photo* photo) const
+{
+    // Found by its key as a rule; walked for when another photo of its key comes first, or it is not in the list.
+    return photo && (Item(photo->key()).get() == photo || indexOf(photo) >= 0);
 }
 
 PhotoPtr PhotoList::IndexItem(int position) const
@@ -230,6 +305,8 @@ void PhotoList::Move(const QString& key, int position)
     if (from < 0 || position < 1 || position > m_items.size())
         throw InvalidArgumentError(QStringLiteral("Move"));
     m_items.move(from, position - 1);
+    if (m_keyHeldTwice)
+        forgetFirstOfKey();
 }
 
 void PhotoList::place(const PhotoPtr& photo, const PhotoPtr& reference, bool after)
@@ -242,6 +319,8 @@ void PhotoList::place(const PhotoPtr& photo, const PhotoPtr& reference, bool aft
     m_items.removeAt(from);
     const qsizetype ref = indexOf(reference.get());
     m_items.insert(after ? ref + 1 : ref, photo);
+    if (m_keyHeldTwice)
+        forgetFirstOfKey();
 }
 
 void PhotoList::MoveAfter(const PhotoPtr& photo, const PhotoPtr& reference)
@@ -284,6 +363,8 @@ bool PhotoList::ReorderPhotos(const QList<PhotoPtr>& order)
     std::sort(places.begin(), places.end());
     for (qsizetype i = 0; i < order.size(); ++i)
         m_items[places.at(i)] = order.at(i);
+    if (m_keyHeldTwice)
+        forgetFirstOfKey();
     emit Update();
     return true;
 }

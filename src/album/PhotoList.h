@@ -72,6 +72,8 @@ public:
 
     // The first photo with that key, nullptr when none.
     PhotoPtr Item(const QString& key) const;
+    // Whether that very object is in the list.
+    bool Holds(const Photo* photo) const;
     // The photo at a 1-based position; InvalidArgumentError outside 1..count.
     PhotoPtr IndexItem(int position) const;
     // 1-based position of that very object, 0 when absent.
@@ -128,6 +130,13 @@ private:
     void deleteFiles(const Photo& photo, const QStringList& draftFileNames);
     void putBack(const PhotoPtr& photo, qsizetype place, bool owned);
     qsizetype indexOf(const Photo* photo) const;
+    // Item's answers (the first photo of each key) are kept beside the list: gathered once the list was walked for a
+    // few questions, kept through the list's own adds, removals and moves, and gathered again after a photo held by
+    // any list took another key.
+    bool firstOfKeyKept() const;
+    void forgetFirstOfKey() const;
+    void joinFirstOfKey(const PhotoPtr& photo, bool atEnd);
+    void leaveFirstOfKey(const PhotoPtr& photo);
     void place(const PhotoPtr& photo, const PhotoPtr& reference, bool after);
 
     AlbumStore* m_store = nullptr;
@@ -138,6 +147,11 @@ private:
     QString m_keyHeader = QStringLiteral("P");
     qint32 m_counter = 0;
     HeldKeys m_keys; // keyTaken
+    mutable QHash<QString, PhotoPtr> m_firstOfKey;
+    mutable bool m_firstKept = false;
+    mutable bool m_keyHeldTwice = false; // a key is held by two photos of the list
+    mutable quint64 m_firstChangesSeen = 0;
+    mutable int m_walksUnkept = 0; // the questions answered by a walk since the answers were last kept
     QString m_photoFolder;
     QString m_stampFolder;
     bool m_enableEvent = true;

@@ -18,7 +18,7 @@ PhotoRemovalBatch::~PhotoRemovalBatch()
 
 bool PhotoRemovalBatch::Add(const PhotoPtr& photo)
 {
-    if (!photo || m_list.GetIndex(photo.get()) == 0)
+    if (!photo || !m_list.Holds(photo.get()))
         return false;
     AlbumStore* store = m_list.store();
     if (store && !m_open) {

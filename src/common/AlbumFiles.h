@@ -71,6 +71,10 @@ public:
     // reached without leaving the folder. True when it was removed; false with the error number in `error` (ELOOP:
     // its folder lies outside, EISDIR: a folder stands there).
     bool remove(const QString& name, int* error = nullptr) const;
+    // The name inside the folder of what `name` names there, each name on its way as written or, where that misses,
+    // the one entry that differs from it in case only (albums written on Windows); every folder on the way listed
+    // beneath the folder, never through a link out of it. Nothing when no such entry stands there.
+    std::optional<QString> actualName(const QString& name) const;
 
 private:
     AlbumFiles(const QString& folder, int fd);
@@ -79,6 +83,13 @@ private:
     QByteArray m_resolved; // the folder's path as the system resolved it at the open
     int m_fd = -1;
 };
+
+// Removes the album file `path` (a stored path: "\\" separators accepted, its case need not match the file's)
+// beneath its album's files handle (AlbumFiles::of): a link at its name is removed itself, never what it leads to,
+// and a folder on its way that leads out of the files folder refuses. True when nothing stands at the name any more
+// (also when nothing stood there); false with the error number in `error` (ELOOP: it lies outside the files folder
+// or the files folder is a link, EISDIR: a folder stands there).
+bool RemoveAlbumFile(const QString& path, int* error = nullptr);
 
 // What stands at a name, by its mode (a folder, a FIFO, a socket, a device), in the user's words; "" for a regular
 // file or an unknown kind.

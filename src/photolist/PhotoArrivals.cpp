@@ -107,7 +107,7 @@ ArrivalOutcome PhotoArrivals::TakeFile(const QString& path, const PhotoTarget& t
     ++m_arrived;
     // This photo's transaction is closed: the batch may commit (a failed commit, or a failure to place the photo's
     // files after it, took the photo out again; the message was shown).
-    if (!m_intake.CommitBatchIfDue() || photos->GetIndex(photo.get()) == 0)
+    if (!m_intake.CommitBatchIfDue() || !photos->Holds(photo.get()))
         return ArrivalOutcome::Failed;
     if (taken)
         *taken = photo;

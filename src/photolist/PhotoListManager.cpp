@@ -445,7 +445,7 @@ PhotoPtr PhotoListManager::commitRecord(const PhotoPtr& photo, const StagedFiles
         m_binding.photos->Add(photo);
         CommitBatchIfDue();
         // A failed commit, or a failure to place its files after one, took the photo out again.
-        return m_binding.photos->GetIndex(photo.get()) > 0 ? photo : PhotoPtr();
+        return m_binding.photos->Holds(photo.get()) ? photo : PhotoPtr();
     }
     ReachFaultPoint("intake.row");
     // Then the files take their names (a kill from here on is finished by the sweep at the next open).
@@ -478,7 +478,7 @@ bool PhotoListManager::placeStagedFiles(const PhotoPtr& photo, const StagedFiles
 void PhotoListManager::dropBatchPhoto(const PhotoPtr& photo, const StagedFiles& staged)
 {
     PhotoList* photos = m_binding.photos;
-    if (photos->GetIndex(photo.get()) > 0)
+    if (photos->Holds(photo.get()))
         photos->HalRemove(photo); // its row, if any, goes in a transaction of its own
     removeStaged(staged);
 }
@@ -513,7 +513,7 @@ bool PhotoListManager::commitBatch()
     QStringList placed;
     for (const HeldPhoto& h : held) {
         // A photo that left the list before the commit (its placing failed) took its row along.
-        if (photos->GetIndex(h.photo.get()) == 0) {
+        if (!photos->Holds(h.photo.get())) {
             removeStaged(h.staged);
             continue;
         }

@@ -43,6 +43,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -52,6 +53,8 @@ const QString kBoxTitleKey = QStringLiteral("写真タイトル");
 const QString kBoxXmpWindow = QStringLiteral("frm_XMP");
 // The pictures of the items kept at most (the items drawn lately; a screen of them is far less).
 constexpr int kBoxPictureBudgetKb = 16 * 1024;
+// The least time between two puttings-in of the items arriving with the box's own work.
+constexpr qint64 kArrivedItemsGapMs = 250;
 
 // The context menu in order: item name, caption, key ("" a separator). The import is a sub-menu.
 struct BoxMenuEntry {
@@ -181,6 +184,7 @@ TempPhotoFolderCtl::TempPhotoFolderCtl(QWidget* parent) : QWidget(parent)
 
 TempPhotoFolderCtl::~TempPhotoFolderCtl()
 {
+    qDeleteAll(m_arrivedItems);
     for (const auto& c : std::as_const(m_listConnections))
         disconnect(c);
     ocxListView->disconnect(this);
@@ -362,23 +366,80 @@ bool TempPhotoFolderCtl::addItem(const Photo& photo)
     if (picture.isNull())
         return false;
     m_pictures->put(ThumbnailCache::Kind::Stamp, photo.key(), picture);
-    const QString text = titleOf(photo);
+    auto* entry = new QListWidgetItem(m_blankIcon, titleOf(photo));
+    entry->setData(Qt::UserRole, photo.key());
+    m_itemOfKey.insert(photo.key(), entry);
+    if (!m_gathering) {
+        placeItem(entry);
+        return true;
+    }
+    m_arrivedItems.push_back(entry);
+    showArrivedItemsIfDue();
+    return true;
+}
+
+void TempPhotoFolderCtl::placeItem(QListWidgetItem* entry)
+{
+    const QString text = entry->text();
+    const QString key = entry->data(Qt::UserRole).toString();
     // The first item that comes after the new one: the items are in order, so it is found by halving.
     int low = 0;
     int high = ocxListView->count();
     while (low < high) {
         const int mid = low + (high - low) / 2;
-        if (itemBefore(text, photo.key(), *ocxListView->item(mid)))
+        if (itemBefore(text, key, *ocxListView->item(mid)))
             high = mid;
         else
             low = mid + 1;
     }
-    auto* entry = new QListWidgetItem(m_blankIcon, text);
-    entry->setData(Qt::UserRole, photo.key());
     ocxListView->insertItem(low, entry);
-    m_itemOfKey.insert(photo.key(), entry);
-    return true;
 }
+
+void TempPhotoFolderCtl::showArrivedItemsIfDue()
+{
+    if (m_arrivedItems.empty())
+        return;
+    // Laying the list out takes at most about a ninth of the time, however many items it has.
+    const qint64 gapNs = std::max<qint64>(kArrivedItemsGapMs * 1000000LL, 8 * m_arrivedShownNs);
+    if (m_sinceArrivedShown.isValid() && m_sinceArrivedShown.nsecsElapsed() < gapNs)
+        return;
+    showArrivedItems();
+}
+
+void TempPhotoFolderCtl::showArrivedItems()
+{
+    if (m_arrivedItems.empty())
+        return;
+    QElapsedTimer cost;
+    cost.start();
+    for (QListWidgetItem* entry : std::exchange(m_arrivedItems, {}))
+        placeItem(entry);
+    // Laid out once now for all of them (a list not shown is laid out when it is shown).
+    if (ocxListView->isVisible())
+        ocxListView->doItemsLayout();
+    m_arrivedShownNs = cost.nsecsElapsed();
+    m_sinceArrivedShown.start();
+}
+
+class TempPhotoFolderCtl::ArrivedItemsGathering {
+public:
+    explicit ArrivedItemsGathering(TempPhotoFolderCtl& box) : m_box(box), m_was(box.m_gathering)
+    {
+        m_box.m_gathering = true;
+    }
+    ~ArrivedItemsGathering()
+    {
+        m_box.m_gathering = m_was;
+        if (!m_was)
+            m_box.showArrivedItems();
+    }
+    ArrivedItemsGathering(const ArrivedItemsGathering&) = delete;
+    ArrivedItemsGathering& operator=(const ArrivedItemsGathering&) = delete;
+
+private:
+    TempPhotoFolderCtl& m_box;
+    bool m_was;
+};
 
 QPixmap TempPhotoFolderCtl::itemPicture(const QString& photoKey)
 {
@@ -404,8 +465,10 @@ void TempPhotoFolderCtl::setPictureBudgetKb(int kb)
 
 void TempPhotoFolderCtl::redrawItem(const QString& photoKey)
 {
-    if (const QListWidgetItem* entry = item(photoKey))
-        ocxListView->viewport()->update(ocxListView->visualItemRect(entry));
+    // The shown items are drawn again (only they are drawn): the place of one item would lay the list out first
+    // when items were put in since, and find the item by a walk of the list.
+    if (const QListWidgetItem* entry = item(photoKey); entry && entry->listWidget())
+        ocxListView->viewport()->update();
 }
 
 QListWidgetItem* TempPhotoFolderCtl::item(const QString& photoKey) const
@@ -423,11 +486,12 @@ QStringList TempPhotoFolderCtl::itemKeys() const
 
 QStringList TempPhotoFolderCtl::selectedKeys() const
 {
+    // From the selection, in the list's order (asked of each item, each would be looked for in the list).
+    QModelIndexList rows = ocxListView->selectionModel()->selectedIndexes();
+    std::sort(rows.begin(), rows.end(), [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
     QStringList keys;
-    for (int i = 0; i < ocxListView->count(); ++i) {
-        if (ocxListView->item(i)->isSelected())
-            keys << ocxListView->item(i)->data(Qt::UserRole).toString();
-    }
+    for (const QModelIndex& row : std::as_const(rows))
+        keys << row.data(Qt::UserRole).toString();
     return keys;
 }
 
@@ -435,13 +499,13 @@ void TempPhotoFolderCtl::RefreshView()
 {
     try {
         int remembered = 0;
-        for (int i = 0; i < ocxListView->count(); ++i) {
-            if (ocxListView->item(i)->isSelected()) {
-                remembered = i;
-                break;
-            }
+        if (const QModelIndexList rows = ocxListView->selectionModel()->selectedIndexes(); !rows.isEmpty()) {
+            remembered = std::min_element(rows.cbegin(), rows.cend(), [](const QModelIndex& a, const QModelIndex& b) {
+                             return a.row() < b.row();
+                         })->row();
         }
         ocxListView->clear();
+        qDeleteAll(std::exchange(m_arrivedItems, {}));
         m_itemOfKey.clear();
         // The pictures are read anew with the items (a thumbnail may have been made again meanwhile).
         m_pictures->clear();
@@ -527,7 +591,10 @@ void TempPhotoFolderCtl::objPhotoList_RemovePhoto(const QString& photoKey, const
         m_handedIn.remove(photoKey); // it left the album
     if (folderKey != kUnsortedBoxKey)
         return;
-    delete m_itemOfKey.take(photoKey);
+    QListWidgetItem* gone = m_itemOfKey.take(photoKey);
+    if (gone && !gone->listWidget())
+        m_arrivedItems.erase(std::remove(m_arrivedItems.begin(), m_arrivedItems.end(), gone), m_arrivedItems.end());
+    delete gone;
     m_pictures->forget(photoKey);
 }
 
@@ -588,6 +655,7 @@ void TempPhotoFolderCtl::Command_EditPhotoInportFile()
     QElapsedTimer timer;
     timer.start();
     {
+        const ArrivedItemsGathering gathering(*this);
         frm_Progress progress(this);
         progress.begin(QString(), 100);
         QStringList admitted;
@@ -631,6 +699,7 @@ void TempPhotoFolderCtl::Command_PhotoPaste()
     PhotoCopyRun run;
     QString lastSource;
     const PhotoCopyTarget box{kUnsortedBoxKey, 1, {}};
+    const ArrivedItemsGathering gathering(*this);
     for (const QString& key : keys) {
         const PhotoPtr source = m_photoList->Item(key);
         if (!source)
@@ -740,6 +809,7 @@ void TempPhotoFolderCtl::Drop(const QList<DragEntry>& entries)
     }
     if (!files.isEmpty())
         m_photoListManager->PrepareFiles(files);
+    std::optional<ArrivedItemsGathering> gathering(std::in_place, *this);
     RunDropEntries(this, *m_photoListManager, sorted, [&](const DragEntry& e) {
         if (e.kind == DragEntryKind::File)
             return arrivals.TakeFile(DroppedFilePath(e.value), {kUnsortedBoxKey, 1});
@@ -749,6 +819,7 @@ void TempPhotoFolderCtl::Drop(const QList<DragEntry>& entries)
         return ArrivalOutcome::NotTaken;
     });
     arrivals.CommitMoves();
+    gathering.reset();
     // The folders photos left are told, then the box (which shows itself anew now).
     fence.release();
     AnnounceFolders(*m_photoList, arrivals.touchedFolders() + QStringList{kUnsortedBoxKey});

@@ -12,6 +12,7 @@
 #include "album/Photo.h"
 #include "photolist/PhotoArrivals.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QIcon>
 #include <QImage>
@@ -22,6 +23,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <vector>
 
 class Border;
 class ImageLabel;
@@ -147,6 +149,16 @@ private:
     void reportStates(const QList<std::pair<QString, bool>>& states);
     bool hasSelection() const;
     bool addItem(const Photo& photo);
+    // Puts an item among the list's items in their order (its place found by halving).
+    void placeItem(QListWidgetItem* entry);
+    // The items made while the box's own import, drop or paste runs are put into the list together, now and then,
+    // and the list is laid out once for them: the list lays out all its items again after each item put in, so one
+    // at a time would cost every item's caption for each new photo. showArrivedItemsIfDue puts them in when the time
+    // since the last time is long beside what that cost; showArrivedItems puts them in now.
+    void showArrivedItemsIfDue();
+    void showArrivedItems();
+    // Gathers the arriving items while it lives and puts the last of them in at its end, whatever way the work ends.
+    class ArrivedItemsGathering;
     // The picture an item of the box is drawn with; null until its thumbnail has been loaded (the load is queued).
     QPixmap itemPicture(const QString& photoKey);
     // The item of a photo is drawn again (its picture has come).
@@ -160,6 +172,12 @@ private:
     QListWidget* ocxListView = nullptr;
     // The list's item of each photo key, kept beside the list: a photo's item is found without a walk of the list.
     QHash<QString, QListWidgetItem*> m_itemOfKey;
+    // While the box's own work brings photos in (m_gathering), the items made for them and not yet in the list (they
+    // are in m_itemOfKey already), in the order they came; when the last were put in and what that cost.
+    bool m_gathering = false;
+    std::vector<QListWidgetItem*> m_arrivedItems;
+    QElapsedTimer m_sinceArrivedShown;
+    qint64 m_arrivedShownNs = 0;
     ThumbnailCache* m_pictures = nullptr; // the items' pictures, the ones drawn lately
     QIcon m_blankIcon;                    // what the items hold: an empty picture of the list's picture size
     ItemDragStarter* m_dragStarter = nullptr;

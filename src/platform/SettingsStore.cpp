@@ -219,11 +219,13 @@ std::optional<QString> unescapeValue(const QByteArray& value)
             quoted = false;
             chopLimit = 0;
         } else {
+            // The bytes up to the next escape, quote or comma (a comma in quotes too, which then begins the next
+            // piece), each piece through one decoder for the whole value, as QSettings decodes it: a U+FEFF is
+            // dropped only where it begins the first bytes decoded, after an escape, a quote or other text it is a
+            // character of the value; and a character cut by a comma is decoded as QSettings decodes it.
             qsizetype j = i + 1;
-            while (j < size && value.at(j) != '\\' && value.at(j) != '"' && (value.at(j) != ',' || inQuotes))
+            while (j < size && value.at(j) != '\\' && value.at(j) != '"' && value.at(j) != ',')
                 ++j;
-            // One decoder for the whole value, as QSettings decodes it: a U+FEFF is dropped only where it begins the
-            // first bytes decoded; after an escape, a quote or other text it is a character of the value.
             text += decoder.decode(QByteArrayView(value.constData() + i, j - i));
             i = j;
         }

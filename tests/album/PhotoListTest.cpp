@@ -11,6 +11,8 @@
 #include <QFile>
 #include <QSignalSpy>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 namespace album_PhotoListTest {
@@ -222,6 +224,71 @@ TEST_F(PhotoListTest, MovesKeepTheOthersInOrder)
     PhotoPtr stranger = std::make_shared<Photo>();
     EXPECT_THROW(list.MoveAfter(list.Item("P0000001"), stranger), InvalidArgumentError);
     EXPECT_EQ(order(), "1243");
+}
+
+// Item answers the first photo of a key, and Holds whether a photo is in the list, through every change of the list
+// between questions (asked often enough for the answers to be kept beside the list): adds, a key held twice, removals,
+// moves, a new order and keys taken by held photos; a photo that left is not held by the answers.
+TEST_F(PhotoListTest, ItemFindsTheFirstPhotoOfItsKeyThroughEveryChange)
+{
+    for (int i = 1; i <= 6; ++i)
+        addPhoto(QStringLiteral("P%1").arg(i, 7, 10, QLatin1Char('0')), kUnsortedBoxKey);
+    const PhotoPtr twin = std::make_shared<Photo>(photoAttributes());
+    twin->setKey("P0000002");
+    std::weak_ptr<Photo> gone;
+    const struct {
+        const char* change;
+        std::function<void()> run;
+    } cases[] = {
+        {"none", [] {}},
+        {"added", [&] { addPhoto("P0000007", kUnsortedBoxKey); }},
+        {"a key held twice, the second at the end", [&] { list.Add(twin); }},
+        {"the second moved first", [&] { list.MoveBefore(twin, list.IndexItem(1)); }},
+        {"moved last again", [&] { list.Move("P0000002", list.count()); }},
+        {"the first of the key taken out",
+         [&] {
+             const PhotoPtr first = list.Item("P0000002");
+             ASSERT_TRUE(list.TakeOut(first));
+             gone = first;
+         }},
+        {"a new order",
+         [&] {
+             QList<PhotoPtr> order(list.items().crbegin(), list.items().crend());
+             ASSERT_TRUE(list.ReorderPhotos(order));
+         }},
+        {"a held photo took another key", [&] { list.Item("P0000004")->setKey("P0000040"); }},
+        {"a photo taken out took another key",
+         [&] {
+             const PhotoPtr p = list.Item("P0000005");
+             ASSERT_TRUE(list.TakeOut(p));
+             p->setKey("P0000050");
+         }},
+    };
+    const QStringList keys = {"P0000001", "P0000002", "P0000003", "P0000004", "P0000005",
+                              "P0000006", "P0000007", "P0000040", "P0000050", "P0000099"};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.change);
+        for (int asked = 0; asked < 5; ++asked)
+            list.Item(keys.at(asked)); // the answers kept from now on
+        c.run();
+        for (const QString& key : keys) {
+            PhotoPtr first;
+            for (const PhotoPtr& p : list.items()) {
+                if (p->key() == key) {
+                    first = p;
+                    break;
+                }
+            }
+            EXPECT_EQ(list.Item(key), first) << key.toStdString();
+        }
+        for (const PhotoPtr& p : list.items())
+            EXPECT_TRUE(list.Holds(p.get())) << p->key().toStdString();
+    }
+    EXPECT_TRUE(gone.expired());
+    // Not in the list: a photo of a key the list holds.
+    const PhotoPtr stranger = std::make_shared<Photo>();
+    stranger->setKey("P0000001");
+    EXPECT_FALSE(list.Holds(stranger.get()));
 }
 
 // Values of keys both lists have are kept, keys the new list lacks are dropped, and the hidden copies 002 and 003

@@ -594,6 +594,29 @@ TEST_F(IntakeTest, ManyPhotosAskTheRowsOncePerFolderAndTakeTheNextNumbers)
                                    "P0000009.JPG|1|5", "P0000011.JPG|1|6", "P0000012.JPG|2|5"}));
 }
 
+// Files taken into the unsorted box as its import does (each row put at the end of the box after its intake): the
+// rows are asked for the box's count and its greatest number once, not once a photo (each row leaves the greatest
+// number for a greater one), and each photo gets the number the rows give.
+TEST_F(IntakeTest, ManyPhotosPlacedAtTheEndOfTheBoxAskTheRowsOnce)
+{
+    const QStringList paths = jpegs(6);
+    const quint64 before = PhotoListNumbers::questions();
+    manager.PrepareFiles(paths);
+    for (const QString& path : paths) {
+        ASSERT_TRUE(store->BeginTrans());
+        const PhotoPtr p = manager.AddPhotoFromFile(path);
+        ASSERT_TRUE(p) << seam.texts().join("|").toStdString();
+        ASSERT_TRUE(store->UpdatePhotoFolderData(*p, 1));
+        ASSERT_TRUE(store->CommitTrans());
+        p->setFolderKey(kUnsortedBoxKey);
+    }
+    EXPECT_TRUE(manager.DiscardPrepared());
+    EXPECT_EQ(PhotoListNumbers::questions() - before, 2u);
+    EXPECT_EQ(rows(),
+              (QStringList{"P0000001.JPG|1|2", "P0000002.JPG|1|3", "P0000003.JPG|1|4", "P0000004.JPG|1|5",
+                           "P0000005.JPG|1|6", "P0000006.JPG|1|7"}));
+}
+
 // A long batch commits after each second of work, but only where its own transaction is the one open: never inside
 // the caller's transaction around a photo, nor when the batch itself runs inside a caller's transaction. A batch
 // stopped after k photos leaves exactly those k, committed or not along the way.

@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QListWidget>
+#include <QToolBar>
 
 namespace photolist_UnsortedBoxPaneTest {
 
@@ -337,4 +338,94 @@ TEST_F(UnsortedBoxPane, AFailedRefreshSaysWhy)
     EXPECT_EQ(seam.texts(), QStringList({"RefreshView:メモリが不足しています。"}));
     box->RefreshView();
     EXPECT_EQ(box->itemKeys(), QStringList({"P0000001"}));
+}
+
+// The import of many files through the box's button, the box shown: every photo gets its item, captioned with its
+// title and in the order of the titles (without regard to case; equal titles by key) whenever its item was put into
+// the list, each item in a place of its own in reading order (the list laid out after the last); a photo that
+// leaves the album while the import runs (the first, shown already, or one that came since) has no item.
+TEST_F(UnsortedBoxPane, AnImportShowsEveryPhotoByItsTitleInOrderLaidOut)
+{
+    constexpr int kFiles = 60;
+    QHash<QString, QString> titleOfFile;
+    QStringList files;
+    for (int i = 0; i < kFiles; ++i) {
+        const QString name = QStringLiteral("IMG_%1.jpg").arg(i, 2, 10, QLatin1Char('0'));
+        files << source + "/" + name;
+        fixtures::writeImage(files.last(), fixtures::twoColourImage(40, 30), "JPG");
+        // Titles out of the files' order, some equal but for their case.
+        titleOfFile.insert(name,
+                           QStringLiteral("%1 杭 %2").arg(i % 2 ? "b" : "B").arg((i * 37) % 20, 2, 10, QChar('0')));
+    }
+    PhotoArrivalSteps steps;
+    steps.titleDefaults = [&](Photo& photo, const QString&, const QString& fileName) {
+        photo.propertyList()->Item(QStringLiteral("写真タイトル"))->setValue(titleOfFile.value(fileName));
+    };
+    box->setArrivalSteps(steps);
+    const struct {
+        const char* name;
+        QList<int> leaving; // at the arrival of photo n (1 first), photo n - 1 leaves the album
+    } cases[] = {{"all stay", {}}, {"two leave", {2, 4, 40}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        photos.setStore(nullptr);
+        while (photos.count() > 0)
+            photos.TakeOut(photos.IndexItem(1));
+        photos.setStore(&store);
+        open();
+        box->show();
+        int arrived = 0;
+        PhotoPtr previous;
+        const QMetaObject::Connection leave =
+            QObject::connect(&photos, &PhotoList::AppendPhoto, [&](const QString& key, const QString& folder) {
+                if (folder != kBox)
+                    return;
+                ++arrived;
+                if (c.leaving.contains(arrived))
+                    photos.TakeOut(previous);
+                previous = photos.Item(key);
+            });
+        seam.answerOpen(files);
+        QAction* button = box->toolbar()->findChild<QAction*>("EditPhotoInportFile");
+        ASSERT_NE(button, nullptr);
+        ASSERT_TRUE(button->isEnabled());
+        button->trigger();
+        QObject::disconnect(leave);
+        EXPECT_TRUE(seam.messages().isEmpty()) << seam.texts().join('\n').toStdString();
+        seam.clear();
+        ASSERT_EQ(photos.count(), kFiles - c.leaving.size());
+
+        QList<std::pair<QString, QString>> expected; // title, key
+        for (const PhotoPtr& p : photos) {
+            ASSERT_EQ(p->FolderKey(), kBox);
+            expected.append({p->propertyList()->Item(QStringLiteral("写真タイトル"))->text(), p->key()});
+        }
+        std::sort(expected.begin(), expected.end(), [](const auto& a, const auto& b) {
+            const int order = a.first.compare(b.first, Qt::CaseInsensitive);
+            return order != 0 ? order < 0 : a.second < b.second;
+        });
+        QStringList keys;
+        QStringList captions;
+        for (const auto& [title, key] : expected) {
+            keys << key;
+            captions << title;
+        }
+        ASSERT_EQ(box->itemKeys(), keys);
+        QStringList shown;
+        QRect last;
+        for (int i = 0; i < box->listView()->count(); ++i) {
+            const QListWidgetItem* item = box->listView()->item(i);
+            EXPECT_EQ(box->item(keys.at(i)), item);
+            shown << item->text();
+            const QRect place = box->listView()->visualItemRect(item);
+            EXPECT_FALSE(place.isEmpty()) << i;
+            if (i > 0) {
+                EXPECT_TRUE(place.top() > last.top() || (place.top() == last.top() && place.left() >= last.right()))
+                    << i;
+            }
+            last = place;
+        }
+        EXPECT_EQ(shown, captions);
+        box->hide();
+    }
 }

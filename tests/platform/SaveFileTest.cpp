@@ -619,7 +619,7 @@ TEST(SettingsStoreTest, ValuesReadAsQSettingsReadsThem)
     });
 
     // Values beginning with "@" written by hand or by another tool: a form QSettings does not know is text as it
-    // stands; its own forms are taken as it takes them.
+    // stands; its own forms are taken as it takes them. A character cut by a comma in quotes reads as it does.
     testsupport::writeFile(file,
                            "[system]\r\n"
                            "unknown=@Str\\0ing(abc)\r\n"
@@ -631,7 +631,8 @@ TEST(SettingsStoreTest, ValuesReadAsQSettingsReadsThem)
                            "shortRect=@Rect(1 2)\r\n"
                            "size=@Size(1 2)\r\n"
                            "point=@Point(1)\r\n"
-                           "open=@String(abc\r\n");
+                           "open=@String(abc\r\n"
+                           "cut=\"a\xEF,\xBB\xBF\" \"b\"\r\n");
     sameAsQSettings({{QStringLiteral("system"), QStringLiteral("unknown")},
                      {QStringLiteral("system"), QStringLiteral("near")},
                      {QStringLiteral("system"), QStringLiteral("text")},
@@ -639,7 +640,8 @@ TEST(SettingsStoreTest, ValuesReadAsQSettingsReadsThem)
                      {QStringLiteral("system"), QStringLiteral("twice")},
                      {QStringLiteral("system"), QStringLiteral("shortRect")},
                      {QStringLiteral("system"), QStringLiteral("point")},
-                     {QStringLiteral("system"), QStringLiteral("open")}});
+                     {QStringLiteral("system"), QStringLiteral("open")},
+                     {QStringLiteral("system"), QStringLiteral("cut")}});
     withStoreOf(file, [](SettingsStore& store) {
         EXPECT_EQ(store.read(QStringLiteral("system"), QStringLiteral("near")), QStringLiteral("@Strin(abc)"));
         EXPECT_EQ(store.read(QStringLiteral("system"), QStringLiteral("rect"), QStringLiteral("<none>")), QString());

@@ -13,6 +13,7 @@
 #include "platform/TextCodec.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QMap>
 #include <QSet>
@@ -88,9 +89,25 @@ bool insideFolder(const QString& folder, const QString& name)
     return QFileInfo(resolved).absolutePath() == QDir::cleanPath(QDir(folder).absolutePath());
 }
 
+// The most a file name may hold on the media the "_JPG" folder goes to: 255 bytes here, 255 UTF-16 units there.
+constexpr qsizetype kMostFileNameLength = 255;
+
+// Whether `name` is a device's name where the folder is read ("CON", "NUL", "COM1" ... before its first ".", case
+// and blanks before the extension ignored): opened there, it is that device, never the file.
+bool isDeviceName(const QString& name)
+{
+    static const QStringList devices{QStringLiteral("CON"), QStringLiteral("PRN"),    QStringLiteral("AUX"),
+                                     QStringLiteral("NUL"), QStringLiteral("CONIN$"), QStringLiteral("CONOUT$")};
+    const QString stem = name.section(QLatin1Char('.'), 0, 0).trimmed().toUpper();
+    if (devices.contains(stem))
+        return true;
+    return stem.size() == 4 && (stem.startsWith(QLatin1String("COM")) || stem.startsWith(QLatin1String("LPT")))
+        && stem.at(3) >= QLatin1Char('0') && stem.at(3) <= QLatin1Char('9');
+}
+
 // The name of a photo's copy in the "_JPG" folder. The row's fifth column names it when it holds a file name of
 // that photo: a bare name with none of the characters a file name cannot hold, something before its extension, and
-// the photo's own picture extension (case ignored). Any other value (in most albums the column holds another item,
+// the photo's own picture extension (case ignored), short enough for a file name and no device's. Any other value (in most albums the column holds another item,
 // often empty) gives the photo's own file name. A name already given to another copy (case ignored, as the media
 // the folder goes to compare them) falls back to the photo's own file name, and that one, when taken too, gets
 // "_2", "_3" ... before its extension, so that no two photos are copied onto one name. `taken` holds the names given
@@ -101,7 +118,8 @@ QString photoCopyName(const QString& column5, const QString& photoFileName, QSet
     const QFileInfo asName(column5);
     const bool isFileName = !column5.isEmpty() && IsBareFileName(column5) && ToSafeFileName(column5) == column5
         && column5.trimmed() == column5 && !asName.completeBaseName().isEmpty() && !extension.isEmpty()
-        && asName.suffix().compare(extension, Qt::CaseInsensitive) == 0;
+        && asName.suffix().compare(extension, Qt::CaseInsensitive) == 0 && column5.size() <= kMostFileNameLength
+        && QFile::encodeName(column5).size() <= kMostFileNameLength && !isDeviceName(column5);
     QString name = isFileName && !taken.contains(column5.toLower()) ? column5 : photoFileName;
     const QString stem = QFileInfo(photoFileName).completeBaseName();
     QString dotExtension;

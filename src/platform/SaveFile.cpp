@@ -2,9 +2,11 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QScopeGuard>
+#include <QThread>
 
 #include <algorithm>
 #include <cerrno>
@@ -142,17 +144,28 @@ bool isTag(QStringView text)
     return text.size() == kTagWidth && std::all_of(text.begin(), text.end(), isTagCharacter);
 }
 
+// The longest a writer waits for a sweep of the folder it writes in to end.
+constexpr qint64 kMostFolderWaitMs = 5000;
+
 int holdFolder(const QString& folder)
 {
     const int fd = openFolderForLock(folder);
     if (fd < 0)
         return -1;
-    // A sweep holds the folder only while it looks at its names: the writer waits for it.
-    while (::flock(fd, LOCK_SH) != 0) {
+    // A sweep holds the folder only while it looks at its names: the writer waits for it, a few seconds at most. A
+    // lock held longer is no sweep's (another program holds the folder for good), and the writer goes on without it:
+    // what such a program might take is at worst the writer's own new file, which then fails, the old one kept.
+    QElapsedTimer waited;
+    waited.start();
+    int pause = 1;
+    while (::flock(fd, LOCK_SH | LOCK_NB) != 0) {
         if (errno == EINTR)
             continue;
         // A file system without locks: nothing is swept there either (SweepDeadTemporaries cannot lock it).
-        break;
+        if (errno != EWOULDBLOCK || waited.elapsed() >= kMostFolderWaitMs)
+            break;
+        QThread::msleep(ulong(pause));
+        pause = std::min(pause * 2, 50);
     }
     return fd;
 }

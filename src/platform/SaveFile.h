@@ -63,8 +63,9 @@ bool isMarkedTemporaryOf(const QString& name, const QString& fileName);
 // store under the store's lock), so that no live writer's temporary is taken away. The number of files removed.
 int RemoveMarkedTemporaries(const QString& folder, const QString& fileName);
 // A writer holds the folder it makes its marked temporaries in (a shared lock on the folder) from before it makes one
-// until that file is in its place or gone: newFileBeside and SaveFile do so themselves. The descriptor to let go
-// with releaseFolder (-1 when the folder cannot be opened).
+// until that file is in its place or gone: newFileBeside and SaveFile do so themselves. A sweep holding the folder
+// is waited for a few seconds at most; a folder another program keeps locked longer is written in without the hold.
+// The descriptor to let go with releaseFolder (-1 when the folder cannot be opened).
 int holdFolder(const QString& folder);
 void releaseFolder(int fd);
 // The next run of a writer that has no holder of its file (an output, a list, a master file) removes from `folder`

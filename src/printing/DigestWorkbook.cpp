@@ -102,6 +102,23 @@ QByteArray utf8(const QString& text)
     return text.toUtf8();
 }
 
+// The most characters a cell holds; the library leaves a cell of a longer text empty.
+constexpr qsizetype kMostCellCharacters = 32767;
+
+// A cell's text: `text` up to the characters a cell holds, cut before a whole character (never inside a pair of
+// surrogates).
+QByteArray cellText(const QString& text)
+{
+    qsizetype characters = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i).isLowSurrogate() && i > 0 && text.at(i - 1).isHighSurrogate())
+            continue; // the second half of a character counted
+        if (++characters > kMostCellCharacters)
+            return text.left(i).toUtf8();
+    }
+    return text.toUtf8();
+}
+
 // Owns the workbook until it is closed (a workbook never closed is freed with its files).
 struct Workbook {
     lxw_workbook* book = nullptr;
@@ -303,7 +320,7 @@ void writeCover(lxw_workbook* book, lxw_worksheet* sheet, const DigestWorkbookDa
     } cells[] = {{0, 2, 0, number}, {12, 8, 14, works}, {47, 15, 47, contractor}};
     for (const auto& c : cells) {
         const qsizetype i = &c - cells;
-        const QByteArray value = i < data.cover.size() ? utf8(data.cover[i]) : QByteArray();
+        const QByteArray value = i < data.cover.size() ? cellText(data.cover[i]) : QByteArray();
         worksheet_merge_range(sheet, c.row, c.col, c.lastRow, kCoverLastColumn, value.constData(), c.format);
     }
     setUpPage(sheet, false, true, kCoverLastRow, kCoverLastColumn);
@@ -325,7 +342,7 @@ void writeContents(lxw_workbook* book, lxw_worksheet* sheet, const DigestWorkboo
         const lxw_row_t row = lxw_row_t(places[n].contentsRow - 1);
         lastRow = std::max(lastRow, row);
         const QString line = QString::number(n + 1) + QStringLiteral(". ") + data.entries[n].contents;
-        worksheet_write_string(sheet, row, 3, utf8(line).constData(), text);
+        worksheet_write_string(sheet, row, 3, cellText(line).constData(), text);
         worksheet_write_string(sheet, row, 11, utf8(DigestLayout::ContentsPageText(places[n].page)).constData(),
                                plain);
     }
@@ -376,7 +393,7 @@ bool writePhotos(lxw_workbook* book, lxw_worksheet* sheet, const DigestWorkbookD
         const lxw_row_t row = lxw_row_t(cellOf(place.top));
         const lxw_col_t col = lxw_col_t(cellOf(place.textLeft));
         worksheet_merge_range(sheet, row, col, lxw_row_t(row + textCells - 1), lxw_col_t(col + textCells - 1),
-                              utf8(entry.text).constData(), text);
+                              cellText(entry.text).constData(), text);
         if (entry.pictureFile.isEmpty())
             continue;
         const DigestPicture& picture = pictures[size_t(n)];

@@ -133,6 +133,19 @@ TEST_P(AlbumFileRemoval, RemovesTheAlbumsOwnFileAndNothingALinkLeadsTo)
     }
 }
 
+// FAILS: the removal of a drawing whose file is missing finds a file of its name in another letter case and removes
+// it, though that file is another drawing's (an album made where names differ by case, or a received one holds both
+// names): "D0000002.JPG" removed takes "d0000002.jpg" with it. Only the album knows whether another of its items names
+// that file; the removal should be asked with that knowledge (or take the other case only where no item names it).
+TEST_P(AlbumFileRemoval, DISABLED_AMissingFileNeverTakesAnotherItemsFileOfAnotherCase)
+{
+    put(files + QStringLiteral("/Draft/d0000002.jpg"), "ANOTHER DRAWING");
+    int error = -1;
+    EXPECT_TRUE(RemoveAlbumFile(files + QStringLiteral("/Draft/D0000002.JPG"), &error));
+    EXPECT_EQ(error, 0);
+    EXPECT_EQ(bytesOf(files + QStringLiteral("/Draft/d0000002.jpg")), "ANOTHER DRAWING");
+}
+
 // A files folder that is itself a link (to the user's own album of the same name) is no album's: nothing below it
 // is removed.
 TEST_P(AlbumFileRemoval, NothingIsRemovedThroughAFilesFolderThatIsALink)

@@ -372,5 +372,24 @@ INSTANTIATE_TEST_SUITE_P(
                                 "P0000001.JPG"}),
     [](const ::testing::TestParamInfo<ClaimCase>& info) { return std::string(info.param.name); });
 
+// A whole, undamaged JPEG of 211 bytes: 20000 × 20000 pixels in three components, one colour, arithmetic coded
+// (the coder spends far less than a bit on a block of a flat picture, so no count of bytes rules the claim out).
+QByteArray arithmeticJpegOfAHugePicture()
+{
+    return QByteArray::fromHex(
+        "ffd8ffe000104a46494600010100000100010000ffdb004300080606070605080707070909080a0c140d0c0b0b0c1912130f"
+        "141d1a1f1e1d1a1c1c20242e2720222c231c1c2837292c30313434341f27393d38323c2e333432ffdb0043010909090c0b0c"
+        "180d0d1832211c21323232323232323232323232323232323232323232323232323232323232323232323232323232323232"
+        "3232323232323232ffc90011084e204e2003011100021101031101ffcc000a0010100501101105ffda000c03010002110311"
+        "003f00ff00bf7bc180ffd9");
+}
+
+// FAILS: an arithmetic-coded frame passes the check before the decode (it asks no least number of bytes of such a
+// scan), and the export and the editor decode the 211 bytes into a picture of 20000 × 20000 (1.6 GB at 32 bits a
+// pixel, within their 2 GB allocation limit); under the cap the decode fails for memory instead of being refused.
+INSTANTIATE_TEST_SUITE_P(DISABLED_Arithmetic, ClaimedPicture,
+                         ::testing::Values(ClaimCase{"JpegArithmetic", arithmeticJpegOfAHugePicture, "P0000001.JPG"}),
+                         [](const ::testing::TestParamInfo<ClaimCase>& info) { return std::string(info.param.name); });
+
 } // namespace imaging_ClipboardExportTest
 using namespace imaging_ClipboardExportTest;

@@ -199,6 +199,14 @@ TEST_F(AttributeCsvTest, EachPhotoIsCopiedUnderANameOfItsOwn)
         {"nothing before the extension, blanks around", {".jpg", " q2.jpg"}, {"p.JPG", "q.JPG"}},
         {"one name twice: the second photo's own", {"same.jpg", "SAME.jpg"}, {"q.JPG", "same.jpg"}},
         {"another photo's own name, then that photo's own", {"q.JPG", ""}, {"q.JPG", "q_2.JPG"}},
+        // A name no medium holds (262 bytes, the most is 255) would fail the whole export on the photo's copy.
+        {"a name too long for a file name",
+         {QString(86, QChar(0x73FE)) + ".jpg", QString(252, 'a') + ".jpg"},
+         {"p.JPG", "q.JPG"}},
+        // A device's name, whatever its extension, opens that device where the folder is read, never a file.
+        {"a device's name", {"CON.jpg", "com1.JPG"}, {"p.JPG", "q.JPG"}},
+        {"a device's name, a blank before its extension", {"nul .jpg", "Lpt9.jpg"}, {"p.JPG", "q.JPG"}},
+        {"a longer name holding a device's", {"CONSOLE.jpg", "aux1.jpg"}, {"CONSOLE.jpg", "aux1.jpg"}},
     };
     int n = 0;
     for (const auto& c : cases) {

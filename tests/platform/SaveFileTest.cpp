@@ -30,8 +30,11 @@
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
+#include <future>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/inotify.h>
+#include <thread>
 #include <unistd.h>
 #include <utility>
 
@@ -465,6 +468,31 @@ TEST(SaveFileTest, TheSweepOfDeadTemporariesLeavesALiveWritersAlone)
         left(),
         (QStringList{QStringLiteral("一覧.csv"), QStringLiteral("写真帳.docx"), QStringLiteral("写真帳.docx.backup")}));
     EXPECT_EQ(readAll(user), "the user's");
+}
+
+// A folder another program holds locked for good (its lock on the folder itself, as a sweep of dead temporaries
+// takes for a moment) holds no writer for good: the writer (every one holds the folder the same way) writes its file
+// within seconds, whole.
+TEST(SaveFileTest, AFolderLockedForGoodByAnotherProgramHoldsNoWriter)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("一覧.csv"));
+    testsupport::writeFile(path, "old");
+    const int other = ::open(QFile::encodeName(dir.path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(::flock(other, LOCK_EX), 0);
+    std::promise<bool> written;
+    std::future<bool> done = written.get_future();
+    std::thread writer([&] {
+        SaveFile f(path);
+        written.set_value(f.open(QIODevice::WriteOnly) && f.write("new") == 3 && f.commit());
+    });
+    const bool ended = done.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    ::close(other); // lets a writer still waiting go, so that the thread ends either way
+    writer.join();
+    EXPECT_TRUE(ended) << "still waiting after 10 s";
+    EXPECT_TRUE(done.get());
+    EXPECT_EQ(readAll(path), "new");
 }
 
 // Two files whose names are too long to be marked in full and differ only past the cut: neither is taken for the

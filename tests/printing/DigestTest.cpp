@@ -122,6 +122,8 @@ public:
             m_strings << si.text();
     }
     bool ok() const { return m_package.ok(); }
+    // Every text of the workbook's cells (its shared strings).
+    const QStringList& strings() const { return m_strings; }
     XmlDocument xml(const QString& part) const { return m_package.xml(part); }
     XmlDocument sheet(int sheet) const { return xml(QStringLiteral("xl/worksheets/sheet%1.xml").arg(sheet)); }
 
@@ -738,6 +740,31 @@ TEST(DigestWorkbookTest, ATemporaryFolderThatFillsIsTold)
     EXPECT_EQ(testsupport::readFile(path), QByteArray("old"));
     EXPECT_EQ(QDir(state.dir()).entryList({QStringLiteral("*xlsx*")}, QDir::Files | QDir::Hidden),
               QStringList{QStringLiteral("ダイジェスト.xlsx")});
+}
+
+// Texts longer than a cell holds (32,767 characters: a received album's photo items, its cover values): each cell
+// keeps its text's beginning, whole characters (a pair of surrogates never cut), where the library would leave the
+// cell empty without a word.
+TEST(DigestWorkbookTest, ATextLongerThanACellHoldsKeepsItsBeginning)
+{
+    testsupport::CleanState state;
+    const QString wide = QString(20000, QChar(0x9577)) + QStringLiteral("𠮷") + QString(20000, QChar(0x9577));
+    DigestWorkbookData data;
+    data.cover = {QString(40000, QChar(0x756A)), QStringLiteral("工事"), QStringLiteral("会社")};
+    data.entries << DigestWorkbookEntry{QString(40000, QChar(0x76EE)), false, QString(), wide};
+    // The cut falls between two pairs of surrogates: the last one goes whole.
+    data.entries << DigestWorkbookEntry{QStringLiteral("二"), false, QString(),
+                                        QString(32766, 'a') + QStringLiteral("𠮷𠮷")};
+    const QString path = state.dir() + QStringLiteral("/ダイジェスト.xlsx");
+    QString reason;
+    ASSERT_TRUE(WriteDigestWorkbook(path, data, &reason)) << qPrintable(reason);
+    const Workbook book(path);
+    ASSERT_TRUE(book.ok());
+    const auto holds = [&](const QString& text) { return book.strings().contains(text); };
+    EXPECT_TRUE(holds(QString(32767, QChar(0x756A)))) << "the cover's value";
+    EXPECT_TRUE(holds(QStringLiteral("1. ") + QString(32767 - 3, QChar(0x76EE)))) << "the contents line";
+    EXPECT_TRUE(holds(wide.left(20001 + 1) + QString(32767 - 20001, QChar(0x9577)))) << "the text block";
+    EXPECT_TRUE(holds(QString(32766, 'a') + QStringLiteral("𠮷"))) << "the text block ending in a pair";
 }
 
 // ---- The grid ---------------------------------------------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 
+#include <algorithm>
 #include <atomic>
 
 namespace {
@@ -79,7 +80,14 @@ void DraftList::Remove(const QString& key)
             continue;
         // Removed beneath the album's files handle: a drawing that is a link loses the link, never what it leads
         // to, and a drawing folder that leads out of the files folder is refused, naming the file.
-        if (int why = 0; !d->DraftFileName().isEmpty() && !RemoveAlbumFile(d->DraftFullPath(), &why)) {
+        // A file of the drawing's name in another letter case is taken for its own unless another drawing names it.
+        const auto namedByAnother = [&](const QString& fileName) {
+            return std::any_of(m_items.cbegin(), m_items.cend(), [&](const DraftPtr& other) {
+                return other != d && other->DraftFileName() == fileName;
+            });
+        };
+        if (int why = 0;
+            !d->DraftFileName().isEmpty() && !RemoveAlbumFile(d->DraftFullPath(), &why, namedByAnother)) {
             throw AppError(75,
                            QStringLiteral("パス/ファイル アクセス エラーです。\r\n")
                                + QDir::toNativeSeparators(NativePath(d->DraftFullPath())),

@@ -6,6 +6,7 @@
 #include "album/ModelErrors.h"
 #include "common/Errors.h"
 
+#include <QFileInfo>
 #include <QHash>
 
 #include <algorithm>
@@ -215,8 +216,19 @@ void PhotoList::deleteFiles(const Photo& photo, const QStringList& draftFileName
     if (!m_store)
         return;
     const QString fileName = photo.PhotoFileName();
-    DeleteFileForce(FileInFolder(photo.PhotoFolder(), fileName));
-    DeleteFileForce(photo.StampFullPath());
+    // A file of the photo's name in another letter case is taken for its own unless another photo names it (as its
+    // picture, its thumbnail or its blackboard picture).
+    const auto namedByAnother = [&](const QString& name) {
+        return std::any_of(m_items.cbegin(), m_items.cend(), [&](const PhotoPtr& other) {
+            if (other.get() == &photo)
+                return false;
+            const QString otherName = other->PhotoFileName();
+            return otherName == name || QFileInfo(other->StampFullPath()).fileName() == name
+                || QFileInfo(BoardImagePath(other->PhotoFolder(), otherName)).fileName() == name;
+        });
+    };
+    DeleteFileForce(FileInFolder(photo.PhotoFolder(), fileName), namedByAnother);
+    DeleteFileForce(photo.StampFullPath(), namedByAnother);
     for (const QString& name : draftFileNames) {
         const int dot = name.lastIndexOf(QLatin1Char('.'));
         try {
@@ -224,7 +236,7 @@ void PhotoList::deleteFiles(const Photo& photo, const QStringList& draftFileName
         } catch (const AppError&) {
         }
     }
-    DeleteFileForce(BoardImagePath(photo.PhotoFolder(), fileName));
+    DeleteFileForce(BoardImagePath(photo.PhotoFolder(), fileName), namedByAnother);
 }
 
 int PhotoList::count(const QString& folderKey, bool searchChild) const

@@ -297,7 +297,7 @@ std::optional<QString> AlbumFiles::actualName(const QString& name) const
     return found;
 }
 
-bool RemoveAlbumFile(const QString& path, int* error)
+bool RemoveAlbumFile(const QString& path, int* error, const std::function<bool(const QString& fileName)>& namedByAnother)
 {
     int why = 0;
     std::shared_ptr<const AlbumFiles> files = AlbumFiles::of(path, &why);
@@ -322,7 +322,8 @@ bool RemoveAlbumFile(const QString& path, int* error)
     }
     // Not as written: the entry that differs in case only.
     const std::optional<QString> actual = files->actualName(*name);
-    if (!actual || *actual == *name) {
+    if (!actual || *actual == *name
+        || (namedByAnother && namedByAnother(actual->mid(actual->lastIndexOf(QLatin1Char('/')) + 1)))) {
         if (error)
             *error = 0;
         return true;

@@ -89,7 +89,11 @@ private:
 // and a folder on its way that leads out of the files folder refuses. True when nothing stands at the name any more
 // (also when nothing stood there); false with the error number in `error` (ELOOP: it lies outside the files folder
 // or the files folder is a link, EISDIR: a folder stands there).
-bool RemoveAlbumFile(const QString& path, int* error = nullptr);
+// A file found only in another letter case is removed only when `namedByAnother` (given its file name) does not say
+// that another item of the album names that file as its own (an album made where names differ by case, or a received
+// one, may hold both names).
+bool RemoveAlbumFile(const QString& path, int* error = nullptr,
+                     const std::function<bool(const QString& fileName)>& namedByAnother = {});
 
 // What stands at a name, by its mode (a folder, a FIFO, a socket, a device), in the user's words; "" for a regular
 // file or an unknown kind.

@@ -392,14 +392,14 @@ bool FolderExists(const QString& path)
     return QFileInfo(NativePath(path)).isDir();
 }
 
-void DeleteFileForce(const QString& path)
+void DeleteFileForce(const QString& path, const std::function<bool(const QString& fileName)>& namedByAnother)
 {
     if (path.isEmpty())
         return;
     // A file of an album held open is removed beneath the album's files handle, whatever its case: a folder on its
     // way exchanged for a link since the open leads to nothing outside, and nothing is looked at by its path.
     if (AlbumFiles::heldFor(path)) {
-        RemoveAlbumFile(path);
+        RemoveAlbumFile(path, nullptr, namedByAnother);
         return;
     }
     const QString p = NativePath(path);

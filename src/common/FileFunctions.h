@@ -37,7 +37,7 @@ bool FileExists(const QString& path);
 // True when a folder of that path exists; false for "" and when the test fails.
 bool FolderExists(const QString& path);
 // Deletes the file, read-only or not; errors are swallowed.
-void DeleteFileForce(const QString& path);
+void DeleteFileForce(const QString& path, const std::function<bool(const QString& fileName)>& namedByAnother = {});
 // The one way the program removes a folder with everything in it (read-only files and folders included). Nothing is
 // removed through a symbolic link: a link at `path` itself is taken away as a link, a link inside the tree is
 // removed as a link, and what any link leads to stays as it is (the tree is walked by its open folders, so that a

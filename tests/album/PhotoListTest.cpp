@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 #include <functional>
 
@@ -176,6 +177,42 @@ TEST_F(PhotoListTest, KeysContinueAfterTheGreatestAndAreNeverReused)
     drafts.Remove("D0000044");
     held->setKey("D0000048");
     EXPECT_EQ(drafts.GetNewKey(), "D0000048");
+}
+
+// The removal of a drawing whose file is missing never takes another drawing's file that differs from its name in
+// letter case only; where no drawing names such a file (an album written where case does not count), it is the
+// drawing's own and is removed.
+TEST(DraftListRemoval, AFileOfAnotherCaseIsTakenOnlyWhereNoOtherDrawingNamesIt)
+{
+    const struct {
+        const char* name;
+        bool otherDrawing; // a drawing of the list names "d0000002.jpg"
+        bool kept;
+    } cases[] = {{"another drawing's file", true, true}, {"a file of the drawing's own", false, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString folder = dir.path() + QStringLiteral("/現場.Files/Draft/");
+        ASSERT_TRUE(QDir().mkpath(folder));
+        QFile other(folder + QStringLiteral("d0000002.jpg"));
+        ASSERT_TRUE(other.open(QIODevice::WriteOnly) && other.write("ANOTHER DRAWING") == 15);
+        other.close();
+        DraftList drafts;
+        drafts.setDraftFolder(folder);
+        const auto add = [&](const QString& key, const QString& fileName) {
+            const DraftPtr drawing = std::make_shared<Draft>();
+            drawing->setDraftFolder(folder);
+            drawing->setKey(key);
+            drawing->setDraftFileName(fileName);
+            drafts.Add(drawing);
+        };
+        add(QStringLiteral("D0000002"), QStringLiteral("D0000002.JPG")); // its file is missing
+        if (c.otherDrawing)
+            add(QStringLiteral("d0000002"), QStringLiteral("d0000002.jpg"));
+        drafts.Remove(QStringLiteral("D0000002"));
+        EXPECT_FALSE(drafts.IsExists(QStringLiteral("D0000002")));
+        EXPECT_EQ(QFile::exists(folder + QStringLiteral("d0000002.jpg")), c.kept);
+    }
 }
 
 TEST_F(PhotoListTest, CountsAndSelectsByFolderPrefixNotByName)

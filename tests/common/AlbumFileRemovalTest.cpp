@@ -133,17 +133,29 @@ TEST_P(AlbumFileRemoval, RemovesTheAlbumsOwnFileAndNothingALinkLeadsTo)
     }
 }
 
-// FAILS: the removal of a drawing whose file is missing finds a file of its name in another letter case and removes
-// it, though that file is another drawing's (an album made where names differ by case, or a received one holds both
-// names): "D0000002.JPG" removed takes "d0000002.jpg" with it. Only the album knows whether another of its items names
-// that file; the removal should be asked with that knowledge (or take the other case only where no item names it).
-TEST_P(AlbumFileRemoval, DISABLED_AMissingFileNeverTakesAnotherItemsFileOfAnotherCase)
+// The removal of a file whose name is missing finds a file of its name in another letter case (an album written where
+// case does not count) and removes it, unless the album says that another of its items names that file as its own
+// (an album made where names differ by case, or a received one, may hold both names).
+TEST_P(AlbumFileRemoval, AFileOfAnotherCaseIsTakenOnlyWhereNoOtherItemNamesIt)
 {
-    put(files + QStringLiteral("/Draft/d0000002.jpg"), "ANOTHER DRAWING");
-    int error = -1;
-    EXPECT_TRUE(RemoveAlbumFile(files + QStringLiteral("/Draft/D0000002.JPG"), &error));
-    EXPECT_EQ(error, 0);
-    EXPECT_EQ(bytesOf(files + QStringLiteral("/Draft/d0000002.jpg")), "ANOTHER DRAWING");
+    const struct {
+        const char* name;
+        bool namedByAnother;
+        bool kept;
+    } cases[] = {{"another item's file", true, true}, {"no item names it", false, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        put(files + QStringLiteral("/Draft/d0000002.jpg"), "ANOTHER DRAWING");
+        QStringList asked;
+        int error = -1;
+        EXPECT_TRUE(RemoveAlbumFile(files + QStringLiteral("/Draft/D0000002.JPG"), &error, [&](const QString& name) {
+            asked << name;
+            return c.namedByAnother;
+        }));
+        EXPECT_EQ(error, 0);
+        EXPECT_EQ(asked, QStringList{QStringLiteral("d0000002.jpg")});
+        EXPECT_EQ(QFile::exists(files + QStringLiteral("/Draft/d0000002.jpg")), c.kept);
+    }
 }
 
 // A files folder that is itself a link (to the user's own album of the same name) is no album's: nothing below it

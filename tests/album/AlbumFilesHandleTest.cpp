@@ -18,6 +18,7 @@
 #include "photolist/PhotoListManager.h"
 
 #include <QBuffer>
+#include <QCryptographicHash>
 #include <QDirIterator>
 #include <QMap>
 #include <QImage>
@@ -296,17 +297,20 @@ struct Writer {
     std::function<bool(QString* text)> write;
 };
 
-// Every file below `folder` with its bytes (links as "-> target").
+// Every file below `folder` with a digest of its bytes (links as "-> target").
 QMap<QString, QByteArray> snapshot(const QString& folder)
 {
     QMap<QString, QByteArray> files;
+    const auto digest = [](const QByteArray& bytes) {
+        return QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex();
+    };
     QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
                     QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QFileInfo f(it.next());
         files.insert(f.absoluteFilePath(), f.isSymLink() ? "-> " + f.symLinkTarget().toUtf8()
                                                : f.isDir()   ? QByteArray("<folder>")
-                                                             : testsupport::readFile(f.absoluteFilePath()));
+                                                             : digest(testsupport::readFile(f.absoluteFilePath())));
     }
     return files;
 }

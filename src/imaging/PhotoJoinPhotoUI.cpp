@@ -46,8 +46,7 @@ QString reserveFile(const QString& folder, int* error)
         return QString();
     const qsizetype slash = at.name.lastIndexOf(QLatin1Char('/'));
     for (int attempt = 0; attempt < 8; ++attempt) {
-        const QString made =
-            at.name.left(slash + 1) + QFileInfo(platform::markedNameBeside(beside)).fileName();
+        const QString made = at.name.left(slash + 1) + QFileInfo(platform::markedNameBeside(beside)).fileName();
         if (const int fd = at.files->createNew(made, error); fd >= 0) {
             ::close(fd);
             return at.files->pathOf(made);

@@ -39,7 +39,8 @@ PreparedPhoto refuse(PreparedPhoto p, const QString& text, const QString& title 
 QString stageCopy(const QByteArray& bytes, const QString& folder, const QDateTime& modified, FileWriteFailure& failure)
 {
     int error = 0;
-    const AlbumFiles::Located at = AlbumFiles::locate(QDir(NativePath(folder)).filePath(QStringLiteral(".intake")), &error);
+    const AlbumFiles::Located at =
+        AlbumFiles::locate(QDir(NativePath(folder)).filePath(QStringLiteral(".intake")), &error);
     const qsizetype slash = at.name.lastIndexOf(QLatin1Char('/'));
     QString made;
     const int fd = at.files ? at.files->createTemporary(slash >= 0 ? at.name.left(slash) : QString(),

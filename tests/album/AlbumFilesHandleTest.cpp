@@ -20,8 +20,8 @@
 #include <QBuffer>
 #include <QCryptographicHash>
 #include <QDirIterator>
-#include <QMap>
 #include <QImage>
+#include <QMap>
 #include <QScopeGuard>
 
 #include <cerrno>
@@ -308,9 +308,10 @@ QMap<QString, QByteArray> snapshot(const QString& folder)
                     QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QFileInfo f(it.next());
-        files.insert(f.absoluteFilePath(), f.isSymLink() ? "-> " + f.symLinkTarget().toUtf8()
-                                               : f.isDir()   ? QByteArray("<folder>")
-                                                             : digest(testsupport::readFile(f.absoluteFilePath())));
+        files.insert(f.absoluteFilePath(),
+                     f.isSymLink()   ? "-> " + f.symLinkTarget().toUtf8()
+                         : f.isDir() ? QByteArray("<folder>")
+                                     : digest(testsupport::readFile(f.absoluteFilePath())));
     }
     return files;
 }
@@ -387,8 +388,8 @@ TEST_F(HandleTest, EveryWriterWritesBeneathTheHandle)
                 changed = folder;
                 original = moved;
                 ASSERT_TRUE(QDir().rename(folder, moved));
-                ASSERT_TRUE(QFile::link(change == Change::FolderOut ? ownFolder : QString::fromLatin1(w.folder) + ".real",
-                                        folder));
+                ASSERT_TRUE(QFile::link(
+                    change == Change::FolderOut ? ownFolder : QString::fromLatin1(w.folder) + ".real", folder));
             }
             const auto restore = qScopeGuard([&] {
                 QFile::remove(changed);
@@ -407,8 +408,9 @@ TEST_F(HandleTest, EveryWriterWritesBeneathTheHandle)
             if (change == Change::FolderInside || (backup && change == Change::FileOut)) {
                 // A link that stays inside is followed; the backup goes on in the files folder the album holds.
                 EXPECT_TRUE(done) << (text + seam.texts().join(QLatin1Char('|'))).toStdString();
-                const QString written = backup ? original + (change == Change::FileOut ? QStringLiteral("/BackUp") : QString())
-                                               : original + QLatin1Char('/') + (text.isEmpty() ? QLatin1String(w.file) : text);
+                const QString written = backup
+                    ? original + (change == Change::FileOut ? QStringLiteral("/BackUp") : QString())
+                    : original + QLatin1Char('/') + (text.isEmpty() ? QLatin1String(w.file) : text);
                 if (backup)
                     EXPECT_FALSE(QDir(written).entryList({QStringLiteral("2*")}, QDir::Dirs).isEmpty());
                 else

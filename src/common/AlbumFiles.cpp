@@ -131,6 +131,35 @@ void holdShared(int folder)
     }
 }
 
+// The new file a writer fills: every write is taken whole or fails, so that a medium that refuses part of the bytes
+// (it filled meanwhile) is seen even where the writer does not look at the count (the JPEG and BMP writers); every
+// later write then fails too.
+class WholeWriteFile : public QFile {
+public:
+    int failure() const { return m_failure; }
+
+protected:
+    qint64 writeData(const char* data, qint64 length) override
+    {
+        if (m_failure != 0)
+            return -1;
+        qint64 written = 0;
+        while (written < length) {
+            errno = 0;
+            const qint64 n = QFile::writeData(data + written, length - written);
+            if (n <= 0) {
+                m_failure = errno != 0 ? errno : EIO;
+                return -1;
+            }
+            written += n;
+        }
+        return written;
+    }
+
+private:
+    int m_failure = 0;
+};
+
 } // namespace
 
 AlbumFiles::AlbumFiles(const QString& folder, int fd) : m_folder(folder), m_resolved(resolvedPathOf(fd)), m_fd(fd) {}
@@ -346,7 +375,7 @@ bool AlbumFiles::makeFolder(const QString& name, int* error) const
             else if (::mkdirat(parent, last.constData(), 0777) != 0 && errno != EEXIST)
                 why = errno;
             ::close(parent);
-            if (why == ENOENT)
+            if (why == 0)
                 fd = openBeneath(next, O_PATH | O_DIRECTORY | O_CLOEXEC, &why);
         }
         if (fd < 0)
@@ -497,7 +526,7 @@ bool AlbumFiles::writeWhole(const QString& name, const std::function<bool(QFile&
     if (oldMode != 0)
         ::fchmod(fd, oldMode & 07777);
     const auto discard = [folder, &marked] { ::unlinkat(folder, marked.constData(), 0); };
-    QFile out;
+    WholeWriteFile out;
     if (!out.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
         discard();
@@ -515,10 +544,10 @@ bool AlbumFiles::writeWhole(const QString& name, const std::function<bool(QFile&
     FileWriteFailure wrote;
     if (ok) {
         errno = 0;
-        ok = out.flush() && out.error() == QFileDevice::NoError;
+        ok = out.failure() == 0 && out.flush() && out.error() == QFileDevice::NoError;
     }
     if (!ok)
-        wrote = FileWriteFailureOf(out, errno);
+        wrote = out.failure() != 0 ? FileWriteFailure{out.failure(), QString()} : FileWriteFailureOf(out, errno);
     if (ok && durability == CopyDurability::Durable) {
         if (const int synced = syncDescriptor(out.handle()); synced != 0) {
             ok = false;

@@ -56,27 +56,12 @@ QString DraftList::GetNewKey()
 
 bool DraftList::keyTaken(const QString& key)
 {
-    const quint64 changes = g_heldDraftKeyChanges.load();
-    if (!m_keysKept || m_keysChangesSeen != changes) {
-        m_keys.clear();
-        for (const DraftPtr& d : m_items)
-            ++m_keys[d->key()];
-        m_keysKept = true;
-        m_keysChangesSeen = changes;
-    }
-    return m_keys.contains(key);
+    return m_keys.contains(key, m_items, g_heldDraftKeyChanges.load());
 }
 
 void DraftList::keepKey(const QString& key, int change)
 {
-    if (!m_keysKept)
-        return;
-    auto it = m_keys.find(key);
-    if (it == m_keys.end())
-        it = m_keys.insert(key, 0);
-    *it += change;
-    if (*it <= 0)
-        m_keys.erase(it);
+    m_keys.keep(key, change);
 }
 
 void DraftList::heldKeyChanged()

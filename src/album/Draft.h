@@ -1,6 +1,7 @@
 #pragma once
 // Reference drawings of photos: a Draft is one drawing file (key "D" and seven digits) in the album's drawing
 // folder; the DraftList of the photo list holds the drawings of all photos and hands out drawing keys.
+#include "album/HeldKeys.h"
 #include "common/FileFunctions.h"
 
 #include <QHash>
@@ -82,9 +83,7 @@ private:
     QList<DraftPtr> m_items;
     QString m_draftFolder;
     qint32 m_counter = 0;
-    QHash<QString, int> m_keys; // keyTaken: how many drawings of the list hold each key
-    bool m_keysKept = false;
-    quint64 m_keysChangesSeen = 0;
+    HeldKeys m_keys; // keyTaken
 };
 
 // Copies row `row` (1-based) of the reference-drawing grid into the attribute list: for every column the key is

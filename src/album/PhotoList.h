@@ -4,6 +4,7 @@
 // A fresh PhotoList without a store also serves as a plain photo collection (selections, the photos of one
 // folder): it holds references only and does not re-parent the photos added to it.
 #include "album/Draft.h"
+#include "album/HeldKeys.h"
 #include "album/Photo.h"
 
 #include <QHash>
@@ -136,9 +137,7 @@ private:
     std::unique_ptr<DraftList> m_draftList;
     QString m_keyHeader = QStringLiteral("P");
     qint32 m_counter = 0;
-    QHash<QString, int> m_keys; // keyTaken: how many photos of the list hold each key
-    bool m_keysKept = false;
-    quint64 m_keysChangesSeen = 0;
+    HeldKeys m_keys; // keyTaken
     QString m_photoFolder;
     QString m_stampFolder;
     bool m_enableEvent = true;

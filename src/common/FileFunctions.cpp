@@ -827,6 +827,12 @@ FileWriteFailure FileWriteFailureOf(const QFileDevice& file, int error)
     return why;
 }
 
+QString TemporaryFileFailureOf(const QFileDevice& file, const QString& path, int error)
+{
+    const FileWriteFailure why = FileWriteFailureOf(file, error);
+    return platform::temporaryFileFailureMessage(path, why.error, why.text);
+}
+
 bool ReplaceFileWith(const QString& target, const std::function<bool(QFile& newFile)>& write,
                      FileWriteFailure* failure)
 {

@@ -100,6 +100,9 @@ bool WriteFileWhole(const QString& target, const std::function<bool(QFile& newFi
 // Why writing `file` failed: `error` (errno read right after the failure, which a write that stopped half-way
 // leaves as Qt's only account), else the file's own error.
 FileWriteFailure FileWriteFailureOf(const QFileDevice& file, int error);
+// Why the work file `file` (named `path`) in the temporary folder could not be written, by the error number read
+// right after the failure (platform::temporaryFileFailureMessage: a temporary folder without room said as such).
+QString TemporaryFileFailureOf(const QFileDevice& file, const QString& path, int error);
 // A file of the album or the user's that could not be written, as the error the callers show (number 75): the
 // reason naming the file (platform::writeFailureMessage) when `error` tells one, else "パス名が無効です。".
 AppError FileWriteError(const QString& path, int error);

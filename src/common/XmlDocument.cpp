@@ -1106,6 +1106,20 @@ XmlNode XmlDocument::createElement(const QString& name)
     return XmlNode(m_doc, e);
 }
 
+XmlNode XmlDocument::createParsedElement(const QString& name)
+{
+    if (!m_doc)
+        return {};
+    if (name.isEmpty())
+        throw XmlError(QStringLiteral("要素名が正しくありません。(") + name + QLatin1Char(')'));
+    const QByteArray n = name.toUtf8();
+    xmlNodePtr e = xmlNewDocNode(m_doc->doc, nullptr, X(n), nullptr);
+    if (!e)
+        throw XmlError(QStringLiteral("要素を作成できません。(") + name + QLatin1Char(')'));
+    m_doc->adopt(e);
+    return XmlNode(m_doc, e);
+}
+
 XmlNode XmlDocument::createTextNode(const QString& text)
 {
     if (!m_doc)

@@ -178,6 +178,10 @@ public:
     XmlNode setDocumentElement(const XmlNode& element);
     // New nodes of this document, not yet in the tree. createElement throws XmlError for a name that is no name.
     XmlNode createElement(const QString& name);
+    // An element under a name the XML parser has taken, as it stands: the parser's rules for names (those of the
+    // current edition of XML, and names such as "a:b:c" that break only the rules of namespaces) take more than
+    // createElement does.
+    XmlNode createParsedElement(const QString& name);
     XmlNode createTextNode(const QString& text);
     // A copy of a node of any document, owned by this one and not yet in the tree.
     XmlNode importNode(const XmlNode& node, bool deep = true);

@@ -402,14 +402,18 @@ public:
         if (m_skipFrom >= 0)
             return true;
         flushText();
-        // A name the parser takes but a tree cannot be given (a namespace error such as "a:b:c") stops the read: no
+        // The names are those the parser took, kept as they stand, as the tree reader keeps them (also a name that
+        // breaks only the rules of namespaces, such as "a:b:c"). A tree that cannot be built stops the read: no
         // exception may pass through the parser.
         try {
-            XmlNode element = document.createElement(name);
+            XmlNode element = document.createParsedElement(name);
             for (const auto& [attribute, value] : attributes.all()) {
-                // The parser has refused a repeated name: an attribute without a prefix is added as it is, without
-                // looking for one of its name first (which costs as many steps as the element has attributes).
-                if (attribute.contains(QLatin1Char(':')) || attribute == QLatin1String("xmlns"))
+                // The parser has refused a repeated name: an attribute without a prefix, or with a name a namespace
+                // cannot take, is added as it is, without looking for one of its name first (which costs as many
+                // steps as the element has attributes).
+                if (attribute == QLatin1String("xmlns") || attribute.startsWith(QLatin1String("xmlns:"))
+                    || (attribute.contains(QLatin1Char(':'))
+                        && xmlValidateQName(reinterpret_cast<const xmlChar*>(attribute.toUtf8().constData()), 0) == 0))
                     element.setAttribute(attribute, value);
                 else
                     xmlNewProp(element.raw(), reinterpret_cast<const xmlChar*>(attribute.toUtf8().constData()),

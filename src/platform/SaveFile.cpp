@@ -262,6 +262,13 @@ QString failureNamingFile(const QString& path, const QString& reason)
     return reason == linkRefusalText(path) ? reason : QDir::toNativeSeparators(path) + QStringLiteral(" : ") + reason;
 }
 
+QString temporaryFileFailureMessage(const QString& path, int error, const QString& systemText)
+{
+    if (error == ENOSPC || error == EDQUOT)
+        return failureNamingFile(QDir::tempPath(), kTemporaryFolderFullText);
+    return writeFailureMessage(path, error, systemText);
+}
+
 int openForWriting(const QString& path, int flags, int* error, int mode)
 {
     const QByteArray native = QFile::encodeName(path);

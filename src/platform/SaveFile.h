@@ -32,6 +32,13 @@ QString writeFailureMessage(const QString& path, int error, const QString& syste
 // does.
 QString failureNamingFile(const QString& path, const QString& reason);
 
+// The temporary folder (QDir::tempPath()) has no room left.
+inline const QString kTemporaryFolderFullText = QStringLiteral("一時フォルダの空き容量が足りません。");
+// Why the work file `path` in the temporary folder could not be written, by the error number read right after the
+// failure: a temporary folder without room said as such, naming the temporary folder; any other reason as
+// writeFailureMessage gives it, naming the work file.
+QString temporaryFileFailureMessage(const QString& path, int error, const QString& systemText = QString());
+
 // The mark of a file written whole beside its place before it takes that place: a hidden name with the program's
 // prefix, ".pictorum-<file name>.<tag>" (the file name cut short and followed by "~" and its digest where the whole
 // would be too long for the file system), and what writers add to it while they work (".XXXXXX", ".lock",

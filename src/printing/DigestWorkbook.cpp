@@ -1,6 +1,7 @@
 #include "printing/DigestWorkbook.h"
 
 #include "common/DiagnosticLog.h"
+#include "common/FileFunctions.h"
 #include "common/PageFont.h"
 #include "common/PagePainter.h"
 #include "common/PictureFileCheck.h"
@@ -24,6 +25,8 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -122,6 +125,23 @@ int cellOf(double points)
 
 // libxlsxwriter's temporary files could not be written whole.
 const QString kWorkFilesFailedText = QStringLiteral("作業用の一時ファイルを書き込めませんでした。");
+
+// Why libxlsxwriter's work files in `scratch` (a folder in the temporary folder) could not be written whole: the
+// library tells no error number, so the folder's medium is asked for room once more with a file of its own
+// (platform::shortFileFailure), and the number that refuses it tells why - a temporary folder without room said as
+// such, another reason naming `scratch`. "" when the medium takes those bytes now (it cannot be told).
+QString workFilesFailure(const QString& scratch)
+{
+    const QString probe = QDir(scratch).filePath(QStringLiteral("room"));
+    int error = 0;
+    const int fd = platform::openForWriting(probe, O_WRONLY | O_CREAT | O_EXCL, &error, 0600);
+    if (fd >= 0) {
+        ::close(fd);
+        error = platform::shortFileFailure(probe);
+    }
+    QFile::remove(probe);
+    return error == 0 || error == EIO ? QString() : platform::temporaryFileFailureMessage(scratch, error);
+}
 
 // The workbook could not be made, and why (`detail`).
 QString workbookFailureText(const QString& detail)
@@ -320,8 +340,23 @@ void writeContents(lxw_workbook* book, lxw_worksheet* sheet, const DigestWorkboo
     setUpPage(sheet, false, false, lastRow, 11);
 }
 
+// Writes the picture `jpeg` into the work file `path` in the temporary folder, where the library takes it from
+// when the workbook is closed; "" when it is written whole, else why not (naming the work file, or the temporary
+// folder that has no room).
+QString writePictureFile(const QString& path, const QByteArray& jpeg)
+{
+    QFile file(path);
+    errno = 0;
+    if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly) && file.write(jpeg) == jpeg.size() && file.flush())
+        return QString();
+    const QString why = TemporaryFileFailureOf(file, path, errno);
+    file.close();
+    QFile::remove(path);
+    return why;
+}
+
 bool writePhotos(lxw_workbook* book, lxw_worksheet* sheet, const DigestWorkbookData& data,
-                 const QList<DigestLayout::Place>& places, QString* errorText)
+                 const QList<DigestLayout::Place>& places, const QString& scratch, QString* errorText)
 {
     worksheet_set_column_pixels(sheet, 0, kPhotoSheetColumns - 1, kCellPixels, japaneseFormat(book));
     worksheet_set_default_row(sheet, kCellPoints + kSetRowMark, LXW_FALSE);
@@ -360,15 +395,24 @@ bool writePhotos(lxw_workbook* book, lxw_worksheet* sheet, const DigestWorkbookD
         options.x_scale = picture.points.width() * kPixelsPerPoint / shownWidth;
         options.y_scale = picture.points.height() * kPixelsPerPoint / shownHeight;
         options.object_position = LXW_OBJECT_MOVE_DONT_SIZE;
-        const lxw_error e = worksheet_insert_image_buffer_opt(
-            sheet, 0, 0, reinterpret_cast<const unsigned char*>(picture.jpeg.constData()), size_t(picture.jpeg.size()),
-            &options);
-        if (e != LXW_NO_ERROR) {
-            // The picture's temporary file that could not be written is no fault of the picture: no reason here.
+        // The library would write a picture handed over in memory into a work file of its own without telling why
+        // that failed: the picture is written here, checked, and handed over by its name.
+        const QString pictureFile = QDir(scratch).filePath(QStringLiteral("picture%1.jpg").arg(n + 1));
+        if (const QString why = writePictureFile(pictureFile, picture.jpeg); !why.isEmpty()) {
             if (errorText)
-                *errorText = e == LXW_ERROR_CREATING_TMPFILE
-                    ? QString()
-                    : QString::fromUtf8(lxw_strerror(e)) + QLatin1Char(' ') + entry.pictureFile;
+                *errorText = why;
+            return false;
+        }
+        // Its description (the spreadsheet's alternative text) is the photo's file name, not the work file's.
+        QByteArray description = utf8(QFileInfo(entry.pictureFile).fileName());
+        options.description = description.data();
+        errno = 0;
+        const lxw_error e =
+            worksheet_insert_image_opt(sheet, 0, 0, QFile::encodeName(pictureFile).constData(), &options);
+        if (e != LXW_NO_ERROR) {
+            // The picture was made and written here: only the reading of its work file can have failed.
+            if (errorText)
+                *errorText = platform::failureNamingFile(pictureFile, ReadFailureReason(errno != 0 ? errno : EIO));
             return false;
         }
     }
@@ -411,9 +455,14 @@ bool WriteDigestWorkbook(const QString& path, const DigestWorkbookData& data, QS
                 platform::discardFileBeside(file);
         }
     } unplaced{made};
+    errno = 0;
     QTemporaryDir scratch;
-    if (!scratch.isValid())
-        return fail(workbookFailureText(scratch.errorString()));
+    if (!scratch.isValid()) {
+        const int error = errno;
+        if (errorText)
+            *errorText = platform::temporaryFileFailureMessage(QDir::tempPath(), error, scratch.errorString());
+        return false;
+    }
     const QByteArray madeName = QFile::encodeName(made);
     QByteArray tmpdir = QFile::encodeName(scratch.path());
     lxw_workbook_options options{};
@@ -435,9 +484,7 @@ bool WriteDigestWorkbook(const QString& path, const DigestWorkbookData& data, QS
     WriteDiagnosticLog(QStringLiteral(", CreateXLS：目次を作成"));
     writeContents(workbook.book, contents, data, places);
     WriteDiagnosticLog(QStringLiteral(", CreateXLS：写真一覧を作成"));
-    if (QString why; !writePhotos(workbook.book, photos, data, places, &why)) {
-        if (why.isEmpty())
-            return fail(workbookFailureText(kWorkFilesFailedText));
+    if (QString why; !writePhotos(workbook.book, photos, data, places, scratch.path(), &why)) {
         if (errorText)
             *errorText = why;
         return false;
@@ -446,12 +493,21 @@ bool WriteDigestWorkbook(const QString& path, const DigestWorkbookData& data, QS
     errno = 0;
     const lxw_error e = workbook.close();
     const int system = errno;
+    // Work files of the library's that could not be written whole.
+    const auto workFilesFailed = [&] {
+        const QString why = workFilesFailure(scratch.path());
+        if (why.isEmpty())
+            return fail(workbookFailureText(kWorkFilesFailedText));
+        if (errorText)
+            *errorText = why;
+        return false;
+    };
     if (e == LXW_ERROR_CREATING_TMPFILE || e == LXW_ERROR_READING_TMPFILE)
-        return fail(workbookFailureText(kWorkFilesFailedText));
+        return workFilesFailed();
     if (e != LXW_NO_ERROR)
         return fail(platform::writeFailureText(path, system, QString::fromUtf8(lxw_strerror(e))));
     if (!xmlPartsWhole(madeName))
-        return fail(workbookFailureText(kWorkFilesFailedText));
+        return workFilesFailed();
     if (!platform::syncFile(made, &failure) || !platform::placeFile(made, path, &failure))
         return fail(platform::writeFailureText(path, failure));
     unplaced.file.clear();

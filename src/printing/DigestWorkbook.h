@@ -56,6 +56,7 @@ struct DigestPicture {
 DigestPicture MakeDigestPicture(const QString& file);
 
 // Writes the workbook to `path`; false with `errorText` set when it cannot be made (a picture that cannot be read
-// names its file; a workbook that cannot be made whole or written names `path` with the reason), and then `path` is
-// left as it was.
+// names its file; a work file in the temporary folder that cannot be written names that file with the reason, a
+// temporary folder without room said as such; a workbook that cannot be made whole or written names `path` with the
+// reason), and then `path` is left as it was.
 bool WriteDigestWorkbook(const QString& path, const DigestWorkbookData& data, QString* errorText);

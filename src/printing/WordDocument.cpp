@@ -80,29 +80,6 @@ QByteArray escaped(const QString& text)
 
 } // namespace
 
-namespace {
-
-// A temporary folder without room, said as such.
-const QString kTemporaryFolderFullText = QStringLiteral("一時フォルダの空き容量が足りません。");
-
-// Why the work file `path` in the temporary folder could not be written: a temporary folder without room said as
-// such (naming the temporary folder), any other reason naming the file.
-QString temporaryFileFailureMessage(const QString& path, int error, const QString& systemText = QString())
-{
-    if (error == ENOSPC || error == EDQUOT)
-        return platform::failureNamingFile(QDir::tempPath(), kTemporaryFolderFullText);
-    return platform::writeFailureMessage(path, error, systemText);
-}
-
-// The same for the work file `file` (named `path`), by the error number read right after the failure.
-QString temporaryFailure(const QFileDevice& file, const QString& path, int error)
-{
-    const FileWriteFailure why = FileWriteFailureOf(file, error);
-    return temporaryFileFailureMessage(path, why.error, why.text);
-}
-
-} // namespace
-
 WordDocument::WordDocument() = default;
 
 WordDocument::~WordDocument() = default;
@@ -114,7 +91,7 @@ bool WordDocument::open()
     m_body = std::make_unique<QTemporaryFile>();
     errno = 0;
     if (!m_body->open()) {
-        m_error = temporaryFailure(*m_body, m_body->fileTemplate(), errno);
+        m_error = TemporaryFileFailureOf(*m_body, m_body->fileTemplate(), errno);
         m_body.reset();
         return false;
     }
@@ -208,7 +185,7 @@ const WordDocument::Media* WordDocument::mediaOf(const QString& file, const QByt
         m_mediaFolder = std::make_unique<QTemporaryDir>();
         if (!m_mediaFolder->isValid()) {
             const int error = errno;
-            m_error = temporaryFileFailureMessage(QDir::tempPath(), error, m_mediaFolder->errorString());
+            m_error = platform::temporaryFileFailureMessage(QDir::tempPath(), error, m_mediaFolder->errorString());
             m_mediaFolder.reset();
             return nullptr;
         }
@@ -217,7 +194,7 @@ const WordDocument::Media* WordDocument::mediaOf(const QString& file, const QByt
     QFile bytes(m_mediaFolder->filePath(QString::number(n)));
     errno = 0;
     if (!bytes.open(QIODevice::WriteOnly) || bytes.write(jpeg) != jpeg.size() || !bytes.flush()) {
-        m_error = temporaryFailure(bytes, bytes.fileName(), errno);
+        m_error = TemporaryFileFailureOf(bytes, bytes.fileName(), errno);
         bytes.close();
         QFile::remove(bytes.fileName());
         return nullptr;
@@ -416,8 +393,8 @@ bool WordDocument::save(const QString& path)
     m_xml.reset(); // the document is complete; no more shapes
     m_paragraph.reset();
     if (!bodyWritten) {
-        m_error =
-            m_bodyError != 0 ? temporaryFileFailureMessage(m_body->fileName(), m_bodyError) : m_body->errorString();
+        m_error = m_bodyError != 0 ? platform::temporaryFileFailureMessage(m_body->fileName(), m_bodyError)
+                                   : m_body->errorString();
         return false;
     }
     if (m_mediaFailed)

@@ -11,11 +11,12 @@
 #include "album/AlbumDatabaseDrafts.h"
 #include "album/AlbumDatabasePhotos.h"
 #include "attributes/CellGrid.h"
+#include "attributes/PropertyListBoxCtl.h"
 #include "common/ProgressSink.h"
+#include "platform/SaveFile.h"
 #include "printing/DigestLayout.h"
 #include "printing/DigestPrintUI.h"
 #include "printing/DigestWorkbook.h"
-#include "attributes/PropertyListBoxCtl.h"
 #include "printing/mdl_ConvWord.h"
 #include "printing/mdl_DigestPrint.h"
 
@@ -25,6 +26,9 @@
 #include <QRawFont>
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <ostream>
 
 namespace printing_DigestTest {
 
@@ -637,9 +641,80 @@ TEST_P(DigestFullMediumTest, IsToldNamingTheFileAndLeavesNothing)
 INSTANTIATE_TEST_SUITE_P(Media, DigestFullMediumTest, ::testing::ValuesIn(testsupport::kEveryMediumKind),
                          [](const auto& info) { return testsupport::nameOf(info.param); });
 
+// The medium of the temporary folder, the room it has left and the digest's photos.
+struct TemporaryFolderCase {
+    const char* name;
+    testsupport::MediumKind kind;
+    qint64 room;
+    bool cameraSized; // noisy camera-sized photos, whose pictures are larger than the room; else small flat ones
+};
+const TemporaryFolderCase kTemporaryFolderCases[] = {
+    {"CameraPhotosOnASmallFileSystem", testsupport::MediumKind::SmallFileSystem, 8192, true},
+    {"CameraPhotosUnderAFileSizeLimit", testsupport::MediumKind::FileSizeLimit, 8192, true},
+    // No room at all and pictures so small that a writer that buffers them meets the refusal only at their flush (a
+    // file-size limit of nothing would refuse the album's own database first).
+    {"SmallPhotosWithNoRoomAtAll", testsupport::MediumKind::SmallFileSystem, 0, false},
+};
+void PrintTo(const TemporaryFolderCase& situation, std::ostream* os)
+{
+    *os << situation.name;
+}
+
+class DigestFullTemporaryFolderTest : public DigestAlbumTest,
+                                      public ::testing::WithParamInterface<TemporaryFolderCase> {};
+
+// The workbook of three photos made through the window while the temporary folder, where its pictures and parts
+// wait, is on a medium that fills (TMPDIR there, the workbook's own folder elsewhere): the first box says so - a
+// temporary folder without room named as such, any other refusal naming the work file with its reason, never an
+// album's sound photo - and the second that the digest failed; the file of that name keeps its bytes, and nothing is
+// left beside it or in the temporary folder.
+TEST_P(DigestFullTemporaryFolderTest, IsToldAsSuch)
+{
+    const TemporaryFolderCase& situation = GetParam();
+    testsupport::FullMedium medium(situation.kind, state.dir(), situation.room);
+    if (!medium.refused().empty())
+        GTEST_SKIP() << medium.refused();
+    for (int i = 1; i <= 3; ++i) {
+        const PhotoPtr p = digestPhoto(QStringLiteral("写真%1").arg(i));
+        if (situation.cameraSized)
+            testsupport::writeFile(album.photoList()->PhotoFolder() + p->PhotoFileName(),
+                                   fixtures::noisyJpeg(false, QSize(1200, 900), 90, unsigned(i)));
+    }
+    const QString path = state.dir() + QStringLiteral("/ダイジェスト.xlsx");
+    testsupport::writeFile(path, "old");
+    DigestPrintUI& w = open();
+    seam.answerSave(path);
+    {
+        const testsupport::EnvVar tmpdir("TMPDIR", QFile::encodeName(medium.folder()));
+        ASSERT_TRUE(QDir().mkpath(medium.folder()));
+        medium.run([&] { w.MakeDigest(); });
+    }
+    ASSERT_EQ(seam.texts().size(), 2) << seam.texts().join(QLatin1Char('|')).toStdString();
+    const QString said = seam.texts()[0];
+    EXPECT_EQ(seam.messages()[0].title, QStringLiteral("CreateXLS"));
+    if (situation.kind == testsupport::MediumKind::SmallFileSystem) {
+        EXPECT_EQ(said, medium.folder() + QStringLiteral(" : 一時フォルダの空き容量が足りません。"));
+    } else {
+        // A file-size limit: the picture's work file that crossed it, with the system's reason.
+        EXPECT_TRUE(said.startsWith(QDir::toNativeSeparators(medium.folder()) + QLatin1Char('/'))) << qPrintable(said);
+        EXPECT_TRUE(said.endsWith(QStringLiteral(" : ") + platform::writeFailureText(QString(), EFBIG)))
+            << qPrintable(said);
+    }
+    EXPECT_FALSE(said.contains(QDir::toNativeSeparators(album.photoList()->PhotoFolder()))) << qPrintable(said);
+    EXPECT_EQ(seam.texts()[1], QStringLiteral("ダイジェスト版の作成に失敗しました。"));
+    EXPECT_EQ(testsupport::readFile(path), QByteArray("old"));
+    EXPECT_EQ(QDir(state.dir()).entryList({QStringLiteral("*xlsx*")}, QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("ダイジェスト.xlsx")});
+    EXPECT_EQ(medium.files(), QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DigestFullTemporaryFolderTest, ::testing::ValuesIn(kTemporaryFolderCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // The temporary folder where the workbook's parts wait is on a medium that fills (libxlsxwriter does not look
 // whether those writes took, and would pack a part cut short): the workbook of 300 entries is not made, the reason
-// names its file, and the file of that name keeps its bytes; nothing is left beside it.
+// is a temporary folder without room, named as such, and the file of that name keeps its bytes; nothing is left
+// beside it.
 TEST(DigestWorkbookTest, ATemporaryFolderThatFillsIsTold)
 {
     testsupport::CleanState state;
@@ -659,9 +734,7 @@ TEST(DigestWorkbookTest, ATemporaryFolderThatFillsIsTold)
         written = WriteDigestWorkbook(path, data, &reason);
     }
     EXPECT_FALSE(written);
-    EXPECT_EQ(reason,
-              QDir::toNativeSeparators(path)
-                  + QStringLiteral(" : ワークブックを作成できません。(作業用の一時ファイルを書き込めませんでした。)"));
+    EXPECT_EQ(reason, medium.folder() + QStringLiteral(" : 一時フォルダの空き容量が足りません。"));
     EXPECT_EQ(testsupport::readFile(path), QByteArray("old"));
     EXPECT_EQ(QDir(state.dir()).entryList({QStringLiteral("*xlsx*")}, QDir::Files | QDir::Hidden),
               QStringList{QStringLiteral("ダイジェスト.xlsx")});

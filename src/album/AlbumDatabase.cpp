@@ -203,6 +203,12 @@ bool ConnectDB(const QString& path, DbHandle& database, const QString& albumFile
     } catch (const DbError& e) {
         WriteDiagnosticLog(QStringLiteral(",[ConnectDB]") + path + QStringLiteral(": ") + e.description()
                            + QLatin1Char(':') + QString::number(e.number()));
+        if (e.number() == DbErr::DatabaseRefused) {
+            // Not the album's own file beneath its files handle: said as it is, naming the file.
+            database.reset();
+            MsgBox(e.description(), MB::OKOnly | MB::Exclamation, QStringLiteral("アルバムOPENエラー"));
+            return false;
+        }
         if (e.number() == DbErr::InUse || e.number() == DbErr::InUseByOther) {
             database.reset();
             MsgBox(InUseMessage(albumFilePath), MB::OKOnly | MB::Critical, QStringLiteral("アルバムOPENエラー"));
@@ -219,14 +225,15 @@ bool ConnectDB(const QString& path, DbHandle& database, const QString& albumFile
 bool ConnectDBShared(const QString& path, DbHandle& database)
 {
     database.reset();
-    if (!QFileInfo(path).isFile())
-        return false;
+    // The album's own connection first: it reads the file the open found, whatever stands at its name since.
     for (const auto& held : exclusiveConnections()) {
         if (const DbHandle open = held.lock(); open && sameFile(open->path()) == sameFile(path)) {
             database = open;
             return true;
         }
     }
+    if (!QFileInfo(path).isFile())
+        return false;
     try {
         database = SqlDatabase::open(path, AlbumDatabasePassword(), SqlDatabase::Mode::Shared);
         return true;

@@ -2,6 +2,7 @@
 
 #include "album/AlbumDatabasePhotos.h"
 #include "album/AlbumFiles.h"
+#include "common/AlbumFiles.h"
 
 namespace {
 
@@ -168,7 +169,9 @@ bool DeleteDraftFromPhoto(SqlDatabase& db, const Photo& photo, DraftList& drafts
             const int dot = name.lastIndexOf(QLatin1Char('.'));
             drafts.Remove(dot >= 0 ? name.left(dot) : name);
         }
-        RemoveFileAnyCase(BoardImagePath(photo.PhotoFolder(), photo.PhotoFileName()));
+        // The blackboard picture beneath the album's files handle, whatever its case (albums written on Windows); one
+        // that cannot be removed is only left behind, as its row is gone.
+        RemoveAlbumFile(BoardImagePath(photo.PhotoFolder(), photo.PhotoFileName()));
     } catch (const AppError& e) {
         ShowDbError(QStringLiteral("DeleteDraftFromPhoto"), e);
         return false;

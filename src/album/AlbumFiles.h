@@ -10,13 +10,6 @@
 
 #include <functional>
 
-// Deletes the file that matches `path` whatever its case; true when it is gone (also when there was none).
-inline bool RemoveFileAnyCase(const QString& path)
-{
-    const QString actual = NativePath(path);
-    return !QFileInfo(actual).isFile() || QFile::remove(actual);
-}
-
 // Removes what a save of the album file `albumFile` killed in the middle left beside it: the marked temporary of the
 // file written whole (".pictorum-<album file name>.<tag>", platform/SaveFile.h), a regular file, never a link or a
 // folder. A file of any other name stays, whatever its shape ("<album file>.backup" is the user's). Run by the

@@ -426,7 +426,14 @@ bool AlbumPersisterQma::saveAlbum(Album& album)
         photoFolder.isEmpty() ? QString() : QFileInfo(NativePath(photoFolder)).canonicalFilePath();
     if (m_path.trimmed().isEmpty() || filesCanonical.isEmpty() || photoCanonical.isEmpty()
         || !photoCanonical.startsWith(filesCanonical + QLatin1Char('/'))) {
-        MsgBox(kSaveError, MB::OKOnly | MB::Exclamation);
+        // A photo folder that does not lie in its own files folder (a link out, nothing there) is named.
+        const QString photoPath = QDir::cleanPath(NativePath(photoFolder));
+        const QString photoFiles = QFileInfo(QFileInfo(photoPath).absolutePath()).canonicalFilePath();
+        const bool photoOutside = !photoFolder.isEmpty()
+            && (photoCanonical.isEmpty() || photoFiles.isEmpty()
+                || !photoCanonical.startsWith(photoFiles + QLatin1Char('/')));
+        MsgBox(photoOutside ? kSaveError + QStringLiteral("\r\n") + QDir::toNativeSeparators(photoPath) : kSaveError,
+               MB::OKOnly | MB::Exclamation);
         return false;
     }
     return write(album, Writer::Full);

@@ -12,6 +12,7 @@
 #include "album/AlbumTrust.h"
 #include "album/IntakeLeftovers.h"
 #include "album/PartialCopies.h"
+#include "album/SqlEngine.h"
 #include "common/AppState.h"
 #include "common/Errors.h"
 #include "common/FaultPoints.h"
@@ -28,7 +29,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
 #include <optional>
+#include <sys/stat.h>
 
 namespace {
 
@@ -491,8 +494,15 @@ bool AlbumSession::RefuseIncompleteAlbum(const QString& albumFile, bool general)
         MsgBox(text, MB::OKOnly | MB::Exclamation);
         return true;
     }
-    if (!FileExists(database))
+    if (!FileExists(database)) {
+        // Something else than a file at its name (a FIFO, a device, a folder) is named as what it is, never opened.
+        if (struct stat st{}; ::stat(QFile::encodeName(database).constData(), &st) == 0) {
+            MsgBox(DatabaseFileRefusalText(database, S_ISDIR(st.st_mode) ? EISDIR : ENODEV, unsigned(st.st_mode)),
+                   MB::OKOnly | MB::Exclamation, QStringLiteral("アルバムOPENエラー"));
+            return true;
+        }
         return broken(QStringLiteral("データベースファイル") + database + QStringLiteral("が存在しません"));
+    }
     // Nothing is written through a sub-folder that is a link out of the files folder.
     if (const QStringList linked = LinkedSubFolders(filesFolder); !linked.isEmpty()) {
         MsgBox(LinkedFoldersText(linked), MB::OKOnly | MB::Exclamation);
@@ -679,9 +689,15 @@ bool AlbumSession::checkPhotoFiles()
 {
     if (!isOpen())
         return true;
+    // Asked once, naming the first file that is missing (or no file: a FIFO, a folder).
     for (const PhotoPtr& photo : m_album->photoList()->items()) {
-        if (!FileExists(photo->PhotoFullPath()) || !FileExists(photo->StampFullPath()))
-            return MsgBox(kMissingFilesQuestion, MB::OKCancel | MB::Question) != MsgResult::Cancel;
+        for (const QString& file : {photo->PhotoFullPath(), photo->StampFullPath()}) {
+            if (!FileExists(file))
+                return MsgBox(kMissingFilesQuestion + QStringLiteral("\r\n")
+                                  + QDir::toNativeSeparators(NativePath(file)),
+                              MB::OKCancel | MB::Question)
+                    != MsgResult::Cancel;
+        }
     }
     return true;
 }

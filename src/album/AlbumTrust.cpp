@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <cerrno>
 #include <sys/stat.h>
 
 bool IsNewerThanProgram(const QString& albumVersion)
@@ -71,8 +72,7 @@ QString UntrustedAlbumText(const QString& albumFile, const QString& filesFolder,
     if (database.isSymLink()) {
         const QString target = database.canonicalFilePath();
         if (target.isEmpty() || !ImportSource::LiesInside(target, filesFolder))
-            return QStringLiteral("データベースファイル") + databasePath
-                + QStringLiteral("はアルバムの外を指すリンクのため、開けません。");
+            return DatabaseFileRefusalText(databasePath, ELOOP);
     }
     return UntrustedSideFileText(databasePath);
 }

@@ -2,10 +2,12 @@
 
 #include "album/AlbumFiles.h"
 #include "album/PropertyList.h"
+#include "common/AlbumFiles.h"
 #include "common/Errors.h"
 #include "common/FileFunctions.h"
 
 #include <QAbstractItemModel>
+#include <QDir>
 #include <QFile>
 
 #include <atomic>
@@ -75,9 +77,13 @@ void DraftList::Remove(const QString& key)
         const DraftPtr d = m_items.at(i);
         if (d->key() != key)
             continue;
-        const QString path = NativePath(d->DraftFullPath());
-        if (!d->DraftFileName().isEmpty() && QFile::exists(path) && !QFile::remove(path)) {
-            throw AppError(75, QStringLiteral("パス/ファイル アクセス エラーです。"), QStringLiteral("DraftList.Remove"));
+        // Removed beneath the album's files handle: a drawing that is a link loses the link, never what it leads
+        // to, and a drawing folder that leads out of the files folder is refused, naming the file.
+        if (int why = 0; !d->DraftFileName().isEmpty() && !RemoveAlbumFile(d->DraftFullPath(), &why)) {
+            throw AppError(75,
+                           QStringLiteral("パス/ファイル アクセス エラーです。\r\n")
+                               + QDir::toNativeSeparators(NativePath(d->DraftFullPath())),
+                           QStringLiteral("DraftList.Remove"));
         }
         if (d->Parent() == this)
             d->setParent(nullptr);

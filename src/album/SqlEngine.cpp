@@ -1,7 +1,9 @@
 #include "album/SqlEngine.h"
 
+#include "common/AlbumFiles.h"
 #include "common/FaultPoints.h"
 #include "common/StringFunctions.h"
+#include "platform/OutsideFile.h"
 #include "platform/SaveFile.h"
 
 #include <QCryptographicHash>
@@ -130,12 +132,104 @@ void noteSideFile(const char* name, bool refused)
 // that file written. They are opened here without following a link, and what was opened must be a regular file of
 // this one name; otherwise the open is refused (ELOOP), the write fails and the refusal is noted for its message.
 // (The super-journal of a transaction over several files is made anew, never through a link.)
+// The file the engine must open for the database of an album held open (SqlDatabase::open): the one found beneath
+// the album's files handle, by its device and inode. Set on the opening thread around the engine's open only.
+struct ExpectedDatabaseFile {
+    QByteArray name; // the engine's name of the database file
+    dev_t device = 0;
+    ino_t inode = 0;
+    bool met = false;     // the engine opened that name and found that file
+    bool refused = false; // the engine opened that name and found another file there, or no regular file
+};
+thread_local ExpectedDatabaseFile* t_expectedDatabase = nullptr;
+
+// The engine's open of the expected database file: without waiting (a FIFO or a device put at the name meanwhile is
+// not waited on) and kept only when it is the very file found beneath the handle; otherwise refused with ELOOP.
+int openExpectedDatabase(const char* name, int flags, int mode)
+{
+    const auto engineOpen = reinterpret_cast<int (*)(const char*, int, int)>(g_engineOpen);
+    ExpectedDatabaseFile& expected = *t_expectedDatabase;
+    const int fd = engineOpen(name, flags | O_NONBLOCK | O_NOCTTY, mode);
+    if (fd < 0)
+        return fd;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_dev == expected.device && st.st_ino == expected.inode) {
+        const int status = ::fcntl(fd, F_GETFL);
+        if (status != -1 && ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != -1) {
+            expected.met = true;
+            return fd;
+        }
+    }
+    ::close(fd);
+    expected.refused = true;
+    errno = ELOOP;
+    return -1;
+}
+
+// The engine's own removal of a file by name (its side files, once a transaction is done).
+sqlite3_syscall_ptr g_engineUnlink = nullptr;
+
+// The folder of the side file `name` of a database of an album held open, opened beneath the album's files handle
+// (never leaving the files folder, whatever was put at its name or at a folder on the way since the open), with the
+// side file's own name in `last`. -1 with errno set when it cannot be reached; -2 when no album holds the file (the
+// engine goes by its name).
+int heldSideFileFolder(const char* name, QByteArray& last)
+{
+    const QString path = QFile::decodeName(name);
+    const std::shared_ptr<const AlbumFiles> files = AlbumFiles::heldFor(path);
+    const std::optional<QString> inside = files ? files->nameOf(path) : std::nullopt;
+    if (!inside || inside->isEmpty())
+        return -2;
+    const qsizetype slash = inside->lastIndexOf(QLatin1Char('/'));
+    last = QFile::encodeName(slash >= 0 ? inside->mid(slash + 1) : *inside);
+    int why = 0;
+    const int folder =
+        files->openBeneath(slash >= 0 ? inside->left(slash) : QString(), O_PATH | O_DIRECTORY | O_CLOEXEC, &why);
+    if (folder < 0)
+        errno = why;
+    return folder;
+}
+
+// Removes a side file: of an album held open beneath its files handle, never through a folder exchanged for a link
+// since the open.
+int unlinkSideFilesBeneath(const char* name)
+{
+    const auto engineUnlink = reinterpret_cast<int (*)(const char*)>(g_engineUnlink);
+    if (!name || !isSideFileName(name))
+        return engineUnlink(name);
+    QByteArray last;
+    const int folder = heldSideFileFolder(name, last);
+    if (folder == -2)
+        return engineUnlink(name);
+    if (folder < 0)
+        return -1;
+    const int done = ::unlinkat(folder, last.constData(), 0);
+    const int number = errno;
+    ::close(folder);
+    errno = number;
+    return done;
+}
+
 int openSideFilesUnfollowed(const char* name, int flags, int mode)
 {
     const auto engineOpen = reinterpret_cast<int (*)(const char*, int, int)>(g_engineOpen);
+    if (name && t_expectedDatabase && t_expectedDatabase->name == name)
+        return openExpectedDatabase(name, flags, mode);
     if (!name || !isSideFileName(name))
         return engineOpen(name, flags, mode);
-    const int fd = engineOpen(name, flags | O_NOFOLLOW, mode);
+    // A side file of an album held open is made and opened beneath the album's files handle.
+    int fd = -1;
+    QByteArray last;
+    if (const int folder = heldSideFileFolder(name, last); folder == -2) {
+        fd = engineOpen(name, flags | O_NOFOLLOW, mode);
+    } else if (folder >= 0) {
+        do {
+            fd = ::openat(folder, last.constData(), flags | O_NOFOLLOW | O_CLOEXEC, mode);
+        } while (fd < 0 && errno == EINTR);
+        const int number = errno;
+        ::close(folder);
+        errno = number;
+    }
     if (fd < 0) {
         const int error = errno;
         if (error == ELOOP || error == EISDIR)
@@ -169,7 +263,7 @@ std::optional<std::pair<QByteArray, int>> refusedSideFile(const QList<QByteArray
     return std::nullopt;
 }
 
-// Installs openSideFilesUnfollowed once, before the first database is opened.
+// Installs openSideFilesUnfollowed and unlinkSideFilesBeneath once, before the first database is opened.
 void guardSideFileOpens()
 {
     static std::once_flag once;
@@ -182,6 +276,11 @@ void guardSideFileOpens()
             && vfs->xSetSystemCall(vfs, "open", reinterpret_cast<sqlite3_syscall_ptr>(&openSideFilesUnfollowed))
                 != SQLITE_OK)
             g_engineOpen = nullptr;
+        g_engineUnlink = vfs->xGetSystemCall(vfs, "unlink");
+        if (g_engineUnlink
+            && vfs->xSetSystemCall(vfs, "unlink", reinterpret_cast<sqlite3_syscall_ptr>(&unlinkSideFilesBeneath))
+                != SQLITE_OK)
+            g_engineUnlink = nullptr;
     });
 }
 
@@ -205,6 +304,23 @@ QString SqlSideFileRefusalText(const QString& sideFile)
 {
     return QStringLiteral("データベースの作業ファイル") + VisibleName(sideFile)
         + QStringLiteral("がリンクか通常のファイルではないため、アルバムに書き込めません。");
+}
+
+QString DatabaseFileRefusalText(const QString& databasePath, int error, unsigned mode)
+{
+    const QString file = QStringLiteral("データベースファイル") + databasePath;
+    switch (error) {
+    case ELOOP: return file + QStringLiteral("はアルバムの外を指すリンクのため、開けません。");
+    case ESTALE: return file + QStringLiteral("はアルバムを開いた後にほかのものに置き換えられたため、書き込みません。");
+    case EISDIR:
+    case ENODEV: {
+        const QString kind = KindOfMode(mode);
+        return file + QStringLiteral("は通常のファイルではないため、開けません。")
+            + (kind.isEmpty() ? QString() : QLatin1Char('(') + kind + QLatin1Char(')'));
+    }
+    default:
+        return file + QStringLiteral("を開けません。(") + QString::fromLocal8Bit(::strerror(error)) + QLatin1Char(')');
+    }
 }
 
 QStringList SqlSideFiles(const QString& databasePath)
@@ -522,14 +638,56 @@ void removeLeftJournal(SqlDatabase& database, sqlite3* db)
     sqlite3_file* open = nullptr;
     if (::lstat(journal.constData(), &st) == 0 && S_ISREG(st.st_mode)
         && sqlite3_file_control(db, "main", SQLITE_FCNTL_JOURNAL_POINTER, &open) == SQLITE_OK && open
-        && !open->pMethods)
-        ::unlink(journal.constData());
+        && !open->pMethods) {
+        if (g_engineUnlink)
+            unlinkSideFilesBeneath(journal.constData());
+        else
+            ::unlink(journal.constData());
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The database file `path` of an album held open, looked at beneath the album's files handle before the engine
+// opens it: nothing when no album holds it; else the file found there (a link inside the files folder followed),
+// refused (DatabaseRefused, naming it) when it leads out of the folder or is no regular file. Never waits.
+std::optional<ExpectedDatabaseFile> databaseBeneathHandle(const QString& path)
+{
+    const std::shared_ptr<const AlbumFiles> files = AlbumFiles::heldFor(path);
+    const std::optional<QString> name = files ? files->nameOf(path) : std::nullopt;
+    if (!name)
+        return std::nullopt;
+    // Looked at through a descriptor that opens nothing (O_PATH): a FIFO is not waited on, and the closing drops none
+    // of the engine's locks on the file in this process (as closing a descriptor of the file itself would).
+    int error = 0;
+    const int fd = files->openBeneath(*name, O_PATH | O_CLOEXEC, &error);
+    struct stat st {};
+    const bool looked = fd >= 0 && ::fstat(fd, &st) == 0;
+    if (fd >= 0)
+        ::close(fd);
+    if (fd < 0 && error != ENOENT && error != ENOTDIR)
+        throw DbError(DbErr::DatabaseRefused, DatabaseFileRefusalText(path, error));
+    if (!looked)
+        throw DbError(SQLITE_CANTOPEN, QStringLiteral("unable to open database file"));
+    if (!S_ISREG(st.st_mode))
+        throw DbError(DbErr::DatabaseRefused,
+                      DatabaseFileRefusalText(path, S_ISDIR(st.st_mode) ? EISDIR : ENODEV, unsigned(st.st_mode)));
+    ExpectedDatabaseFile expected;
+    expected.name = engineFileName(path);
+    expected.device = st.st_dev;
+    expected.inode = st.st_ino;
+    return expected;
 }
 
 } // namespace
 
 std::unique_ptr<SqlDatabase> SqlDatabase::open(const QString& path, const QByteArray& key, Mode mode)
 {
+    // A database of an album held open: the file beneath the album's files handle, and the engine's open must find
+    // that very file at its name (a link out, a FIFO or another file put there meanwhile is refused, naming it).
+    std::optional<ExpectedDatabaseFile> expected = mode == Mode::Create ? std::nullopt : databaseBeneathHandle(path);
     if (mode != Mode::Create && !QFileInfo(path).isFile())
         throw DbError(SQLITE_CANTOPEN, QStringLiteral("unable to open database file"));
     // An empty file would be taken for a new database and written to: it is no database of ours.
@@ -551,7 +709,11 @@ std::unique_ptr<SqlDatabase> SqlDatabase::open(const QString& path, const QByteA
     if (mode == Mode::Create)
         flags |= SQLITE_OPEN_CREATE;
     const QByteArray nativePath = QFileInfo(path).absoluteFilePath().toUtf8();
+    t_expectedDatabase = expected ? &*expected : nullptr;
     int rc = sqlite3_open_v2(nativePath.constData(), &db->m_db, flags, nullptr);
+    t_expectedDatabase = nullptr;
+    if (expected && expected->refused)
+        throw DbError(DbErr::DatabaseRefused, DatabaseFileRefusalText(path, ELOOP));
     if (rc != SQLITE_OK) {
         const DbError error = db->m_db ? db->lastError(rc) : DbError(mapError(rc, QString()), QString());
         throw error; // the destructor closes the handle
@@ -668,6 +830,10 @@ DbError SqlDatabase::lastError(int rc) const
             return DbError(DbErr::SideFileRefused, SqlSideFileRefusalText(QFile::decodeName(refused->first)),
                            refused->second);
     }
+    // The file at the database's name is no longer the one open (removed, or another put there since the open):
+    // the engine writes nothing; said naming the file.
+    if (rc == SQLITE_READONLY_DBMOVED)
+        return DbError(DbErr::DatabaseRefused, DatabaseFileRefusalText(m_path, ESTALE));
     const QString message = m_db ? fromUtf8(sqlite3_errmsg(m_db)) : fromUtf8(sqlite3_errstr(rc));
     const int number = mapError(rc, message);
     return DbError(number, describe(number, message));

@@ -31,6 +31,9 @@ constexpr int TypeMismatch = 3421;   // a value cannot be converted to the colum
 constexpr int NoSuchColumn = 3265;   // a column of that name is not in the table
 constexpr int LeftJournal = 776;     // a read-only connection met the journal of a writer that was killed (it must be
                                      // played back, which only a connection that may write can do)
+constexpr int DatabaseRefused = 3052; // the database file of an album held open is not the album's own regular file
+                                      // beneath its files handle (a link out, a FIFO, a device, a folder, or another
+                                      // file put at its name): the open was refused, the description names it
 constexpr int SideFileRefused = 3051; // a side file of the database (SqlSideFiles) is a link or not a regular file of
                                       // its own: the write that needed it was refused
 } // namespace DbErr
@@ -58,6 +61,12 @@ private:
 QStringList SqlSideFiles(const QString& databasePath);
 // Why a write was refused at the side file `sideFile`, in the program's words, naming it.
 QString SqlSideFileRefusalText(const QString& sideFile);
+// Why the database file `databasePath` of an album is refused, by the error number of its open beneath the album's
+// files handle (ELOOP: a link leading out of the files folder, or another file at its name than the one found there;
+// EISDIR, ENODEV: no regular file, `mode` saying what stands there; ESTALE: the file open is no longer the one at its
+// name, and nothing is written): "データベースファイル<path>はアルバムの外を指すリンクのため、開けません。",
+// "データベースファイル<path>は通常のファイルではないため、開けません。(FIFO)" and so on.
+QString DatabaseFileRefusalText(const QString& databasePath, int error, unsigned mode = 0);
 
 // Declared type class of a column: what a text value is converted to when a row is written.
 enum class SqlColumnType { Integer, Text, Real, Blob, Other };

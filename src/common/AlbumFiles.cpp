@@ -17,6 +17,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -580,10 +581,78 @@ bool AlbumFiles::writeWhole(const QString& name, const std::function<bool(QFile&
     return true;
 }
 
+std::optional<QString> AlbumFiles::actualName(const QString& name) const
+{
+    QString found;
+    for (const QString& part : name.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        if (part == QLatin1String(".") || part == QLatin1String(".."))
+            return std::nullopt;
+        const int folder = openBeneath(found, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (folder < 0)
+            return std::nullopt;
+        const QByteArray encoded = QFile::encodeName(part);
+        struct stat st {};
+        QString entry;
+        if (::fstatat(folder, encoded.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+            entry = part;
+        } else if (errno == ENOENT) {
+            // The folder is listed through the descriptor opened beneath the handle, never by its path.
+            const int listing = ::dup(folder);
+            if (DIR* dir = listing >= 0 ? ::fdopendir(listing) : nullptr) {
+                while (const dirent* e = ::readdir(dir)) {
+                    const QString candidate = QFile::decodeName(e->d_name);
+                    if (candidate.compare(part, Qt::CaseInsensitive) == 0) {
+                        entry = candidate;
+                        break;
+                    }
+                }
+                ::closedir(dir);
+            } else if (listing >= 0) {
+                ::close(listing);
+            }
+        }
+        ::close(folder);
+        if (entry.isEmpty())
+            return std::nullopt;
+        found = found.isEmpty() ? entry : found + QLatin1Char('/') + entry;
+    }
+    return found;
+}
+
 bool RemoveAlbumFile(const QString& path, int* error)
 {
-    const AlbumFiles::Located at = AlbumFiles::locate(path, error);
-    return at.files && at.files->remove(at.name, error);
+    int why = 0;
+    std::shared_ptr<const AlbumFiles> files = AlbumFiles::of(path, &why);
+    std::optional<QString> name = files ? files->nameOf(path) : std::nullopt;
+    if (!files && why == ENOENT) {
+        // The files folder in another letter case than stored.
+        if (const QString other = NativePath(path); other != path) {
+            files = AlbumFiles::of(other, &why);
+            name = files ? files->nameOf(other) : std::nullopt;
+        }
+    }
+    if (!files || !name) {
+        // Nothing there is removed: no files folder stands above it (nothing to remove), or it is a link.
+        if (error)
+            *error = why == ENOENT ? 0 : (why ? why : ENOENT);
+        return why == ENOENT;
+    }
+    if (files->remove(*name, &why) || why != ENOENT) {
+        if (error)
+            *error = why;
+        return why == 0;
+    }
+    // Not as written: the entry that differs in case only.
+    const std::optional<QString> actual = files->actualName(*name);
+    if (!actual || *actual == *name) {
+        if (error)
+            *error = 0;
+        return true;
+    }
+    const bool removed = files->remove(*actual, &why);
+    if (error)
+        *error = removed || why == ENOENT ? 0 : why;
+    return removed || why == ENOENT;
 }
 
 bool PlaceAlbumFile(const QString& from, const QString& to, CopyDurability durability, int* error)

@@ -83,6 +83,10 @@ public:
     // reached without leaving the folder. True when it was removed; false with the error number in `error` (ELOOP:
     // its folder lies outside, EISDIR: a folder stands there).
     bool remove(const QString& name, int* error = nullptr) const;
+    // The name inside the folder of what `name` names there, each name on its way as written or, where that misses,
+    // the one entry that differs from it in case only (albums written on Windows); every folder on the way listed
+    // beneath the folder, never through a link out of it. Nothing when no such entry stands there.
+    std::optional<QString> actualName(const QString& name) const;
 
     // ---- Writing beneath the folder. No file is written through a link, and every folder on the way is reached
     // without leaving the folder (a link that stays inside it is followed): a name that leads out is refused with
@@ -123,8 +127,11 @@ private:
     int m_fd = -1;
 };
 
-// The album file at `path` removed beneath its handle (AlbumFiles::locate, AlbumFiles::remove): the file or the link
-// itself, never what it leads to. False with the error number in `error`.
+// Removes the album file `path` (a stored path: "\\" separators accepted, its case need not match the file's)
+// beneath its album's files handle (AlbumFiles::of): a link at its name is removed itself, never what it leads to,
+// and a folder on its way that leads out of the files folder refuses. True when nothing stands at the name any more
+// (also when nothing stood there); false with the error number in `error` (ELOOP: it lies outside the files folder
+// or the files folder is a link, EISDIR: a folder stands there).
 bool RemoveAlbumFile(const QString& path, int* error = nullptr);
 // The complete album file `from` put in the place of the album file `to` of the same files folder beneath its handle
 // (AlbumFiles::place): a link at `to` is not replaced (ELOOP), `from` is removed whenever it is not put in place.

@@ -396,17 +396,16 @@ void DeleteFileForce(const QString& path)
 {
     if (path.isEmpty())
         return;
+    // A file of an album held open is removed beneath the album's files handle, whatever its case: a folder on its
+    // way exchanged for a link since the open leads to nothing outside, and nothing is looked at by its path.
+    if (AlbumFiles::heldFor(path)) {
+        RemoveAlbumFile(path);
+        return;
+    }
     const QString p = NativePath(path);
     const QFileInfo info(p);
     if (!info.isFile())
         return;
-    // A file of an album held open is removed beneath the album's files handle: a folder on its way exchanged for a
-    // link since the open leads to nothing outside.
-    if (const std::shared_ptr<const AlbumFiles> files = AlbumFiles::heldFor(p)) {
-        if (const std::optional<QString> name = files->nameOf(p))
-            files->remove(*name);
-        return;
-    }
     // A link is removed itself: the file it leads to is neither made writable nor touched.
     if (!info.isSymLink())
         QFile::setPermissions(p, QFile::permissions(p) | QFileDevice::WriteOwner | QFileDevice::WriteUser);
@@ -1119,16 +1118,22 @@ int CompareShotDate(const QString& path, QString& shotDateText, QString& fileDat
     if (path.isEmpty())
         return 3;
     const QString native = NativePath(path);
-    const QFileInfo file(native);
-    if (!file.isFile())
+    // Both times of the one file opened through the gate (a photo of an album beneath its files handle): its time
+    // from the open descriptor, never from what a link or a folder exchanged meanwhile leads to.
+    QFile file;
+    if (!OpenImageFile(native, file, nullptr, of))
         return 3;
-    const QDateTime fileTime = file.lastModified();
+    struct stat st {};
+    if (::fstat(file.handle(), &st) != 0)
+        return 3;
+    const QDateTime fileTime =
+        QDateTime::fromMSecsSinceEpoch(qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000);
     fileDateText = GeneralDateText(fileTime);
     static const QStringList exifTypes = {QStringLiteral("jpeg"), QStringLiteral("jpg"), QStringLiteral("tif"),
                                           QStringLiteral("tiff")};
-    if (!exifTypes.contains(GetLowerExtension(file.fileName())))
+    if (!exifTypes.contains(GetLowerExtension(QFileInfo(native).fileName())))
         return 3;
-    const QDateTime shot = ReadExifShootingTime(native, of);
+    const QDateTime shot = ReadExifShootingTime(file.handle(), native);
     if (!shot.isValid())
         return 3;
     shotDateText = GeneralDateText(shot);

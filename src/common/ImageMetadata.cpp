@@ -1,5 +1,6 @@
 #include "common/ImageMetadata.h"
 
+#include "common/AlbumFiles.h"
 #include "common/FileFunctions.h"
 #include "common/PictureFileCheck.h"
 #include "platform/OutsideFile.h"
@@ -65,6 +66,8 @@ private:
     QByteArray m_bytes;
 };
 
+ImagePtr openDescriptor(int fd, const QString& path);
+
 // The image of a file or of data in memory, its metadata read; nullptr when it cannot be opened. Exceptions of the
 // library go to the caller.
 ImagePtr openFile(const QString& path, ImageFileOf of = ImageFileOf::Anywhere, QString* refusal = nullptr)
@@ -73,8 +76,9 @@ ImagePtr openFile(const QString& path, ImageFileOf of = ImageFileOf::Anywhere, Q
     // through (a regular file, opened never waiting), so that a FIFO, a device or a link swapped in at the name
     // meanwhile holds nothing and is not read. A file of an album is opened as the album's files are (PictureFile):
     // a link leading out of its files folder is refused, what it leads to never opened.
+    // A file of an album held open is the album's whoever asks.
     int fd = -1;
-    if (of == ImageFileOf::Album) {
+    if (of == ImageFileOf::Album || AlbumFiles::heldFor(path)) {
         PictureFile file(path);
         if (!file.isOpen() && refusal)
             *refusal = file.reason();
@@ -85,6 +89,13 @@ ImagePtr openFile(const QString& path, ImageFileOf of = ImageFileOf::Anywhere, Q
     if (fd < 0)
         return nullptr;
     const auto closeFd = qScopeGuard([fd] { ::close(fd); });
+    return openDescriptor(fd, path);
+}
+
+// The image of the file open in `fd` (which stays open, the caller's), its metadata read; `path` its name for the
+// read seam.
+ImagePtr openDescriptor(int fd, const QString& path)
+{
     PrepareMetadataReading();
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
@@ -220,16 +231,33 @@ int ReadExifOrientation(const char* data, qsizetype size)
     }
 }
 
+namespace {
+
+QDateTime shootingTime(const ImagePtr& image)
+{
+    if (!image)
+        return {};
+    const QString text = exifText(*image, "Exif.Photo.DateTimeOriginal").trimmed();
+    // "YYYY:MM:DD HH:MM:SS"
+    const QDateTime dt = QDateTime::fromString(text, QStringLiteral("yyyy:MM:dd HH:mm:ss"));
+    return dt.isValid() ? dt : QDateTime();
+}
+
+} // namespace
+
 QDateTime ReadExifShootingTime(const QString& path, ImageFileOf of)
 {
     try {
-        const ImagePtr image = openFile(path, of);
-        if (!image)
-            return {};
-        const QString text = exifText(*image, "Exif.Photo.DateTimeOriginal").trimmed();
-        // "YYYY:MM:DD HH:MM:SS"
-        const QDateTime dt = QDateTime::fromString(text, QStringLiteral("yyyy:MM:dd HH:mm:ss"));
-        return dt.isValid() ? dt : QDateTime();
+        return shootingTime(openFile(path, of));
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+QDateTime ReadExifShootingTime(int fd, const QString& path)
+{
+    try {
+        return fd >= 0 ? shootingTime(openDescriptor(fd, path)) : QDateTime();
     } catch (const std::exception&) {
         return {};
     }

@@ -36,6 +36,9 @@ QByteArray WithExifDate(const QByteArray& jpeg, const QString& exifDateText);
 // The Exif shooting time (DateTimeOriginal only) of an image file as a local date-time; invalid when the file has
 // none, an unreadable one or cannot be read.
 QDateTime ReadExifShootingTime(const QString& path, ImageFileOf of = ImageFileOf::Anywhere);
+// The same of the file open in `fd` (opened by the caller through its gate; it stays open and the caller's), `path`
+// its name for the read seam: nothing is opened by a name.
+QDateTime ReadExifShootingTime(int fd, const QString& path);
 
 // The Exif orientation of an image file or of one held in memory (1 to 8: 6 is turned a quarter clockwise to show
 // upright), read in every container the library knows (a PNG's eXIf chunk too); 1 when it has none, one outside

@@ -1,6 +1,7 @@
 #include "exchange/BlackboardImage.h"
 
 #include "album/AlbumFiles.h"
+#include "common/AlbumFiles.h"
 #include "common/FileFunctions.h"
 #include "common/MessageSeam.h"
 #include "exchange/BlackboardSearch.h"
@@ -51,7 +52,7 @@ bool BlackboardImage::Delete() const
     if (MsgBox(QStringLiteral("黒板画像を削除しますか？"), MB::YesNo | MB::Exclamation, QStringLiteral("黒板削除確認"))
         != MsgResult::Yes)
         return false;
-    QFile::remove(file); // an error is ignored
+    RemoveAlbumFile(file); // beneath the album's files handle; an error is ignored
     return true;
 }
 

@@ -18,6 +18,8 @@
 
 #include <cerrno>
 #include <cmath>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -71,13 +73,26 @@ FileProperties FileProperties::Read(const QString& path, const QString& japanese
     p.fileName = stored.mid(stored.lastIndexOf(QLatin1Char('/')) + 1);
     p.title = title;
     p.japaneseName = japaneseName;
-    // A drawing of the album that is a link leading out of it: nothing of what it leads to is told.
-    if (const PictureFile picture(file); picture.error() == ELOOP)
+    // The drawing opened beneath the album's files handle: its size, kind and time are those of the file opened. One
+    // that is a link leading out of the album tells nothing of what it leads to; where no file stands (nothing, a
+    // folder, a FIFO), the kind comes from its name alone.
+    PictureFile picture(file);
+    if (picture.error() == ELOOP)
         return p;
-    const QFileInfo info(file);
-    p.size = SizeText(info.size());
-    p.kind = QMimeDatabase().mimeTypeForFile(info).comment();
-    const QDateTime modified = info.lastModified();
+    QDateTime modified;
+    if (picture.isOpen()) {
+        struct stat st {};
+        if (::fstat(picture.descriptor(), &st) == 0)
+            modified = QDateTime::fromMSecsSinceEpoch(qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000);
+        QFile opened;
+        if (const int fd = picture.take(); opened.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+            p.kind = QMimeDatabase().mimeTypeForFileNameAndData(p.fileName, &opened).comment();
+        else
+            ::close(fd);
+    } else {
+        p.kind = QMimeDatabase().mimeTypeForFile(p.fileName, QMimeDatabase::MatchExtension).comment();
+    }
+    p.size = SizeText(picture.size());
     p.updated = GeneralDateText(modified);
     p.updatedShort = shortDate(modified.date());
 

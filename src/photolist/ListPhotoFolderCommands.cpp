@@ -11,6 +11,7 @@
 #include "common/FileFunctions.h"
 #include "common/ImageMetadata.h"
 #include "common/MessageSeam.h"
+#include "common/PictureFileCheck.h"
 #include "common/ShownImage.h"
 #include "photolist/PhotoArrivals.h"
 #include "photolist/PhotoImaging.h"
@@ -25,6 +26,8 @@
 #include <QFileInfo>
 #include <QItemSelectionModel>
 #include <QListView>
+
+#include <cerrno>
 
 namespace {
 
@@ -210,8 +213,9 @@ void ListPhotoFolderCtl::Command_mnuPhotoExifget()
             continue;
         // Read as the album's file: a link leading out of the album, a FIFO or a device at its name is refused,
         // naming it, what it leads to never read. A photo without a file is passed over.
+        // Looked for beneath the album's files handle: a folder exchanged since the open changes nothing.
         const QString path = NativePath(photo->PhotoFullPath());
-        if (const QFileInfo there(path); !there.exists() && !there.isSymLink())
+        if (const PictureFile there(path); there.error() == ENOENT)
             continue;
         MetadataReadFailure failure;
         const QString text = ReadExifDateText(path, &failure, ImageFileOf::Album);

@@ -236,20 +236,35 @@ std::optional<QString> unescapeValue(const QByteArray& value)
 }
 
 // A text value as QSettings gives it for a text: "@@" stands for "@"; "@String(...)" and "@ByteArray(...)" for their
-// text; any other "@" form (a value of another type, "@Invalid()") is no text.
+// text; the forms of values of other types ("@Variant(...)", "@DateTime(...)", "@Invalid()", and "@Rect(...)",
+// "@Size(...)", "@Point(...)" with as many numbers as those take) are no text; any other value beginning with "@",
+// such as "@Str(x)", is text as it stands.
 QString textOf(const QString& value)
 {
     if (!value.startsWith(QLatin1Char('@')))
         return value;
-    if (value.startsWith(QLatin1String("@@")))
-        return value.mid(1);
     if (value.endsWith(QLatin1Char(')'))) {
-        if (value.startsWith(QLatin1String("@String(")))
-            return value.mid(8).chopped(1);
+        // How many pieces QSettings splits the arguments of a form into: at each blank and at each ')'.
+        const auto pieces = [&](qsizetype open) {
+            qsizetype n = 0;
+            for (qsizetype i = open + 1; i < value.size(); ++i)
+                n += value.at(i) == QLatin1Char(' ') || value.at(i) == QLatin1Char(')') ? 1 : 0;
+            return n;
+        };
         if (value.startsWith(QLatin1String("@ByteArray(")))
             return QString::fromUtf8(value.mid(11).chopped(1).toLatin1());
-        return QString();
+        if (value.startsWith(QLatin1String("@String(")))
+            return value.mid(8).chopped(1);
+        if (value.startsWith(QLatin1String("@Variant(")) || value.startsWith(QLatin1String("@DateTime("))
+            || value == QLatin1String("@Invalid()"))
+            return QString();
+        if ((value.startsWith(QLatin1String("@Rect(")) && pieces(5) == 4)
+            || (value.startsWith(QLatin1String("@Size(")) && pieces(5) == 2)
+            || (value.startsWith(QLatin1String("@Point(")) && pieces(6) == 2))
+            return QString();
     }
+    if (value.startsWith(QLatin1String("@@")))
+        return value.mid(1);
     return value;
 }
 

@@ -589,6 +589,34 @@ TEST(SettingsStoreTest, ValuesReadAsQSettingsReadsThem)
                   QStringLiteral("\"x\"") + QChar(0xFEFF) + QStringLiteral("y"));
         return true;
     });
+
+    // Values beginning with "@" written by hand or by another tool: a form QSettings does not know is text as it
+    // stands; its own forms are taken as it takes them.
+    testsupport::writeFile(file,
+                           "[system]\r\n"
+                           "unknown=@Str\\0ing(abc)\r\n"
+                           "near=@Strin(abc)\r\n"
+                           "text=@String(abc)\r\n"
+                           "bytes=@ByteArray(abc)\r\n"
+                           "twice=@@String(abc)\r\n"
+                           "rect=@Rect(1 2 3 4)\r\n"
+                           "shortRect=@Rect(1 2)\r\n"
+                           "size=@Size(1 2)\r\n"
+                           "point=@Point(1)\r\n"
+                           "open=@String(abc\r\n");
+    sameAsQSettings({{QStringLiteral("system"), QStringLiteral("unknown")},
+                     {QStringLiteral("system"), QStringLiteral("near")},
+                     {QStringLiteral("system"), QStringLiteral("text")},
+                     {QStringLiteral("system"), QStringLiteral("bytes")},
+                     {QStringLiteral("system"), QStringLiteral("twice")},
+                     {QStringLiteral("system"), QStringLiteral("shortRect")},
+                     {QStringLiteral("system"), QStringLiteral("point")},
+                     {QStringLiteral("system"), QStringLiteral("open")}});
+    withStoreOf(file, [](SettingsStore& store) {
+        EXPECT_EQ(store.read(QStringLiteral("system"), QStringLiteral("near")), QStringLiteral("@Strin(abc)"));
+        EXPECT_EQ(store.read(QStringLiteral("system"), QStringLiteral("rect"), QStringLiteral("<none>")), QString());
+        return true;
+    });
 }
 
 // What is no regular file at the store's name (a link to a device, a FIFO nobody writes into, a folder, a file past the

@@ -303,6 +303,31 @@ bool copyDatabase(DbHandle* connection, const QString& database, const QString& 
     return copyFile(database, target);
 }
 
+// The "BackUp" folder of the files folder `filesFolder`, opened beneath its handle (the album's held one, else one
+// opened for it) and held open while this lives: made when missing and `make` says so; not ok() when the files
+// folder or "BackUp" is a link that leads out of the files folder, or cannot be opened. path() leads to the open
+// folder itself (its descriptor's name), so that the generation's writers, which go by paths, write in it.
+class BackupFolder {
+public:
+    explicit BackupFolder(const QString& filesFolder, bool make = true)
+    {
+        if (const std::shared_ptr<const AlbumFiles> files = AlbumFiles::ofFolder(NativePath(filesFolder)))
+            m_fd = files->openFolder(kBackupFolderName, make);
+    }
+    ~BackupFolder()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    BackupFolder(const BackupFolder&) = delete;
+    BackupFolder& operator=(const BackupFolder&) = delete;
+    bool ok() const { return m_fd >= 0; }
+    QString path() const { return platform::descriptorPath(m_fd); }
+
+private:
+    int m_fd = -1;
+};
+
 } // namespace
 
 bool IsGenerationName(const QString& name)
@@ -353,12 +378,13 @@ qint32 AutoBackupAlbum(const QString& albumPath, const QString& extension, DbHan
     const QString name = QFileInfo(album).completeBaseName();
     const QString filesFolder = AlbumFilesFolderOf(albumPath);
 
-    const QString backupFolder = NativePath(filesFolder + QLatin1Char('/') + kBackupFolderName);
-    // Nothing is written through a link that leads out of the files folder.
-    if (QFileInfo(backupFolder).isSymLink())
+    // The generation is made beneath the album's files handle: its "BackUp" folder opened (made when missing) beneath
+    // the files folder, never through a link that leads out of it, and everything of the generation made in that
+    // very folder by way of its open descriptor, whatever is exchanged at its path meanwhile.
+    const BackupFolder held(filesFolder);
+    if (!held.ok())
         return BackupResult::FolderFailed;
-    if (!FolderExists(backupFolder) && !QDir().mkpath(backupFolder))
-        return BackupResult::FolderFailed;
+    const QString backupFolder = held.path();
     DeleteFileForce(backupFolder + QLatin1Char('/') + kBackupCountFileName);
     // What backups killed in the middle left (their folders marked and their markers held by nobody) goes.
     RemoveDeadPartialCopies(backupFolder);
@@ -392,9 +418,9 @@ qint32 AutoBackupAlbum(const QString& albumPath, const QString& extension, DbHan
 
 void PruneBackupGenerations(const QString& albumPath)
 {
-    const QString backupFolder = NativePath(AlbumFilesFolderOf(albumPath) + QLatin1Char('/') + kBackupFolderName);
-    if (FolderExists(backupFolder) && !QFileInfo(backupFolder).isSymLink())
-        pruneGenerations(backupFolder, QString(), BackupGenerationsToKeep());
+    const BackupFolder held(AlbumFilesFolderOf(albumPath), false);
+    if (held.ok())
+        pruneGenerations(held.path(), QString(), BackupGenerationsToKeep());
 }
 
 // ---- Album copies and user templates ----------------------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include "album/AlbumSessionRules.h"
 #include "album/AlbumTrust.h"
 #include "album/ImportSource.h"
+#include "common/AlbumFiles.h"
 #include "common/DiagnosticLog.h"
 #include "common/Errors.h"
 #include "common/FileFunctions.h"
@@ -556,7 +557,7 @@ private:
         }
         if (!error.isEmpty()) {
             for (const QString& file : coming.files)
-                DeleteFileForce(file);
+                RemoveAlbumFile(file); // beneath the album's files handle
             dropInFlight();
             fail(error);
             writeBatch(); // the photos before it stay: the batch goes to the disk without it
@@ -661,7 +662,7 @@ private:
         for (const InFlight& coming : std::as_const(m_inFlight)) {
             coming.copied.wait();
             for (const QString& file : coming.files)
-                DeleteFileForce(file);
+                RemoveAlbumFile(file); // beneath the album's files handle
         }
         m_inFlight.clear();
     }
@@ -680,7 +681,7 @@ private:
                 }
             }
             for (const QString& file : it->files)
-                DeleteFileForce(file);
+                RemoveAlbumFile(file); // beneath the album's files handle
             --m_result.photos;
         }
         m_pending.clear();

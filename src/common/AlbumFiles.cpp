@@ -1,20 +1,25 @@
 #include "common/AlbumFiles.h"
 
+#include "common/FaultPoints.h"
 #include "common/FileFunctions.h"
-
 #include "platform/BeneathOpen.h"
 #include "platform/OutsideFile.h"
+#include "platform/SaveFile.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QRandomGenerator>
+#include <QScopeGuard>
 
 #include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -76,6 +81,84 @@ QByteArray resolvedPathOf(int fd)
     name.resize(n);
     return name;
 }
+
+// `name` split into its folder ("" the folder itself) and its last name.
+std::pair<QString, QByteArray> splitName(const QString& name)
+{
+    const qsizetype slash = name.lastIndexOf(QLatin1Char('/'));
+    return {slash >= 0 ? name.left(slash) : QString(), QFile::encodeName(slash >= 0 ? name.mid(slash + 1) : name)};
+}
+
+bool isPlainName(const QByteArray& last)
+{
+    return !last.isEmpty() && last != "." && last != "..";
+}
+
+// Waits until the names and bytes written on `fd` are on the medium: 0, or the error number. A file system that
+// cannot be asked counts as done.
+int syncDescriptor(int fd)
+{
+    while (::fsync(fd) != 0) {
+        if (errno == EINTR)
+            continue;
+        return errno == EINVAL || errno == ENOTSUP || errno == ENOSYS ? 0 : errno;
+    }
+    return 0;
+}
+
+// What stands at `last` in the open folder `folder` (not followed): 0 when it is a file that may be replaced or
+// nothing, ELOOP for a link, EISDIR for a folder. `mode` gets a file's mode (0 when nothing is there).
+int replaceableAt(int folder, const QByteArray& last, unsigned* mode = nullptr)
+{
+    struct stat st {};
+    if (mode)
+        *mode = 0;
+    if (::fstatat(folder, last.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno == ENOENT ? 0 : errno;
+    if (S_ISLNK(st.st_mode))
+        return ELOOP;
+    if (S_ISDIR(st.st_mode))
+        return EISDIR;
+    if (mode)
+        *mode = unsigned(st.st_mode);
+    return 0;
+}
+
+// The folder held from the sweep of marked temporaries while a file is written in it (a shared lock, as the
+// path writers' holdFolder takes it, waiting a few seconds at most).
+void holdShared(int folder)
+{
+    platform::holdOpenFolder(folder);
+}
+
+// The new file a writer fills: every write is taken whole or fails, so that a medium that refuses part of the bytes
+// (it filled meanwhile) is seen even where the writer does not look at the count (the JPEG and BMP writers); every
+// later write then fails too.
+class WholeWriteFile : public QFile {
+public:
+    int failure() const { return m_failure; }
+
+protected:
+    qint64 writeData(const char* data, qint64 length) override
+    {
+        if (m_failure != 0)
+            return -1;
+        qint64 written = 0;
+        while (written < length) {
+            errno = 0;
+            const qint64 n = QFile::writeData(data + written, length - written);
+            if (n <= 0) {
+                m_failure = errno != 0 ? errno : EIO;
+                return -1;
+            }
+            written += n;
+        }
+        return written;
+    }
+
+private:
+    int m_failure = 0;
+};
 
 } // namespace
 
@@ -141,6 +224,21 @@ std::shared_ptr<const AlbumFiles> AlbumFiles::of(const QString& path, int* error
         return nullptr;
     }
     return open(clean.left(above), error);
+}
+
+AlbumFiles::Located AlbumFiles::locate(const QString& path, int* error)
+{
+    Located located{of(path, error), QString()};
+    if (!located.files)
+        return located;
+    if (std::optional<QString> name = located.files->nameOf(path)) {
+        located.name = *name;
+    } else {
+        located.files.reset();
+        if (error)
+            *error = ENOENT;
+    }
+    return located;
 }
 
 std::shared_ptr<const AlbumFiles> AlbumFiles::ofFolder(const QString& folder, int* error)
@@ -259,6 +357,229 @@ bool AlbumFiles::remove(const QString& name, int* error) const
     return why == 0;
 }
 
+bool AlbumFiles::makeFolder(const QString& name, int* error) const
+{
+    int why = 0;
+    const QStringList parts = name.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    QString reached;
+    for (const QString& part : parts) {
+        const QString next = reached.isEmpty() ? part : reached + QLatin1Char('/') + part;
+        int fd = openBeneath(next, O_PATH | O_DIRECTORY | O_CLOEXEC, &why);
+        if (fd < 0 && why == ENOENT) {
+            const int parent = openBeneath(reached, O_PATH | O_DIRECTORY | O_CLOEXEC, &why);
+            if (parent < 0)
+                break;
+            const QByteArray last = QFile::encodeName(part);
+            if (!isPlainName(last))
+                why = ELOOP;
+            else if (::mkdirat(parent, last.constData(), 0777) != 0 && errno != EEXIST)
+                why = errno;
+            ::close(parent);
+            if (why == 0)
+                fd = openBeneath(next, O_PATH | O_DIRECTORY | O_CLOEXEC, &why);
+        }
+        if (fd < 0)
+            break;
+        ::close(fd);
+        why = 0;
+        reached = next;
+    }
+    if (error)
+        *error = why;
+    return why == 0;
+}
+
+int AlbumFiles::openFolder(const QString& name, bool make, int* error) const
+{
+    int why = 0;
+    int fd = openBeneath(name, O_RDONLY | O_DIRECTORY | O_CLOEXEC, &why);
+    if (fd < 0 && why == ENOENT && make && makeFolder(name, &why))
+        fd = openBeneath(name, O_RDONLY | O_DIRECTORY | O_CLOEXEC, &why);
+    if (error)
+        *error = fd >= 0 ? 0 : why;
+    return fd;
+}
+
+int AlbumFiles::createNew(const QString& name, int* error) const
+{
+    const auto [own, last] = splitName(name);
+    int why = 0;
+    int fd = -1;
+    if (!isPlainName(last)) {
+        why = EISDIR;
+    } else if (const int folder = openBeneath(own, O_PATH | O_DIRECTORY | O_CLOEXEC, &why); folder >= 0) {
+        do {
+            fd = ::openat(folder, last.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY,
+                          0666);
+        } while (fd < 0 && errno == EINTR);
+        why = fd >= 0 ? 0 : errno;
+        // A link at the name is an existing file to O_EXCL: told as a link.
+        if (why == EEXIST && replaceableAt(folder, last) == ELOOP)
+            why = ELOOP;
+        ::close(folder);
+    }
+    if (error)
+        *error = why;
+    return fd;
+}
+
+int AlbumFiles::createTemporary(const QString& folder, const QString& pattern, QString* made, int* error) const
+{
+    static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    const qsizetype at = pattern.indexOf(QStringLiteral("XXXXXX"));
+    int why = EEXIST;
+    for (int attempt = 0; attempt < 16 && why == EEXIST; ++attempt) {
+        QString name = pattern;
+        if (at >= 0) {
+            for (qsizetype i = 0; i < 6; ++i)
+                name[at + i] = QLatin1Char(kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters - 1))]);
+        }
+        const QString inFolder = folder.isEmpty() ? name : folder + QLatin1Char('/') + name;
+        const int fd = createNew(inFolder, &why);
+        if (fd >= 0) {
+            if (made)
+                *made = inFolder;
+            if (error)
+                *error = 0;
+            return fd;
+        }
+        if (why == ELOOP && at >= 0) // a link of that name is just another name taken
+            why = EEXIST;
+        if (at < 0)
+            break;
+    }
+    if (error)
+        *error = why;
+    return -1;
+}
+
+bool AlbumFiles::place(const QString& from, const QString& to, CopyDurability durability, int* error) const
+{
+    const auto [fromOwn, fromLast] = splitName(from);
+    const auto [toOwn, toLast] = splitName(to);
+    int why = 0;
+    const int fromFolder = openBeneath(fromOwn, O_RDONLY | O_DIRECTORY | O_CLOEXEC, &why);
+    const int toFolder = fromFolder < 0 ? -1
+        : toOwn == fromOwn              ? ::dup(fromFolder)
+                                        : openBeneath(toOwn, O_RDONLY | O_DIRECTORY | O_CLOEXEC, &why);
+    if (fromFolder >= 0 && toFolder < 0 && why == 0)
+        why = errno;
+    if (toFolder >= 0) {
+        if (!isPlainName(fromLast) || !isPlainName(toLast))
+            why = EISDIR;
+        else
+            why = replaceableAt(toFolder, toLast);
+        if (why == 0 && ::renameat(fromFolder, fromLast.constData(), toFolder, toLast.constData()) != 0)
+            why = errno;
+        if (why == 0 && durability == CopyDurability::Durable) {
+            why = syncDescriptor(toFolder);
+            if (why == 0 && toOwn != fromOwn)
+                why = syncDescriptor(fromFolder);
+        }
+        ::close(toFolder);
+    }
+    if (why != 0 && fromFolder >= 0 && isPlainName(fromLast) && replaceableAt(fromFolder, fromLast) == 0)
+        ::unlinkat(fromFolder, fromLast.constData(), 0);
+    if (fromFolder >= 0)
+        ::close(fromFolder);
+    if (error)
+        *error = why;
+    return why == 0;
+}
+
+bool AlbumFiles::writeWhole(const QString& name, const std::function<bool(QFile& newFile)>& write,
+                            FileWriteFailure* failure, CopyDurability durability, bool makeFolders) const
+{
+    const auto fail = [failure](int why, const QString& text = QString()) {
+        if (failure)
+            *failure = {why, text};
+        return false;
+    };
+    const auto [own, last] = splitName(name);
+    if (!isPlainName(last))
+        return fail(EISDIR);
+    int why = 0;
+    const int folder = openFolder(own, makeFolders, &why);
+    if (folder < 0)
+        return fail(why);
+    const auto closeFolder = qScopeGuard([folder] { ::close(folder); });
+    unsigned oldMode = 0;
+    if (const int at = replaceableAt(folder, last, &oldMode); at != 0)
+        return fail(at);
+    holdShared(folder);
+    // The program's marked name beside the file, which the holder of the folder removes when a kill left it.
+    QByteArray marked;
+    int fd = -1;
+    for (int attempt = 0; attempt < 8 && fd < 0; ++attempt) {
+        marked = QFile::encodeName(QFileInfo(platform::markedNameBeside(pathOf(name))).fileName());
+        do {
+            fd = ::openat(folder, marked.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY,
+                          0666);
+        } while (fd < 0 && errno == EINTR);
+        why = fd >= 0 ? 0 : errno;
+        if (why != EEXIST && why != ELOOP)
+            break;
+    }
+    if (fd < 0)
+        return fail(why == ELOOP ? EEXIST : why);
+    // The new file keeps the mode of the one it replaces.
+    if (oldMode != 0)
+        ::fchmod(fd, oldMode & 07777);
+    const auto discard = [folder, &marked] { ::unlinkat(folder, marked.constData(), 0); };
+    WholeWriteFile out;
+    if (!out.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        discard();
+        return fail(EIO, out.errorString());
+    }
+    bool ok = false;
+    errno = 0;
+    try {
+        ok = write(out);
+    } catch (...) {
+        out.close();
+        discard();
+        throw;
+    }
+    FileWriteFailure wrote;
+    if (ok) {
+        errno = 0;
+        ok = out.failure() == 0 && out.flush() && out.error() == QFileDevice::NoError;
+    }
+    if (!ok)
+        wrote = out.failure() != 0 ? FileWriteFailure{out.failure(), QString()} : FileWriteFailureOf(out, errno);
+    if (ok && durability == CopyDurability::Durable) {
+        if (const int synced = syncDescriptor(out.handle()); synced != 0) {
+            ok = false;
+            wrote = {synced, QString()};
+        }
+    }
+    errno = 0;
+    out.close();
+    if (ok && out.error() != QFileDevice::NoError) {
+        ok = false;
+        wrote = FileWriteFailureOf(out, errno);
+    }
+    if (!ok) {
+        discard();
+        if (failure)
+            *failure = wrote;
+        return false;
+    }
+    // A program killed here leaves the complete file under its marked name, for the folder's holder to remove.
+    ReachFaultPoint("file.whole");
+    why = replaceableAt(folder, last);
+    if (why == 0 && ::renameat(folder, marked.constData(), folder, last.constData()) != 0)
+        why = errno;
+    if (why == 0 && durability == CopyDurability::Durable)
+        why = syncDescriptor(folder);
+    if (why != 0) {
+        discard();
+        return fail(why);
+    }
+    return true;
+}
+
 std::optional<QString> AlbumFiles::actualName(const QString& name) const
 {
     QString found;
@@ -332,6 +653,34 @@ bool RemoveAlbumFile(const QString& path, int* error, const std::function<bool(c
     if (error)
         *error = removed || why == ENOENT ? 0 : why;
     return removed || why == ENOENT;
+}
+
+bool PlaceAlbumFile(const QString& from, const QString& to, CopyDurability durability, int* error)
+{
+    int why = 0;
+    const AlbumFiles::Located at = AlbumFiles::locate(to, &why);
+    const std::optional<QString> source = at.files ? at.files->nameOf(from) : std::nullopt;
+    if (at.files && !source)
+        why = EXDEV;
+    const bool placed = source && at.files->place(*source, at.name, durability, &why);
+    if (!placed && !source)
+        RemoveAlbumFile(from);
+    if (error)
+        *error = why;
+    return placed;
+}
+
+bool WriteAlbumFile(const QString& path, const std::function<bool(QFile& newFile)>& write, FileWriteFailure* failure,
+                    CopyDurability durability)
+{
+    int why = 0;
+    const AlbumFiles::Located at = AlbumFiles::locate(path, &why);
+    if (!at.files) {
+        if (failure)
+            *failure = {why != 0 ? why : ENOENT, QString()};
+        return false;
+    }
+    return at.files->writeWhole(at.name, write, failure, durability);
 }
 
 QString KindOfMode(unsigned mode)

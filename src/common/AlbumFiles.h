@@ -19,6 +19,10 @@
 #include <memory>
 #include <optional>
 
+class QFile;
+struct FileWriteFailure;
+enum class CopyDurability;
+
 namespace platform {
 enum class OutsideFileRefusal;
 }
@@ -40,6 +44,14 @@ public:
     static std::shared_ptr<const AlbumFiles> ofFolder(const QString& folder, int* error = nullptr);
     // The held handle whose folder holds `path` (null when none).
     static std::shared_ptr<const AlbumFiles> heldFor(const QString& path);
+    // The album file at `path` as a handle and the name inside its folder: the held handle whose folder holds it,
+    // else one opened for the folder above the file's own (of). No handle, with the error number in `error`, when
+    // that folder cannot be opened.
+    struct Located {
+        std::shared_ptr<const AlbumFiles> files;
+        QString name;
+    };
+    static Located locate(const QString& path, int* error = nullptr);
 
     ~AlbumFiles();
     AlbumFiles(const AlbumFiles&) = delete;
@@ -76,6 +88,37 @@ public:
     // beneath the folder, never through a link out of it. Nothing when no such entry stands there.
     std::optional<QString> actualName(const QString& name) const;
 
+    // ---- Writing beneath the folder. No file is written through a link, and every folder on the way is reached
+    // without leaving the folder (a link that stays inside it is followed): a name that leads out is refused with
+    // ELOOP, as a file that is itself a link is.
+
+    // Makes the folder `name` and the missing folders above it beneath the folder. False with the error number in
+    // `error` (ELOOP: one on the way leads out).
+    bool makeFolder(const QString& name, int* error = nullptr) const;
+    // Opens the folder `name` beneath the folder for its names (read-only, close-on-exec), made first when missing
+    // and `make` says so. -1 with the error number in `error`.
+    int openFolder(const QString& name, bool make = false, int* error = nullptr) const;
+    // Makes the new file `name` (write-only, O_CREAT | O_EXCL: nothing that stands at the name, a link least of
+    // all, is opened). The descriptor, or -1 with the error number in `error` (EEXIST: a file is there, ELOOP: a link
+    // is, or its folder leads out).
+    int createNew(const QString& name, int* error = nullptr) const;
+    // Makes a new file in the folder `folder` ("" the folder itself) named by `pattern`, its "XXXXXX" replaced by
+    // random letters until a name is free. The descriptor (write-only) and the name inside the folder in `made`, or
+    // -1 with the error number in `error`.
+    int createTemporary(const QString& folder, const QString& pattern, QString* made, int* error = nullptr) const;
+    // Puts the complete file `from` in the place of `to` by a rename inside the folder, replacing a file there; a
+    // link at `to` is not replaced (ELOOP). `from` is removed whenever it is not put in place. With
+    // CopyDurability::Durable the folder's new names are waited for on the medium.
+    bool place(const QString& from, const QString& to, CopyDurability durability, int* error = nullptr) const;
+    // Writes the file `name` whole: `write` fills a new file beside it under the program's marked name
+    // (".pictorum-<file name>.<tag>", platform::markedNameBeside, held from the sweep of marked temporaries while it is
+    // written), which takes the file's place once complete and keeps the mode of the file it replaces; with
+    // CopyDurability::Durable its bytes and its new name are on the medium before the call returns. A failed write
+    // leaves the file as it was. With `makeFolders` the file's folder is made when missing. False with the reason in
+    // `failure` (its error number ELOOP when the file is a link or its folder leads out of the folder).
+    bool writeWhole(const QString& name, const std::function<bool(QFile& newFile)>& write, FileWriteFailure* failure,
+                    CopyDurability durability, bool makeFolders = false) const;
+
 private:
     AlbumFiles(const QString& folder, int fd);
 
@@ -94,6 +137,12 @@ private:
 // one, may hold both names).
 bool RemoveAlbumFile(const QString& path, int* error = nullptr,
                      const std::function<bool(const QString& fileName)>& namedByAnother = {});
+// The complete album file `from` put in the place of the album file `to` of the same files folder beneath its handle
+// (AlbumFiles::place): a link at `to` is not replaced (ELOOP), `from` is removed whenever it is not put in place.
+bool PlaceAlbumFile(const QString& from, const QString& to, CopyDurability durability, int* error = nullptr);
+// The album file at `path` written whole beneath its handle (AlbumFiles::locate, AlbumFiles::writeWhole).
+bool WriteAlbumFile(const QString& path, const std::function<bool(QFile& newFile)>& write, FileWriteFailure* failure,
+                    CopyDurability durability);
 
 // What stands at a name, by its mode (a folder, a FIFO, a socket, a device), in the user's words; "" for a regular
 // file or an unknown kind.

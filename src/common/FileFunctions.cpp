@@ -723,6 +723,24 @@ bool CopyOpenFileSilent(int sourceFd, const QString& target, CopyDurability dura
         return copied;
     }
     const QString to = NativePath(target);
+    if (const std::shared_ptr<const AlbumFiles> files = AlbumFiles::heldFor(to)) {
+        // Into an open album: beneath its files handle, on the medium before it takes its name.
+        FileWriteFailure failure;
+        const bool copied = files->writeWhole(
+            *files->nameOf(to),
+            [&](QFile& out) {
+                if (!copyStream(in, out, &sourceError) || !out.flush())
+                    return false;
+                keepModificationTime(in, out);
+                return true;
+            },
+            &failure, CopyDurability::Durable, true);
+        if (!copied && sourceError != 0)
+            return sourceFailed(sourceError);
+        if (!copied && error)
+            *error = failure.error;
+        return copied;
+    }
     platform::SaveFile out(to);
     errno = 0;
     if (!QDir().mkpath(QFileInfo(to).absolutePath())) {
@@ -819,6 +837,9 @@ bool ReplaceFileWith(const QString& target, const std::function<bool(QFile& newF
 {
     if (target.isEmpty())
         return false;
+    // A file of an open album is written beneath its files handle, never by its path.
+    if (const std::shared_ptr<const AlbumFiles> files = AlbumFiles::heldFor(target))
+        return files->writeWhole(*files->nameOf(target), write, failure, CopyDurability::Cached, true);
     if (platform::isLinkPath(target)) {
         noteFailure(failure, {ELOOP, QString()});
         return false;
@@ -847,6 +868,8 @@ bool WriteFileWhole(const QString& target, const std::function<bool(QFile& newFi
 {
     if (target.isEmpty())
         return false;
+    if (const std::shared_ptr<const AlbumFiles> files = AlbumFiles::heldFor(target))
+        return files->writeWhole(*files->nameOf(target), write, failure, CopyDurability::Cached);
     if (platform::isLinkPath(target)) {
         noteFailure(failure, {ELOOP, QString()});
         return false;

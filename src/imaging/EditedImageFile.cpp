@@ -1,6 +1,8 @@
 #include "imaging/EditedImageFile.h"
 
+#include "common/AlbumFiles.h"
 #include "common/Errors.h"
+#include "common/FileFunctions.h"
 #include "common/PictureFileCheck.h"
 #include "common/ShownImage.h"
 #include "common/TiffG4.h"
@@ -9,8 +11,11 @@
 #include "platform/SaveFile.h"
 
 #include <QBuffer>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QImageWriter>
+
+#include <cerrno>
 
 namespace EditedImageFile {
 
@@ -122,6 +127,35 @@ QByteArray Encode(const QImage& image, const QByteArray& format, const QByteArra
 void Save(const QString& path, const QImage& image, const QByteArray& format, const QByteArray& original,
           const SaveFileFactory& factory)
 {
+    if (!factory) {
+        // The album's photo or drawing, written whole beneath the album's files handle: a folder that leads out of
+        // the album, or a file that is a link, is refused naming the file.
+        // A file that may not be written is not replaced (a read-only photo stays as it is).
+        if (const QFileInfo existing(path); existing.isFile() && !existing.isSymLink() && !existing.isWritable())
+            throw AppError(70, platform::writeFailureText(path, EACCES), path);
+        FileWriteFailure failure;
+        bool opened = false;
+        const bool written = WriteAlbumFile(
+            path,
+            [&](QFile& file) {
+                opened = true;
+                try {
+                    EncodeTo(&file, image, format, original);
+                } catch (const AppError&) {
+                    // A write the medium refused is told by the medium's reason, not the encoder's.
+                    if (file.error() != QFileDevice::NoError)
+                        return false;
+                    throw;
+                }
+                return true;
+            },
+            &failure, CopyDurability::Durable);
+        if (written)
+            return;
+        if (!opened)
+            throw AppError(70, failure.reasonOr(path, QStringLiteral("書き込みできません。")), path);
+        throw AppError(57, platform::writeFailureMessage(path, failure.error, failure.text), path);
+    }
     std::unique_ptr<platform::SaveFile> file = factory ? factory(path) : std::make_unique<platform::SaveFile>(path);
     if (!file)
         throw AppError(70, QStringLiteral("書き込みできません。"), path);

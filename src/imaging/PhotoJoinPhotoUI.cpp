@@ -1,6 +1,7 @@
 #include "imaging/PhotoJoinPhotoUI.h"
 
 #include "album/PhotoList.h"
+#include "common/AlbumFiles.h"
 #include "common/Errors.h"
 #include "common/FileFunctions.h"
 #include "common/MessageSeam.h"
@@ -14,6 +15,7 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -27,16 +29,32 @@
 #include <QVBoxLayout>
 
 #include <cerrno>
+#include <unistd.h>
 
 namespace {
 
 constexpr int kJoinedJpegQuality = 75;
 const QString kAskTitle = QStringLiteral("確認");
 
-// A new empty file of a unique name in `folder`, kept; "" when none can be made there.
+// A new empty file of a unique marked name in the album's folder `folder`, made beneath the album's files handle and
+// kept; "" when none can be made there.
 QString reserveFile(const QString& folder, int* error)
 {
-    return platform::newFileBeside(QDir(folder).filePath(QStringLiteral("join.tmp")), error);
+    const QString beside = QDir(folder).filePath(QStringLiteral("join.tmp"));
+    const AlbumFiles::Located at = AlbumFiles::locate(beside, error);
+    if (!at.files)
+        return QString();
+    const qsizetype slash = at.name.lastIndexOf(QLatin1Char('/'));
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        const QString made = at.name.left(slash + 1) + QFileInfo(platform::markedNameBeside(beside)).fileName();
+        if (const int fd = at.files->createNew(made, error); fd >= 0) {
+            ::close(fd);
+            return at.files->pathOf(made);
+        }
+        if (*error != EEXIST)
+            break;
+    }
+    return QString();
 }
 
 } // namespace
@@ -306,9 +324,9 @@ bool PhotoJoinPhotoUI::storeResult()
     const QString stampTemp = photoTemp.isEmpty() ? QString() : reserveFile(NativePath(photos.StampFolder()), &error);
     auto removeTemps = [&] {
         if (!photoTemp.isEmpty())
-            platform::discardFileBeside(photoTemp);
+            RemoveAlbumFile(photoTemp);
         if (!stampTemp.isEmpty())
-            platform::discardFileBeside(stampTemp);
+            RemoveAlbumFile(stampTemp);
     };
     // The message says why, naming the file that could not be written.
     auto fail = [&](const QString& why) {
@@ -322,21 +340,25 @@ bool PhotoJoinPhotoUI::storeResult()
     if (stampTemp.isEmpty())
         return fail(platform::writeFailureMessage(QDir::cleanPath(NativePath(photos.StampFolder())), error));
     {
-        // Into the new file made for it (no link: it was made anew).
-        QFile file(photoTemp);
-        QImageWriter writer(&file, "jpeg");
-        writer.setQuality(kJoinedJpegQuality);
-        errno = 0;
-        if (!file.open(QIODevice::WriteOnly | QIODevice::ExistingOnly)
-            || !writer.write(result.convertToFormat(QImage::Format_RGB888)) || !file.flush()) {
-            const FileWriteFailure failure = FileWriteFailureOf(file, errno);
-            return fail(platform::writeFailureMessage(
-                photoTemp, failure.error, failure.text.isEmpty() ? writer.errorString() : failure.text));
-        }
+        // Written whole into the new file made for it, beneath the album's files handle, and on its medium before it
+        // takes its place, as the intake's copies are.
+        QString writerError;
+        FileWriteFailure failure;
+        const QImage rgb = result.convertToFormat(QImage::Format_RGB888);
+        if (!WriteAlbumFile(
+                photoTemp,
+                [&](QFile& file) {
+                    QImageWriter writer(&file, "jpeg");
+                    writer.setQuality(kJoinedJpegQuality);
+                    const bool written = writer.write(rgb);
+                    if (!written)
+                        writerError = writer.errorString();
+                    return written;
+                },
+                &failure, CopyDurability::Durable))
+            return fail(platform::writeFailureMessage(photoTemp, failure.error,
+                                                      failure.text.isEmpty() ? writerError : failure.text));
     }
-    // The photo is on its medium before it takes its place, as the intake's copies are.
-    if (!platform::syncFile(photoTemp, &error))
-        return fail(platform::writeFailureMessage(photoTemp, error));
     try {
         PhotoImaging::SaveStampFile(PhotoImaging::MakeStamp(result, PhotoImaging::kJoinedStampSide), stampTemp);
     } catch (const AppError& e) {
@@ -350,11 +372,11 @@ bool PhotoJoinPhotoUI::storeResult()
     }
     const QString photoPath = NativePath(photo->PhotoFullPath());
     const QString stampPath = NativePath(photo->StampFullPath());
-    const bool photoPlaced = platform::placeFile(photoTemp, photoPath, &error);
-    if (!photoPlaced || !platform::placeFile(stampTemp, stampPath, &error)) {
+    const bool photoPlaced = PlaceAlbumFile(photoTemp, photoPath, CopyDurability::Cached, &error);
+    if (!photoPlaced || !PlaceAlbumFile(stampTemp, stampPath, CopyDurability::Cached, &error)) {
         photos.Remove(photo);
         if (photoPlaced)
-            QFile::remove(photoPath);
+            RemoveAlbumFile(photoPath);
         return fail(platform::writeFailureMessage(photoPlaced ? stampPath : photoPath, error));
     }
     m_joined = photo;

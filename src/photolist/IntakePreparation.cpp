@@ -1,5 +1,6 @@
 #include "photolist/IntakePreparation.h"
 
+#include "common/AlbumFiles.h"
 #include "common/FileBatches.h"
 #include "common/FileFunctions.h"
 #include "common/ImageMetadata.h"
@@ -16,6 +17,7 @@
 #include <QTemporaryFile>
 
 #include <cerrno>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -31,37 +33,50 @@ PreparedPhoto refuse(PreparedPhoto p, const QString& text, const QString& title 
 // Writes the source's bytes as read to a new file in `folder` under a temporary name with the source's modification
 // time (its writing to the disk started, not waited for: the batch flushes its copies before their rows commit, and
 // the file is only renamed into place once its row is committed). The copy holds exactly what was checked and
-// decoded: the source is not read again. The temporary name begins with a dot so that no listing of the photo
-// folder shows it as a photo. "" on failure, with `failure` telling why.
+// decoded: the source is not read again. The file is made beneath the album's files handle (a photo folder that
+// leads out of the album is refused) under a name that begins with a dot, so that no listing of the photo folder
+// shows it as a photo. "" on failure, with `failure` telling why.
 QString stageCopy(const QByteArray& bytes, const QString& folder, const QDateTime& modified, FileWriteFailure& failure)
 {
-    QTemporaryFile file(QDir(folder).filePath(QStringLiteral(".intake-XXXXXX.tmp")));
-    file.setAutoRemove(false);
-    errno = 0;
-    if (!file.open()) {
-        failure = FileWriteFailureOf(file, errno);
+    int error = 0;
+    const AlbumFiles::Located at =
+        AlbumFiles::locate(QDir(NativePath(folder)).filePath(QStringLiteral(".intake")), &error);
+    const qsizetype slash = at.name.lastIndexOf(QLatin1Char('/'));
+    QString made;
+    const int fd = at.files ? at.files->createTemporary(slash >= 0 ? at.name.left(slash) : QString(),
+                                                        QStringLiteral(".intake-XXXXXX.tmp"), &made, &error)
+                            : -1;
+    if (fd < 0) {
+        failure = {error != 0 ? error : ENOENT, QString()};
         return {};
     }
-    const QString name = file.fileName();
+    QFile file;
+    if (!file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        at.files->remove(made);
+        failure = {EIO, file.errorString()};
+        return {};
+    }
     errno = 0;
-    const bool ok = file.write(bytes) == bytes.size() && file.flush();
+    bool ok = file.write(bytes) == bytes.size() && file.flush();
     failure = ok ? FileWriteFailure() : FileWriteFailureOf(file, errno);
     if (ok) {
-        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
-                            | QFileDevice::ReadOther);
+        ::fchmod(fd, 0644);
         file.setFileTime(modified, QFileDevice::FileModificationTime);
         // The batch's flush then waits for little: the disk writes while later files are read and decoded.
         StartWritingOut(file);
     }
     errno = 0;
     file.close();
-    if (ok && file.error() != QFileDevice::NoError)
+    if (ok && file.error() != QFileDevice::NoError) {
         failure = FileWriteFailureOf(file, errno);
-    if (!ok || file.error() != QFileDevice::NoError) {
-        QFile::remove(name);
+        ok = false;
+    }
+    if (!ok) {
+        at.files->remove(made);
         return {};
     }
-    return name;
+    return at.files->pathOf(made);
 }
 
 // Reads the file at `native` whole into `bytes` through the outside files' gate (a regular file only, never waiting),
@@ -143,7 +158,7 @@ PreparedPhoto PreparePhotoFile(const QString& path, const QString& photoFolder, 
 void DiscardPreparedPhoto(PreparedPhoto& prepared)
 {
     if (!prepared.stagedPhoto.isEmpty())
-        QFile::remove(prepared.stagedPhoto);
+        RemoveAlbumFile(prepared.stagedPhoto);
     prepared.stagedPhoto.clear();
     prepared.ok = false;
 }

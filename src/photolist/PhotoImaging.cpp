@@ -1,5 +1,6 @@
 #include "photolist/PhotoImaging.h"
 
+#include "common/AlbumFiles.h"
 #include "common/Errors.h"
 #include "common/FileFunctions.h"
 #include "common/ShownImage.h"
@@ -59,14 +60,14 @@ void SaveStampFile(const QImage& stamp, const QString& path, const QString& show
     // symbolic link (it may lead out of the album) is not written through.
     if (!QFileInfo(QFileInfo(path).absolutePath()).isDir())
         throw AppError(75, QStringLiteral("パス名が無効です。"), path);
-    // Written whole (under a hidden name, then put in place: a program killed meanwhile leaves no part of a
-    // thumbnail under its name) but not waited for on the disk: the open makes a thumbnail that is missing or
-    // damaged again.
+    // Written whole beneath the album's files handle (under a hidden name, then put in place: a program killed
+    // meanwhile leaves no part of a thumbnail under its name; a thumbnail folder that leads out of the album is
+    // refused) but not waited for on the disk: the open makes a thumbnail that is missing or damaged again.
     const QImage rgb = stamp.format() == QImage::Format_RGB888 ? stamp : stamp.convertToFormat(QImage::Format_RGB888);
     FileWriteFailure failure;
     if (rgb.isNull()
-        || !WriteFileWhole(
-            path, [&rgb](QFile& file) { return rgb.save(&file, "BMP"); }, &failure))
+        || !WriteAlbumFile(
+            path, [&rgb](QFile& file) { return rgb.save(&file, "BMP"); }, &failure, CopyDurability::Cached))
         throw FileWriteError(shownAs.isEmpty() ? path : shownAs, failure.error);
 }
 

@@ -1,5 +1,7 @@
 #include "photolist/PhotoListManager.h"
 
+#include "common/AlbumFiles.h"
+
 #include "album/Album.h"
 #include "album/AlbumDatabaseDrafts.h"
 #include "album/AlbumDatabasePhotos.h"
@@ -11,6 +13,7 @@
 #include "album/ModelErrors.h"
 #include "album/PhotoList.h"
 #include "album/RecMail.h"
+#include "common/AlbumFiles.h"
 #include "common/AppState.h"
 #include "common/DiagnosticLog.h"
 #include "common/FaultPoints.h"
@@ -92,7 +95,8 @@ QString albumFile(const QString& folder, const QString& name)
 void placeCopy(const QString& staged, const QString& target)
 {
     int error = 0;
-    if (!platform::placeFile(staged, target, &error))
+    // Beneath the album's files handle: a photo or thumbnail folder that leads out of the album takes nothing.
+    if (!PlaceAlbumFile(staged, target, CopyDurability::Cached, &error))
         throw FileWriteError(target, error);
 }
 
@@ -116,13 +120,18 @@ bool flushPhotoCopies(const QStringList& copies)
 // `error` (the error number, 0 when the picture was not taken) when it cannot be.
 bool writeJpeg(const QImage& image, const QString& path, int* error)
 {
-    platform::SaveFile file(path);
-    QImageWriter writer(&file, "jpeg");
-    writer.setQuality(PhotoImaging::kPhotoJpegQuality);
-    if (file.open(QIODevice::WriteOnly) && writer.write(image.convertToFormat(QImage::Format_RGB888)) && file.commit())
-        return true;
-    *error = file.failure();
-    return false;
+    FileWriteFailure failure;
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
+    const bool written = WriteAlbumFile(
+        path,
+        [&rgb](QFile& file) {
+            QImageWriter writer(&file, "jpeg");
+            writer.setQuality(PhotoImaging::kPhotoJpegQuality);
+            return writer.write(rgb);
+        },
+        &failure, CopyDurability::Durable);
+    *error = written ? 0 : failure.error;
+    return written;
 }
 
 // A drawing rendered on white at `size`; null (with the reason) for a size that is not positive or too large.
@@ -418,9 +427,10 @@ PhotoListManager::StagedFile PhotoListManager::stagedFile(const QString& folder,
 void PhotoListManager::removeStaged(const StagedFiles& files)
 {
     for (const StagedFile& f : files) {
-        QFile::remove(f.staged);
-        if (!platform::isLinkPath(f.target)) // never put there by the intake
-            QFile::remove(f.target);
+        // Beneath the album's files handle; a link at the target was never put there by the intake.
+        RemoveAlbumFile(f.staged);
+        if (!platform::isLinkPath(f.target))
+            RemoveAlbumFile(f.target);
     }
 }
 

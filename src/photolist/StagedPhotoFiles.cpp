@@ -1,6 +1,7 @@
 #include "photolist/StagedPhotoFiles.h"
 
 #include "album/IntakeLeftovers.h"
+#include "common/AlbumFiles.h"
 #include "common/Errors.h"
 #include "common/FileFunctions.h"
 #include "common/PictureFileCheck.h"
@@ -33,9 +34,17 @@ QString StagedPhotoFiles::copy(const QString& source, const QString& target)
     platform::OutsideFileRefusal refusal = platform::OutsideFileRefusal::None;
     if (!platform::openOutsideFile(source, in, &refusal, platform::OutsideFileLimits{kMaxSourceBytes}))
         throw AppError(75, source + QStringLiteral(" : ") + platform::outsideFileRefusalText(refusal), source);
+    // Made new beneath the album's files handle (a staged file a kill left there replaced): a folder that leads out
+    // of the album, or a link at the staged name, is refused.
     int error = 0;
-    const int fd = platform::openForWriting(staged, O_WRONLY | O_CREAT | O_TRUNC, &error);
-    QFile out(staged);
+    const AlbumFiles::Located at = AlbumFiles::locate(staged, &error);
+    int fd = -1;
+    if (at.files) {
+        fd = at.files->createNew(at.name, &error);
+        if (fd < 0 && error == EEXIST && at.files->remove(at.name))
+            fd = at.files->createNew(at.name, &error);
+    }
+    QFile out;
     if (fd < 0)
         throw FileWriteError(staged, error);
     errno = 0;
@@ -63,7 +72,7 @@ bool StagedPhotoFiles::place()
         if (f.placed)
             continue;
         int error = 0;
-        f.placed = platform::placeFile(f.staged, f.target, &error);
+        f.placed = PlaceAlbumFile(f.staged, f.target, CopyDurability::Cached, &error);
         if (!f.placed && all)
             m_failure = platform::writeFailureMessage(f.target, error);
         all = all && f.placed;
@@ -74,6 +83,6 @@ bool StagedPhotoFiles::place()
 void StagedPhotoFiles::removeAll()
 {
     for (const File& f : std::as_const(m_files))
-        QFile::remove(f.placed ? f.target : f.staged);
+        RemoveAlbumFile(f.placed ? f.target : f.staged);
     m_files.clear();
 }

@@ -150,8 +150,13 @@ constexpr qint64 kMostFolderWaitMs = 5000;
 int holdFolder(const QString& folder)
 {
     const int fd = openFolderForLock(folder);
-    if (fd < 0)
-        return -1;
+    if (fd >= 0)
+        holdOpenFolder(fd);
+    return fd;
+}
+
+void holdOpenFolder(int fd)
+{
     // A sweep holds the folder only while it looks at its names: the writer waits for it, a few seconds at most. A
     // lock held longer is no sweep's (another program holds the folder for good), and the writer goes on without it:
     // what such a program might take is at worst the writer's own new file, which then fails, the old one kept.
@@ -167,7 +172,6 @@ int holdFolder(const QString& folder)
         QThread::msleep(ulong(pause));
         pause = std::min(pause * 2, 50);
     }
-    return fd;
 }
 
 void releaseFolder(int fd)

@@ -67,6 +67,8 @@ int RemoveMarkedTemporaries(const QString& folder, const QString& fileName);
 // is waited for a few seconds at most; a folder another program keeps locked longer is written in without the hold.
 // The descriptor to let go with releaseFolder (-1 when the folder cannot be opened).
 int holdFolder(const QString& folder);
+// The same hold of a folder already open (`fd`), released by closing it.
+void holdOpenFolder(int fd);
 void releaseFolder(int fd);
 // The next run of a writer that has no holder of its file (an output, a list, a master file) removes from `folder`
 // the marked temporaries of the file named `fileName` a killed run left there: only while no writer holds the folder

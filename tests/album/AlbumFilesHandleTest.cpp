@@ -7,16 +7,21 @@
 
 #include "AlbumFileFixture.h"
 
+#include "album/AlbumBackup.h"
 #include "album/AlbumFolderBackup.h"
 #include "album/AlbumTrust.h"
 #include "common/AlbumFiles.h"
 #include "common/PictureFileCheck.h"
 #include "common/ShownImage.h"
 #include "common/StringFunctions.h"
+#include "imaging/EditedImageFile.h"
+#include "photolist/PhotoListManager.h"
 
 #include <QBuffer>
+#include <QCryptographicHash>
 #include <QDirIterator>
 #include <QImage>
+#include <QMap>
 #include <QScopeGuard>
 
 #include <cerrno>
@@ -271,6 +276,162 @@ TEST_F(HandleTest, AnAlbumWhoseFilesFolderIsALinkIsNotOpened)
         << seam.texts().first().toStdString();
     EXPECT_EQ(QDir(files + QStringLiteral("BackUp")).entryList(QDir::Dirs | QDir::NoDotAndDotDot), before);
     EXPECT_TRUE(QFileInfo::exists(files + QStringLiteral("Photo/P0000001.JPG")));
+}
+
+// ---- The writers -------------------------------------------------------------------------------------------------
+
+// How the folder a writer writes in is changed between the open and the write.
+enum class Change {
+    FolderOut,    // the folder exchanged for a link to the user's folder
+    FileOut,      // the file written a link to the user's file (the backup: the files folder itself exchanged for a
+                  // link to the user's folder, the album's own folder renamed away)
+    FolderInside, // the folder exchanged for a link to a folder inside the files folder
+};
+
+// A writer of the open album's files: the folder it writes in, the file it writes there, and the write itself (true
+// when done; the text of its refusal in `text`, or the name of a file it named itself when done).
+struct Writer {
+    const char* name;
+    const char* folder;
+    const char* file;
+    std::function<bool(QString* text)> write;
+};
+
+// Every file below `folder` with a digest of its bytes (links as "-> target").
+QMap<QString, QByteArray> snapshot(const QString& folder)
+{
+    QMap<QString, QByteArray> files;
+    const auto digest = [](const QByteArray& bytes) {
+        return QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex();
+    };
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo f(it.next());
+        files.insert(f.absoluteFilePath(),
+                     f.isSymLink()   ? "-> " + f.symLinkTarget().toUtf8()
+                         : f.isDir() ? QByteArray("<folder>")
+                                     : digest(testsupport::readFile(f.absoluteFilePath())));
+    }
+    return files;
+}
+
+TEST_F(HandleTest, EveryWriterWritesBeneathTheHandle)
+{
+    const QString source = state.dir() + QStringLiteral("/取込元/IMG_0001.JPG");
+    testsupport::writeFile(source, jpegWith("INTAKE", qRgb(10, 100, 10)));
+    const Writer writers[] = {
+        {"intake", "Photo", "P0000002.JPG",
+         [&](QString* text) {
+             PhotoListManager manager;
+             manager.setPhotoList(session.album()->photoList().get());
+             manager.setAlbumVersionSource([] { return QStringLiteral("16.0.1"); });
+             const PhotoPtr added = manager.AddPhotoFromFile(source);
+             manager.setPhotoList(nullptr);
+             if (added)
+                 *text = added->PhotoFileName(); // the new photo's name
+             return bool(added);
+         }},
+        {"thumbnail write", "Stamp", "P0000001.BMP",
+         [&](QString* text) {
+             try {
+                 PhotoListManager::MakeStampFile(files + QStringLiteral("Photo/P0000001.JPG"),
+                                                 files + QStringLiteral("Stamp/P0000001.BMP"));
+                 return true;
+             } catch (const AppError& e) {
+                 *text = e.description();
+                 return false;
+             }
+         }},
+        {"editor save", "Photo", "P0000001.JPG",
+         [&](QString* text) {
+             QImage edited(16, 8, QImage::Format_RGB32);
+             edited.fill(qRgb(5, 6, 7));
+             try {
+                 EditedImageFile::Save(files + QStringLiteral("Photo/P0000001.JPG"), edited, "jpeg");
+                 return true;
+             } catch (const AppError& e) {
+                 *text = e.description();
+                 return false;
+             }
+         }},
+        {"backup generation", "BackUp", nullptr,
+         [&](QString*) {
+             return AutoBackupAlbum(site, QStringLiteral("b00"), &session.album()->databaseConnection())
+                 == BackupResult::Done;
+         }},
+    };
+    const Change changes[] = {Change::FolderOut, Change::FileOut, Change::FolderInside};
+    const QString ownSite = ownFolder + QStringLiteral("/現場A.Files"); // the user's own album's files folder
+    testsupport::writeFile(ownSite + QStringLiteral("/BackUp/mine.txt"), mine);
+    QDir().mkpath(files + QStringLiteral("BackUp"));
+    for (const Writer& w : writers) {
+        for (const Change change : changes) {
+            SCOPED_TRACE(std::string(w.name) + " / " + std::to_string(int(change)));
+            const QString folder = files + QLatin1String(w.folder);
+            const QString moved = folder + QStringLiteral(".real");
+            const bool backup = w.file == nullptr;
+            // What is changed, and where the writer's file is then found inside the album.
+            QString changed;
+            QString original;
+            if (change == Change::FileOut && backup) {
+                changed = QDir::cleanPath(files);
+                original = changed + QStringLiteral(".away");
+                ASSERT_TRUE(QDir().rename(changed, original));
+                ASSERT_TRUE(QFile::link(ownSite, changed));
+            } else if (change == Change::FileOut) {
+                changed = folder + QLatin1Char('/') + QLatin1String(w.file);
+                original = changed + QStringLiteral(".kept");
+                ASSERT_TRUE(QDir().rename(changed, original) || !QFileInfo::exists(changed));
+                ASSERT_TRUE(QFile::link(ownFolder + QStringLiteral("/P0000001.JPG"), changed));
+            } else {
+                changed = folder;
+                original = moved;
+                ASSERT_TRUE(QDir().rename(folder, moved));
+                ASSERT_TRUE(QFile::link(
+                    change == Change::FolderOut ? ownFolder : QString::fromLatin1(w.folder) + ".real", folder));
+            }
+            const auto restore = qScopeGuard([&] {
+                QFile::remove(changed);
+                QDir().rename(original, changed);
+            });
+            const QMap<QString, QByteArray> outside = snapshot(ownFolder);
+            seam.clear();
+            resolved.clear();
+            QString text;
+            const bool done = w.write(&text);
+            // Nothing written outside the album: the user's folder byte for byte as it was.
+            EXPECT_EQ(snapshot(ownFolder), outside);
+            EXPECT_EQ(leaked(), QString());
+            for (const QString& r : std::as_const(resolved))
+                EXPECT_FALSE(r.startsWith(ownFolder)) << r.toStdString();
+            if (change == Change::FolderInside || (backup && change == Change::FileOut)) {
+                // A link that stays inside is followed; the backup goes on in the files folder the album holds.
+                EXPECT_TRUE(done) << (text + seam.texts().join(QLatin1Char('|'))).toStdString();
+                const QString written = backup
+                    ? original + (change == Change::FileOut ? QStringLiteral("/BackUp") : QString())
+                    : original + QLatin1Char('/') + (text.isEmpty() ? QLatin1String(w.file) : text);
+                if (backup)
+                    EXPECT_FALSE(QDir(written).entryList({QStringLiteral("2*")}, QDir::Dirs).isEmpty());
+                else
+                    EXPECT_TRUE(QFileInfo(written).isFile() && !QFileInfo(written).isSymLink());
+                continue;
+            }
+            EXPECT_FALSE(done);
+            if (backup)
+                continue; // the open says "バックアップファイルの生成に失敗しました。"
+            // The refusal names the file (or the folder that leads out), once.
+            if (text.isEmpty()) {
+                ASSERT_EQ(seam.texts().size(), 1) << seam.texts().join(QLatin1Char('|')).toStdString();
+                text = seam.texts().first();
+            } else {
+                EXPECT_TRUE(seam.texts().isEmpty()) << seam.texts().join(QLatin1Char('|')).toStdString();
+            }
+            const QString named = change == Change::FolderOut ? QDir::cleanPath(folder) : changed;
+            EXPECT_TRUE(text.contains(named) || text.contains(QDir::toNativeSeparators(named))) << text.toStdString();
+        }
+    }
+    EXPECT_TRUE(session.isOpen());
 }
 
 } // namespace album_AlbumFilesHandleTest

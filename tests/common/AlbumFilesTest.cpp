@@ -3,6 +3,7 @@
 // wherever on the way they stand, and a folder exchanged for a link after the open leading nowhere outside.
 #include "common/AlbumFiles.h"
 
+#include "common/Errors.h"
 #include "common/FileFunctions.h"
 #include "common/PictureFileCheck.h"
 #include "common/ShownImage.h"
@@ -14,9 +15,12 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 
+#include "FullMedium.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <stdexcept>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -253,6 +257,122 @@ TEST_P(AlbumFilesTest, NamesOfTheFolderAndWhatStandsThere)
     EXPECT_EQ(KindOfMode(mode), QStringLiteral("FIFO"));
     EXPECT_LT(handle->openRegularFile(QStringLiteral("Photo/none.JPG"), &refusal, &error), 0);
     EXPECT_EQ(refusal, platform::OutsideFileRefusal::Missing);
+}
+
+// ---- Writing beneath the handle ---------------------------------------------------------------------------------
+
+struct WriteCase {
+    const char* name;
+    const char* linkAt;  // the name made a link ("" none)
+    const char* target;  // its target ("<outside>" replaced)
+    const char* written; // the name written
+    int error;           // 0: written, at `landsAt`; else the error number of the refusal
+    const char* landsAt; // where the new bytes are then found (a name inside the files folder)
+};
+
+// A file written whole beneath a handle held since before the change: a link out of the files folder, wherever on the
+// way it stands, and a file that is itself a link are refused (ELOOP), nothing of the user's written or left beside
+// it; a folder linked inside the files folder is written in.
+TEST_P(AlbumFilesTest, WritesGoBeneathTheHandleAndNeverThroughALinkOut)
+{
+    const WriteCase cases[] = {
+        {"a file of the album", "", "", "Photo/P0000001.JPG", 0, "Photo/P0000001.JPG"},
+        {"a new file in a new folder", "", "", "Board/New/B0000001.JPG", 0, "Board/New/B0000001.JPG"},
+        {"a file that links out", "Photo/P0000001.JPG", "<outside>/P0000001.JPG", "Photo/P0000001.JPG", ELOOP, ""},
+        {"a file that links inside", "Photo/P0000001.JPG", "../Draft/D0000001.JPG", "Photo/P0000001.JPG", ELOOP, ""},
+        {"a folder exchanged for a link out", "Photo", "<outside>", "Photo/P0000001.JPG", ELOOP, ""},
+        {"a folder linked inside", "Photo", "Draft", "Photo/D0000001.JPG", 0, "Draft/D0000001.JPG"},
+    };
+    for (const WriteCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(files).removeRecursively();
+        put(at(QStringLiteral("Photo/P0000001.JPG")), "INSIDE-PHOTO");
+        put(at(QStringLiteral("Draft/D0000001.JPG")), "INSIDE-DRAWING");
+        ASSERT_TRUE(QFile::setPermissions(at(QStringLiteral("Draft/D0000001.JPG")),
+                                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup));
+        const std::shared_ptr<const AlbumFiles> held = AlbumFiles::hold(files);
+        ASSERT_TRUE(held);
+        if (*c.linkAt)
+            link(QString::fromUtf8(c.target).replace(QStringLiteral("<outside>"), outside), QString::fromUtf8(c.linkAt));
+        FileWriteFailure failure;
+        const bool written = held->writeWhole(
+            QString::fromUtf8(c.written), [](QFile& f) { return f.write("NEW-BYTES") == 9; }, &failure,
+            CopyDurability::Durable, true);
+        EXPECT_EQ(written, c.error == 0);
+        EXPECT_EQ(failure.error, c.error);
+        EXPECT_EQ(QDir(outside).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  (QStringList{QStringLiteral("D0000001.JPG"), QStringLiteral("P0000001.JPG")}));
+        EXPECT_EQ(readAll(::open(QFile::encodeName(outside + QStringLiteral("/P0000001.JPG")).constData(), O_RDONLY)),
+                  "USER-OWN");
+        if (c.error == 0) {
+            const QFileInfo landed(at(QString::fromUtf8(c.landsAt)));
+            EXPECT_FALSE(landed.isSymLink());
+            EXPECT_EQ(readAll(::open(QFile::encodeName(landed.filePath()).constData(), O_RDONLY)), "NEW-BYTES");
+            // The file replaced keeps its mode; no marked file is left beside it.
+            struct stat st {};
+            if (QByteArray(c.landsAt) == "Draft/D0000001.JPG") {
+                ASSERT_EQ(::stat(QFile::encodeName(landed.filePath()).constData(), &st), 0);
+                EXPECT_EQ(st.st_mode & 0777, 0640u);
+            }
+            EXPECT_EQ(landed.dir().entryList({QStringLiteral(".pictorum-*")}, QDir::Files | QDir::Hidden),
+                      QStringList());
+        } else {
+            EXPECT_EQ(readAll(::open(QFile::encodeName(at(QStringLiteral("Draft/D0000001.JPG"))).constData(), O_RDONLY)),
+                      "INSIDE-DRAWING");
+        }
+    }
+}
+
+// A write that fails (the writer gives up, or the medium refuses its bytes) leaves the file as it was and nothing
+// beside it, and says why by the error number the callers name the file with; the intake's temporary is made new
+// under its pattern, and a rename onto a link replaces nothing and takes the new file away.
+TEST_P(AlbumFilesTest, AFailedWriteLeavesTheFileAsItWas)
+{
+    const std::shared_ptr<const AlbumFiles> held = AlbumFiles::hold(files);
+    ASSERT_TRUE(held);
+    const QString name = QStringLiteral("Photo/P0000001.JPG");
+    const auto unchanged = [&] {
+        EXPECT_EQ(readAll(::open(QFile::encodeName(at(name)).constData(), O_RDONLY)), "INSIDE-PHOTO");
+        EXPECT_EQ(QDir(at(QStringLiteral("Photo"))).entryList(QDir::Files | QDir::Hidden),
+                  QStringList{QStringLiteral("P0000001.JPG")});
+    };
+    FileWriteFailure failure;
+    EXPECT_FALSE(held->writeWhole(name, [](QFile&) { return false; }, &failure, CopyDurability::Cached));
+    unchanged();
+    EXPECT_THROW(held->writeWhole(
+                     name, [](QFile&) -> bool { throw std::runtime_error("encoder"); }, &failure,
+                     CopyDurability::Cached),
+                 std::runtime_error);
+    unchanged();
+    for (const testsupport::MediumKind kind : {testsupport::MediumKind::FileSizeLimit}) {
+        testsupport::FullMedium medium(kind, dir.path(), 4096);
+        medium.run([&] {
+            EXPECT_FALSE(held->writeWhole(
+                name, [](QFile& f) { return f.write(QByteArray(64 * 1024, 'x')) > 0 && f.flush(); }, &failure,
+                CopyDurability::Durable));
+        });
+        EXPECT_EQ(failure.error, medium.error());
+        EXPECT_EQ(FileWriteError(at(name), failure.error).description(), medium.refusal(at(name)));
+        unchanged();
+    }
+
+    QString made;
+    int error = 0;
+    const int fd = held->createTemporary(QStringLiteral("Photo"), QStringLiteral(".intake-XXXXXX.tmp"), &made, &error);
+    ASSERT_GE(fd, 0) << error;
+    ::close(fd);
+    EXPECT_TRUE(made.startsWith(QStringLiteral("Photo/.intake-")) && made.endsWith(QStringLiteral(".tmp")))
+        << made.toStdString();
+    EXPECT_LT(held->createNew(made, &error), 0);
+    EXPECT_EQ(error, EEXIST);
+    link(outside + QStringLiteral("/P0000001.JPG"), QStringLiteral("Photo/P0000009.JPG"));
+    EXPECT_LT(held->createNew(QStringLiteral("Photo/P0000009.JPG"), &error), 0);
+    EXPECT_EQ(error, ELOOP);
+    EXPECT_FALSE(held->place(made, QStringLiteral("Photo/P0000009.JPG"), CopyDurability::Durable, &error));
+    EXPECT_EQ(error, ELOOP);
+    EXPECT_FALSE(QFileInfo::exists(at(made)));
+    EXPECT_EQ(readAll(::open(QFile::encodeName(outside + QStringLiteral("/P0000001.JPG")).constData(), O_RDONLY)),
+              "USER-OWN");
 }
 
 INSTANTIATE_TEST_SUITE_P(Resolutions, AlbumFilesTest,

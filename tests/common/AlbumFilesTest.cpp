@@ -20,6 +20,10 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
+#include <future>
+#include <thread>
+#include <sys/file.h>
 #include <stdexcept>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -382,3 +386,38 @@ INSTANTIATE_TEST_SUITE_P(Resolutions, AlbumFilesTest,
                          });
 
 } // namespace common_AlbumFilesTest
+
+namespace album_files_folder_lock {
+
+// A folder another program keeps locked for good holds no writer of the album's files: the writer waits a few seconds
+// for what could be a sweep, then writes.
+TEST(AlbumFilesWriting, AFolderLockedForGoodByAnotherProgramHoldsNoWriter)
+{
+    QTemporaryDir dir;
+    const QString files = dir.path() + QStringLiteral("/現場.Files");
+    ASSERT_TRUE(QDir().mkpath(files + QStringLiteral("/Photo")));
+    const std::shared_ptr<const AlbumFiles> held = AlbumFiles::hold(files);
+    ASSERT_TRUE(held);
+    const int other =
+        ::open(QFile::encodeName(files + QStringLiteral("/Photo")).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(::flock(other, LOCK_EX), 0);
+    std::promise<bool> written;
+    std::future<bool> done = written.get_future();
+    std::thread writer([&] {
+        FileWriteFailure failure;
+        written.set_value(held->writeWhole(
+            QStringLiteral("Photo/P0000001.JPG"), [](QFile& f) { return f.write("NEW") == 3; }, &failure,
+            CopyDurability::Cached));
+    });
+    const bool ended = done.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    ::close(other); // lets a writer still waiting go, so that the thread ends either way
+    writer.join();
+    EXPECT_TRUE(ended) << "still waiting after 10 s";
+    EXPECT_TRUE(done.get());
+    QFile landed(files + QStringLiteral("/Photo/P0000001.JPG"));
+    ASSERT_TRUE(landed.open(QIODevice::ReadOnly));
+    EXPECT_EQ(landed.readAll(), "NEW");
+}
+
+} // namespace album_files_folder_lock

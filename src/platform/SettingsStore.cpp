@@ -177,11 +177,14 @@ std::optional<QString> unescapeValue(const QByteArray& value)
     };
     skipBlanks();
     qsizetype chopLimit = 0;
+    bool keepBlanks = false; // a value ended by a backslash that escapes nothing keeps its blanks, as QSettings does
     while (i < size) {
         const char c = value.at(i);
         if (c == '\\') {
-            if (++i >= size)
+            if (++i >= size) {
+                keepBlanks = true;
                 break;
+            }
             const char e = value.at(i++);
             bool known = false;
             for (const auto& code : codes) {
@@ -230,7 +233,7 @@ std::optional<QString> unescapeValue(const QByteArray& value)
             i = j;
         }
     }
-    if (!quoted)
+    if (!quoted && !keepBlanks)
         chopBlanks(text, chopLimit);
     if (list)
         return std::nullopt;

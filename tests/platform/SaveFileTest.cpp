@@ -647,6 +647,9 @@ TEST(SettingsStoreTest, ValuesReadAsQSettingsReadsThem)
         EXPECT_EQ(store.read(QStringLiteral("system"), QStringLiteral("rect"), QStringLiteral("<none>")), QString());
         return true;
     });
+    // The last value of a file ended by a backslash that escapes nothing keeps the blanks before it.
+    testsupport::writeFile(file, "[system]\r\nend=a \\");
+    sameAsQSettings({{QStringLiteral("system"), QStringLiteral("end")}});
 }
 
 // A value of no section is one of the file's general part, as QSettings reads and writes it: what is written so reads

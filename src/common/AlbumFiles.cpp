@@ -37,13 +37,11 @@ void record(const QString& folder, const QString& name, int error)
 {
     if (!g_recording.load(std::memory_order_relaxed))
         return;
-    AlbumFilesRecorder recorder;
-    {
-        QMutexLocker lock(&g_recorderMutex);
-        recorder = g_recorder;
-    }
-    if (recorder)
-        recorder(folder, name, error);
+    // Names are resolved on the copy and picture threads too: the recorder is told of one at a time, so that what it
+    // collects needs no lock of its own.
+    QMutexLocker lock(&g_recorderMutex);
+    if (g_recorder)
+        g_recorder(folder, name, error);
 }
 
 // `path` with "/" separators, absolute and without "." and ".." names.

@@ -154,8 +154,8 @@ QString AlbumFilesRefusalText(const QString& folder, int error);
 
 // ---- Test seam ------------------------------------------------------------------------------------------------
 
-// Told of every name a handle resolves: the handle's folder, the name inside it, and the error number (0 when it was
-// opened).
+// Told of every name a handle resolves, on whatever thread resolves it but one name at a time: the handle's folder,
+// the name inside it, and the error number (0 when it was opened). It must not resolve names itself.
 using AlbumFilesRecorder = std::function<void(const QString& folder, const QString& name, int error)>;
 // Installs `recorder` (an empty function removes it).
 void setAlbumFilesRecorder(AlbumFilesRecorder recorder);

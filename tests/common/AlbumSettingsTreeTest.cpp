@@ -5,6 +5,7 @@
 #include "TestSupport.h"
 
 #include "common/StandardDefinition.h"
+#include "common/XmlStream.h"
 #include "platform/TextCodec.h"
 
 #include <QTemporaryDir>
@@ -149,6 +150,111 @@ TEST(AlbumSettingsTree, HoldsAllButTheListsAndIsEachReadersOwn)
     EXPECT_EQ(albumNameOf(second), QStringLiteral("第1工区"));
     EXPECT_EQ(second.documentElement().firstChildElement(QStringLiteral("FolderList")).childElements().size(), 1);
     EXPECT_EQ(albumNameOf(first), QStringLiteral("書き換え"));
+}
+
+// The sections of the tree with their numbers of children, the album name and the print layout's form: what the
+// readers of an open take.
+QString shapeOf(const XmlDocument& tree)
+{
+    if (!tree)
+        return QStringLiteral("<no tree>");
+    QStringList sections;
+    for (const XmlNode& child : tree.documentElement().childElements())
+        sections << child.name() + QLatin1Char(':') + QString::number(child.childElements().size());
+    return sections.join(QLatin1Char(' ')) + QLatin1Char('|') + albumNameOf(tree) + QLatin1Char('|')
+        + tree.documentElement().firstChildElement(QStringLiteral("ReportStyle")).attribute(QStringLiteral("FormatName"));
+}
+
+// The file as a full save writes it: the text, then the note of where its lists' contents lie and of its digest.
+QByteArray withNote(const QByteArray& body, const QList<QPair<qint64, qint64>>& lists)
+{
+    AlbumSettingsDigest digest;
+    digest.add(body);
+    return body + AlbumSettingsListsNote(lists, body.size(), digest.value());
+}
+
+// The contents of the photo and drawing lists of a settings file: after each start tag, up to its end tag.
+QList<QPair<qint64, qint64>> listsOf(const QByteArray& body)
+{
+    QList<QPair<qint64, qint64>> lists;
+    for (const QByteArray list : {QByteArray("PhotoList"), QByteArray("DraftList")}) {
+        const qint64 from = body.indexOf("<" + list + ">") + list.size() + 2;
+        lists.append({from, body.indexOf("</" + list + ">")});
+    }
+    return lists;
+}
+
+// A file as its full save wrote it is read without its lists' contents, giving the tree a parse of the whole file
+// gives; a file whose bytes are not those of its note (changed after the save, damaged, or a note made up) is parsed
+// as a whole, and refused when it does not read so.
+TEST(AlbumSettingsTree, PassesOverTheListsOfAFileAsItsSaveWroteIt)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QByteArray body = settingsFile(QStringLiteral("第1工区"), 6000);
+    const QList<QPair<qint64, qint64>> lists = listsOf(body);
+    const QByteArray saved = withNote(body, lists);
+    const QString wholeShape = shapeOf(ParseXmlPruned(body, &AlbumSettingsKeepsChildren));
+    ASSERT_TRUE(wholeShape.startsWith(QStringLiteral("AlbumPropertyList:1 FolderList:1 PhotoList:0 DraftList:0")))
+        << wholeShape.toStdString();
+    const QByteArray note = saved.mid(body.size());
+    // The same size, a byte of a photo's tag changed after the save: no longer XML.
+    QByteArray damaged = saved;
+    damaged.replace("<Photo Key=\"P0003000\"", "<Photo Key<\"P0003000\"");
+    ASSERT_EQ(damaged.size(), saved.size());
+    QByteArray retitled = saved;
+    retitled.replace(platform::toCp932(QStringLiteral("掘削 0003000")), platform::toCp932(QStringLiteral("掘鑿 0003000")));
+    ASSERT_NE(retitled, saved);
+    const auto noteSaying = [&](const QByteArray& text) { return body + "<!--lists " + text + "-->\r\n"; };
+    const QByteArray digestText = note.mid(note.indexOf(" digest ") + 8).chopped(5);
+    const qint64 rootTag = body.indexOf("<OrvaneAlbum");
+
+    enum Parse { Lists, Whole, Twice, UpToTheDamage };
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        QString shape;
+        Parse parse;
+    } rows[] = {
+        {"as the save wrote it", saved, wholeShape, Lists},
+        {"a tag in the photo list damaged after the save", damaged, QStringLiteral("<no tree>"), UpToTheDamage},
+        {"a photo title changed after the save", retitled, wholeShape, Twice},
+        {"the note's digest another", noteSaying(note.mid(10, note.indexOf(" digest ") - 10) + " digest 1-2"),
+         wholeShape, Twice},
+        {"the note cut short", saved.chopped(7), QStringLiteral("<no tree>"), Whole},
+        {"a comment after the root that is no note", noteSaying("some words"), wholeShape, Whole},
+        {"ranges reversed",
+         noteSaying(QByteArray::number(lists[1].first) + '-' + QByteArray::number(lists[1].second) + ' '
+                    + QByteArray::number(lists[0].first) + '-' + QByteArray::number(lists[0].second) + " body "
+                    + QByteArray::number(body.size()) + " digest " + digestText),
+         wholeShape, Whole},
+        {"a range past the body",
+         noteSaying("10-" + QByteArray::number(body.size() + 1) + " body " + QByteArray::number(body.size())
+                    + " digest " + digestText),
+         wholeShape, Whole},
+        {"numbers too large",
+         noteSaying("1-99999999999999999999999 body " + QByteArray::number(body.size()) + " digest " + digestText),
+         wholeShape, Whole},
+        {"another size of the body",
+         noteSaying("10-20 body " + QByteArray::number(body.size() - 1) + " digest " + digestText), wholeShape, Whole},
+        {"a range through the root's start tag, the digest right",
+         withNote(body, {{rootTag + 3, rootTag + 40}}), wholeShape, Twice},
+    };
+    int n = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString file = dir.path() + QStringLiteral("/現場%1.qma").arg(++n);
+        testsupport::writeFile(file, row.bytes);
+        const qint64 before = AlbumSettingsTreeBytesParsed();
+        EXPECT_EQ(shapeOf(ReadAlbumSettingsTree(file)), row.shape);
+        const qint64 parsed = AlbumSettingsTreeBytesParsed() - before;
+        switch (row.parse) {
+        case Lists: EXPECT_LT(parsed, body.size() / 20); break;
+        case Whole: EXPECT_EQ(parsed, row.bytes.size()); break;
+        case Twice: EXPECT_GT(parsed, row.bytes.size()); break;
+        case UpToTheDamage: EXPECT_GT(parsed, row.bytes.size() / 3); break;
+        }
+    }
 }
 
 } // namespace

@@ -9,6 +9,8 @@
 #include <QMutex>
 #include <QMutexLocker>
 
+#include <sodium.h>
+
 #include <array>
 #include <atomic>
 #include <functional>
@@ -17,11 +19,10 @@
 namespace {
 
 // The file is read a piece at a time into one buffer used over and over: a buffer of the whole file would cost its
-// allocation too, page by page, which on a busy machine is more than its copy. Each piece is hashed, with the digest
-// of the pieces before it as its seed, twice, from two independent seeds: bytes that differ from the ones kept pass
-// for them only by a chance of one in 2^128.
+// allocation too, page by page, which on a busy machine is more than its copy. Each piece is hashed (a digest of 128
+// bits, AlbumSettingsDigest): bytes that differ from the ones kept pass for them only by a chance of one in 2^128.
 constexpr qsizetype kPiece = AlbumSettingsDigest::kPiece;
-using Digest = std::array<size_t, 2>;
+using Digest = AlbumSettingsDigest::Value;
 
 // What a read of a whole file found: the number of its bytes and their digest.
 struct FileBytes {
@@ -74,7 +75,7 @@ std::optional<ListsNote> noteOf(QByteArrayView tail, qint64 fileSize)
         return std::nullopt;
     for (int i = 0; i < 2; ++i) {
         bool ok = false;
-        note.digest[size_t(i)] = size_t(digest.at(i).toULongLong(&ok, 16));
+        note.digest[size_t(i)] = digest.at(i).toULongLong(&ok, 16);
         if (!ok)
             return std::nullopt;
     }
@@ -97,10 +98,11 @@ std::optional<ListsNote> noteOf(QByteArrayView tail, qint64 fileSize)
 
 // Reads the file at `path` through the gate, each piece filled whole (the last one shorter, maybe empty) and handed
 // to `take` with its place in the file and whether it is the last; nothing when the file is refused or fails to read,
-// or when it holds more than `most` bytes. With `note`, the note of a full save at the file's end is looked for first.
+// or when it holds more than `most` bytes. With `note`, the note of a full save at the file's end is looked for first,
+// and `body` given the digest of the bytes before it.
 std::optional<FileBytes> readPieces(const QString& path, qsizetype most,
                                     const std::function<void(QByteArrayView, qint64, bool)>& take,
-                                    std::optional<ListsNote>* note = nullptr)
+                                    std::optional<ListsNote>* note = nullptr, std::optional<Digest>* body = nullptr)
 {
     QFile file;
     if (!platform::openOutsideFile(path, file, nullptr, platform::OutsideFileLimits{XmlDocument::kMaxFileBytes}))
@@ -118,6 +120,7 @@ std::optional<FileBytes> readPieces(const QString& path, qsizetype most,
         if (!file.seek(0))
             return std::nullopt;
     }
+    const qint64 bodyBytes = note && *note && body ? (*note)->bodyBytes : -1;
     QByteArray piece(kPiece, Qt::Uninitialized);
     AlbumSettingsDigest digest;
     for (;;) {
@@ -133,9 +136,16 @@ std::optional<FileBytes> readPieces(const QString& path, qsizetype most,
         const qint64 at = digest.size();
         if (at + have > most)
             return std::nullopt;
-        digest.add(QByteArrayView(piece.constData(), have));
+        const QByteArrayView bytes(piece.constData(), have);
+        if (bodyBytes >= at && bodyBytes <= at + have) {
+            digest.add(bytes.first(qsizetype(bodyBytes - at)));
+            *body = digest.value();
+            digest.add(bytes.sliced(qsizetype(bodyBytes - at)));
+        } else {
+            digest.add(bytes);
+        }
         const bool last = have < kPiece;
-        take(QByteArrayView(piece.constData(), have), at, last);
+        take(bytes, at, last);
         if (last)
             return FileBytes{qsizetype(digest.size()), digest.value()};
     }
@@ -182,7 +192,7 @@ std::optional<FileBytes> parseFile(const QString& path, std::optional<ListsNote>
 {
     XmlPrunedReader reader(&AlbumSettingsKeepsChildren, path);
     bool parsing = true;
-    AlbumSettingsDigest body;
+    std::optional<Digest> body;
     const auto feed = [&](QByteArrayView part, bool end) {
         if (part.isEmpty() && !end)
             return;
@@ -192,21 +202,17 @@ std::optional<FileBytes> parseFile(const QString& path, std::optional<ListsNote>
     const std::optional<FileBytes> read = readPieces(
         path, XmlDocument::kMaxFileBytes,
         [&](QByteArrayView piece, qint64 at, bool end) {
-            if (!note || !*note) {
-                if (parsing)
-                    feed(piece, end);
-                return;
-            }
-            const ListsNote& n = **note;
-            if (at < n.bodyBytes)
-                body.add(piece.first(qsizetype(qMin<qint64>(piece.size(), n.bodyBytes - at))));
             if (!parsing)
                 return;
+            if (!note || !*note) {
+                feed(piece, end);
+                return;
+            }
             // The parts of the piece outside the lists' contents, in order; the last of the piece (maybe empty)
             // carries the end.
             qint64 from = at;
             const qint64 to = at + piece.size();
-            for (const auto& [skipFrom, skipTo] : n.lists) {
+            for (const auto& [skipFrom, skipTo] : (*note)->lists) {
                 if (skipTo <= from)
                     continue;
                 if (skipFrom >= to)
@@ -215,26 +221,32 @@ std::optional<FileBytes> parseFile(const QString& path, std::optional<ListsNote>
                     feed(piece.sliced(qsizetype(from - at), qsizetype(skipFrom - from)), false);
                 from = qMin(skipTo, to);
             }
-            if (parsing)
-                feed(piece.sliced(qsizetype(from - at), qsizetype(to - from)), end);
+            feed(piece.sliced(qsizetype(from - at), qsizetype(to - from)), end);
         },
-        note);
+        note, &body);
     if (!read)
         return std::nullopt;
-    *passed = note && *note && body.size() == (*note)->bodyBytes && body.value() == (*note)->digest;
+    *passed = note && *note && body && *body == (*note)->digest;
     tree = reader.document();
     return read;
 }
 
 } // namespace
 
+void AlbumSettingsDigest::hashPiece(QByteArrayView piece, std::array<unsigned char, 16>& key) const
+{
+    std::array<unsigned char, 16> out{};
+    crypto_shorthash_siphashx24(out.data(), reinterpret_cast<const unsigned char*>(piece.constData()),
+                                static_cast<unsigned long long>(piece.size()), key.data());
+    key = out;
+}
+
 void AlbumSettingsDigest::add(QByteArrayView bytes)
 {
     m_size += bytes.size();
     while (!bytes.isEmpty()) {
         if (m_partial.isEmpty() && bytes.size() >= kPiece) {
-            for (size_t& d : m_digest)
-                d = qHashBits(bytes.constData(), size_t(kPiece), d);
+            hashPiece(bytes.first(kPiece), m_key);
             bytes = bytes.sliced(kPiece);
             continue;
         }
@@ -242,23 +254,24 @@ void AlbumSettingsDigest::add(QByteArrayView bytes)
         m_partial.append(bytes.constData(), take);
         bytes = bytes.sliced(take);
         if (m_partial.size() == kPiece) {
-            for (size_t& d : m_digest)
-                d = qHashBits(m_partial.constData(), size_t(kPiece), d);
+            hashPiece(m_partial, m_key);
             m_partial.truncate(0);
         }
     }
 }
 
-std::array<size_t, 2> AlbumSettingsDigest::value() const
+AlbumSettingsDigest::Value AlbumSettingsDigest::value() const
 {
-    std::array<size_t, 2> digest = m_digest;
-    for (size_t& d : digest)
-        d = qHashBits(m_partial.constData(), size_t(m_partial.size()), d);
-    return digest;
+    std::array<unsigned char, 16> key = m_key;
+    hashPiece(m_partial, key);
+    Value v{};
+    for (size_t i = 0; i < key.size(); ++i)
+        v[i / 8] |= quint64(key[i]) << (8 * (i % 8));
+    return v;
 }
 
 QByteArray AlbumSettingsListsNote(const QList<QPair<qint64, qint64>>& lists, qint64 bodyBytes,
-                                  const std::array<size_t, 2>& digest)
+                                  const AlbumSettingsDigest::Value& digest)
 {
     QByteArray note = kNoteHead.toByteArray();
     for (const auto& [from, to] : lists)

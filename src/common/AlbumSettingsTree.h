@@ -39,25 +39,27 @@ int AlbumSettingsTreeParses();
 // of a file as its save wrote it are passed over.
 qint64 AlbumSettingsTreeBytesParsed();
 
-// A digest of bytes as the settings file's readers take it: the same for the same bytes however they come in.
+// A digest of bytes as the settings file's readers take it: the same for the same bytes however they come in, in
+// any process on any machine (SipHash of each piece of the bytes, keyed with the digest of the pieces before it).
 class AlbumSettingsDigest {
 public:
+    using Value = std::array<quint64, 2>;
+    static constexpr qsizetype kPiece = 256 * 1024;
+
     void add(QByteArrayView bytes);
     // The digest of all bytes added so far, and their number.
-    std::array<size_t, 2> value() const;
+    Value value() const;
     qint64 size() const { return m_size; }
 
 private:
-    QByteArray m_partial; // the bytes of the piece under way
-    std::array<size_t, 2> m_digest = kSeeds;
-    qint64 m_size = 0;
-    static constexpr std::array<size_t, 2> kSeeds = {0x9e3779b97f4a7c15ULL, 0xc2b2ae3d27d4eb4fULL};
+    void hashPiece(QByteArrayView piece, std::array<unsigned char, 16>& key) const;
 
-public:
-    static constexpr qsizetype kPiece = 256 * 1024;
+    QByteArray m_partial; // the bytes of the piece under way
+    std::array<unsigned char, 16> m_key{};
+    qint64 m_size = 0;
 };
 
 // The note a full save puts after the root's end: the byte ranges [from, to) of the lists' contents, the number of
 // bytes before the note and their digest.
 QByteArray AlbumSettingsListsNote(const QList<QPair<qint64, qint64>>& lists, qint64 bodyBytes,
-                                  const std::array<size_t, 2>& digest);
+                                  const AlbumSettingsDigest::Value& digest);

@@ -257,4 +257,30 @@ TEST(AlbumSettingsTree, PassesOverTheListsOfAFileAsItsSaveWroteIt)
     }
 }
 
+// The digest of a note is made by the saving process and checked by another, maybe on another machine: it is the same
+// for the same bytes however they are handed in, and it does not change from one process to the next (these values
+// were made by an earlier run).
+TEST(AlbumSettingsTree, DigestIsTheSameInEveryProcessAndForEveryCut)
+{
+    QByteArray bytes(AlbumSettingsDigest::kPiece * 2 + 1000, Qt::Uninitialized);
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        bytes[i] = char(i * 7 + (i >> 9));
+    AlbumSettingsDigest whole;
+    whole.add(bytes);
+    for (const qsizetype cut : {qsizetype(1), qsizetype(1000), AlbumSettingsDigest::kPiece - 1,
+                                AlbumSettingsDigest::kPiece, AlbumSettingsDigest::kPiece + 3}) {
+        SCOPED_TRACE(cut);
+        AlbumSettingsDigest inParts;
+        for (qsizetype at = 0; at < bytes.size(); at += cut)
+            inParts.add(QByteArrayView(bytes).sliced(at, qMin(cut, bytes.size() - at)));
+        EXPECT_EQ(inParts.value(), whole.value());
+        EXPECT_EQ(inParts.size(), bytes.size());
+    }
+    const auto hex = [](const AlbumSettingsDigest::Value& v) {
+        return QByteArray::number(v[0], 16) + '-' + QByteArray::number(v[1], 16);
+    };
+    EXPECT_EQ(hex(whole.value()).toStdString(), "fb5d8f960b7e7c31-fbc312784d7aa372");
+    EXPECT_EQ(hex(AlbumSettingsDigest().value()).toStdString(), "7de0a38047d74950-f4f2ced447ab0242");
+}
+
 } // namespace

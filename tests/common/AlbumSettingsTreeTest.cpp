@@ -10,6 +10,8 @@
 
 #include <QTemporaryDir>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -208,6 +210,15 @@ TEST(AlbumSettingsTree, PassesOverTheListsOfAFileAsItsSaveWroteIt)
     const auto noteSaying = [&](const QByteArray& text) { return body + "<!--lists " + text + "-->\r\n"; };
     const QByteArray digestText = note.mid(note.indexOf(" digest ") + 8).chopped(5);
     const qint64 rootTag = body.indexOf("<OrvaneAlbum");
+    const auto range = [](qint64 from, qint64 to) {
+        return QByteArray::number(from) + '-' + QByteArray::number(to) + ' ';
+    };
+    const QByteArray tailText = "body " + QByteArray::number(body.size()) + " digest " + digestText;
+    // The photo list in touching ranges of a hundred bytes: a note of more than the tail's 256 bytes.
+    QByteArray manyRanges;
+    for (qint64 from = lists[0].first; from < lists[0].first + 3000; from += 100)
+        manyRanges += range(from, from + 100);
+    ASSERT_GT(manyRanges.size(), 256);
 
     enum Parse { Lists, Whole, Twice, UpToTheDamage };
     const struct {
@@ -237,8 +248,33 @@ TEST(AlbumSettingsTree, PassesOverTheListsOfAFileAsItsSaveWroteIt)
          wholeShape, Whole},
         {"another size of the body",
          noteSaying("10-20 body " + QByteArray::number(body.size() - 1) + " digest " + digestText), wholeShape, Whole},
-        {"a range through the root's start tag, the digest right",
-         withNote(body, {{rootTag + 3, rootTag + 40}}), wholeShape, Twice},
+        {"a range through the root's start tag, the digest right", withNote(body, {{rootTag + 3, rootTag + 40}}),
+         wholeShape, Twice},
+        // Notes of other shapes, each with the digest of the bytes before it.
+        {"ranges overlapping",
+         noteSaying(range(lists[0].first, lists[0].second) + range(lists[0].second - 5, lists[1].second) + tailText),
+         wholeShape, Whole},
+        {"a range of no bytes", noteSaying(range(lists[0].first, lists[0].first) + tailText), wholeShape, Whole},
+        {"ranges touching",
+         noteSaying(range(lists[0].first, lists[0].first + 99) + range(lists[0].first + 99, lists[0].second)
+                    + tailText),
+         wholeShape, Lists},
+        {"a number with a sign", noteSaying('+' + range(lists[0].first, lists[0].second) + tailText), wholeShape,
+         Whole},
+        {"a number in hexadecimal",
+         noteSaying("0x" + QByteArray::number(lists[0].first, 16) + '-' + QByteArray::number(lists[0].second) + ' '
+                    + tailText),
+         wholeShape, Whole},
+        {"two spaces between the ranges",
+         noteSaying(range(lists[0].first, lists[0].second) + ' ' + range(lists[1].first, lists[1].second) + tailText),
+         wholeShape, Whole},
+        {"a note longer than the tail looked at", noteSaying(manyRanges + tailText), wholeShape, Whole},
+        {"the note's line ended by LF alone", saved.chopped(2) + '\n', wholeShape, Whole},
+        {"a blank after the note", saved + ' ', wholeShape, Whole},
+        {"a second note after the first", withNote(saved, lists), wholeShape, Lists},
+        {"an empty file", QByteArray(), QStringLiteral("<no tree>"), Whole},
+        {"a note alone", AlbumSettingsListsNote({{0, 10}}, 0, AlbumSettingsDigest().value()),
+         QStringLiteral("<no tree>"), Whole},
     };
     int n = 0;
     for (const auto& row : rows) {
@@ -254,6 +290,105 @@ TEST(AlbumSettingsTree, PassesOverTheListsOfAFileAsItsSaveWroteIt)
         case Twice: EXPECT_GT(parsed, row.bytes.size()); break;
         case UpToTheDamage: EXPECT_GT(parsed, row.bytes.size() / 3); break;
         }
+    }
+}
+
+// The file is read a piece at a time: a list's contents beginning or ending right at the end of a piece, and the note
+// beginning right at it or the file ending there (its last piece empty), are passed over as anywhere else; exactly
+// the bytes outside the lists are parsed.
+TEST(AlbumSettingsTree, PassesOverTheListsWhereverThePiecesEnd)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    constexpr qint64 kPiece = AlbumSettingsDigest::kPiece;
+    const QByteArray plain = settingsFile(QStringLiteral("第1工区"), 1500);
+    const QList<QPair<qint64, qint64>> plainLists = listsOf(plain);
+    ASSERT_GT(plainLists[0].second - plainLists[0].first, kPiece);
+    ASSERT_LT(plain.size(), 2 * kPiece - 1000);
+    const QString wholeShape = shapeOf(ParseXmlPruned(plain, &AlbumSettingsKeepsChildren));
+    // Blanks before the photo list and before the root's end move the list and the note.
+    const auto padded = [&](qint64 beforeList, qint64 beforeEnd) {
+        QByteArray body = plain;
+        body.insert(body.lastIndexOf("</OrvaneAlbum>"), QByteArray(beforeEnd, ' '));
+        body.insert(body.indexOf("<PhotoList>"), QByteArray(beforeList, ' '));
+        return body;
+    };
+    const qint64 noteSize = withNote(padded(0, 2 * kPiece - plain.size()), plainLists).size() - 2 * kPiece;
+    const struct {
+        const char* name;
+        qint64 beforeList;
+        qint64 beforeEnd;
+    } rows[] = {
+        {"the photo list beginning a piece", kPiece - plainLists[0].first, 0},
+        {"the photo list ending a piece", 2 * kPiece - plainLists[0].second, 0},
+        {"the note beginning a piece", 0, 2 * kPiece - plain.size()},
+        {"the note beginning a byte before a piece", 0, 2 * kPiece - 1 - plain.size()},
+        {"the note beginning a byte into a piece", 0, 2 * kPiece + 1 - plain.size()},
+        {"the file ending a piece", 0, 2 * kPiece - noteSize - plain.size()},
+    };
+    int n = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QByteArray body = padded(row.beforeList, row.beforeEnd);
+        const QList<QPair<qint64, qint64>> lists = listsOf(body);
+        const QByteArray bytes = withNote(body, lists);
+        const qint64 edges[] = {lists[0].first, lists[0].second, body.size() + 1,
+                                body.size(),    body.size() - 1, qint64(bytes.size())};
+        ASSERT_TRUE(std::any_of(std::begin(edges), std::end(edges), [](qint64 at) { return at % kPiece == 0; }));
+        const QString file = dir.path() + QStringLiteral("/現場%1.qma").arg(++n);
+        testsupport::writeFile(file, bytes);
+        const qint64 before = AlbumSettingsTreeBytesParsed();
+        EXPECT_EQ(shapeOf(ReadAlbumSettingsTree(file)), wholeShape);
+        const qint64 skipped = (lists[0].second - lists[0].first) + (lists[1].second - lists[1].first);
+        EXPECT_EQ(AlbumSettingsTreeBytesParsed() - before, bytes.size() - skipped);
+    }
+}
+
+// A note is made up by whoever makes the file: one with the digest of the bytes before it (which anyone can compute)
+// and ranges that are no list's contents makes the open read another document than a parse of the whole file, and
+// than every reader that parses the file whole (the database upgrade's template, the initial page set's layout).
+// The ranges below hide the root a whole parse reads and show one it reads as a comment, hide an attribute of the
+// album, and hide an element between two photo lists. Fails: the digest is no proof that this program's save wrote the
+// bytes, and nothing checks that a range holds only the children of a photo or drawing list.
+TEST(AlbumSettingsTree, DISABLED_ANoteMadeUpWithTheRightDigestReadsAsTheWholeFile)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QByteArray plain = settingsFile(QStringLiteral("第1工区"), 20);
+    const qint64 rootAt = plain.indexOf("<OrvaneAlbum");
+    QByteArray otherRoot = plain.mid(rootAt);
+    otherRoot.replace(platform::toCp932(QStringLiteral("TemplateName=\"国交 H22\"")),
+                      platform::toCp932(QStringLiteral("TemplateName=\"他の基準\"")));
+    ASSERT_NE(otherRoot, plain.mid(rootAt));
+    // A whole parse: the declaration, a comment holding the other root, the root. The ranges take the comment's marks
+    // and the root, leaving the other root.
+    const QByteArray twoRoots = plain.left(rootAt) + "<!--" + otherRoot + "-->" + plain.mid(rootAt);
+    const qint64 property = plain.indexOf("<Property Key=");
+    const qint64 propertyEnd = plain.indexOf("/>", property) + 2;
+    QByteArray betweenLists = plain;
+    const qint64 listEnd = betweenLists.indexOf("</PhotoList>");
+    betweenLists.insert(listEnd, "</PhotoList>\r\n<Index Caption=\"x\"/>\r\n<PhotoList>\r\n");
+    const struct {
+        const char* name;
+        QByteArray body;
+        QList<QPair<qint64, qint64>> ranges;
+    } rows[] = {
+        {"another root shown", twoRoots, {{rootAt, rootAt + 4}, {rootAt + 4 + otherRoot.size(), twoRoots.size()}}},
+        {"an attribute of the album hidden", plain, {{property, propertyEnd}}},
+        {"an element between photo lists hidden",
+         betweenLists,
+         {{betweenLists.indexOf("<PhotoList>") + 11, betweenLists.lastIndexOf("</PhotoList>")}}},
+    };
+    int n = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QByteArray bytes = withNote(row.body, row.ranges);
+        const XmlDocument whole = ParseXmlPruned(bytes, &AlbumSettingsKeepsChildren);
+        ASSERT_TRUE(whole);
+        const QString file = dir.path() + QStringLiteral("/受領%1.qma").arg(++n);
+        testsupport::writeFile(file, bytes);
+        const XmlDocument read = ReadAlbumSettingsTree(file);
+        EXPECT_EQ(read ? read.documentElement().xml() : QStringLiteral("<no tree>"), whole.documentElement().xml());
     }
 }
 

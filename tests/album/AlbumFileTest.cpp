@@ -193,6 +193,50 @@ TEST_F(AlbumRoundTrip, ReopenedPhotosComeInDatabaseOrder)
     EXPECT_TRUE(order.contains(QStringLiteral("P0000002 基礎工\\配筋"))) << order.join(QLatin1Char(',')).toStdString();
 }
 
+// A full save whose medium is full once the text is written, as the note after the root's end goes: the save says so
+// in one box naming the file, the file stays as the save before wrote it (its own note included), no work file is
+// left beside it, and the open after it reads that file with every photo.
+TEST_F(AlbumRoundTrip, AFullMediumAtTheListsNoteLeavesTheFileAsItWas)
+{
+    Album album;
+    buildFixture(album);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(saveFull(album, albumFile));
+    const QByteArray before = testsupport::readFile(albumFile);
+    ASSERT_TRUE(before.contains("\r\n<!--lists "));
+    QStringList keys;
+    for (const PhotoPtr& p : *album.photoList())
+        keys << p->key();
+    album.propertyList()->Item(QStringLiteral("アルバム名"))->setValue(QStringLiteral("第2工区 写真帳"));
+    // The new text without its note: it fits, the note does not.
+    const qint64 text = AlbumPersisterQma::SettingsText(album, AlbumPersisterQma::Writer::Full).size();
+    ASSERT_GT(text, 1000);
+    bool saved = true;
+    seam.clear();
+    testsupport::withFileSizeLimit(text + 10, [&] { saved = saveFull(album, albumFile); });
+    EXPECT_FALSE(saved);
+    ASSERT_EQ(seam.messages().size(), 1) << seam.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(seam.texts().first().contains(QDir::toNativeSeparators(albumFile)))
+        << seam.texts().first().toStdString();
+    EXPECT_TRUE(testsupport::readFile(albumFile) == before);
+    EXPECT_EQ(QDir(QFileInfo(albumFile).absolutePath())
+                  .entryList({QStringLiteral(".pictorum-*")}, QDir::Files | QDir::Hidden),
+              QStringList());
+    album.CloseAlbum();
+
+    Album reopened;
+    seam.clear();
+    ASSERT_TRUE(reopen(reopened, albumFile)) << seam.texts().join(QLatin1Char('\n')).toStdString();
+    QStringList reopenedKeys;
+    for (const PhotoPtr& p : *reopened.photoList())
+        reopenedKeys << p->key();
+    std::sort(keys.begin(), keys.end());
+    std::sort(reopenedKeys.begin(), reopenedKeys.end());
+    EXPECT_EQ(reopenedKeys, keys);
+    EXPECT_EQ(reopened.propertyList()->Item(QStringLiteral("アルバム名"))->text(), QStringLiteral("第1工区 写真帳"));
+    EXPECT_TRUE(seam.messages().isEmpty()) << seam.texts().join(QLatin1Char('\n')).toStdString();
+}
+
 // ---- The file's form --------------------------------------------------------------------------------------------
 
 class AlbumFileForm : public AlbumRoundTrip {};

@@ -5,6 +5,7 @@
 
 #include "album/AlbumSession.h"
 #include "album/AlbumTemplate.h"
+#include "common/AlbumSettingsTree.h"
 #include "common/StringFunctions.h"
 #include "common/XmlHelpers.h"
 
@@ -235,6 +236,55 @@ TEST_F(AlbumRoundTrip, AFullMediumAtTheListsNoteLeavesTheFileAsItWas)
     EXPECT_EQ(reopenedKeys, keys);
     EXPECT_EQ(reopened.propertyList()->Item(QStringLiteral("アルバム名"))->text(), QStringLiteral("第1工区 写真帳"));
     EXPECT_TRUE(seam.messages().isEmpty()) << seam.texts().join(QLatin1Char('\n')).toStdString();
+}
+
+// A received album whose note has the right digest (anyone can compute it) and ranges that are no list's contents, so
+// that the open reads another root than a whole parse does (the declaration, a comment holding that root, the file's
+// own root: the ranges take the comment's marks and the own root): the template that root names, or its lack of one,
+// is checked as in any file, so that a template outside the template folder is never read.
+TEST_F(AlbumRoundTrip, TheRootANoteShowsIsCheckedAsAnyRoot)
+{
+    Album album;
+    buildFixture(album);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(saveFull(album, albumFile));
+    album.CloseAlbum();
+    const QByteArray saved = testsupport::readFile(albumFile);
+    const QByteArray body = saved.left(saved.lastIndexOf("<!--lists "));
+    const qint64 rootAt = body.indexOf("<OrvaneAlbum ");
+    ASSERT_GT(rootAt, 0);
+    ASSERT_FALSE(body.mid(rootAt).contains("--"));
+    const QByteArray ownName = platform::toCp932(QStringLiteral(" TemplateName=\"") + kTemplateName + QLatin1Char('"'));
+    ASSERT_TRUE(body.contains(ownName));
+    // A template beside the album folder, which the open must never read.
+    testsupport::writeCp932(state.dir() + QStringLiteral("/外.tpl"), QStringLiteral("<OrvaneTemplate/>"));
+    const struct {
+        const char* name;
+        QByteArray templateName; // in the root the note shows
+        const char* refusal;
+    } rows[] = {
+        {"a template outside the template folder", platform::toCp932(QStringLiteral(" TemplateName=\"../外.tpl\"")),
+         "TemplateName に使用できないファイル名が指定されています。"},
+        {"no template", QByteArray(), "（94："},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QByteArray shown = QByteArray(body.mid(rootAt)).replace(ownName, row.templateName);
+        const QByteArray crafted = body.left(rootAt) + "<!--" + shown + "-->" + body.mid(rootAt);
+        AlbumSettingsDigest digest;
+        digest.add(crafted);
+        testsupport::writeFile(
+            albumFile,
+            crafted
+                + AlbumSettingsListsNote({{rootAt, rootAt + 4}, {rootAt + 4 + shown.size(), crafted.size()}},
+                                         crafted.size(), digest.value()));
+        seam.clear();
+        Album received;
+        EXPECT_FALSE(reopen(received, albumFile));
+        ASSERT_EQ(seam.messages().size(), 1) << seam.texts().join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(seam.texts().first().contains(QString::fromUtf8(row.refusal)))
+            << seam.texts().first().toStdString();
+    }
 }
 
 // ---- The file's form --------------------------------------------------------------------------------------------

@@ -193,10 +193,10 @@ qint64 JpegStructure::leastCodedBytes() const
     // of bytes tells a file that holds what it claims from one that does not, and its decode is bounded by a ceiling
     // instead: a picture of up to kArithmeticFreeBlocks blocks (4096 x 4096 pixels, 64 MB decoded) is taken
     // whatever its scans hold, a larger one needs a byte of scan for every kArithmeticBlocksPerByte blocks beyond
-    // that (an eighth of what Huffman codes cost at the least, more than ten times a photograph's density). A file
-    // then makes no picture of more than 64 MB and 16 KB for each byte of its scans (a few hundred bytes none larger
-    // than 4096 x 4096, 8 KB none of more than 200 MB); a flat or smooth picture beyond that, coded in fewer bytes,
-    // is judged damaged: the price of the bound.
+    // that (an eighth of what Huffman codes cost at the least; a photograph holds ten times as much). A file then
+    // makes no picture of more than 64 MB and 16 KB for each byte of its scans (a few hundred bytes none larger than
+    // 4096 x 4096, 8 KB none of more than 200 MB); a flat or smooth picture beyond that, coded in fewer bytes, is
+    // judged damaged: the price of the bound.
     if (isArithmetic(m_frameCode)) {
         constexpr qint64 kArithmeticFreeBlocks = qint64(1) << 18;
         constexpr qint64 kArithmeticBlocksPerByte = 64;

@@ -335,10 +335,11 @@ QHash<QString, QString> parseStore(const QByteArray& data, bool* wellFormed)
         while (nextLine(lines, pos, start, length, equals)) {
             const QByteArray line = lines.mid(start, length);
             if (equals < 0) {
-                // A byte-order mark before blanks alone is no line without "=" of the store.
-                if (!line.startsWith(';')
-                    && !(line.startsWith(byteOrderMark)
-                         && std::all_of(line.cbegin() + byteOrderMark.size(), line.cend(), isSpace)))
+                // The file's byte-order mark before blanks alone is no line without "=" of the store (QSettings finds
+                // it one only once it reads the general part, never when it is asked a value of a section).
+                const bool markAlone = it.key().isEmpty() && start == 0 && line.startsWith(byteOrderMark)
+                    && std::all_of(line.cbegin() + byteOrderMark.size(), line.cend(), isSpace);
+                if (!line.startsWith(';') && !markAlone)
                     ok = false;
                 continue;
             }

@@ -658,8 +658,8 @@ TEST(SettingsStoreTest, ValuesReadAsQSettingsReadsThem)
 // NUL as they stand) are one, the last value of a key kept; a value named twice by a section and a key holding "/"
 // is the one of the longer section's name wherever it stands; a name written with "/" twice or at an end is found
 // by no name; a byte-order mark begins the first line, as its blanks do. Every key QSettings finds, and each name
-// asked, reads the same from the store; the store is well-formed where QSettings finds it so, but for a byte-order
-// mark before blanks alone, which QSettings finds badly formed only once it reads the whole file.
+// asked, reads the same from the store; the store is well-formed where QSettings finds it so, but for the file's
+// byte-order mark before blanks alone, which QSettings finds badly formed only once it reads the whole file.
 TEST(SettingsStoreTest, SectionsReadAsQSettingsReadsThem)
 {
     struct Case {
@@ -700,11 +700,8 @@ TEST(SettingsStoreTest, SectionsReadAsQSettingsReadsThem)
          QStringLiteral("3"),
          true},
         {"ControlCharactersAndNul",
-         QByteArrayLiteral("[a\x01"
-                           "b]\nx=1\n[a\0b]\nx=2\n[ \t\va\x7f\f ]\nx=3\n[\x01]\nx=4\n[%01]\nx=5\n[a%00b]\nx=6\n"),
-         {{QStringLiteral("a\x01"
-                          "b"),
-           QStringLiteral("x")},
+         QByteArrayLiteral("[a\x01z]\nx=1\n[a\0b]\nx=2\n[ \t\va\x7f\f ]\nx=3\n[\x01]\nx=4\n[%01]\nx=5\n[a%00b]\nx=6\n"),
+         {{QStringLiteral("a\x01z"), QStringLiteral("x")},
           {QStringLiteral("a") + QChar(0) + QStringLiteral("b"), QStringLiteral("x")},
           {QStringLiteral("a\x7f"), QStringLiteral("x")},
           {QStringLiteral("\x01"), QStringLiteral("x")}},
@@ -735,6 +732,11 @@ TEST(SettingsStoreTest, SectionsReadAsQSettingsReadsThem)
           {QStringLiteral("a"), QStringLiteral(" z")}},
          QStringLiteral("1"),
          true},
+        {"ByteOrderMarkAloneInASection",
+         "[a]\nx=1\n\xEF\xBB\xBF\n",
+         {{QStringLiteral("a"), QStringLiteral("x")}},
+         QStringLiteral("1"),
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

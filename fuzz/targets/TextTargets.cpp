@@ -62,8 +62,8 @@ PICTORUM_FUZZ_TARGET(settings_store)
     store.read(QStringLiteral("system"), QStringLiteral("k"), QString(), &wellFormed);
     if (!bytes.startsWith("\xEF\xBB\xBF") && wellFormed != (ini.status() == QSettings::NoError))
         fuzz::disagree("settings_store",
-                       QStringLiteral("the store is %1 well-formed, QSettings finds it %2")
-                           .arg(wellFormed ? QString() : QStringLiteral("not"),
+                       QStringLiteral("the store is %1well-formed, QSettings finds it %2")
+                           .arg(wellFormed ? QString() : QStringLiteral("not "),
                                 ini.status() == QSettings::NoError ? QStringLiteral("so") : QStringLiteral("not")));
     for (const QString& name : names) {
         if (name.isEmpty()) // a name QSettings refuses to look for

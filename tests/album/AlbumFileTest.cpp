@@ -238,6 +238,54 @@ TEST_F(AlbumRoundTrip, AFullMediumAtTheListsNoteLeavesTheFileAsItWas)
     EXPECT_TRUE(seam.messages().isEmpty()) << seam.texts().join(QLatin1Char('\n')).toStdString();
 }
 
+// The folder the child of the kill at a full save makes its album in.
+const char* const kKilledSaveRoot = "PICTORUM_TEST_KILLED_SAVE_ROOT";
+
+// A full save killed once its text is written, before the note after the root's end: the file stays as the save
+// before wrote it, whatever the killed save left beside it (where the system gives no unnamed file) goes with the next
+// save, and the open in between reads the file with every photo.
+TEST_F(AlbumRoundTrip, AFullSaveKilledBeforeItsListsNoteLeavesTheFileAsItWas)
+{
+    const QString root = state.dir() + QStringLiteral("/killed");
+    ASSERT_EQ(testsupport::runChildProcess(QStringLiteral("AlbumRoundTrip.KilledSaveChild"),
+                                           {{QString::fromLatin1(kKilledSaveRoot), root}}),
+              QStringLiteral("killed"));
+    const QString file = root + QStringLiteral("/現場/Album.qma");
+    const QByteArray before = testsupport::readFile(root + QStringLiteral("/before.qma"));
+    ASSERT_TRUE(before.contains("\r\n<!--lists "));
+    EXPECT_TRUE(testsupport::readFile(file) == before);
+    const auto leftBeside = [&] {
+        return QDir(QFileInfo(file).absolutePath())
+            .entryList({QStringLiteral(".pictorum-*")}, QDir::Files | QDir::Hidden);
+    };
+
+    Album reopened;
+    ASSERT_TRUE(reopen(reopened, file)) << seam.texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(reopened.photoList()->count(), 3);
+    EXPECT_EQ(reopened.propertyList()->Item(QStringLiteral("アルバム名"))->text(), QStringLiteral("第1工区 写真帳"));
+    ASSERT_TRUE(saveFull(reopened, file));
+    EXPECT_EQ(leftBeside(), QStringList());
+    EXPECT_TRUE(seam.messages().isEmpty()) << seam.texts().join(QLatin1Char('\n')).toStdString();
+}
+
+// The child of the kill: saves the fixture album, keeps a copy of the file, and is killed in the next full save.
+TEST_F(AlbumRoundTrip, KilledSaveChild)
+{
+    const QString root = qEnvironmentVariable(kKilledSaveRoot);
+    if (root.isEmpty())
+        GTEST_SKIP() << "run by the kill at a full save only";
+    albumFile = root + QStringLiteral("/現場/Album.qma");
+    Album album;
+    buildFixture(album);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(saveFull(album, albumFile));
+    testsupport::writeFile(root + QStringLiteral("/before.qma"), testsupport::readFile(albumFile));
+    album.propertyList()->Item(QStringLiteral("アルバム名"))->setValue(QStringLiteral("第2工区 写真帳"));
+    testsupport::killAtFaultPoint(QStringLiteral("save.text-written"));
+    saveFull(album, albumFile);
+    ADD_FAILURE() << "not killed";
+}
+
 // A received album whose note has the right digest (anyone can compute it) and ranges that are no list's contents, so
 // that the open reads another root than a whole parse does (the declaration, a comment holding that root, the file's
 // own root: the ranges take the comment's marks and the own root): the template that root names, or its lack of one,

@@ -46,35 +46,41 @@ PICTORUM_FUZZ_TARGET(control_csv)
     mdl_Zelkor::CheckCSVImportFile(file);
 }
 
-// The settings store reads what QSettings reads from the same bytes: the store is an INI file that other tools (and
-// an editor) may have written.
+// The settings store reads what QSettings reads from the same bytes, once QSettings has read the whole file: the
+// store is an INI file that other tools (and an editor) may have written. Every value QSettings finds, under the name
+// it finds it by, is the store's too, and the store is well-formed where QSettings finds it so (but for a file
+// beginning with a byte-order mark, which QSettings finds badly formed only once it reads its general part).
 PICTORUM_FUZZ_TARGET(settings_store)
 {
     const QString folder = QFileInfo(fuzz::writeInput(bytes, QStringLiteral("orv16.ini"))).absolutePath();
     platform::SettingsStore::setBaseFolder(folder);
     platform::SettingsStore store(QStringLiteral("orv16"));
     QSettings ini(folder + QStringLiteral("/orv16.ini"), QSettings::IniFormat);
-    if (ini.status() != QSettings::NoError)
-        return;
-    for (const QString& group : ini.childGroups()) {
-        // Names QSettings decodes from %-escapes or that hold a separator are its own business.
-        if (group.contains(QLatin1Char('%')) || group.contains(QLatin1Char('/')) || group.contains(QLatin1Char('\\')))
+    const QStringList names = ini.allKeys();
+    const QString missing = QStringLiteral("\x01missing");
+    bool wellFormed = false;
+    store.read(QStringLiteral("system"), QStringLiteral("k"), QString(), &wellFormed);
+    if (!bytes.startsWith("\xEF\xBB\xBF") && wellFormed != (ini.status() == QSettings::NoError))
+        fuzz::disagree("settings_store",
+                       QStringLiteral("the store is %1well-formed, QSettings finds it %2")
+                           .arg(wellFormed ? QString() : QStringLiteral("not "),
+                                ini.status() == QSettings::NoError ? QStringLiteral("so") : QStringLiteral("not")));
+    for (const QString& name : names) {
+        if (name.isEmpty()) // a name QSettings refuses to look for
             continue;
-        ini.beginGroup(group);
-        for (const QString& key : ini.childKeys()) {
-            if (key.contains(QLatin1Char('%')) || key.contains(QLatin1Char('\\')) || key.contains(QLatin1Char(';')))
-                continue;
-            const QVariant expected = ini.value(key);
-            if (expected.typeId() != QMetaType::QString)
-                continue;
-            bool ok = false;
-            const QString got = store.read(group, key, QStringLiteral("\x01missing"), &ok);
-            if (ok && got != QStringLiteral("\x01missing") && got != expected.toString()) {
-                fuzz::disagree("settings_store", QStringLiteral("[%1] %2: the store reads \"%3\", QSettings \"%4\"")
-                                                     .arg(group, key, got, expected.toString()));
-            }
+        const qsizetype slash = name.indexOf(QLatin1Char('/'));
+        const QString section = slash < 0 ? QString() : name.left(slash);
+        const QString key = slash < 0 ? name : name.mid(slash + 1);
+        const QVariant expected = ini.value(name, missing);
+        // A value of another type than text (a list, a rectangle, ...) is read as no text.
+        if (expected.typeId() != QMetaType::QString)
+            continue;
+        const QString got = store.read(section, key, missing);
+        if (got != expected.toString() || store.contains(section, key) != ini.contains(name)) {
+            fuzz::disagree("settings_store",
+                           QStringLiteral("[%1] %2: the store reads \"%3\", QSettings \"%4\"")
+                               .arg(section, key, got, expected.toString()));
         }
-        ini.endGroup();
     }
 }
 

@@ -8,10 +8,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QMap>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <optional>
@@ -45,9 +47,11 @@ constexpr int kLockWaitMs = 10000;
 // The largest store read: far above the few dozen values the programs keep.
 constexpr qint64 kMaxStoreBytes = 4 * 1024 * 1024;
 
+// The blanks QSettings skips before a line and after a comment: a form feed or a vertical tab is none, so that a line
+// beginning with one is no section, whatever follows.
 bool isSpace(char c)
 {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
 
 // The next line of `data` from `pos` (QSettings' reading of a line: a line break inside quotes, or escaped, continues
@@ -103,7 +107,7 @@ bool nextLine(const QByteArray& data, qsizetype& pos, qsizetype& start, qsizetyp
 }
 
 // A key or section name as written (UTF-8 with "%XX", "%UXXXX" and "\\" for "/"), appended to `out`.
-void unescapeKey(const QByteArray& key, QString& out)
+void unescapeKey(QByteArrayView key, QString& out)
 {
     const QString decoded = QString::fromUtf8(key);
     const qsizetype size = decoded.size();
@@ -273,42 +277,77 @@ QString textOf(const QString& value)
     return value;
 }
 
-// The values of a store as "section/key" and text (a list as no text: "").
+// The values of a store as "section/key" and text (a list as no text: ""), as QSettings holds them once it has read
+// the whole file. As QSettings does, the file is first cut into sections: the lines of sections whose names read the
+// same (such as "[a]" and "[%61]", or names whose bytes are no UTF-8 and read as U+FFFD) are one section, in the
+// file's order; the lines before the first section (with the file's byte-order mark, which begins their first line)
+// are of the general part, as those of "[General]". The sections are then read in the order of their names, so that
+// of a value named twice, such as "b/x" in "[a]" and "x" in "[a/b]", or "a/x" of the general part and "x" in "[a]",
+// the one of the section named later in that order is kept, wherever it stands in the file.
 QHash<QString, QString> parseStore(const QByteArray& data, bool* wellFormed)
 {
-    QHash<QString, QString> values;
+    static const QByteArray byteOrderMark("\xEF\xBB\xBF");
     bool ok = true;
-    QString section;
-    qsizetype pos = data.startsWith("\xEF\xBB\xBF") ? 3 : 0;
-    qsizetype start = 0;
-    qsizetype length = 0;
-    qsizetype equals = -1;
-    while (nextLine(data, pos, start, length, equals)) {
-        const QByteArray line = data.mid(start, length);
-        if (line.startsWith('[')) {
-            const qsizetype close = line.indexOf(']');
-            if (close < 0)
-                ok = false;
-            const QByteArray name = (close < 0 ? line.mid(1) : line.mid(1, close - 1)).trimmed();
-            section.clear();
-            if (name.compare("general", Qt::CaseInsensitive) == 0)
+    // Each section's lines by its name ("" for the general part, else ending with "/").
+    QMap<QString, QByteArray> sections;
+    {
+        QString section;
+        qsizetype sectionStart = 0;
+        qsizetype pos = data.startsWith(byteOrderMark) ? byteOrderMark.size() : 0;
+        qsizetype start = 0;
+        qsizetype length = 0;
+        qsizetype equals = -1;
+        const auto keepLines = [&] {
+            QByteArray& lines = sections[section];
+            if (!lines.isEmpty())
+                lines += '\n';
+            lines += QByteArrayView(data).sliced(sectionStart, start - sectionStart);
+        };
+        while (nextLine(data, pos, start, length, equals)) {
+            if (data.at(start) != '[')
                 continue;
-            if (name.compare("%general", Qt::CaseInsensitive) == 0)
-                section = QString::fromLatin1(name.mid(1));
-            else
-                unescapeKey(name, section);
-            section += QLatin1Char('/');
-            continue;
-        }
-        if (equals < 0) {
-            if (!line.startsWith(';'))
+            keepLines();
+            const QByteArrayView line = QByteArrayView(data).sliced(start, length);
+            qsizetype close = line.indexOf(']');
+            if (close < 0) {
                 ok = false;
-            continue;
+                close = length;
+            }
+            const QByteArrayView name = line.sliced(1, close - 1).trimmed();
+            section.clear();
+            if (name.compare("%general", Qt::CaseInsensitive) == 0) {
+                section = QString::fromLatin1(name.sliced(1)) + QLatin1Char('/');
+            } else if (name.compare("general", Qt::CaseInsensitive) != 0) {
+                unescapeKey(name, section);
+                section += QLatin1Char('/');
+            }
+            sectionStart = pos;
         }
-        QString key = section;
-        unescapeKey(line.left(equals - start).trimmed(), key);
-        const std::optional<QString> value = unescapeValue(line.mid(equals - start + 1));
-        values.insert(key, value ? textOf(*value) : QString());
+        keepLines(); // the end of the file, where `start` stands now
+    }
+    QHash<QString, QString> values;
+    for (auto it = sections.cbegin(); it != sections.cend(); ++it) {
+        const QByteArray& lines = it.value();
+        qsizetype pos = 0;
+        qsizetype start = 0;
+        qsizetype length = 0;
+        qsizetype equals = -1;
+        while (nextLine(lines, pos, start, length, equals)) {
+            const QByteArray line = lines.mid(start, length);
+            if (equals < 0) {
+                // The file's byte-order mark before blanks alone is no line without "=" of the store (QSettings finds
+                // it one only once it reads the general part, never when it is asked a value of a section).
+                const bool markAlone = it.key().isEmpty() && start == 0 && line.startsWith(byteOrderMark)
+                    && std::all_of(line.cbegin() + byteOrderMark.size(), line.cend(), isSpace);
+                if (!line.startsWith(';') && !markAlone)
+                    ok = false;
+                continue;
+            }
+            QString key = it.key();
+            unescapeKey(line.left(equals - start).trimmed(), key);
+            const std::optional<QString> value = unescapeValue(line.mid(equals - start + 1));
+            values.insert(key, value ? textOf(*value) : QString());
+        }
     }
     if (wellFormed)
         *wellFormed = ok;
@@ -387,10 +426,22 @@ void SettingsStore::setDefaultUserFolder(const QString& folder)
 }
 
 namespace {
-// A value's name in the store as QSettings names it: the key of no section is a key of the file's general part.
+// A value's name in the store as QSettings names it: the key of no section is a key of the file's general part; the
+// "/" at the start or the end go, and "/" written twice or more is one (so a value read in the file under a name such
+// as "a//x" is found by no name).
 QString settingsKey(const QString& section, const QString& key)
 {
-    return section.isEmpty() ? key : section + QLatin1Char('/') + key;
+    const QString name = section.isEmpty() ? key : section + QLatin1Char('/') + key;
+    QString normal;
+    normal.reserve(name.size());
+    for (const QChar c : name) {
+        if (c == QLatin1Char('/') && (normal.isEmpty() || normal.endsWith(QLatin1Char('/'))))
+            continue;
+        normal += c;
+    }
+    if (normal.endsWith(QLatin1Char('/')))
+        normal.chop(1);
+    return normal;
 }
 } // namespace
 

@@ -444,6 +444,8 @@ INSTANTIATE_TEST_SUITE_P(
         ClaimCase{"Png", &pngClaimingAHugePicture, "P0000001.PNG"},
         // Whole by its segments and markers, its scan holding a small picture's blocks.
         ClaimCase{"JpegFrame", [] { return fixtures::jpegClaimingAHugePicture(); }, "P0000001.JPG"},
+        // Whole and undamaged, as libjpeg codes a flat picture: beyond the ceiling an arithmetic-coded one is held to.
+        ClaimCase{"JpegArithmetic", &fixtures::arithmeticJpegOfAHugePicture, "P0000001.JPG"},
         ClaimCase{"GifScreen", [] { return fixtures::gifPicture(2, 2, QSize(20000, 20000)); }, "P0000001.GIF"},
         ClaimCase{"GifPicture",
                   [] {
@@ -472,8 +474,9 @@ DecodeVerdicts decodeVerdicts(const QString& path)
 }
 
 // Sound JPEGs as Qt writes them (baseline and progressive, colour and grey, of several qualities), as a camera writes
-// them (restart markers, arithmetic coding) and as Exiv2 leaves them (an Exif segment with a thumbnail, tags
-// rewritten): no decode reports anything, so nothing sound is refused.
+// them (restart markers, arithmetic coding), as libjpeg codes flat and smooth pictures arithmetic-coded, and as Exiv2
+// leaves them (an Exif segment with a thumbnail, tags rewritten): no decode reports anything, so nothing sound is
+// refused.
 TEST(JpegDecode, SoundFilesReportNothing)
 {
     QTemporaryDir dir;
@@ -493,6 +496,9 @@ TEST(JpegDecode, SoundFilesReportNothing)
         {"QtOddSize", fixtures::encode(fixtures::twoColourImage(37, 23), "JPG")},
         {"CameraRestarts", fixtures::cameraJpeg()},
         {"CameraArithmetic", fixtures::cameraJpeg(true)},
+        // Arithmetic-coded pictures its coder spends next to nothing on: within the ceiling, and beyond it in 5 KB.
+        {"ArithmeticFlat", fixtures::flatArithmeticJpeg(QSize(4096, 4096))},
+        {"ArithmeticRamp", fixtures::rampArithmeticJpeg(QSize(6000, 4000))},
         {"Padded", fixtures::paddedJpeg()},
         {"Trailer", fixtures::noisyJpeg() + QByteArray("camera trailer") + fixtures::randomBytes(500)},
     };

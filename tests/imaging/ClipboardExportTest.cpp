@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QImageReader>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
@@ -310,7 +311,8 @@ void PrintTo(const ClaimCase& c, std::ostream* os)
 class ClaimedPicture : public EditorTest, public ::testing::WithParamInterface<ClaimCase> {};
 
 // The clipboard export and the photo editor ask the file's verdict before they decode it: a file of a few hundred
-// bytes or kilobytes whose header claims 20000 × 20000 pixels is refused as damaged, the export's way in answering
+// bytes or kilobytes whose header claims 20000 × 20000 pixels (arithmetic-coded too, beyond the ceiling such a
+// picture is held to) is refused as damaged, the export's way in answering
 // False without a window and the editor showing its one box with no picture, each within 300 MB more than the
 // process has (decoding the claim first took 1.2 to 1.6 GB, and the editor opened the JPEG as that picture).
 TEST_P(ClaimedPicture, IsRefusedBeforeItIsDecoded)
@@ -369,27 +371,44 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ClaimCase{"TiffStored", [] { return fixtures::tiffClaimingAHugePicture(1); }, "P0000001.TIF"},
                       ClaimCase{"TiffDeflated", [] { return fixtures::tiffClaimingAHugePicture(8); }, "P0000001.TIF"},
                       ClaimCase{"Jpeg", [] { return fixtures::jpegClaimingAHugePicture(QSize(48, 48)); },
-                                "P0000001.JPG"}),
+                                "P0000001.JPG"},
+                      ClaimCase{"JpegArithmetic", &fixtures::arithmeticJpegOfAHugePicture, "P0000001.JPG"}),
     [](const ::testing::TestParamInfo<ClaimCase>& info) { return std::string(info.param.name); });
 
-// A whole, undamaged JPEG of 211 bytes: 20000 × 20000 pixels in three components, one colour, arithmetic coded
-// (the coder spends far less than a bit on a block of a flat picture, so no count of bytes rules the claim out).
-QByteArray arithmeticJpegOfAHugePicture()
+class SoundArithmeticPicture : public EditorTest, public ::testing::WithParamInterface<ClaimCase> {};
+
+// An arithmetic-coded photo whose coder spent next to nothing on it, as libjpeg writes it (a flat picture of 4096 x
+// 4096 in a few bytes of scan, a smooth ramp of 6000 x 4000 in 5 KB), opens in the export window
+// at its size and in the photo editor without a box: the ceiling that refuses a claim of 20000 x 20000 in 211 bytes
+// leaves it be.
+TEST_P(SoundArithmeticPicture, OpensInTheExportAndTheEditor)
 {
-    return QByteArray::fromHex(
-        "ffd8ffe000104a46494600010100000100010000ffdb004300080606070605080707070909080a0c140d0c0b0b0c1912130f"
-        "141d1a1f1e1d1a1c1c20242e2720222c231c1c2837292c30313434341f27393d38323c2e333432ffdb0043010909090c0b0c"
-        "180d0d1832211c21323232323232323232323232323232323232323232323232323232323232323232323232323232323232"
-        "3232323232323232ffc90011084e204e2003011100021101031101ffcc000a0010100501101105ffda000c03010002110311"
-        "003f00ff00bf7bc180ffd9");
+    const ClaimCase& c = GetParam();
+    const QString inAlbum = path("a.Files/Photo/") + QString::fromUtf8(c.fileName);
+    QDir().mkpath(QFileInfo(inAlbum).absolutePath());
+    const QByteArray bytes = c.bytes();
+    testsupport::writeFile(inAlbum, bytes);
+    const QSize size = QImageReader(inAlbum).size();
+    ASSERT_GE(size.width(), 4096);
+
+    PhotoListManagerExportClipboardUI window;
+    window.setPhotoFullPath(inAlbum);
+    EXPECT_EQ(window.ocxNewWidth->text(), QString::number(size.width()));
+    EXPECT_EQ(window.ocxNewHeight->text(), QString::number(size.height()));
+
+    seam.clear();
+    editor.setViewSize({100, 100});
+    editor.setPhotoFullPath(inAlbum);
+    EXPECT_EQ(seam.texts(), QStringList());
+    EXPECT_EQ(editor.image().size(), size);
 }
 
-// FAILS: an arithmetic-coded frame passes the check before the decode (it asks no least number of bytes of such a
-// scan), and the export and the editor decode the 211 bytes into a picture of 20000 × 20000 (1.6 GB at 32 bits a
-// pixel, within their 2 GB allocation limit); under the cap the decode fails for memory instead of being refused.
-INSTANTIATE_TEST_SUITE_P(DISABLED_Arithmetic, ClaimedPicture,
-                         ::testing::Values(ClaimCase{"JpegArithmetic", arithmeticJpegOfAHugePicture, "P0000001.JPG"}),
-                         [](const ::testing::TestParamInfo<ClaimCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Files, SoundArithmeticPicture,
+    ::testing::Values(ClaimCase{"Flat", [] { return fixtures::flatArithmeticJpeg(QSize(4096, 4096)); }, "P0000001.JPG"},
+                      ClaimCase{"Ramp", [] { return fixtures::rampArithmeticJpeg(QSize(6000, 4000)); },
+                                "P0000001.JPG"}),
+    [](const ::testing::TestParamInfo<ClaimCase>& info) { return std::string(info.param.name); });
 
 } // namespace imaging_ClipboardExportTest
 using namespace imaging_ClipboardExportTest;

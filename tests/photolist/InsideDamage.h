@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstring>
 
 namespace fixtures {
 
@@ -68,6 +69,37 @@ inline QByteArray cameraJpeg(bool arithmetic = false)
     }
     static const QByteArray huffman = testsupport::encodeJpeg(sitePicture(), {92, 1, false});
     return huffman;
+}
+
+// Arithmetic-coded JPEGs as libjpeg writes pictures its coder spends next to nothing on: a flat picture of `size` (a
+// few bytes of scan whatever its size), and a grey ramp of a level every 80 pixels at quality 25 (a byte of scan for
+// some 75 blocks of eight by eight pixels, 5 KB at 6000 x 4000).
+inline QByteArray flatArithmeticJpeg(QSize size)
+{
+    return testsupport::encodeJpeg(
+        size, [w = size.width()](int, unsigned char* rgb) { std::memset(rgb, 200, size_t(w) * 3); }, {50, 0, true});
+}
+
+inline QByteArray rampArithmeticJpeg(QSize size)
+{
+    return testsupport::encodeJpeg(size,
+                                   [w = size.width()](int, unsigned char* rgb) {
+                                       for (int x = 0; x < w; ++x)
+                                           std::memset(rgb + 3 * x, (x / 80) & 0xFF, 3);
+                                   },
+                                   {25, 0, true});
+}
+
+// A whole, undamaged JPEG of 211 bytes as libjpeg writes a flat picture of 20000 x 20000 pixels in three components,
+// arithmetic coded: eight bytes of scan, far less than a bit a block.
+inline QByteArray arithmeticJpegOfAHugePicture()
+{
+    return QByteArray::fromHex(
+        "ffd8ffe000104a46494600010100000100010000ffdb004300080606070605080707070909080a0c140d0c0b0b0c1912130f"
+        "141d1a1f1e1d1a1c1c20242e2720222c231c1c2837292c30313434341f27393d38323c2e333432ffdb0043010909090c0b0c"
+        "180d0d1832211c21323232323232323232323232323232323232323232323232323232323232323232323232323232323232"
+        "3232323232323232ffc90011084e204e2003011100021101031101ffcc000a0010100501101105ffda000c03010002110311"
+        "003f00ff00bf7bc180ffd9");
 }
 
 // cameraJpeg() with one page of 4 KB in the middle of its scan zeroed, as a bad sector reads back: whole by its

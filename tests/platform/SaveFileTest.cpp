@@ -652,6 +652,120 @@ TEST(SettingsStoreTest, ValuesReadAsQSettingsReadsThem)
     sameAsQSettings({{QStringLiteral("system"), QStringLiteral("end")}});
 }
 
+// Section names written by hand or by another tool are read as QSettings reads them, once it has read the whole file
+// (as it does before it writes it back): a line that begins with a form feed or a vertical tab is no section;
+// sections whose names read the same (an escape, bytes that are no UTF-8 and read as U+FFFD, control characters and
+// NUL as they stand) are one, the last value of a key kept; a value named twice by a section and a key holding "/"
+// is the one of the longer section's name wherever it stands; a name written with "/" twice or at an end is found
+// by no name; a byte-order mark begins the first line, as its blanks do. Every key QSettings finds, and each name
+// asked, reads the same from the store; the store is well-formed where QSettings finds it so, but for the file's
+// byte-order mark before blanks alone, which QSettings finds badly formed only once it reads the whole file.
+TEST(SettingsStoreTest, SectionsReadAsQSettingsReadsThem)
+{
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        // Names asked besides those QSettings finds, and what the first of them reads (or "<none>").
+        QList<std::pair<QString, QString>> asked;
+        QString first;
+        bool wellFormed;
+    };
+    const QString none = QStringLiteral("<none>");
+    const Case cases[] = {
+        {"FoundByFuzzing",
+         QByteArray::fromBase64("77u/W00BRXNjPXM9c2FnZV0HAGVoxP///wAACng9QPXy9bOZmos9OzIwDQtLZWjE/////////xb18vWzmZq0"
+                                "/wAAAAAAAAAAADaLPTsyMA0LWyFlaHR5AUVzY7NjmgFFc2M9cz1zYWdlXQcAAAAKeD1AJFN0MGg="),
+         {{QStringLiteral("M\x01"
+                          "Esc=s=sage"),
+           QStringLiteral("x")}},
+         QStringLiteral("@$St0h"),
+         true},
+        {"FormFeedOrVerticalTabBeforeASection",
+         "[a]\nx=1\n;c\n\v[b]\nx=2\n\f[c]\ny=3\n \t[d]\nz=4\n",
+         {{QStringLiteral("a"), QStringLiteral("x")},
+          {QStringLiteral("b"), QStringLiteral("x")},
+          {QStringLiteral("c"), QStringLiteral("y")}},
+         QStringLiteral("2"),
+         false},
+        {"NamesReadTheSame",
+         "x=0\n[a]\nx=1\n[%61]\nx=2\n[general]\nx=5\n[a]\nx=3\n[%U0061]\nx=4\n[a]\ny=1\n",
+         {{QStringLiteral("a"), QStringLiteral("x")}, {QString(), QStringLiteral("x")}},
+         QStringLiteral("4"),
+         true},
+        {"BytesThatAreNoUtf8",
+         "[\xB3]\nx=1\n[\xEF\xBF\xBD]\nx=2\n[\xC4]\nx=3\n[\xC3\x84]\ny=1\n[%C4]\ny=2\n[%UFFFD]\nz=1\n[\xFF]\nz=2\n",
+         {{QString(QChar(0xFFFD)), QStringLiteral("x")},
+          {QStringLiteral("Ä"), QStringLiteral("y")},
+          {QString(QChar(0xFFFD)), QStringLiteral("z")}},
+         QStringLiteral("3"),
+         true},
+        {"ControlCharactersAndNul",
+         QByteArrayLiteral("[a\x01z]\nx=1\n[a\0b]\nx=2\n[ \t\va\x7f\f ]\nx=3\n[\x01]\nx=4\n[%01]\nx=5\n[a%00b]\nx=6\n"),
+         {{QStringLiteral("a\x01z"), QStringLiteral("x")},
+          {QStringLiteral("a") + QChar(0) + QStringLiteral("b"), QStringLiteral("x")},
+          {QStringLiteral("a\x7f"), QStringLiteral("x")},
+          {QStringLiteral("\x01"), QStringLiteral("x")}},
+         QStringLiteral("1"),
+         true},
+        {"NamedTwiceBySectionAndKey",
+         "[a/b]\nx=2\ny=2\n[a]\nb/x=1\nb\\y=1\nz=1\n[General]\na/z=0\n[a\\c]\nx=3\n[a]\nc/x=4\n",
+         {{QStringLiteral("a/b"), QStringLiteral("x")},
+          {QStringLiteral("a"), QStringLiteral("b/y")},
+          {QStringLiteral("a"), QStringLiteral("z")},
+          {QStringLiteral("a"), QStringLiteral("c/x")}},
+         QStringLiteral("2"),
+         true},
+        {"NamesFoundByNoName",
+         "[a]\n/x=1\nx/=2\ny//z=3\n[b/]\nx=4\n",
+         {{QStringLiteral("a"), QStringLiteral("/x")},
+          {QStringLiteral("a"), QStringLiteral("x")},
+          {QStringLiteral("a"), QStringLiteral("y/z")},
+          {QStringLiteral("b"), QStringLiteral("x")},
+          {QStringLiteral("b/"), QStringLiteral("x")}},
+         none,
+         true},
+        {"ByteOrderMarkBeginsTheFirstLine",
+         "\xEF\xBB\xBF \tx=1\n\xEF\xBB\xBFy=2\n[a]\n\xEF\xBB\xBF z=3\n",
+         {{QString(), QStringLiteral(" \tx")},
+          {QString(), QStringLiteral("x")},
+          {QString(), QStringLiteral("y")},
+          {QStringLiteral("a"), QStringLiteral(" z")}},
+         QStringLiteral("1"),
+         true},
+        {"ByteOrderMarkAloneInASection",
+         "[a]\nx=1\n\xEF\xBB\xBF\n",
+         {{QStringLiteral("a"), QStringLiteral("x")}},
+         QStringLiteral("1"),
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("orv.ini"));
+        testsupport::writeFile(file, c.bytes);
+        QSettings reference(file, QSettings::IniFormat);
+        QList<std::pair<QString, QString>> asked = c.asked;
+        for (const QString& name : reference.allKeys()) {
+            const qsizetype slash = name.indexOf(QLatin1Char('/'));
+            asked.append(slash < 0 ? std::pair(QString(), name) : std::pair(name.left(slash), name.mid(slash + 1)));
+        }
+        withStoreOf(file, [&](SettingsStore& store) {
+            for (const auto& [section, key] : asked) {
+                const QString name = section.isEmpty() ? key : section + QLatin1Char('/') + key;
+                SCOPED_TRACE(name.toStdString());
+                bool ok = false;
+                EXPECT_EQ(store.read(section, key, none, &ok), reference.value(name, none).toString());
+                EXPECT_EQ(store.contains(section, key), reference.contains(name));
+                EXPECT_EQ(ok, c.wellFormed);
+                if (!c.bytes.startsWith("\xEF\xBB\xBF"))
+                    EXPECT_EQ(ok, reference.status() == QSettings::NoError);
+            }
+            EXPECT_EQ(store.read(c.asked.front().first, c.asked.front().second, none), c.first);
+            return true;
+        });
+    }
+}
+
 // A value of no section is one of the file's general part, as QSettings reads and writes it: what is written so reads
 // back, and a section written "[]" by hand is not where it is looked for.
 TEST(SettingsStoreTest, AValueOfNoSectionIsOfTheGeneralPart)

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include <jpeglib.h>
@@ -11,15 +12,22 @@ namespace testsupport {
 QByteArray encodeJpeg(const QImage& image, const JpegEncoding& how)
 {
     const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
+    return encodeJpeg(
+        rgb.size(),
+        [&rgb](int y, unsigned char* row) { std::memcpy(row, rgb.constScanLine(y), size_t(rgb.width()) * 3); }, how);
+}
+
+QByteArray encodeJpeg(QSize size, const std::function<void(int y, unsigned char* rgb)>& row, const JpegEncoding& how)
+{
     jpeg_compress_struct info{};
     jpeg_error_mgr errors{};
     info.err = jpeg_std_error(&errors); // a fault here ends the test program, with libjpeg's message
     jpeg_create_compress(&info);
     unsigned char* out = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&info, &out, &size);
-    info.image_width = JDIMENSION(rgb.width());
-    info.image_height = JDIMENSION(rgb.height());
+    unsigned long outSize = 0;
+    jpeg_mem_dest(&info, &out, &outSize);
+    info.image_width = JDIMENSION(size.width());
+    info.image_height = JDIMENSION(size.height());
     info.input_components = 3;
     info.in_color_space = JCS_RGB;
     jpeg_set_defaults(&info);
@@ -27,12 +35,14 @@ QByteArray encodeJpeg(const QImage& image, const JpegEncoding& how)
     info.restart_in_rows = how.restartRows;
     info.arith_code = how.arithmetic ? TRUE : FALSE;
     jpeg_start_compress(&info, TRUE);
+    std::vector<JSAMPLE> line(size_t(size.width()) * 3);
     while (info.next_scanline < info.image_height) {
-        auto* row = const_cast<JSAMPLE*>(rgb.constScanLine(int(info.next_scanline)));
-        jpeg_write_scanlines(&info, &row, 1);
+        row(int(info.next_scanline), line.data());
+        JSAMPLE* rows[] = {line.data()};
+        jpeg_write_scanlines(&info, rows, 1);
     }
     jpeg_finish_compress(&info);
-    const QByteArray bytes(reinterpret_cast<const char*>(out), qsizetype(size));
+    const QByteArray bytes(reinterpret_cast<const char*>(out), qsizetype(outSize));
     jpeg_destroy_compress(&info);
     std::free(out);
     return bytes;

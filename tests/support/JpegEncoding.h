@@ -3,6 +3,9 @@
 // write them) and arithmetic coding.
 #include <QByteArray>
 #include <QImage>
+#include <QSize>
+
+#include <functional>
 
 namespace testsupport {
 
@@ -15,5 +18,8 @@ struct JpegEncoding {
 
 // `image` as a JPEG in YCbCr with the chroma halved both ways, encoded as `how` says.
 QByteArray encodeJpeg(const QImage& image, const JpegEncoding& how);
+// The same for a picture of `size` made row by row (`row` fills the row `y`, three bytes R, G, B a pixel), so that a
+// large one is never held whole.
+QByteArray encodeJpeg(QSize size, const std::function<void(int y, unsigned char* rgb)>& row, const JpegEncoding& how);
 
 } // namespace testsupport

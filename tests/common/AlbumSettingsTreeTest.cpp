@@ -6,8 +6,10 @@
 
 #include "common/StandardDefinition.h"
 #include "common/XmlStream.h"
+#include "platform/Paths.h"
 #include "platform/TextCodec.h"
 
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -166,9 +168,10 @@ QString shapeOf(const XmlDocument& tree)
 }
 
 // The file as a full save writes it: the text, then the note of where its lists' contents lie and of its digest.
-QByteArray withNote(const QByteArray& body, const QList<QPair<qint64, qint64>>& lists)
+QByteArray withNote(const QByteArray& body, const QList<QPair<qint64, qint64>>& lists,
+                    const std::optional<AlbumSettingsDigest::Key>& key = AlbumSettingsNoteKey())
 {
-    AlbumSettingsDigest digest;
+    AlbumSettingsDigest digest(key.value_or(AlbumSettingsDigest::Key{}));
     digest.add(body);
     return body + AlbumSettingsListsNote(lists, body.size(), digest.value());
 }
@@ -191,6 +194,7 @@ TEST(AlbumSettingsTree, PassesOverTheListsOfAFileAsItsSaveWroteIt)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
+    ASSERT_TRUE(AlbumSettingsNoteKey());
     const QByteArray body = settingsFile(QStringLiteral("第1工区"), 6000);
     const QList<QPair<qint64, qint64>> lists = listsOf(body);
     const QByteArray saved = withNote(body, lists);
@@ -239,6 +243,9 @@ TEST(AlbumSettingsTree, PassesOverTheListsOfAFileAsItsSaveWroteIt)
          noteSaying("10-20 body " + QByteArray::number(body.size() - 1) + " digest " + digestText), wholeShape, Whole},
         {"a range through the root's start tag, the digest right",
          withNote(body, {{rootTag + 3, rootTag + 40}}), wholeShape, Twice},
+        // A file from elsewhere: its note, whatever it says, was made with another key than this user's.
+        {"a note made with another key", withNote(body, lists, AlbumSettingsDigest::Key{1, 2, 3}), wholeShape, Twice},
+        {"a note made without a key", withNote(body, lists, AlbumSettingsDigest::Key{}), wholeShape, Twice},
     };
     int n = 0;
     for (const auto& row : rows) {
@@ -257,9 +264,9 @@ TEST(AlbumSettingsTree, PassesOverTheListsOfAFileAsItsSaveWroteIt)
     }
 }
 
-// The digest of a note is made by the saving process and checked by another, maybe on another machine: it is the same
-// for the same bytes however they are handed in, and it does not change from one process to the next (these values
-// were made by an earlier run).
+// The digest of a note is made by the saving process and checked by another: it is the same for the same bytes and
+// key however they are handed in, and it does not change from one process to the next (these values were made by an
+// earlier run). The key is this user's alone, kept from one process to the next.
 TEST(AlbumSettingsTree, DigestIsTheSameInEveryProcessAndForEveryCut)
 {
     QByteArray bytes(AlbumSettingsDigest::kPiece * 2 + 1000, Qt::Uninitialized);
@@ -281,6 +288,14 @@ TEST(AlbumSettingsTree, DigestIsTheSameInEveryProcessAndForEveryCut)
     };
     EXPECT_EQ(hex(whole.value()).toStdString(), "fb5d8f960b7e7c31-fbc312784d7aa372");
     EXPECT_EQ(hex(AlbumSettingsDigest().value()).toStdString(), "7de0a38047d74950-f4f2ced447ab0242");
+
+    const std::optional<AlbumSettingsDigest::Key> key = AlbumSettingsNoteKey();
+    ASSERT_TRUE(key);
+    EXPECT_NE(*key, AlbumSettingsDigest::Key{});
+    const QString keyFile = platform::userDataLocation() + QStringLiteral("/pictorum/album-notes.key");
+    EXPECT_EQ(testsupport::readFile(keyFile), QByteArray(reinterpret_cast<const char*>(key->data()), 16));
+    EXPECT_EQ(QFileInfo(keyFile).permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
+              QFile::Permissions());
 }
 
 } // namespace

@@ -479,10 +479,13 @@ bool AlbumPersisterQma::write(Album& album, Writer writer)
             NativePath(m_path),
             [&](QIODevice& file) {
                 SaveXML2Stream stream(file);
-                AlbumSettingsDigest digest;
-                stream.watch([&digest](QByteArrayView bytes) { digest.add(bytes); });
+                // The note is written only with this user's key, which the digest is made with.
+                const std::optional<AlbumSettingsDigest::Key> key = AlbumSettingsNoteKey();
+                AlbumSettingsDigest digest(key.value_or(AlbumSettingsDigest::Key{}));
+                if (key)
+                    stream.watch([&digest](QByteArrayView bytes) { digest.add(bytes); });
                 QList<QPair<qint64, qint64>> lists;
-                streamText(album, writer, stream, &lists);
+                streamText(album, writer, stream, key ? &lists : nullptr);
                 if (!stream.finish()) {
                     errno = stream.writeError();
                     return false;

@@ -3,13 +3,20 @@
 #include "common/FileFunctions.h"
 #include "common/XmlStream.h"
 #include "platform/OutsideFile.h"
+#include "platform/Paths.h"
+#include "platform/SaveFile.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QMutex>
 #include <QMutexLocker>
 
 #include <sodium.h>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <array>
 #include <atomic>
@@ -122,7 +129,7 @@ std::optional<FileBytes> readPieces(const QString& path, qsizetype most,
     }
     const qint64 bodyBytes = note && *note && body ? (*note)->bodyBytes : -1;
     QByteArray piece(kPiece, Qt::Uninitialized);
-    AlbumSettingsDigest digest;
+    AlbumSettingsDigest digest(AlbumSettingsNoteKey().value_or(AlbumSettingsDigest::Key{}));
     for (;;) {
         qsizetype have = 0;
         while (have < kPiece) {
@@ -233,9 +240,9 @@ std::optional<FileBytes> parseFile(const QString& path, std::optional<ListsNote>
 
 } // namespace
 
-void AlbumSettingsDigest::hashPiece(QByteArrayView piece, std::array<unsigned char, 16>& key) const
+void AlbumSettingsDigest::hashPiece(QByteArrayView piece, Key& key) const
 {
-    std::array<unsigned char, 16> out{};
+    Key out{};
     crypto_shorthash_siphashx24(out.data(), reinterpret_cast<const unsigned char*>(piece.constData()),
                                 static_cast<unsigned long long>(piece.size()), key.data());
     key = out;
@@ -262,12 +269,63 @@ void AlbumSettingsDigest::add(QByteArrayView bytes)
 
 AlbumSettingsDigest::Value AlbumSettingsDigest::value() const
 {
-    std::array<unsigned char, 16> key = m_key;
+    Key key = m_key;
     hashPiece(m_partial, key);
     Value v{};
     for (size_t i = 0; i < key.size(); ++i)
         v[i / 8] |= quint64(key[i]) << (8 * (i % 8));
     return v;
+}
+
+namespace {
+
+// The key kept in `path` when it is a file of just a key's bytes (never through a link).
+std::optional<AlbumSettingsDigest::Key> keptKey(const QString& path)
+{
+    if (QFileInfo(path).isSymLink())
+        return std::nullopt;
+    QFile file(path);
+    AlbumSettingsDigest::Key key{};
+    if (!file.open(QIODevice::ReadOnly) || file.size() != qint64(key.size())
+        || file.read(reinterpret_cast<char*>(key.data()), qint64(key.size())) != qint64(key.size()))
+        return std::nullopt;
+    return key;
+}
+
+} // namespace
+
+std::optional<AlbumSettingsDigest::Key> AlbumSettingsNoteKey()
+{
+    static QMutex mutex;
+    static std::optional<AlbumSettingsDigest::Key> key;
+    static bool looked = false;
+    QMutexLocker lock(&mutex);
+    if (looked)
+        return key;
+    looked = true;
+    const QString base = platform::userDataLocation();
+    if (base.isEmpty())
+        return std::nullopt;
+    const QString folder = base + QStringLiteral("/pictorum");
+    const QString path = folder + QStringLiteral("/album-notes.key");
+    key = keptKey(path);
+    if (key || !QDir().mkpath(folder) || sodium_init() < 0)
+        return key;
+    // Made new, for this user alone; a file of another length (a write cut short) is made again. Two programs that
+    // make it at once take the one that is there.
+    if (QFileInfo(path).isFile() && !QFileInfo(path).isSymLink())
+        QFile::remove(path);
+    const int fd = platform::openForWriting(path, O_WRONLY | O_CREAT | O_EXCL, nullptr, 0600);
+    if (fd >= 0) {
+        AlbumSettingsDigest::Key made{};
+        randombytes_buf(made.data(), made.size());
+        const bool written = ::write(fd, made.data(), made.size()) == ssize_t(made.size()) && ::fsync(fd) == 0;
+        ::close(fd);
+        if (!written)
+            QFile::remove(path);
+    }
+    key = keptKey(path);
+    return key;
 }
 
 QByteArray AlbumSettingsListsNote(const QList<QPair<qint64, qint64>>& lists, qint64 bodyBytes,
@@ -304,7 +362,8 @@ XmlDocument ReadAlbumSettingsTree(const QString& path)
     XmlDocument tree;
     std::optional<ListsNote> note;
     bool passed = false;
-    std::optional<FileBytes> read = parseFile(file, &note, tree, &passed);
+    // A note is looked for only with this user's key: without it no note could be one this user's save wrote.
+    std::optional<FileBytes> read = parseFile(file, AlbumSettingsNoteKey() ? &note : nullptr, tree, &passed);
     if (read && note && (!passed || !tree)) {
         // Not the bytes the save wrote, or they did not read without the lists: the whole file is parsed.
         read = parseFile(file, nullptr, tree, &passed);

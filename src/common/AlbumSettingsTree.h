@@ -22,6 +22,7 @@
 #include <QString>
 
 #include <array>
+#include <optional>
 
 // The tree of the settings file at `path` (a stored path, NativePath), the children of its photo and drawing lists
 // left out, as LoadXmlPruned builds it; the caller's own copy, free to change. A null document when the file is
@@ -40,26 +41,35 @@ int AlbumSettingsTreeParses();
 qint64 AlbumSettingsTreeBytesParsed();
 
 // A digest of bytes as the settings file's readers take it: the same for the same bytes however they come in, in
-// any process on any machine (SipHash of each piece of the bytes, keyed with the digest of the pieces before it).
+// any process on any machine given the same key (SipHash of each piece of the bytes, keyed with the digest of the
+// pieces before it, the first with `key`).
 class AlbumSettingsDigest {
 public:
     using Value = std::array<quint64, 2>;
+    using Key = std::array<unsigned char, 16>;
     static constexpr qsizetype kPiece = 256 * 1024;
 
+    explicit AlbumSettingsDigest(const Key& key = {}) : m_key(key) {}
     void add(QByteArrayView bytes);
     // The digest of all bytes added so far, and their number.
     Value value() const;
     qint64 size() const { return m_size; }
 
 private:
-    void hashPiece(QByteArrayView piece, std::array<unsigned char, 16>& key) const;
+    void hashPiece(QByteArrayView piece, Key& key) const;
 
     QByteArray m_partial; // the bytes of the piece under way
-    std::array<unsigned char, 16> m_key{};
+    Key m_key{};
     qint64 m_size = 0;
 };
 
+// The key of this user's notes: random bytes made once and kept in the user's data folder (readable by the user
+// alone), so that a note is taken only from a file this user's saves wrote: a file from elsewhere, whose note anyone
+// could make up, is parsed whole like every other reader of it parses it. Nothing when the key can be neither read
+// nor made; no note is then written or taken.
+std::optional<AlbumSettingsDigest::Key> AlbumSettingsNoteKey();
+
 // The note a full save puts after the root's end: the byte ranges [from, to) of the lists' contents, the number of
-// bytes before the note and their digest.
+// bytes before the note and their digest (with the key of AlbumSettingsNoteKey).
 QByteArray AlbumSettingsListsNote(const QList<QPair<qint64, qint64>>& lists, qint64 bodyBytes,
                                   const AlbumSettingsDigest::Value& digest);

@@ -286,11 +286,12 @@ TEST_F(AlbumRoundTrip, KilledSaveChild)
     ADD_FAILURE() << "not killed";
 }
 
-// A received album whose note has the right digest (anyone can compute it) and ranges that are no list's contents, so
-// that the open reads another root than a whole parse does (the declaration, a comment holding that root, the file's
-// own root: the ranges take the comment's marks and the own root): the template that root names, or its lack of one,
-// is checked as in any file, so that a template outside the template folder is never read.
-TEST_F(AlbumRoundTrip, TheRootANoteShowsIsCheckedAsAnyRoot)
+// A received album whose note has the right digest for the bytes before it but was made without this user's key, and
+// whose ranges are no list's contents: read without them, the file would show another root (the declaration, a comment
+// holding that root, the file's own root: the ranges take the comment's marks and the own root), one naming a template
+// outside the template folder or none. The note is not taken: the open reads the file's own root, as a whole parse
+// does, and opens the album with its own template.
+TEST_F(AlbumRoundTrip, AReceivedNoteShowsTheOpenNoOtherRoot)
 {
     Album album;
     buildFixture(album);
@@ -304,22 +305,13 @@ TEST_F(AlbumRoundTrip, TheRootANoteShowsIsCheckedAsAnyRoot)
     ASSERT_FALSE(body.mid(rootAt).contains("--"));
     const QByteArray ownName = platform::toCp932(QStringLiteral(" TemplateName=\"") + kTemplateName + QLatin1Char('"'));
     ASSERT_TRUE(body.contains(ownName));
-    // A template beside the album folder, which the open must never read.
     testsupport::writeCp932(state.dir() + QStringLiteral("/外.tpl"), QStringLiteral("<OrvaneTemplate/>"));
-    const struct {
-        const char* name;
-        QByteArray templateName; // in the root the note shows
-        const char* refusal;
-    } rows[] = {
-        {"a template outside the template folder", platform::toCp932(QStringLiteral(" TemplateName=\"../外.tpl\"")),
-         "TemplateName に使用できないファイル名が指定されています。"},
-        {"no template", QByteArray(), "（94："},
-    };
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.name);
-        const QByteArray shown = QByteArray(body.mid(rootAt)).replace(ownName, row.templateName);
+    for (const QByteArray& shownName :
+         {platform::toCp932(QStringLiteral(" TemplateName=\"../外.tpl\"")), QByteArray()}) {
+        SCOPED_TRACE(shownName.toStdString());
+        const QByteArray shown = QByteArray(body.mid(rootAt)).replace(ownName, shownName);
         const QByteArray crafted = body.left(rootAt) + "<!--" + shown + "-->" + body.mid(rootAt);
-        AlbumSettingsDigest digest;
+        AlbumSettingsDigest digest; // without a key, as anyone can make it
         digest.add(crafted);
         testsupport::writeFile(
             albumFile,
@@ -328,10 +320,11 @@ TEST_F(AlbumRoundTrip, TheRootANoteShowsIsCheckedAsAnyRoot)
                                          crafted.size(), digest.value()));
         seam.clear();
         Album received;
-        EXPECT_FALSE(reopen(received, albumFile));
-        ASSERT_EQ(seam.messages().size(), 1) << seam.texts().join(QLatin1Char('|')).toStdString();
-        EXPECT_TRUE(seam.texts().first().contains(QString::fromUtf8(row.refusal)))
-            << seam.texts().first().toStdString();
+        EXPECT_TRUE(reopen(received, albumFile)) << seam.texts().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(received.TemplateName(), kTemplateName);
+        EXPECT_EQ(received.photoList()->count(), 3);
+        EXPECT_TRUE(seam.messages().isEmpty()) << seam.texts().join(QLatin1Char('|')).toStdString();
+        received.CloseAlbum();
     }
 }
 

@@ -6,8 +6,10 @@
 
 #include "common/StandardDefinition.h"
 #include "common/XmlStream.h"
+#include "platform/Paths.h"
 #include "platform/TextCodec.h"
 
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -168,9 +170,10 @@ QString shapeOf(const XmlDocument& tree)
 }
 
 // The file as a full save writes it: the text, then the note of where its lists' contents lie and of its digest.
-QByteArray withNote(const QByteArray& body, const QList<QPair<qint64, qint64>>& lists)
+QByteArray withNote(const QByteArray& body, const QList<QPair<qint64, qint64>>& lists,
+                    const std::optional<AlbumSettingsDigest::Key>& key = AlbumSettingsNoteKey())
 {
-    AlbumSettingsDigest digest;
+    AlbumSettingsDigest digest(key.value_or(AlbumSettingsDigest::Key{}));
     digest.add(body);
     return body + AlbumSettingsListsNote(lists, body.size(), digest.value());
 }
@@ -193,6 +196,7 @@ TEST(AlbumSettingsTree, PassesOverTheListsOfAFileAsItsSaveWroteIt)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
+    ASSERT_TRUE(AlbumSettingsNoteKey());
     const QByteArray body = settingsFile(QStringLiteral("第1工区"), 6000);
     const QList<QPair<qint64, qint64>> lists = listsOf(body);
     const QByteArray saved = withNote(body, lists);
@@ -275,6 +279,9 @@ TEST(AlbumSettingsTree, PassesOverTheListsOfAFileAsItsSaveWroteIt)
         {"an empty file", QByteArray(), QStringLiteral("<no tree>"), Whole},
         {"a note alone", AlbumSettingsListsNote({{0, 10}}, 0, AlbumSettingsDigest().value()),
          QStringLiteral("<no tree>"), Whole},
+        // A file from elsewhere: its note, whatever it says, was made with another key than this user's.
+        {"a note made with another key", withNote(body, lists, AlbumSettingsDigest::Key{1, 2, 3}), wholeShape, Twice},
+        {"a note made without a key", withNote(body, lists, AlbumSettingsDigest::Key{}), wholeShape, Twice},
     };
     int n = 0;
     for (const auto& row : rows) {
@@ -344,13 +351,12 @@ TEST(AlbumSettingsTree, PassesOverTheListsWhereverThePiecesEnd)
     }
 }
 
-// A note is made up by whoever makes the file: one with the digest of the bytes before it (which anyone can compute)
-// and ranges that are no list's contents makes the open read another document than a parse of the whole file, and
-// than every reader that parses the file whole (the database upgrade's template, the initial page set's layout).
-// The ranges below hide the root a whole parse reads and show one it reads as a comment, hide an attribute of the
-// album, and hide an element between two photo lists. Fails: the digest is no proof that this program's save wrote the
-// bytes, and nothing checks that a range holds only the children of a photo or drawing list.
-TEST(AlbumSettingsTree, DISABLED_ANoteMadeUpWithTheRightDigestReadsAsTheWholeFile)
+// A file from elsewhere with a note made up: its digest right for the bytes before it, made with a key anyone has (none,
+// or one of the sender's), its ranges no list's contents, so that reading the file without them would give another
+// document (another root shown, one it holds as a comment; an attribute of the album hidden; an element between two
+// photo lists hidden). The note is not taken: the open reads what a whole parse reads, as every other reader of the
+// file does (the database upgrade's template, the initial page set's layout).
+TEST(AlbumSettingsTree, ANoteMadeElsewhereShowsNothingAWholeParseDoesNot)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -381,20 +387,22 @@ TEST(AlbumSettingsTree, DISABLED_ANoteMadeUpWithTheRightDigestReadsAsTheWholeFil
     };
     int n = 0;
     for (const auto& row : rows) {
-        SCOPED_TRACE(row.name);
-        const QByteArray bytes = withNote(row.body, row.ranges);
-        const XmlDocument whole = ParseXmlPruned(bytes, &AlbumSettingsKeepsChildren);
-        ASSERT_TRUE(whole);
-        const QString file = dir.path() + QStringLiteral("/受領%1.qma").arg(++n);
-        testsupport::writeFile(file, bytes);
-        const XmlDocument read = ReadAlbumSettingsTree(file);
-        EXPECT_EQ(read ? read.documentElement().xml() : QStringLiteral("<no tree>"), whole.documentElement().xml());
+        for (const AlbumSettingsDigest::Key& key : {AlbumSettingsDigest::Key{}, AlbumSettingsDigest::Key{7, 7, 7}}) {
+            SCOPED_TRACE(std::string(row.name) + (key[0] ? ", another key" : ", no key"));
+            const QByteArray bytes = withNote(row.body, row.ranges, key);
+            const XmlDocument whole = ParseXmlPruned(bytes, &AlbumSettingsKeepsChildren);
+            ASSERT_TRUE(whole);
+            const QString file = dir.path() + QStringLiteral("/受領%1.qma").arg(++n);
+            testsupport::writeFile(file, bytes);
+            const XmlDocument read = ReadAlbumSettingsTree(file);
+            EXPECT_EQ(read ? read.documentElement().xml() : QStringLiteral("<no tree>"), whole.documentElement().xml());
+        }
     }
 }
 
-// The digest of a note is made by the saving process and checked by another, maybe on another machine: it is the same
-// for the same bytes however they are handed in, and it does not change from one process to the next (these values
-// were made by an earlier run).
+// The digest of a note is made by the saving process and checked by another: it is the same for the same bytes and
+// key however they are handed in, and it does not change from one process to the next (these values were made by an
+// earlier run). The key is this user's alone, kept from one process to the next.
 TEST(AlbumSettingsTree, DigestIsTheSameInEveryProcessAndForEveryCut)
 {
     QByteArray bytes(AlbumSettingsDigest::kPiece * 2 + 1000, Qt::Uninitialized);
@@ -416,6 +424,14 @@ TEST(AlbumSettingsTree, DigestIsTheSameInEveryProcessAndForEveryCut)
     };
     EXPECT_EQ(hex(whole.value()).toStdString(), "fb5d8f960b7e7c31-fbc312784d7aa372");
     EXPECT_EQ(hex(AlbumSettingsDigest().value()).toStdString(), "7de0a38047d74950-f4f2ced447ab0242");
+
+    const std::optional<AlbumSettingsDigest::Key> key = AlbumSettingsNoteKey();
+    ASSERT_TRUE(key);
+    EXPECT_NE(*key, AlbumSettingsDigest::Key{});
+    const QString keyFile = platform::userDataLocation() + QStringLiteral("/pictorum/album-notes.key");
+    EXPECT_EQ(testsupport::readFile(keyFile), QByteArray(reinterpret_cast<const char*>(key->data()), 16));
+    EXPECT_EQ(QFileInfo(keyFile).permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
+              QFile::Permissions());
 }
 
 } // namespace

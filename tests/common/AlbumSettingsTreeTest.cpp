@@ -321,6 +321,7 @@ TEST(AlbumSettingsTree, PassesOverTheListsWhereverThePiecesEnd)
         return body;
     };
     const qint64 noteSize = withNote(padded(0, 2 * kPiece - plain.size()), plainLists).size() - 2 * kPiece;
+    const qint64 fileEnds = 2 * kPiece - noteSize - plain.size();
     const struct {
         const char* name;
         qint64 beforeList;
@@ -331,14 +332,22 @@ TEST(AlbumSettingsTree, PassesOverTheListsWhereverThePiecesEnd)
         {"the note beginning a piece", 0, 2 * kPiece - plain.size()},
         {"the note beginning a byte before a piece", 0, 2 * kPiece - 1 - plain.size()},
         {"the note beginning a byte into a piece", 0, 2 * kPiece + 1 - plain.size()},
-        {"the file ending a piece", 0, 2 * kPiece - noteSize - plain.size()},
+        {"the file ending a piece", 0, fileEnds},
     };
     int n = 0;
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        const QByteArray body = padded(row.beforeList, row.beforeEnd);
-        const QList<QPair<qint64, qint64>> lists = listsOf(body);
-        const QByteArray bytes = withNote(body, lists);
+        QByteArray body = padded(row.beforeList, row.beforeEnd);
+        QList<QPair<qint64, qint64>> lists = listsOf(body);
+        QByteArray bytes = withNote(body, lists);
+        // The digest's length in the note varies with the bytes: the file made to end a piece is made again, its
+        // blanks moved before the photo list, until it does.
+        for (qint64 moved = 1; row.beforeEnd == fileEnds && bytes.size() != 2 * kPiece && moved < 200; ++moved) {
+            const qint64 noteNow = bytes.size() - body.size();
+            body = padded(moved, 2 * kPiece - noteNow - plain.size() - moved);
+            lists = listsOf(body);
+            bytes = withNote(body, lists);
+        }
         const qint64 edges[] = {lists[0].first, lists[0].second, body.size() + 1,
                                 body.size(),    body.size() - 1, qint64(bytes.size())};
         ASSERT_TRUE(std::any_of(std::begin(edges), std::end(edges), [](qint64 at) { return at % kPiece == 0; }));

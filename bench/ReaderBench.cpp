@@ -1227,16 +1227,29 @@ BENCHMARK(BM_ReceivedMailPhotos)->Arg(5000)->Arg(50000)->Unit(benchmark::kSecond
 // New drawing keys handed out one after another as an intake of photos with drawings does (the key asked, the drawing
 // given it and added to the album's drawings): 5,000 and 50,000 keys, the drawings made beforehand. Aim: 50,000
 // within 12 × the time of 5,000 (10 × is linear).
-void BM_DrawingKeys(benchmark::State& state)
+//
+// The program runs for hours: its heap holds memory freed by earlier work, which the keys' strings and the list take.
+// The run before is freed only once the next one's drawings are made (BM_DrawingKeys), so that the allocator does not
+// hand the freed memory back to the system between runs and each run then fault every page in afresh, which on a
+// virtual machine costs more than the keys (BM_DrawingKeysFreshMemory keeps that: each run frees the one before first).
+void drawingKeys(benchmark::State& state, bool freshMemory)
 {
     const int count = int(state.range(0));
+    std::vector<DraftPtr> before;
+    std::unique_ptr<DraftList> beforeList;
     for (auto _ : state) {
         // The drawings are made before the clock runs: what is timed is the keys handed out and the list they join.
         state.PauseTiming();
+        if (freshMemory) {
+            beforeList.reset();
+            before.clear();
+        }
         std::vector<DraftPtr> made(count);
         for (DraftPtr& drawing : made)
             drawing = std::make_shared<Draft>();
         auto drafts = std::make_unique<DraftList>();
+        beforeList.reset();
+        before.clear();
         state.ResumeTiming();
         for (const DraftPtr& drawing : made) {
             drawing->setKey(drafts->GetNewKey());
@@ -1244,13 +1257,23 @@ void BM_DrawingKeys(benchmark::State& state)
         }
         benchmark::DoNotOptimize(drafts->count());
         state.PauseTiming();
-        drafts.reset();
-        made.clear();
+        beforeList = std::move(drafts);
+        before = std::move(made);
         state.ResumeTiming();
     }
     state.counters["keys_per_s"] = benchmark::Counter(double(count), benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["load1"] = bench::loadAverage();
+}
+void BM_DrawingKeys(benchmark::State& state)
+{
+    drawingKeys(state, false);
+}
+void BM_DrawingKeysFreshMemory(benchmark::State& state)
+{
+    drawingKeys(state, true);
 }
 BENCHMARK(BM_DrawingKeys)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawingKeysFreshMemory)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {

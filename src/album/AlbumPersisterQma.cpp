@@ -113,6 +113,8 @@ public:
     // An attribute of the element opened last, before anything is put into it.
     virtual void attribute(const QString& name, const QString& value) = 0;
     virtual void close() = 0;
+    // The contents of the list opened last begin (after its start tag) or end (before its end tag).
+    virtual void listContent(bool begins) { Q_UNUSED(begins); }
 };
 
 class TreeSink : public ElementSink {
@@ -128,13 +130,26 @@ private:
 
 class StreamSink : public ElementSink {
 public:
-    explicit StreamSink(SaveXML2Stream& stream) : m_stream(stream) {}
+    // `lists`, when given, gathers where in the file the contents of the photo and drawing lists lie.
+    StreamSink(SaveXML2Stream& stream, QList<QPair<qint64, qint64>>* lists) : m_stream(stream), m_lists(lists) {}
     void open(const QString& name) override { m_stream.startElement(name); }
     void attribute(const QString& name, const QString& value) override { m_stream.attribute(name, value); }
     void close() override { m_stream.endElement(); }
+    void listContent(bool begins) override
+    {
+        if (!m_lists)
+            return;
+        const qint64 at = m_stream.contentMark();
+        if (begins)
+            m_begins = at;
+        else if (m_begins >= 0 && at > m_begins)
+            m_lists->append({m_begins, at});
+    }
 
 private:
     SaveXML2Stream& m_stream;
+    QList<QPair<qint64, qint64>>* m_lists;
+    qint64 m_begins = -1;
 };
 
 // One attribute element ("Property"): key and value, and the whole definition for a customisable attribute, in a
@@ -203,6 +218,9 @@ void writeLists(ElementSink& out, const FolderList& folders, const PhotoList& ph
     writeFolders(out, folders);
     out.close();
     out.open(QStringLiteral("PhotoList"));
+    const bool anyPhoto = photos.count() > 0;
+    if (anyPhoto)
+        out.listContent(true);
     for (const PhotoPtr& photo : photos) {
         out.open(QStringLiteral("Photo"));
         out.attribute(QStringLiteral("Key"), photo->key());
@@ -215,14 +233,21 @@ void writeLists(ElementSink& out, const FolderList& folders, const PhotoList& ph
         out.close();
         out.close();
     }
+    if (anyPhoto)
+        out.listContent(false);
     out.close();
     out.open(QStringLiteral("DraftList"));
+    const bool anyDrawing = photos.draftList()->count() > 0;
+    if (anyDrawing)
+        out.listContent(true);
     for (const DraftPtr& d : *photos.draftList()) {
         out.open(QStringLiteral("Draft"));
         out.attribute(QStringLiteral("Key"), d->key());
         out.attribute(QStringLiteral("DraftFileName"), d->DraftFileName());
         out.close();
     }
+    if (anyDrawing)
+        out.listContent(false);
     out.close();
 }
 
@@ -453,10 +478,24 @@ bool AlbumPersisterQma::write(Album& album, Writer writer)
             NativePath(m_path),
             [&](QIODevice& file) {
                 SaveXML2Stream stream(file);
-                streamText(album, writer, stream);
-                const bool complete = stream.finish();
-                errno = stream.writeError();
-                return complete;
+                // The note is written only with this user's key, which the digest is made with.
+                const std::optional<AlbumSettingsDigest::Key> key = AlbumSettingsNoteKey();
+                AlbumSettingsDigest digest(key.value_or(AlbumSettingsDigest::Key{}));
+                if (key)
+                    stream.watch([&digest](QByteArrayView bytes) { digest.add(bytes); });
+                QList<QPair<qint64, qint64>> lists;
+                streamText(album, writer, stream, key ? &lists : nullptr);
+                if (!stream.finish()) {
+                    errno = stream.writeError();
+                    return false;
+                }
+                // After the root's end, where the lists' contents lie in what was written: the next read of the
+                // file passes over them while its bytes are these (ReadAlbumSettingsTree).
+                if (lists.isEmpty())
+                    return true;
+                const QByteArray note = AlbumSettingsListsNote(lists, digest.size(), digest.value());
+                errno = 0;
+                return file.write(note) == note.size();
             },
             &why);
         if (written)
@@ -485,7 +524,8 @@ QByteArray AlbumPersisterQma::SettingsText(Album& album, Writer writer, bool who
     return bytes;
 }
 
-void AlbumPersisterQma::streamText(Album& album, Writer writer, SaveXML2Stream& stream)
+void AlbumPersisterQma::streamText(Album& album, Writer writer, SaveXML2Stream& stream,
+                                   QList<QPair<qint64, qint64>>* listContents)
 {
     // Everything but what the folder, photo and drawing lists hold is small: it is built as a tree and written as
     // every tree is written. The lists' contents are written in their place as they are read from the album.
@@ -500,7 +540,7 @@ void AlbumPersisterQma::streamText(Album& album, Writer writer, SaveXML2Stream& 
     if (at < 0)
         throw InvalidStateError(kTextNotOpen, QStringLiteral("AlbumPersisterQma"));
     stream.put(QByteArrayView(text).first(at));
-    StreamSink sink(stream);
+    StreamSink sink(stream, listContents);
     writeLists(sink, *album.folderList(), *album.photoList(), album.isGeneralAlbum());
     stream.put(QByteArrayView(text).sliced(at + lists.size()));
 }

@@ -3,11 +3,20 @@
 #include "common/FileFunctions.h"
 #include "common/XmlStream.h"
 #include "platform/OutsideFile.h"
+#include "platform/Paths.h"
+#include "platform/SaveFile.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QMutex>
 #include <QMutexLocker>
+
+#include <sodium.h>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <array>
 #include <atomic>
@@ -17,30 +26,110 @@
 namespace {
 
 // The file is read a piece at a time into one buffer used over and over: a buffer of the whole file would cost its
-// allocation too, page by page, which on a busy machine is more than its copy. Each piece is hashed, with the digest
-// of the pieces before it as its seed, twice, from two independent seeds: bytes that differ from the ones kept pass
-// for them only by a chance of one in 2^128.
-constexpr qsizetype kPiece = 256 * 1024;
-using Digest = std::array<size_t, 2>;
-constexpr Digest kSeeds = {0x9e3779b97f4a7c15ULL, 0xc2b2ae3d27d4eb4fULL};
+// allocation too, page by page, which on a busy machine is more than its copy. Each piece is hashed (a digest of 128
+// bits, AlbumSettingsDigest): bytes that differ from the ones kept pass for them only by a chance of one in 2^128.
+constexpr qsizetype kPiece = AlbumSettingsDigest::kPiece;
+using Digest = AlbumSettingsDigest::Value;
 
 // What a read of a whole file found: the number of its bytes and their digest.
 struct FileBytes {
     qsizetype size = 0;
-    Digest digest = kSeeds;
+    Digest digest{};
 };
 
+// The note of a full save as the file's tail gives it (AlbumSettingsListsNote): ranges checked to lie in order
+// within the bytes before the note.
+struct ListsNote {
+    QList<QPair<qint64, qint64>> lists;
+    qint64 bodyBytes = 0;
+    Digest digest{};
+};
+
+constexpr QByteArrayView kNoteHead = "<!--lists ";
+constexpr QByteArrayView kNoteEnd = "-->\r\n";
+// The longest note a save writes, with room: two ranges, the size and the digest in decimal.
+constexpr qsizetype kNoteMost = 256;
+
+std::optional<qint64> numberOf(const QByteArray& text)
+{
+    bool ok = false;
+    const qlonglong n = text.toLongLong(&ok);
+    if (!ok || n < 0 || text.isEmpty() || text.front() == '+' || text.front() == '-')
+        return std::nullopt;
+    return n;
+}
+
+// The note at the end of `tail` (the file's last bytes; the file holds `fileSize`), or nothing.
+std::optional<ListsNote> noteOf(QByteArrayView tail, qint64 fileSize)
+{
+    if (!tail.endsWith(kNoteEnd))
+        return std::nullopt;
+    const qsizetype at = QByteArrayView(tail).lastIndexOf(kNoteHead);
+    if (at < 0)
+        return std::nullopt;
+    const QList<QByteArray> words =
+        tail.sliced(at + kNoteHead.size(), tail.size() - at - kNoteHead.size() - kNoteEnd.size()).toByteArray().split(' ');
+    // "a-b" ... "body" N "digest" X-Y
+    if (words.size() < 4 || words.at(words.size() - 4) != "body" || words.at(words.size() - 2) != "digest")
+        return std::nullopt;
+    ListsNote note;
+    const std::optional<qint64> body = numberOf(words.at(words.size() - 3));
+    if (!body || *body != fileSize - (tail.size() - at))
+        return std::nullopt;
+    note.bodyBytes = *body;
+    const QList<QByteArray> digest = words.last().split('-');
+    if (digest.size() != 2)
+        return std::nullopt;
+    for (int i = 0; i < 2; ++i) {
+        bool ok = false;
+        note.digest[size_t(i)] = digest.at(i).toULongLong(&ok, 16);
+        if (!ok)
+            return std::nullopt;
+    }
+    qint64 after = 0;
+    for (qsizetype i = 0; i + 4 < words.size(); ++i) {
+        const QList<QByteArray> ends = words.at(i).split('-');
+        if (ends.size() != 2)
+            return std::nullopt;
+        const std::optional<qint64> from = numberOf(ends.at(0));
+        const std::optional<qint64> to = numberOf(ends.at(1));
+        if (!from || !to || *from < after || *to <= *from || *to > note.bodyBytes)
+            return std::nullopt;
+        note.lists.append({*from, *to});
+        after = *to;
+    }
+    if (note.lists.isEmpty())
+        return std::nullopt;
+    return note;
+}
+
 // Reads the file at `path` through the gate, each piece filled whole (the last one shorter, maybe empty) and handed
-// to `take` with whether it is the last; nothing when the file is refused or fails to read, or when it holds more
-// than `most` bytes.
+// to `take` with its place in the file and whether it is the last; nothing when the file is refused or fails to read,
+// or when it holds more than `most` bytes. With `note`, the note of a full save at the file's end is looked for first,
+// and `body` given the digest of the bytes before it.
 std::optional<FileBytes> readPieces(const QString& path, qsizetype most,
-                                    const std::function<void(QByteArrayView, bool)>& take)
+                                    const std::function<void(QByteArrayView, qint64, bool)>& take,
+                                    std::optional<ListsNote>* note = nullptr, std::optional<Digest>* body = nullptr)
 {
     QFile file;
     if (!platform::openOutsideFile(path, file, nullptr, platform::OutsideFileLimits{XmlDocument::kMaxFileBytes}))
         return std::nullopt;
+    if (note) {
+        // The size the file has now: one that grows or shrinks while it is read differs from the note's, or from
+        // the bytes read, and the note is not taken.
+        const qint64 size = file.size();
+        const qint64 tail = qMin<qint64>(size, kNoteMost);
+        if (size > 0 && file.seek(size - tail)) {
+            const QByteArray last = file.read(tail);
+            if (last.size() == tail)
+                *note = noteOf(last, size);
+        }
+        if (!file.seek(0))
+            return std::nullopt;
+    }
+    const qint64 bodyBytes = note && *note && body ? (*note)->bodyBytes : -1;
     QByteArray piece(kPiece, Qt::Uninitialized);
-    FileBytes read;
+    AlbumSettingsDigest digest(AlbumSettingsNoteKey().value_or(AlbumSettingsDigest::Key{}));
     for (;;) {
         qsizetype have = 0;
         while (have < kPiece) {
@@ -51,15 +140,21 @@ std::optional<FileBytes> readPieces(const QString& path, qsizetype most,
                 break;
             have += qsizetype(got);
         }
-        read.size += have;
-        if (read.size > most)
+        const qint64 at = digest.size();
+        if (at + have > most)
             return std::nullopt;
-        for (size_t& d : read.digest)
-            d = qHashBits(piece.constData(), size_t(have), d);
+        const QByteArrayView bytes(piece.constData(), have);
+        if (bodyBytes >= at && bodyBytes <= at + have) {
+            digest.add(bytes.first(qsizetype(bodyBytes - at)));
+            *body = digest.value();
+            digest.add(bytes.sliced(qsizetype(bodyBytes - at)));
+        } else {
+            digest.add(bytes);
+        }
         const bool last = have < kPiece;
-        take(QByteArrayView(piece.constData(), have), last);
+        take(bytes, at, last);
         if (last)
-            return read;
+            return FileBytes{qsizetype(digest.size()), digest.value()};
     }
 }
 
@@ -83,6 +178,7 @@ KeptTree& kept()
 }
 
 std::atomic<int> parses{0};
+std::atomic<qint64> bytesParsed{0};
 
 // A copy of `tree` of its own, so that what one reader changes no other sees.
 XmlDocument copyOf(const XmlDocument& tree)
@@ -94,7 +190,154 @@ XmlDocument copyOf(const XmlDocument& tree)
     return copy;
 }
 
+// Parses the file at `path`, leaving out the ranges of `note` (when given) and checking the bytes before the note
+// against its digest; `passed` tells whether they were the note's own (and so left out). Read to the end even when
+// the parser refuses the document before it: the digest is of the whole file, and the readers after this one take
+// the refusal from it.
+std::optional<FileBytes> parseFile(const QString& path, std::optional<ListsNote>* note, XmlDocument& tree,
+                                   bool* passed)
+{
+    XmlPrunedReader reader(&AlbumSettingsKeepsChildren, path);
+    bool parsing = true;
+    std::optional<Digest> body;
+    const auto feed = [&](QByteArrayView part, bool end) {
+        if (part.isEmpty() && !end)
+            return;
+        bytesParsed += part.size();
+        parsing = parsing && reader.read(part, end);
+    };
+    const std::optional<FileBytes> read = readPieces(
+        path, XmlDocument::kMaxFileBytes,
+        [&](QByteArrayView piece, qint64 at, bool end) {
+            if (!parsing)
+                return;
+            if (!note || !*note) {
+                feed(piece, end);
+                return;
+            }
+            // The parts of the piece outside the lists' contents, in order; the last of the piece (maybe empty)
+            // carries the end.
+            qint64 from = at;
+            const qint64 to = at + piece.size();
+            for (const auto& [skipFrom, skipTo] : (*note)->lists) {
+                if (skipTo <= from)
+                    continue;
+                if (skipFrom >= to)
+                    break;
+                if (skipFrom > from)
+                    feed(piece.sliced(qsizetype(from - at), qsizetype(skipFrom - from)), false);
+                from = qMin(skipTo, to);
+            }
+            feed(piece.sliced(qsizetype(from - at), qsizetype(to - from)), end);
+        },
+        note, &body);
+    if (!read)
+        return std::nullopt;
+    *passed = note && *note && body && *body == (*note)->digest;
+    tree = reader.document();
+    return read;
+}
+
 } // namespace
+
+void AlbumSettingsDigest::hashPiece(QByteArrayView piece, Key& key) const
+{
+    Key out{};
+    crypto_shorthash_siphashx24(out.data(), reinterpret_cast<const unsigned char*>(piece.constData()),
+                                static_cast<unsigned long long>(piece.size()), key.data());
+    key = out;
+}
+
+void AlbumSettingsDigest::add(QByteArrayView bytes)
+{
+    m_size += bytes.size();
+    while (!bytes.isEmpty()) {
+        if (m_partial.isEmpty() && bytes.size() >= kPiece) {
+            hashPiece(bytes.first(kPiece), m_key);
+            bytes = bytes.sliced(kPiece);
+            continue;
+        }
+        const qsizetype take = qMin(bytes.size(), kPiece - m_partial.size());
+        m_partial.append(bytes.constData(), take);
+        bytes = bytes.sliced(take);
+        if (m_partial.size() == kPiece) {
+            hashPiece(m_partial, m_key);
+            m_partial.truncate(0);
+        }
+    }
+}
+
+AlbumSettingsDigest::Value AlbumSettingsDigest::value() const
+{
+    Key key = m_key;
+    hashPiece(m_partial, key);
+    Value v{};
+    for (size_t i = 0; i < key.size(); ++i)
+        v[i / 8] |= quint64(key[i]) << (8 * (i % 8));
+    return v;
+}
+
+namespace {
+
+// The key kept in `path` when it is a file of just a key's bytes (never through a link).
+std::optional<AlbumSettingsDigest::Key> keptKey(const QString& path)
+{
+    if (QFileInfo(path).isSymLink())
+        return std::nullopt;
+    QFile file(path);
+    AlbumSettingsDigest::Key key{};
+    if (!file.open(QIODevice::ReadOnly) || file.size() != qint64(key.size())
+        || file.read(reinterpret_cast<char*>(key.data()), qint64(key.size())) != qint64(key.size()))
+        return std::nullopt;
+    return key;
+}
+
+} // namespace
+
+std::optional<AlbumSettingsDigest::Key> AlbumSettingsNoteKey()
+{
+    static QMutex mutex;
+    static std::optional<AlbumSettingsDigest::Key> key;
+    static bool looked = false;
+    QMutexLocker lock(&mutex);
+    if (looked)
+        return key;
+    looked = true;
+    const QString base = platform::userDataLocation();
+    if (base.isEmpty())
+        return std::nullopt;
+    const QString folder = base + QStringLiteral("/pictorum");
+    const QString path = folder + QStringLiteral("/album-notes.key");
+    key = keptKey(path);
+    if (key || !QDir().mkpath(folder) || sodium_init() < 0)
+        return key;
+    // Made new, for this user alone; a file of another length (a write cut short) is made again. Two programs that
+    // make it at once take the one that is there.
+    if (QFileInfo(path).isFile() && !QFileInfo(path).isSymLink())
+        QFile::remove(path);
+    const int fd = platform::openForWriting(path, O_WRONLY | O_CREAT | O_EXCL, nullptr, 0600);
+    if (fd >= 0) {
+        AlbumSettingsDigest::Key made{};
+        randombytes_buf(made.data(), made.size());
+        const bool written = ::write(fd, made.data(), made.size()) == ssize_t(made.size()) && ::fsync(fd) == 0;
+        ::close(fd);
+        if (!written)
+            QFile::remove(path);
+    }
+    key = keptKey(path);
+    return key;
+}
+
+QByteArray AlbumSettingsListsNote(const QList<QPair<qint64, qint64>>& lists, qint64 bodyBytes,
+                                  const AlbumSettingsDigest::Value& digest)
+{
+    QByteArray note = kNoteHead.toByteArray();
+    for (const auto& [from, to] : lists)
+        note += QByteArray::number(from) + '-' + QByteArray::number(to) + ' ';
+    note += "body " + QByteArray::number(bodyBytes) + " digest " + QByteArray::number(quint64(digest[0]), 16) + '-'
+        + QByteArray::number(quint64(digest[1]), 16) + kNoteEnd.toByteArray();
+    return note;
+}
 
 bool AlbumSettingsKeepsChildren(int depth, const QString& name)
 {
@@ -110,21 +353,23 @@ XmlDocument ReadAlbumSettingsTree(const QString& path)
     const KeptTree last = kept();
     lock.unlock();
     if (last.path == file) {
-        const std::optional<FileBytes> now = readPieces(file, last.bytes.size, [](QByteArrayView, bool) {});
+        const std::optional<FileBytes> now =
+            readPieces(file, last.bytes.size, [](QByteArrayView, qint64, bool) {});
         if (now && now->size == last.bytes.size && now->digest == last.bytes.digest)
             return copyOf(last.tree);
     }
     ++parses;
-    // Read to the end even when the parser refuses the document before it: the digest is of the whole file, and the
-    // readers after this one take the refusal from it.
-    XmlPrunedReader reader(&AlbumSettingsKeepsChildren, file);
-    bool parsing = true;
-    const std::optional<FileBytes> read =
-        readPieces(file, XmlDocument::kMaxFileBytes,
-                   [&](QByteArrayView piece, bool end) { parsing = parsing && reader.read(piece, end); });
+    XmlDocument tree;
+    std::optional<ListsNote> note;
+    bool passed = false;
+    // A note is looked for only with this user's key: without it no note could be one this user's save wrote.
+    std::optional<FileBytes> read = parseFile(file, AlbumSettingsNoteKey() ? &note : nullptr, tree, &passed);
+    if (read && note && (!passed || !tree)) {
+        // Not the bytes the save wrote, or they did not read without the lists: the whole file is parsed.
+        read = parseFile(file, nullptr, tree, &passed);
+    }
     if (!read)
         return XmlDocument(); // refused by the gate, or unreadable
-    XmlDocument tree = reader.document();
     KeptTree now{file, *read, copyOf(tree)};
     lock.relock();
     kept() = std::move(now);
@@ -134,4 +379,9 @@ XmlDocument ReadAlbumSettingsTree(const QString& path)
 int AlbumSettingsTreeParses()
 {
     return parses.load();
+}
+
+qint64 AlbumSettingsTreeBytesParsed()
+{
+    return bytesParsed.load();
 }

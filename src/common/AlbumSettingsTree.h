@@ -8,9 +8,21 @@
 // that finds the same bytes at the same path takes a copy of that tree instead of parsing them again. So the file is
 // parsed once however many readers look at it; each later look reads its bytes, to know they are the same, and
 // nothing more. A file changed in between is parsed again: every reader sees the file as it was when it looked.
+//
+// A full save adds a note after the root's end ("<!--lists …-->"): where the contents of the photo and drawing lists
+// lie and a digest of every byte before the note. A file whose bytes are still those the save wrote is parsed without
+// those contents, which are the writer's own and the database's; a file changed in any byte is parsed as a whole, so
+// that damage anywhere refuses it as before.
 #include "common/XmlDocument.h"
 
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QList>
+#include <QPair>
 #include <QString>
+
+#include <array>
+#include <optional>
 
 // The tree of the settings file at `path` (a stored path, NativePath), the children of its photo and drawing lists
 // left out, as LoadXmlPruned builds it; the caller's own copy, free to change. A null document when the file is
@@ -24,3 +36,40 @@ bool AlbumSettingsKeepsChildren(int depth, const QString& name);
 // How many times ReadAlbumSettingsTree has parsed a file since the program started (not taken from the kept tree):
 // for tests that a file is parsed once for the readers of one open.
 int AlbumSettingsTreeParses();
+// How many bytes ReadAlbumSettingsTree has handed to the parser since the program started: for tests that the lists
+// of a file as its save wrote it are passed over.
+qint64 AlbumSettingsTreeBytesParsed();
+
+// A digest of bytes as the settings file's readers take it: the same for the same bytes however they come in, in
+// any process on any machine given the same key (SipHash of each piece of the bytes, keyed with the digest of the
+// pieces before it, the first with `key`).
+class AlbumSettingsDigest {
+public:
+    using Value = std::array<quint64, 2>;
+    using Key = std::array<unsigned char, 16>;
+    static constexpr qsizetype kPiece = 256 * 1024;
+
+    explicit AlbumSettingsDigest(const Key& key = {}) : m_key(key) {}
+    void add(QByteArrayView bytes);
+    // The digest of all bytes added so far, and their number.
+    Value value() const;
+    qint64 size() const { return m_size; }
+
+private:
+    void hashPiece(QByteArrayView piece, Key& key) const;
+
+    QByteArray m_partial; // the bytes of the piece under way
+    Key m_key{};
+    qint64 m_size = 0;
+};
+
+// The key of this user's notes: random bytes made once and kept in the user's data folder (readable by the user
+// alone), so that a note is taken only from a file this user's saves wrote: a file from elsewhere, whose note anyone
+// could make up, is parsed whole like every other reader of it parses it. Nothing when the key can be neither read
+// nor made; no note is then written or taken.
+std::optional<AlbumSettingsDigest::Key> AlbumSettingsNoteKey();
+
+// The note a full save puts after the root's end: the byte ranges [from, to) of the lists' contents, the number of
+// bytes before the note and their digest (with the key of AlbumSettingsNoteKey).
+QByteArray AlbumSettingsListsNote(const QList<QPair<qint64, qint64>>& lists, qint64 bodyBytes,
+                                  const AlbumSettingsDigest::Value& digest);

@@ -664,9 +664,20 @@ bool SaveXML2Stream::encoded(QByteArrayView bytes)
     return m_out.size() < kStreamChunk ? m_ok : flushOut();
 }
 
+qint64 SaveXML2Stream::contentMark()
+{
+    endStartTag();
+    encodeMarkup();
+    m_encoder->flush();
+    return m_handed + m_out.size();
+}
+
 bool SaveXML2Stream::flushOut()
 {
+    m_handed += m_out.size();
     if (m_ok && !m_out.isEmpty()) {
+        if (m_watch)
+            m_watch(m_out);
         errno = 0;
         if (m_device.write(m_out) != m_out.size()) {
             m_ok = false;

@@ -143,6 +143,11 @@ public:
     // failed write left).
     bool finish();
     int writeError() const { return m_error; }
+    // Where the next byte goes: the number of bytes made so far (the start tag opened last is closed first). Only
+    // where no character can be cut, between two elements or inside an element's content.
+    qint64 contentMark();
+    // Every byte handed to the device is handed to `watch` too, in the order written (a digest of the file as made).
+    void watch(std::function<void(QByteArrayView)> watch) { m_watch = std::move(watch); }
 
 private:
     void endStartTag();
@@ -161,6 +166,8 @@ private:
     char m_last = 0;         // the last byte placed
     bool m_ok = true;
     int m_error = 0;
+    qint64 m_handed = 0; // bytes handed to the device
+    std::function<void(QByteArrayView)> m_watch;
 };
 // What SaveNohinXML takes from the export under way.
 struct NohinSaveSettings {

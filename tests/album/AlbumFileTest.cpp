@@ -208,7 +208,12 @@ TEST_F(AlbumFileForm, BytesFollowTheFileForm)
     const QByteArray bytes = testsupport::readFile(albumFile);
 
     EXPECT_TRUE(bytes.startsWith("<?xml version=\"1.0\" encoding=\"shift_jis\" ?>\r\n<OrvaneAlbum "));
-    EXPECT_TRUE(bytes.endsWith("</OrvaneAlbum>\r\n"));
+    // The root's end, then the line of a full save's note on where its lists' contents lie.
+    const qsizetype rootEnd = bytes.lastIndexOf("</OrvaneAlbum>\r\n") + 16;
+    ASSERT_GT(rootEnd, 16);
+    const QByteArray listsNote = bytes.mid(rootEnd);
+    EXPECT_TRUE(listsNote.startsWith("<!--lists ") && listsNote.endsWith("-->\r\n") && listsNote.count('\n') == 1)
+        << listsNote.toStdString();
     EXPECT_FALSE(bytes.contains("><"));
     for (qsizetype i = 0; i < bytes.size(); ++i) {
         if (bytes[i] == '\n')
@@ -380,7 +385,16 @@ TEST_F(AlbumFileForm, StreamedFileIsTheWholeTreesText)
                 giveIndexAndLabels(album);
                 ASSERT_TRUE(writer == Writer::Pro ? album.SavePro(persister, 0) : album.saveAlbum(persister));
                 giveIndexAndLabels(album);
-                EXPECT_EQ(testsupport::readFile(albumFile), AlbumPersisterQma::SettingsText(album, writer, true));
+                const QByteArray text = AlbumPersisterQma::SettingsText(album, writer, true);
+                const QByteArray written = testsupport::readFile(albumFile);
+                // A full save of photos adds one line after the root's end: where the lists' contents lie.
+                EXPECT_TRUE(written.startsWith(text));
+                const QByteArray note = written.mid(text.size());
+                if (writer == Writer::Full && album.photoList()->count() > 0)
+                    EXPECT_TRUE(note.startsWith("<!--lists ") && note.endsWith("-->\r\n") && note.count('\n') == 1)
+                        << note.toStdString();
+                else
+                    EXPECT_TRUE(note.isEmpty()) << note.toStdString();
             }
         }
         album.setGeneralAlbum(false);

@@ -5,8 +5,11 @@
 #include "TestSupport.h"
 
 #include "common/StandardDefinition.h"
+#include "common/XmlStream.h"
+#include "platform/Paths.h"
 #include "platform/TextCodec.h"
 
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -149,6 +152,150 @@ TEST(AlbumSettingsTree, HoldsAllButTheListsAndIsEachReadersOwn)
     EXPECT_EQ(albumNameOf(second), QStringLiteral("第1工区"));
     EXPECT_EQ(second.documentElement().firstChildElement(QStringLiteral("FolderList")).childElements().size(), 1);
     EXPECT_EQ(albumNameOf(first), QStringLiteral("書き換え"));
+}
+
+// The sections of the tree with their numbers of children, the album name and the print layout's form: what the
+// readers of an open take.
+QString shapeOf(const XmlDocument& tree)
+{
+    if (!tree)
+        return QStringLiteral("<no tree>");
+    QStringList sections;
+    for (const XmlNode& child : tree.documentElement().childElements())
+        sections << child.name() + QLatin1Char(':') + QString::number(child.childElements().size());
+    return sections.join(QLatin1Char(' ')) + QLatin1Char('|') + albumNameOf(tree) + QLatin1Char('|')
+        + tree.documentElement().firstChildElement(QStringLiteral("ReportStyle")).attribute(QStringLiteral("FormatName"));
+}
+
+// The file as a full save writes it: the text, then the note of where its lists' contents lie and of its digest.
+QByteArray withNote(const QByteArray& body, const QList<QPair<qint64, qint64>>& lists,
+                    const std::optional<AlbumSettingsDigest::Key>& key = AlbumSettingsNoteKey())
+{
+    AlbumSettingsDigest digest(key.value_or(AlbumSettingsDigest::Key{}));
+    digest.add(body);
+    return body + AlbumSettingsListsNote(lists, body.size(), digest.value());
+}
+
+// The contents of the photo and drawing lists of a settings file: after each start tag, up to its end tag.
+QList<QPair<qint64, qint64>> listsOf(const QByteArray& body)
+{
+    QList<QPair<qint64, qint64>> lists;
+    for (const QByteArray list : {QByteArray("PhotoList"), QByteArray("DraftList")}) {
+        const qint64 from = body.indexOf("<" + list + ">") + list.size() + 2;
+        lists.append({from, body.indexOf("</" + list + ">")});
+    }
+    return lists;
+}
+
+// A file as its full save wrote it is read without its lists' contents, giving the tree a parse of the whole file
+// gives; a file whose bytes are not those of its note (changed after the save, damaged, or a note made up) is parsed
+// as a whole, and refused when it does not read so.
+TEST(AlbumSettingsTree, PassesOverTheListsOfAFileAsItsSaveWroteIt)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_TRUE(AlbumSettingsNoteKey());
+    const QByteArray body = settingsFile(QStringLiteral("第1工区"), 6000);
+    const QList<QPair<qint64, qint64>> lists = listsOf(body);
+    const QByteArray saved = withNote(body, lists);
+    const QString wholeShape = shapeOf(ParseXmlPruned(body, &AlbumSettingsKeepsChildren));
+    ASSERT_TRUE(wholeShape.startsWith(QStringLiteral("AlbumPropertyList:1 FolderList:1 PhotoList:0 DraftList:0")))
+        << wholeShape.toStdString();
+    const QByteArray note = saved.mid(body.size());
+    // The same size, a byte of a photo's tag changed after the save: no longer XML.
+    QByteArray damaged = saved;
+    damaged.replace("<Photo Key=\"P0003000\"", "<Photo Key<\"P0003000\"");
+    ASSERT_EQ(damaged.size(), saved.size());
+    QByteArray retitled = saved;
+    retitled.replace(platform::toCp932(QStringLiteral("掘削 0003000")), platform::toCp932(QStringLiteral("掘鑿 0003000")));
+    ASSERT_NE(retitled, saved);
+    const auto noteSaying = [&](const QByteArray& text) { return body + "<!--lists " + text + "-->\r\n"; };
+    const QByteArray digestText = note.mid(note.indexOf(" digest ") + 8).chopped(5);
+    const qint64 rootTag = body.indexOf("<OrvaneAlbum");
+
+    enum Parse { Lists, Whole, Twice, UpToTheDamage };
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        QString shape;
+        Parse parse;
+    } rows[] = {
+        {"as the save wrote it", saved, wholeShape, Lists},
+        {"a tag in the photo list damaged after the save", damaged, QStringLiteral("<no tree>"), UpToTheDamage},
+        {"a photo title changed after the save", retitled, wholeShape, Twice},
+        {"the note's digest another", noteSaying(note.mid(10, note.indexOf(" digest ") - 10) + " digest 1-2"),
+         wholeShape, Twice},
+        {"the note cut short", saved.chopped(7), QStringLiteral("<no tree>"), Whole},
+        {"a comment after the root that is no note", noteSaying("some words"), wholeShape, Whole},
+        {"ranges reversed",
+         noteSaying(QByteArray::number(lists[1].first) + '-' + QByteArray::number(lists[1].second) + ' '
+                    + QByteArray::number(lists[0].first) + '-' + QByteArray::number(lists[0].second) + " body "
+                    + QByteArray::number(body.size()) + " digest " + digestText),
+         wholeShape, Whole},
+        {"a range past the body",
+         noteSaying("10-" + QByteArray::number(body.size() + 1) + " body " + QByteArray::number(body.size())
+                    + " digest " + digestText),
+         wholeShape, Whole},
+        {"numbers too large",
+         noteSaying("1-99999999999999999999999 body " + QByteArray::number(body.size()) + " digest " + digestText),
+         wholeShape, Whole},
+        {"another size of the body",
+         noteSaying("10-20 body " + QByteArray::number(body.size() - 1) + " digest " + digestText), wholeShape, Whole},
+        {"a range through the root's start tag, the digest right",
+         withNote(body, {{rootTag + 3, rootTag + 40}}), wholeShape, Twice},
+        // A file from elsewhere: its note, whatever it says, was made with another key than this user's.
+        {"a note made with another key", withNote(body, lists, AlbumSettingsDigest::Key{1, 2, 3}), wholeShape, Twice},
+        {"a note made without a key", withNote(body, lists, AlbumSettingsDigest::Key{}), wholeShape, Twice},
+    };
+    int n = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString file = dir.path() + QStringLiteral("/現場%1.qma").arg(++n);
+        testsupport::writeFile(file, row.bytes);
+        const qint64 before = AlbumSettingsTreeBytesParsed();
+        EXPECT_EQ(shapeOf(ReadAlbumSettingsTree(file)), row.shape);
+        const qint64 parsed = AlbumSettingsTreeBytesParsed() - before;
+        switch (row.parse) {
+        case Lists: EXPECT_LT(parsed, body.size() / 20); break;
+        case Whole: EXPECT_EQ(parsed, row.bytes.size()); break;
+        case Twice: EXPECT_GT(parsed, row.bytes.size()); break;
+        case UpToTheDamage: EXPECT_GT(parsed, row.bytes.size() / 3); break;
+        }
+    }
+}
+
+// The digest of a note is made by the saving process and checked by another: it is the same for the same bytes and
+// key however they are handed in, and it does not change from one process to the next (these values were made by an
+// earlier run). The key is this user's alone, kept from one process to the next.
+TEST(AlbumSettingsTree, DigestIsTheSameInEveryProcessAndForEveryCut)
+{
+    QByteArray bytes(AlbumSettingsDigest::kPiece * 2 + 1000, Qt::Uninitialized);
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        bytes[i] = char(i * 7 + (i >> 9));
+    AlbumSettingsDigest whole;
+    whole.add(bytes);
+    for (const qsizetype cut : {qsizetype(1), qsizetype(1000), AlbumSettingsDigest::kPiece - 1,
+                                AlbumSettingsDigest::kPiece, AlbumSettingsDigest::kPiece + 3}) {
+        SCOPED_TRACE(cut);
+        AlbumSettingsDigest inParts;
+        for (qsizetype at = 0; at < bytes.size(); at += cut)
+            inParts.add(QByteArrayView(bytes).sliced(at, qMin(cut, bytes.size() - at)));
+        EXPECT_EQ(inParts.value(), whole.value());
+        EXPECT_EQ(inParts.size(), bytes.size());
+    }
+    const auto hex = [](const AlbumSettingsDigest::Value& v) {
+        return QByteArray::number(v[0], 16) + '-' + QByteArray::number(v[1], 16);
+    };
+    EXPECT_EQ(hex(whole.value()).toStdString(), "fb5d8f960b7e7c31-fbc312784d7aa372");
+    EXPECT_EQ(hex(AlbumSettingsDigest().value()).toStdString(), "7de0a38047d74950-f4f2ced447ab0242");
+
+    const std::optional<AlbumSettingsDigest::Key> key = AlbumSettingsNoteKey();
+    ASSERT_TRUE(key);
+    EXPECT_NE(*key, AlbumSettingsDigest::Key{});
+    const QString keyFile = platform::userDataLocation() + QStringLiteral("/pictorum/album-notes.key");
+    EXPECT_EQ(testsupport::readFile(keyFile), QByteArray(reinterpret_cast<const char*>(key->data()), 16));
+    EXPECT_EQ(QFileInfo(keyFile).permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
+              QFile::Permissions());
 }
 
 } // namespace

@@ -9,10 +9,13 @@
 #include "platform/Paths.h"
 #include "platform/TextCodec.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <algorithm>
+
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -407,6 +410,34 @@ TEST(AlbumSettingsTree, ANoteMadeElsewhereShowsNothingAWholeParseDoesNot)
             EXPECT_EQ(read ? read.documentElement().xml() : QStringLiteral("<no tree>"), whole.documentElement().xml());
         }
     }
+}
+
+const char* const kFifoKeyChild = "PICTORUM_TEST_FIFO_KEY_CHILD";
+
+// A FIFO at the name of the user's key, with nobody writing to it, holds up nothing (the first read of a settings file
+// asks for the key): no key is taken, and a file with a note is read whole at once.
+TEST(AlbumSettingsTree, AFifoAtTheKeysNameHoldsUpNothing)
+{
+    EXPECT_EQ(testsupport::runChildProcess(QStringLiteral("AlbumSettingsTree.FifoKeyChild"),
+                                           {{QString::fromLatin1(kFifoKeyChild), QStringLiteral("1")}}),
+              QStringLiteral("exit 0"));
+}
+
+// The child: a process of its own, whose key was never asked for.
+TEST(AlbumSettingsTree, FifoKeyChild)
+{
+    if (qEnvironmentVariableIsEmpty(kFifoKeyChild))
+        GTEST_SKIP() << "run by the FIFO at the key's name only";
+    const QString folder = platform::userDataLocation() + QStringLiteral("/pictorum");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(folder + QStringLiteral("/album-notes.key")).constData(), 0600), 0);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QByteArray body = settingsFile(QStringLiteral("第1工区"), 20);
+    const QString file = dir.path() + QStringLiteral("/現場.qma");
+    testsupport::writeFile(file, withNote(body, listsOf(body), AlbumSettingsDigest::Key{}));
+    EXPECT_EQ(shapeOf(ReadAlbumSettingsTree(file)), shapeOf(ParseXmlPruned(body, &AlbumSettingsKeepsChildren)));
+    EXPECT_FALSE(AlbumSettingsNoteKey());
 }
 
 // The digest of a note is made by the saving process and checked by another: it is the same for the same bytes and

@@ -164,10 +164,20 @@ QString sourceLine(QByteArrayView bytes, int line, bool utf8Forced)
     if (raw.endsWith('\r'))
         raw.chop(1);
     QStringDecoder utf8(QStringDecoder::Utf8);
-    const QString asUtf8 = utf8.decode(raw);
-    if (utf8Forced || !utf8.hasError())
-        return asUtf8;
-    return platform::fromCp932(raw);
+    QString text = utf8.decode(raw);
+    if (!utf8Forced && utf8.hasError())
+        text = platform::fromCp932(raw);
+    // A message shows the line: a long one (a file of one line of megabytes) is cut, so that the box stays readable
+    // and is laid out at once.
+    constexpr qsizetype kShownChars = 200;
+    if (text.size() > kShownChars) {
+        qsizetype cut = kShownChars;
+        if (text.at(cut - 1).isHighSurrogate())
+            --cut;
+        text.truncate(cut);
+        text += QChar(0x2026);
+    }
+    return text;
 }
 
 } // namespace xmlimpl

@@ -449,6 +449,27 @@ TEST_F(XmlTest, ParseErrorMessage)
     EXPECT_TRUE(text.startsWith(path + QStringLiteral("の読み込みに失敗しました。\r\n正しいXMLファイルかどうか確認してください。\r\n\r\nソーステキスト：<b>写真</c>\r\n\r\nエラー内容：")))
         << text.toStdString();
     EXPECT_EQ(seam.messages().first().style & MB::IconMask, MB::Exclamation);
+
+    // A file of one long line (a received file of one tag of many attributes, damaged at its end) shows the start of
+    // the line, cut, not megabytes of it; a character of two code units is never cut in half.
+    for (const QByteArray& lead : {QByteArray("a"), QByteArray(159, 'x') + "\xf0\x9f\x98\x80"}) {
+        seam.clear();
+        QByteArray line = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><r" + lead;
+        for (int i = 0; line.size() < 3 * 1024 * 1024; ++i)
+            line += " a" + QByteArray::number(i) + "=\"\"";
+        line += " <";
+        const QString longPath = dir() + "/long.xml";
+        testsupport::writeFile(longPath, line);
+        EXPECT_TRUE(LoadXML(longPath).isNull());
+        ASSERT_EQ(seam.messages().size(), 1);
+        const QString shown = seam.texts().first();
+        const qsizetype at = shown.indexOf(QStringLiteral("ソーステキスト："));
+        ASSERT_GE(at, 0);
+        const QString source = shown.mid(at + 8, shown.indexOf(QStringLiteral("\r\n"), at) - at - 8);
+        EXPECT_LE(source.size(), 201) << source.left(300).toStdString();
+        EXPECT_TRUE(source.startsWith(QStringLiteral("<?xml")) && source.endsWith(QChar(0x2026)));
+        EXPECT_FALSE(source.chopped(1).back().isHighSurrogate());
+    }
 }
 
 // Outside DTDs are never read and the network is never asked; a document type naming one still loads.

@@ -10,6 +10,7 @@
 #include "album/ValueConversion.h"
 #include "common/AlbumSettingsTree.h"
 #include "common/AppState.h"
+#include "common/FaultPoints.h"
 #include "common/FileFunctions.h"
 #include "common/MessageSeam.h"
 #include "common/ProgressSink.h"
@@ -489,6 +490,7 @@ bool AlbumPersisterQma::write(Album& album, Writer writer)
                     errno = stream.writeError();
                     return false;
                 }
+                ReachFaultPoint("save.text-written");
                 // After the root's end, where the lists' contents lie in what was written: the next read of the
                 // file passes over them while its bytes are these (ReadAlbumSettingsTree).
                 if (lists.isEmpty())

@@ -18,6 +18,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <functional>
@@ -279,16 +280,16 @@ AlbumSettingsDigest::Value AlbumSettingsDigest::value() const
 
 namespace {
 
-// The key kept in `path` when it is a file of just a key's bytes (never through a link).
+// The key kept in `path` when it is a regular file of just a key's bytes, read through the outside files' gate: never
+// through a link, and a FIFO or a device at the name is refused without waiting for it.
 std::optional<AlbumSettingsDigest::Key> keptKey(const QString& path)
 {
-    if (QFileInfo(path).isSymLink())
-        return std::nullopt;
-    QFile file(path);
     AlbumSettingsDigest::Key key{};
-    if (!file.open(QIODevice::ReadOnly) || file.size() != qint64(key.size())
-        || file.read(reinterpret_cast<char*>(key.data()), qint64(key.size())) != qint64(key.size()))
+    const std::optional<QByteArray> bytes =
+        platform::readOutsideFile(path, nullptr, platform::OutsideFileLimits{qint64(key.size()), true});
+    if (!bytes || bytes->size() != qsizetype(key.size()))
         return std::nullopt;
+    std::copy(bytes->cbegin(), bytes->cend(), key.begin());
     return key;
 }
 

@@ -5,6 +5,7 @@
 
 #include "album/AlbumSession.h"
 #include "album/AlbumTemplate.h"
+#include "common/AlbumSettingsTree.h"
 #include "common/StringFunctions.h"
 #include "common/XmlHelpers.h"
 
@@ -191,6 +192,140 @@ TEST_F(AlbumRoundTrip, ReopenedPhotosComeInDatabaseOrder)
         EXPECT_TRUE(order[i].startsWith(expected[i])) << order.join(QLatin1Char(',')).toStdString();
     EXPECT_TRUE(reopened.folderList()->SearchFolder(QStringLiteral("基礎工\\配筋")));
     EXPECT_TRUE(order.contains(QStringLiteral("P0000002 基礎工\\配筋"))) << order.join(QLatin1Char(',')).toStdString();
+}
+
+// A full save whose medium is full once the text is written, as the note after the root's end goes: the save says so
+// in one box naming the file, the file stays as the save before wrote it (its own note included), no work file is
+// left beside it, and the open after it reads that file with every photo.
+TEST_F(AlbumRoundTrip, AFullMediumAtTheListsNoteLeavesTheFileAsItWas)
+{
+    Album album;
+    buildFixture(album);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(saveFull(album, albumFile));
+    const QByteArray before = testsupport::readFile(albumFile);
+    ASSERT_TRUE(before.contains("\r\n<!--lists "));
+    QStringList keys;
+    for (const PhotoPtr& p : *album.photoList())
+        keys << p->key();
+    album.propertyList()->Item(QStringLiteral("アルバム名"))->setValue(QStringLiteral("第2工区 写真帳"));
+    // The new text without its note: it fits, the note does not.
+    const qint64 text = AlbumPersisterQma::SettingsText(album, AlbumPersisterQma::Writer::Full).size();
+    ASSERT_GT(text, 1000);
+    bool saved = true;
+    seam.clear();
+    testsupport::withFileSizeLimit(text + 10, [&] { saved = saveFull(album, albumFile); });
+    EXPECT_FALSE(saved);
+    ASSERT_EQ(seam.messages().size(), 1) << seam.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(seam.texts().first().contains(QDir::toNativeSeparators(albumFile)))
+        << seam.texts().first().toStdString();
+    EXPECT_TRUE(testsupport::readFile(albumFile) == before);
+    EXPECT_EQ(QDir(QFileInfo(albumFile).absolutePath())
+                  .entryList({QStringLiteral(".pictorum-*")}, QDir::Files | QDir::Hidden),
+              QStringList());
+    album.CloseAlbum();
+
+    Album reopened;
+    seam.clear();
+    ASSERT_TRUE(reopen(reopened, albumFile)) << seam.texts().join(QLatin1Char('\n')).toStdString();
+    QStringList reopenedKeys;
+    for (const PhotoPtr& p : *reopened.photoList())
+        reopenedKeys << p->key();
+    std::sort(keys.begin(), keys.end());
+    std::sort(reopenedKeys.begin(), reopenedKeys.end());
+    EXPECT_EQ(reopenedKeys, keys);
+    EXPECT_EQ(reopened.propertyList()->Item(QStringLiteral("アルバム名"))->text(), QStringLiteral("第1工区 写真帳"));
+    EXPECT_TRUE(seam.messages().isEmpty()) << seam.texts().join(QLatin1Char('\n')).toStdString();
+}
+
+// The folder the child of the kill at a full save makes its album in.
+const char* const kKilledSaveRoot = "PICTORUM_TEST_KILLED_SAVE_ROOT";
+
+// A full save killed once its text is written, before the note after the root's end: the file stays as the save
+// before wrote it, whatever the killed save left beside it (where the system gives no unnamed file) goes with the next
+// save, and the open in between reads the file with every photo.
+TEST_F(AlbumRoundTrip, AFullSaveKilledBeforeItsListsNoteLeavesTheFileAsItWas)
+{
+    const QString root = state.dir() + QStringLiteral("/killed");
+    ASSERT_EQ(testsupport::runChildProcess(QStringLiteral("AlbumRoundTrip.KilledSaveChild"),
+                                           {{QString::fromLatin1(kKilledSaveRoot), root}}),
+              QStringLiteral("killed"));
+    const QString file = root + QStringLiteral("/現場/Album.qma");
+    const QByteArray before = testsupport::readFile(root + QStringLiteral("/before.qma"));
+    ASSERT_TRUE(before.contains("\r\n<!--lists "));
+    EXPECT_TRUE(testsupport::readFile(file) == before);
+    const auto leftBeside = [&] {
+        return QDir(QFileInfo(file).absolutePath())
+            .entryList({QStringLiteral(".pictorum-*")}, QDir::Files | QDir::Hidden);
+    };
+
+    Album reopened;
+    ASSERT_TRUE(reopen(reopened, file)) << seam.texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(reopened.photoList()->count(), 3);
+    EXPECT_EQ(reopened.propertyList()->Item(QStringLiteral("アルバム名"))->text(), QStringLiteral("第1工区 写真帳"));
+    ASSERT_TRUE(saveFull(reopened, file));
+    EXPECT_EQ(leftBeside(), QStringList());
+    EXPECT_TRUE(seam.messages().isEmpty()) << seam.texts().join(QLatin1Char('\n')).toStdString();
+}
+
+// The child of the kill: saves the fixture album, keeps a copy of the file, and is killed in the next full save.
+TEST_F(AlbumRoundTrip, KilledSaveChild)
+{
+    const QString root = qEnvironmentVariable(kKilledSaveRoot);
+    if (root.isEmpty())
+        GTEST_SKIP() << "run by the kill at a full save only";
+    albumFile = root + QStringLiteral("/現場/Album.qma");
+    Album album;
+    buildFixture(album);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(saveFull(album, albumFile));
+    testsupport::writeFile(root + QStringLiteral("/before.qma"), testsupport::readFile(albumFile));
+    album.propertyList()->Item(QStringLiteral("アルバム名"))->setValue(QStringLiteral("第2工区 写真帳"));
+    testsupport::killAtFaultPoint(QStringLiteral("save.text-written"));
+    saveFull(album, albumFile);
+    ADD_FAILURE() << "not killed";
+}
+
+// A received album whose note has the right digest for the bytes before it but was made without this user's key, and
+// whose ranges are no list's contents: read without them, the file would show another root (the declaration, a comment
+// holding that root, the file's own root: the ranges take the comment's marks and the own root), one naming a template
+// outside the template folder or none. The note is not taken: the open reads the file's own root, as a whole parse
+// does, and opens the album with its own template.
+TEST_F(AlbumRoundTrip, AReceivedNoteShowsTheOpenNoOtherRoot)
+{
+    Album album;
+    buildFixture(album);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(saveFull(album, albumFile));
+    album.CloseAlbum();
+    const QByteArray saved = testsupport::readFile(albumFile);
+    const QByteArray body = saved.left(saved.lastIndexOf("<!--lists "));
+    const qint64 rootAt = body.indexOf("<OrvaneAlbum ");
+    ASSERT_GT(rootAt, 0);
+    ASSERT_FALSE(body.mid(rootAt).contains("--"));
+    const QByteArray ownName = platform::toCp932(QStringLiteral(" TemplateName=\"") + kTemplateName + QLatin1Char('"'));
+    ASSERT_TRUE(body.contains(ownName));
+    testsupport::writeCp932(state.dir() + QStringLiteral("/外.tpl"), QStringLiteral("<OrvaneTemplate/>"));
+    for (const QByteArray& shownName :
+         {platform::toCp932(QStringLiteral(" TemplateName=\"../外.tpl\"")), QByteArray()}) {
+        SCOPED_TRACE(shownName.toStdString());
+        const QByteArray shown = QByteArray(body.mid(rootAt)).replace(ownName, shownName);
+        const QByteArray crafted = body.left(rootAt) + "<!--" + shown + "-->" + body.mid(rootAt);
+        AlbumSettingsDigest digest; // without a key, as anyone can make it
+        digest.add(crafted);
+        testsupport::writeFile(
+            albumFile,
+            crafted
+                + AlbumSettingsListsNote({{rootAt, rootAt + 4}, {rootAt + 4 + shown.size(), crafted.size()}},
+                                         crafted.size(), digest.value()));
+        seam.clear();
+        Album received;
+        EXPECT_TRUE(reopen(received, albumFile)) << seam.texts().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(received.TemplateName(), kTemplateName);
+        EXPECT_EQ(received.photoList()->count(), 3);
+        EXPECT_TRUE(seam.messages().isEmpty()) << seam.texts().join(QLatin1Char('|')).toStdString();
+        received.CloseAlbum();
+    }
 }
 
 // ---- The file's form --------------------------------------------------------------------------------------------

@@ -12,7 +12,9 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <functional>
+#include <random>
 
 #include <gtest/gtest.h>
 
@@ -177,6 +179,103 @@ TEST_F(PhotoListTest, KeysContinueAfterTheGreatestAndAreNeverReused)
     drafts.Remove("D0000044");
     held->setKey("D0000048");
     EXPECT_EQ(drafts.GetNewKey(), "D0000048");
+}
+
+// Whatever happened to the photos before, the next key is held by no photo of the list and rises: photos added,
+// removed, taken out, taken by a removal batch that is dropped (and so put back); their keys changed while this list
+// holds them, while only another list holds them and while none does; keys far above the others, of another shape,
+// empty, held twice. The drawings the same way.
+TEST_F(PhotoListTest, ANewKeyIsHeldByNoItemWhateverCameBefore)
+{
+    // Mostly the keys the list hands out next, so that they are met while they are held; with `odd`, keys of other
+    // shapes too, which sort above every key handed out ("X…", "P15", "P9999999") or below ("").
+    const auto randomKey = [](std::mt19937& random, int next, bool odd) {
+        switch (odd ? random() % 12 : 4 + random() % 8) {
+        case 0: return QStringLiteral("P9999999");
+        case 1: return QString();
+        case 2: return QStringLiteral("X%1").arg(next, 7, 10, QLatin1Char('0'));
+        case 3: return QStringLiteral("P%1").arg(next);
+        case 4: return QStringLiteral("P%1").arg(random() % 90, 7, 10, QLatin1Char('0'));
+        default: return QStringLiteral("P%1").arg(next + int(random() % 4), 7, 10, QLatin1Char('0'));
+        }
+    };
+    for (const unsigned seed : {1u, 2u, 3u, 4u}) {
+        SCOPED_TRACE(seed);
+        const bool odd = seed > 2;
+        std::mt19937 random(seed);
+        PhotoList photos(&store);
+        photos.setPhotoPropertyList(photoAttributes());
+        PhotoList other; // a selection of some of the same photos
+        QList<PhotoPtr> pool;
+        int next = 1;
+        for (int i = 0; i < 12; ++i) {
+            pool << photos.Add();
+            pool.last()->setKey(randomKey(random, next, odd));
+        }
+        QString last;
+        for (int step = 0; step < 2000; ++step) {
+            const PhotoPtr p = pool.at(qsizetype(random() % pool.size()));
+            const bool held = photos.GetIndex(p.get()) > 0;
+            switch (random() % 16) {
+            case 0: p->setKey(randomKey(random, next, odd)); break;
+            case 1:
+            case 2:
+                if (!held)
+                    p->setKey(randomKey(random, next, odd));
+                break;
+            case 3:
+            case 4: photos.Add(p); break;
+            case 5: photos.TakeOut(p); break;
+            case 6: photos.HalRemove(p); break;
+            case 7: {
+                PhotoRemovalBatch dropped(photos);
+                dropped.Add(p);
+                break;
+            }
+            case 8: (random() % 2 ? other.Add(p) : (other.TakeOut(p), p)); break;
+            default: {
+                const QString key = photos.GetNewKey();
+                const bool taken =
+                    std::any_of(photos.begin(), photos.end(), [&](const PhotoPtr& q) { return q->key() == key; });
+                ASSERT_FALSE(taken) << "step " << step << ": " << key.toStdString();
+                if (key.size() == last.size())
+                    ASSERT_GT(key, last) << "step " << step;
+                last = key;
+                next = key.mid(1).toInt() + 1;
+                if (random() % 4 == 0) {
+                    pool << photos.Add();
+                    pool.last()->setKey(key);
+                }
+            }
+            }
+        }
+
+        DraftList drafts;
+        QList<DraftPtr> drawings;
+        for (int step = 0; step < 600; ++step) {
+            switch (random() % 5) {
+            case 0:
+                drawings << drafts.Add();
+                drawings.last()->setKey(QStringLiteral("D%1").arg(random() % 90, 7, 10, QLatin1Char('0')));
+                break;
+            case 1:
+                if (!drawings.isEmpty())
+                    drawings.at(qsizetype(random() % drawings.size()))
+                        ->setKey(QStringLiteral("D%1").arg(random() % 90, 7, 10, QLatin1Char('0')));
+                break;
+            case 2:
+                if (!drawings.isEmpty())
+                    drafts.Remove(drawings.at(qsizetype(random() % drawings.size()))->key());
+                break;
+            default: {
+                const QString key = drafts.GetNewKey();
+                ASSERT_FALSE(drafts.IsExists(key)) << "step " << step << ": " << key.toStdString();
+                drawings << drafts.Add();
+                drawings.last()->setKey(key);
+            }
+            }
+        }
+    }
 }
 
 // The removal of a drawing whose file is missing never takes another drawing's file that differs from its name in

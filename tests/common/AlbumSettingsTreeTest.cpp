@@ -9,8 +9,13 @@
 #include "platform/Paths.h"
 #include "platform/TextCodec.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
+
+#include <algorithm>
+
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -212,6 +217,15 @@ TEST(AlbumSettingsTree, PassesOverTheListsOfAFileAsItsSaveWroteIt)
     const auto noteSaying = [&](const QByteArray& text) { return body + "<!--lists " + text + "-->\r\n"; };
     const QByteArray digestText = note.mid(note.indexOf(" digest ") + 8).chopped(5);
     const qint64 rootTag = body.indexOf("<OrvaneAlbum");
+    const auto range = [](qint64 from, qint64 to) {
+        return QByteArray::number(from) + '-' + QByteArray::number(to) + ' ';
+    };
+    const QByteArray tailText = "body " + QByteArray::number(body.size()) + " digest " + digestText;
+    // The photo list in touching ranges of a hundred bytes: a note of more than the tail's 256 bytes.
+    QByteArray manyRanges;
+    for (qint64 from = lists[0].first; from < lists[0].first + 3000; from += 100)
+        manyRanges += range(from, from + 100);
+    ASSERT_GT(manyRanges.size(), 256);
 
     enum Parse { Lists, Whole, Twice, UpToTheDamage };
     const struct {
@@ -241,8 +255,33 @@ TEST(AlbumSettingsTree, PassesOverTheListsOfAFileAsItsSaveWroteIt)
          wholeShape, Whole},
         {"another size of the body",
          noteSaying("10-20 body " + QByteArray::number(body.size() - 1) + " digest " + digestText), wholeShape, Whole},
-        {"a range through the root's start tag, the digest right",
-         withNote(body, {{rootTag + 3, rootTag + 40}}), wholeShape, Twice},
+        {"a range through the root's start tag, the digest right", withNote(body, {{rootTag + 3, rootTag + 40}}),
+         wholeShape, Twice},
+        // Notes of other shapes, each with the digest of the bytes before it.
+        {"ranges overlapping",
+         noteSaying(range(lists[0].first, lists[0].second) + range(lists[0].second - 5, lists[1].second) + tailText),
+         wholeShape, Whole},
+        {"a range of no bytes", noteSaying(range(lists[0].first, lists[0].first) + tailText), wholeShape, Whole},
+        {"ranges touching",
+         noteSaying(range(lists[0].first, lists[0].first + 99) + range(lists[0].first + 99, lists[0].second)
+                    + tailText),
+         wholeShape, Lists},
+        {"a number with a sign", noteSaying('+' + range(lists[0].first, lists[0].second) + tailText), wholeShape,
+         Whole},
+        {"a number in hexadecimal",
+         noteSaying("0x" + QByteArray::number(lists[0].first, 16) + '-' + QByteArray::number(lists[0].second) + ' '
+                    + tailText),
+         wholeShape, Whole},
+        {"two spaces between the ranges",
+         noteSaying(range(lists[0].first, lists[0].second) + ' ' + range(lists[1].first, lists[1].second) + tailText),
+         wholeShape, Whole},
+        {"a note longer than the tail looked at", noteSaying(manyRanges + tailText), wholeShape, Whole},
+        {"the note's line ended by LF alone", saved.chopped(2) + '\n', wholeShape, Whole},
+        {"a blank after the note", saved + ' ', wholeShape, Whole},
+        {"a second note after the first", withNote(saved, lists), wholeShape, Lists},
+        {"an empty file", QByteArray(), QStringLiteral("<no tree>"), Whole},
+        {"a note alone", AlbumSettingsListsNote({{0, 10}}, 0, AlbumSettingsDigest().value()),
+         QStringLiteral("<no tree>"), Whole},
         // A file from elsewhere: its note, whatever it says, was made with another key than this user's.
         {"a note made with another key", withNote(body, lists, AlbumSettingsDigest::Key{1, 2, 3}), wholeShape, Twice},
         {"a note made without a key", withNote(body, lists, AlbumSettingsDigest::Key{}), wholeShape, Twice},
@@ -262,6 +301,143 @@ TEST(AlbumSettingsTree, PassesOverTheListsOfAFileAsItsSaveWroteIt)
         case UpToTheDamage: EXPECT_GT(parsed, row.bytes.size() / 3); break;
         }
     }
+}
+
+// The file is read a piece at a time: a list's contents beginning or ending right at the end of a piece, and the note
+// beginning right at it or the file ending there (its last piece empty), are passed over as anywhere else; exactly
+// the bytes outside the lists are parsed.
+TEST(AlbumSettingsTree, PassesOverTheListsWhereverThePiecesEnd)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    constexpr qint64 kPiece = AlbumSettingsDigest::kPiece;
+    const QByteArray plain = settingsFile(QStringLiteral("第1工区"), 1500);
+    const QList<QPair<qint64, qint64>> plainLists = listsOf(plain);
+    ASSERT_GT(plainLists[0].second - plainLists[0].first, kPiece);
+    ASSERT_LT(plain.size(), 2 * kPiece - 1000);
+    const QString wholeShape = shapeOf(ParseXmlPruned(plain, &AlbumSettingsKeepsChildren));
+    // Blanks before the photo list and before the root's end move the list and the note.
+    const auto padded = [&](qint64 beforeList, qint64 beforeEnd) {
+        QByteArray body = plain;
+        body.insert(body.lastIndexOf("</OrvaneAlbum>"), QByteArray(beforeEnd, ' '));
+        body.insert(body.indexOf("<PhotoList>"), QByteArray(beforeList, ' '));
+        return body;
+    };
+    const qint64 noteSize = withNote(padded(0, 2 * kPiece - plain.size()), plainLists).size() - 2 * kPiece;
+    const qint64 fileEnds = 2 * kPiece - noteSize - plain.size();
+    const struct {
+        const char* name;
+        qint64 beforeList;
+        qint64 beforeEnd;
+    } rows[] = {
+        {"the photo list beginning a piece", kPiece - plainLists[0].first, 0},
+        {"the photo list ending a piece", 2 * kPiece - plainLists[0].second, 0},
+        {"the note beginning a piece", 0, 2 * kPiece - plain.size()},
+        {"the note beginning a byte before a piece", 0, 2 * kPiece - 1 - plain.size()},
+        {"the note beginning a byte into a piece", 0, 2 * kPiece + 1 - plain.size()},
+        {"the file ending a piece", 0, fileEnds},
+    };
+    int n = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        QByteArray body = padded(row.beforeList, row.beforeEnd);
+        QList<QPair<qint64, qint64>> lists = listsOf(body);
+        QByteArray bytes = withNote(body, lists);
+        // The digest's length in the note varies with the bytes: the file made to end a piece is made again, its
+        // blanks moved before the photo list, until it does.
+        for (qint64 moved = 1; row.beforeEnd == fileEnds && bytes.size() != 2 * kPiece && moved < 200; ++moved) {
+            const qint64 noteNow = bytes.size() - body.size();
+            body = padded(moved, 2 * kPiece - noteNow - plain.size() - moved);
+            lists = listsOf(body);
+            bytes = withNote(body, lists);
+        }
+        const qint64 edges[] = {lists[0].first, lists[0].second, body.size() + 1,
+                                body.size(),    body.size() - 1, qint64(bytes.size())};
+        ASSERT_TRUE(std::any_of(std::begin(edges), std::end(edges), [](qint64 at) { return at % kPiece == 0; }));
+        const QString file = dir.path() + QStringLiteral("/現場%1.qma").arg(++n);
+        testsupport::writeFile(file, bytes);
+        const qint64 before = AlbumSettingsTreeBytesParsed();
+        EXPECT_EQ(shapeOf(ReadAlbumSettingsTree(file)), wholeShape);
+        const qint64 skipped = (lists[0].second - lists[0].first) + (lists[1].second - lists[1].first);
+        EXPECT_EQ(AlbumSettingsTreeBytesParsed() - before, bytes.size() - skipped);
+    }
+}
+
+// A file from elsewhere with a note made up: its digest right for the bytes before it, made with a key anyone has (none,
+// or one of the sender's), its ranges no list's contents, so that reading the file without them would give another
+// document (another root shown, one it holds as a comment; an attribute of the album hidden; an element between two
+// photo lists hidden). The note is not taken: the open reads what a whole parse reads, as every other reader of the
+// file does (the database upgrade's template, the initial page set's layout).
+TEST(AlbumSettingsTree, ANoteMadeElsewhereShowsNothingAWholeParseDoesNot)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QByteArray plain = settingsFile(QStringLiteral("第1工区"), 20);
+    const qint64 rootAt = plain.indexOf("<OrvaneAlbum");
+    QByteArray otherRoot = plain.mid(rootAt);
+    otherRoot.replace(platform::toCp932(QStringLiteral("TemplateName=\"国交 H22\"")),
+                      platform::toCp932(QStringLiteral("TemplateName=\"他の基準\"")));
+    ASSERT_NE(otherRoot, plain.mid(rootAt));
+    // A whole parse: the declaration, a comment holding the other root, the root. The ranges take the comment's marks
+    // and the root, leaving the other root.
+    const QByteArray twoRoots = plain.left(rootAt) + "<!--" + otherRoot + "-->" + plain.mid(rootAt);
+    const qint64 property = plain.indexOf("<Property Key=");
+    const qint64 propertyEnd = plain.indexOf("/>", property) + 2;
+    QByteArray betweenLists = plain;
+    const qint64 listEnd = betweenLists.indexOf("</PhotoList>");
+    betweenLists.insert(listEnd, "</PhotoList>\r\n<Index Caption=\"x\"/>\r\n<PhotoList>\r\n");
+    const struct {
+        const char* name;
+        QByteArray body;
+        QList<QPair<qint64, qint64>> ranges;
+    } rows[] = {
+        {"another root shown", twoRoots, {{rootAt, rootAt + 4}, {rootAt + 4 + otherRoot.size(), twoRoots.size()}}},
+        {"an attribute of the album hidden", plain, {{property, propertyEnd}}},
+        {"an element between photo lists hidden",
+         betweenLists,
+         {{betweenLists.indexOf("<PhotoList>") + 11, betweenLists.lastIndexOf("</PhotoList>")}}},
+    };
+    int n = 0;
+    for (const auto& row : rows) {
+        for (const AlbumSettingsDigest::Key& key : {AlbumSettingsDigest::Key{}, AlbumSettingsDigest::Key{7, 7, 7}}) {
+            SCOPED_TRACE(std::string(row.name) + (key[0] ? ", another key" : ", no key"));
+            const QByteArray bytes = withNote(row.body, row.ranges, key);
+            const XmlDocument whole = ParseXmlPruned(bytes, &AlbumSettingsKeepsChildren);
+            ASSERT_TRUE(whole);
+            const QString file = dir.path() + QStringLiteral("/受領%1.qma").arg(++n);
+            testsupport::writeFile(file, bytes);
+            const XmlDocument read = ReadAlbumSettingsTree(file);
+            EXPECT_EQ(read ? read.documentElement().xml() : QStringLiteral("<no tree>"), whole.documentElement().xml());
+        }
+    }
+}
+
+const char* const kFifoKeyChild = "PICTORUM_TEST_FIFO_KEY_CHILD";
+
+// A FIFO at the name of the user's key, with nobody writing to it, holds up nothing (the first read of a settings file
+// asks for the key): no key is taken, and a file with a note is read whole at once.
+TEST(AlbumSettingsTree, AFifoAtTheKeysNameHoldsUpNothing)
+{
+    EXPECT_EQ(testsupport::runChildProcess(QStringLiteral("AlbumSettingsTree.FifoKeyChild"),
+                                           {{QString::fromLatin1(kFifoKeyChild), QStringLiteral("1")}}),
+              QStringLiteral("exit 0"));
+}
+
+// The child: a process of its own, whose key was never asked for.
+TEST(AlbumSettingsTree, FifoKeyChild)
+{
+    if (qEnvironmentVariableIsEmpty(kFifoKeyChild))
+        GTEST_SKIP() << "run by the FIFO at the key's name only";
+    const QString folder = platform::userDataLocation() + QStringLiteral("/pictorum");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(folder + QStringLiteral("/album-notes.key")).constData(), 0600), 0);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QByteArray body = settingsFile(QStringLiteral("第1工区"), 20);
+    const QString file = dir.path() + QStringLiteral("/現場.qma");
+    testsupport::writeFile(file, withNote(body, listsOf(body), AlbumSettingsDigest::Key{}));
+    EXPECT_EQ(shapeOf(ReadAlbumSettingsTree(file)), shapeOf(ParseXmlPruned(body, &AlbumSettingsKeepsChildren)));
+    EXPECT_FALSE(AlbumSettingsNoteKey());
 }
 
 // The digest of a note is made by the saving process and checked by another: it is the same for the same bytes and

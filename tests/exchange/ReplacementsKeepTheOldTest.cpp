@@ -911,6 +911,91 @@ TEST_F(KilledCopies, AnAlbumWithoutItsFilesFolderIsPutBackOrToldWhereItsPhotosAr
     }
 }
 
+// Markers as earlier versions wrote them ("<role> <device> <file number>"), which users' media may still hold: they
+// count only while their numbers are the folder's, and never let a folder set aside go. A set-aside whose numbers
+// hold comes back to a free place; one whose medium was mounted again (the numbers no longer its own) stays and is
+// named; one whose place another folder took stays beside it, both named; a files folder in its place that such a
+// marker calls a copy never finished (its album file still in it) is neither removed nor opened, both named.
+TEST_F(KilledCopies, MarkersOfTheEarlierFormNeverLetASetAsideGo)
+{
+    ASSERT_FALSE(HasFatalFailure());
+    const QString root = state.dir();
+    const QString target = root + QStringLiteral("/新/新.qma");
+    const QString files = root + QStringLiteral("/新/新.Files");
+    const QString aside = files + QStringLiteral(".old-k3x9a1");
+    const auto earlierMarker = [](const QString& folder, const char* role, bool itsNumbers) {
+        const auto [device, number] = numbersOf(folder);
+        testsupport::writeFile(folder + QLatin1Char('/') + kPartialCopyMarkerName,
+                               QByteArray(role) + ' ' + QByteArray::number(device) + ' '
+                                   + QByteArray::number(itsNumbers ? number : number + 7919) + '\n');
+    };
+    enum class Then { BackAndOpens, NamedMissing, BothNamed, BothNamedUnfinished };
+    struct Row {
+        const char* name;
+        bool itsNumbers;    // the set-aside's marker names its own numbers
+        bool folderAtPlace; // an unmarked folder made at the files folder's name
+        bool
+            unfinishedAtPlace; // a copy at the files folder's name whose marker (not its numbers) says it is unfinished
+        Then then;
+    };
+    const Row rows[] = {
+        {"its numbers, its place free", true, false, false, Then::BackAndOpens},
+        {"mounted again, its place free", false, false, false, Then::NamedMissing},
+        {"its numbers, a folder at its place", true, true, false, Then::BothNamed},
+        {"mounted again, an unfinished copy at its place", false, false, true, Then::BothNamedUnfinished},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        DeleteFolderIfExists(root + QStringLiteral("/新"));
+        oldAlbum(target);
+        const QMap<QString, QByteArray> album = testsupport::treeOf(files);
+        earlierMarker(files, "aside", row.itsNumbers);
+        ASSERT_TRUE(QDir().rename(files, aside));
+        if (row.folderAtPlace)
+            testsupport::writeFile(files + QStringLiteral("/メモ.txt"), "the user's note");
+        if (row.unfinishedAtPlace) {
+            for (auto it = album.cbegin(); it != album.cend(); ++it)
+                if (it.value() == "<folder>")
+                    QDir().mkpath(files + QLatin1Char('/') + it.key());
+                else
+                    testsupport::writeFile(files + QLatin1Char('/') + it.key(), it.value());
+            testsupport::writeFile(files + QLatin1Char('/') + kPartialCopyMarkerName + QStringLiteral("-新.qma"),
+                                   "the copy's album file");
+            earlierMarker(files, "copy", false);
+        }
+        const QMap<QString, QByteArray> setAside = testsupport::treeOf(aside);
+        const QMap<QString, QByteArray> atPlace = testsupport::treeOf(files);
+
+        AlbumSession session;
+        session.setTemplateFolder(templateFolder);
+        seam.clear();
+        const AlbumSession::Result opened = session.openFile(target);
+        session.closeSilently();
+        if (row.then == Then::BackAndOpens) {
+            EXPECT_EQ(opened, AlbumSession::Result::Done) << seam.texts().join('|').toStdString();
+            EXPECT_FALSE(QFileInfo::exists(aside));
+            EXPECT_FALSE(QFileInfo::exists(files + QLatin1Char('/') + kPartialCopyMarkerName));
+            continue;
+        }
+        EXPECT_NE(opened, AlbumSession::Result::Done);
+        if (row.then == Then::NamedMissing)
+            EXPECT_EQ(
+                seam.texts(),
+                QStringList{AlbumPersisterQma::BrokenAlbumMessage(0,
+                                                                  QStringLiteral("アルバムフォルダ") + NativePath(files)
+                                                                      + QStringLiteral("が存在しません"))
+                            + QStringLiteral("\r\nこのアルバムの写真は次のフォルダにあります。フォルダ名を "
+                                             "新.Files に戻すと開けます。\r\n")
+                            + QDir::toNativeSeparators(aside)});
+        else
+            EXPECT_EQ(seam.texts(),
+                      QStringList{
+                          UnsettledReplacementText(NativePath(files), {aside}, row.then == Then::BothNamedUnfinished)});
+        EXPECT_EQ(testsupport::treeOf(aside), setAside);
+        EXPECT_EQ(testsupport::treeOf(files), atPlace);
+    }
+}
+
 // The draft of a marker a live copy holds (it is between the draft's making and its naming) is nobody's to clear: a
 // sweep in that folder leaves it, and the folder set aside it is in.
 TEST_F(KilledCopies, ALiveCopysDraftStays)

@@ -87,16 +87,17 @@ std::pair<quint64, quint64> numbersOf(const QString& path)
 
 // Gives every folder and file below `folder` (and itself) new numbers, as a medium mounted again does (exFAT and vfat
 // number them per mount): where the tools running the tests on an exFAT medium say so, by making the system forget
-// them (PICTORUM_TEST_FORGET_NUMBERS: the exFAT driver numbers them anew when they are looked up again); elsewhere
-// by making the tree again under the same names, the same bytes in it. Fails the test when `witness` (below
-// `folder`) kept its numbers.
+// them (PICTORUM_TEST_FORGET_NUMBERS: the exFAT driver numbers them anew when they are looked up again); where that
+// left `witness` (below `folder`) its numbers, and elsewhere, by making the tree again under the same names, the
+// same bytes in it. Fails the test when `witness` kept its numbers.
 void mountAgain(const QString& folder, const QString& witness)
 {
     const auto before = numbersOf(witness);
     if (qEnvironmentVariableIsSet("PICTORUM_TEST_FORGET_NUMBERS")) {
         ::sync();
         testsupport::writeFile(QStringLiteral("/proc/sys/vm/drop_caches"), "2");
-    } else {
+    }
+    if (numbersOf(witness) == before) {
         const QString moved = folder + QStringLiteral(".mounting");
         ASSERT_TRUE(QDir().rename(folder, moved));
         const QMap<QString, QByteArray> tree = testsupport::treeOf(moved);

@@ -163,7 +163,7 @@ enum class Standing {
     NotIts,   // the marker was made for another folder, or for nothing we know
     Building, // a copy's folder beside its place ("<…>.part-<tag>", or its hidden first name)
     AtPlace,  // at the place it stands for: a copy moved there, or a folder marked to be set aside and not yet moved
-    SetAside, // set aside from its place ("<place>.old-<tag>")
+    SetAside, // set aside from its place ("<place>.old-<tag>"; a held one exchanged out of it, "<place>.part-<tag>")
 };
 
 // Where the folder `folder` stands to the marker text `m` for `role`: by its name for a marker of this version; for
@@ -180,6 +180,10 @@ Standing markMadeFor(const MarkText& m, MarkRole role, const QString& folder)
         if (role == MarkRole::Copy && name.endsWith(QStringLiteral(".part-") + m.tag))
             return Standing::Building;
         if (role != MarkRole::Copy && name == m.place + QStringLiteral(".old-") + m.tag)
+            return Standing::SetAside;
+        // A folder holding the user's own exchanged out of its place in one step stands where its new folder was
+        // built, under that folder's tag.
+        if (role == MarkRole::Held && name == m.place + QStringLiteral(".part-") + m.tag)
             return Standing::SetAside;
         return Standing::NotIts;
     }

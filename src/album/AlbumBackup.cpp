@@ -596,7 +596,7 @@ CopyOutcome CopyAlbumFiles(const QString& source, const QString& target, const A
     if (!FlushFileSystem(staging.path()))
         return failedAt(CopyStep::PutInPlace);
 
-    const CopyStep placed = stepOf(PutAlbumInPlace(staging, place, targetAlbum), CopyStep::AlbumFile);
+    const CopyStep placed = stepOf(PutAlbumInPlace(staging, place, targetAlbum, &replaced), CopyStep::AlbumFile);
     if (placed != CopyStep::Done)
         return failedAt(placed);
     SweepSetAsideFolders(place);

@@ -494,6 +494,13 @@ bool AlbumSession::RefuseIncompleteAlbum(const QString& albumFile, bool general)
         MsgBox(text, MB::OKOnly | MB::Exclamation);
         return true;
     }
+    // A replacement of the files folder killed on the way that the sweep could not settle on proof: which folder is
+    // the album's is the user's to say; both are named, nothing is opened.
+    if (const UnsettledReplacement unsettled = UnsettledReplacementOf(filesFolder); unsettled.any()) {
+        MsgBox(UnsettledReplacementText(filesFolder, unsettled.asides, unsettled.unfinishedCopy),
+               MB::OKOnly | MB::Exclamation, QStringLiteral("アルバムOPENエラー"));
+        return true;
+    }
     if (!FileExists(database)) {
         // Something else than a file at its name (a FIFO, a device, a folder) is named as what it is, never opened.
         if (struct stat st{}; ::stat(QFile::encodeName(database).constData(), &st) == 0) {

@@ -5,6 +5,8 @@
 #include "common/MessageSeam.h"
 #include "common/UserTextFile.h"
 
+#include <optional>
+
 namespace {
 
 const QString kDuplicateKeyText = QStringLiteral("このキーは既にこのコレクションの要素に割り当てられています。");
@@ -62,12 +64,16 @@ void ReInput::Clear()
 {
     m_items.clear();
     m_keys.clear();
+    m_recorded.clear();
 }
 
 void ReInput::Record(const QString& text)
 {
     Remove(text);
     Insert(text, 1);
+    const QString key = keyOf(text);
+    m_recorded.removeIf([&](const QString& t) { return keyOf(t) == key; });
+    m_recorded.prepend(text);
 }
 
 QString ReInputFilePath()
@@ -87,13 +93,34 @@ void LoadReInput()
 
 bool SaveReInput()
 {
-    QStringList lines;
-    if (const auto& history = Glob().InputHistory) {
-        for (const QString& t : history->NewEnum())
-            if (!t.isEmpty())
-                lines << t;
+    const std::shared_ptr<ReInput> history = Glob().InputHistory;
+    const QStringList recorded = history ? history->Recorded() : QStringList();
+    QString error;
+    std::optional<QStringList> saved;
+    const bool written = ChangeUserTextLines(
+        ReInputFilePath(),
+        [&](QStringList& lines) {
+            ReInput merged;
+            for (const QStringList* texts : {&recorded, &std::as_const(lines)}) {
+                for (const QString& t : *texts)
+                    if (!t.isEmpty() && !merged.Contains(t) && merged.Count() < ReInput::MaxEntries)
+                        merged.Add(t);
+            }
+            lines = merged.NewEnum();
+            saved = lines;
+        },
+        &error);
+    if (!written) {
+        MsgBox(QStringLiteral("usedData.dat更新エラー　") + error + QLatin1Char(' ') + QString::number(kErrFileAccess));
+        return false;
     }
-    return writeHistory(lines);
+    if (history && saved) {
+        // What this program recorded is in the file now: a later save puts first only what is recorded after it.
+        history->Clear();
+        for (const QString& t : *saved)
+            history->Add(t);
+    }
+    return true;
 }
 
 bool ClearReInputFile()

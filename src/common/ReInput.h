@@ -28,12 +28,16 @@ public:
 
     // Records a committed text: removed where it stood, then put first.
     void Record(const QString& text);
+    // The texts recorded since the list was made or cleared, the most recent first: what this program puts first in
+    // the history file, whatever another program wrote there meanwhile.
+    const QStringList& Recorded() const { return m_recorded; }
 
 private:
     static QString keyOf(const QString& text) { return text.toCaseFolded(); }
     void insertAt(const QString& text, int index);
     QStringList m_items;
     QSet<QString> m_keys;
+    QStringList m_recorded;
 };
 
 // Error 457: the key is already in the list.
@@ -44,8 +48,10 @@ QString ReInputFilePath();
 // Creates InputHistory and fills it from "usedData.dat" in file order; duplicate lines are skipped; a missing
 // or unreadable file leaves the history empty.
 void LoadReInput();
-// Replaces "usedData.dat" by every non-empty entry of InputHistory in list order. False after the message
-// "usedData.dat更新エラー　..." when it cannot be written (the old file stays).
+// Writes InputHistory's texts into "usedData.dat" as it stands (read holding its lock: what another program wrote
+// there meanwhile stays): the texts this program recorded, the most recent first, then the file's other entries in
+// their order, every entry once (letter case ignored), none empty, at most MaxEntries. InputHistory becomes that
+// list, with nothing recorded since. False after the message "usedData.dat更新エラー　..." when it cannot be written (the old file stays).
 bool SaveReInput();
 // Empties "usedData.dat" (the caller clears InputHistory). False after the same message on failure.
 bool ClearReInputFile();

@@ -1166,7 +1166,8 @@ bool UpMasterRow(const QString& folder, const QString& entry, bool mode)
             return platform::UserFileResult::write(platform::toCp932(platform::joinCrLf(*out)));
         },
         &why);
-    if (!written && !out) {
+    // A link at the list's name is refused as every write refuses one (ChangeUserFile never reads through it).
+    if (!written && !out && !platform::isLinkPath(path)) {
         MsgBox(QStringLiteral("ファイルを読み込めません。 75 (UpMasterRow)\r\n") + why);
         return false;
     }

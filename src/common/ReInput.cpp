@@ -44,6 +44,16 @@ void ReInput::insertAt(const QString& text, int index)
         throw AppError(kErrDuplicateKey, kDuplicateKeyText, QStringLiteral("ReInput"));
     m_items.insert(index, text);
     m_keys.insert(key);
+    m_added.insert(key);
+}
+
+QStringList ReInput::Added() const
+{
+    QStringList out;
+    for (const QString& t : m_items)
+        if (m_added.contains(keyOf(t)))
+            out << t;
+    return out;
 }
 
 bool ReInput::Remove(const QString& text)
@@ -64,16 +74,13 @@ void ReInput::Clear()
 {
     m_items.clear();
     m_keys.clear();
-    m_recorded.clear();
+    m_added.clear();
 }
 
 void ReInput::Record(const QString& text)
 {
     Remove(text);
     Insert(text, 1);
-    const QString key = keyOf(text);
-    m_recorded.removeIf([&](const QString& t) { return keyOf(t) == key; });
-    m_recorded.prepend(text);
 }
 
 QString ReInputFilePath()
@@ -88,13 +95,14 @@ void LoadReInput()
         if (!history->Contains(line))
             history->Add(line);
     }
+    history->MarkStored();
     Glob().InputHistory = history;
 }
 
 bool SaveReInput()
 {
     const std::shared_ptr<ReInput> history = Glob().InputHistory;
-    const QStringList recorded = history ? history->Recorded() : QStringList();
+    const QStringList recorded = history ? history->Added() : QStringList();
     QString error;
     std::optional<QStringList> saved;
     const bool written = ChangeUserTextLines(
@@ -115,10 +123,11 @@ bool SaveReInput()
         return false;
     }
     if (history && saved) {
-        // What this program recorded is in the file now: a later save puts first only what is recorded after it.
+        // What this program added is in the file now: a later save puts first only what is added after it.
         history->Clear();
         for (const QString& t : *saved)
             history->Add(t);
+        history->MarkStored();
     }
     return true;
 }

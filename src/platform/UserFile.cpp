@@ -46,14 +46,15 @@ bool UserFileLock::take(QString* errorText)
 
 namespace {
 
-// The lock of `file` taken, and what killed writers of the file left beside it gone: every writer of a per-user file
-// makes its new file only while it holds the lock.
+// The lock of `file` taken, and what killed writers of the file left beside it gone: only while no writer holds the
+// folder (SweepDeadTemporaries), so that no live writer's new file is taken, whether it writes this file under its
+// lock or another file of the folder.
 bool takeForChange(UserFileLock& lock, const QString& file, QString* errorText)
 {
     if (!lock.take(errorText))
         return false;
     const QFileInfo info(file);
-    RemoveMarkedTemporaries(info.absolutePath(), info.fileName());
+    SweepDeadTemporaries(info.absolutePath(), info.fileName());
     return true;
 }
 

@@ -64,8 +64,8 @@ using UserFileEdit = std::function<UserFileResult(const std::optional<QByteArray
 
 // Changes the per-user file `file`: holding its lock, reads it through the outside files' gate (a regular file of at
 // most `maxBytes`, never through a link), hands it to `edit` and carries out its answer (the file replaced whole, as
-// writeFileAtomic does, or removed). The marked temporaries a killed writer of this file left beside it go first:
-// every writer of a per-user file writes it only under its lock. False, with `errorText` (when given) saying why and
+// writeFileAtomic does, or removed). The marked temporaries a killed writer of this file left beside it go first,
+// while no writer holds the folder (SweepDeadTemporaries). False, with `errorText` (when given) saying why and
 // naming the file, when the lock cannot be taken, the file is there but cannot be read (something else than a
 // regular file, larger than `maxBytes`, a link), `edit` refuses (its reason as it stands), or the new file cannot be
 // written or the old one removed; the file is then left as it was.

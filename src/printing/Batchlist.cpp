@@ -119,6 +119,7 @@ BatchPtr Batchlist::append(const QString& key)
     job->setParent(this);
     job->setKey(key);
     m_items.append(job);
+    noteKey(key);
     return job;
 }
 
@@ -297,6 +298,14 @@ bool Batchlist::Save(QString* errorText) const
     return false;
 }
 
+void Batchlist::noteKey(const QString& key)
+{
+    bool ok = false;
+    const qint64 n = key.mid(1).toLongLong(&ok);
+    if (ok && key.startsWith(QLatin1Char('B')))
+        m_keysGiven = std::max(m_keysGiven, n + 1);
+}
+
 void Batchlist::adopt(const QList<QPair<QString, QString>>& entries)
 {
     // A job listed before keeps its key, found by its stored file name (case ignored); the others take the first
@@ -321,12 +330,15 @@ void Batchlist::adopt(const QList<QPair<QString, QString>>& entries)
         job->setBatchFileName(fileName);
         kept.append(job);
     }
-    qint64 n = 0;
+    // A key this list gave before is not given again: a job new to the list is never taken for one it held (in the
+    // batch print window, for one whose tick or selection it showed).
+    qint64 n = m_keysGiven;
     for (const qsizetype i : std::as_const(fresh)) {
         while (keys.contains(keyOf(n)))
             ++n;
         keys.insert(keyOf(n));
         kept[i]->setKey(keyOf(n));
+        noteKey(keyOf(n));
     }
     for (const QList<BatchPtr>& gone : std::as_const(before))
         for (const BatchPtr& job : gone)

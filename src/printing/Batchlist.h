@@ -61,7 +61,7 @@ public:
     bool Save(QString* errorText = nullptr) const;
 
     // Makes the list what the list file holds now, without a word: a job listed before keeps its key and its Batch
-    // (found by its stored file name, case ignored), a job new to the list takes the first key no job has, a job
+    // (found by its stored file name, case ignored), a job new to the list takes a key this list never gave, a job
     // the file no longer names goes. No list file is an empty list. False, the list left as it was, with
     // `errorText` (naming the file) when the file is refused, does not parse or has an entry without its two
     // attributes.
@@ -111,6 +111,8 @@ private:
     QString m_fileName;
     QString m_folder;
     QList<BatchPtr> m_items;
+    qint64 m_keysGiven = 0; // one above the highest key number this list has given
+    void noteKey(const QString& key);
 };
 
 // A registration of a new job on its way, as the print dialog makes one: what registrations killed on their way left

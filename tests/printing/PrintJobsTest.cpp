@@ -76,12 +76,14 @@ protected:
         list.setBatchFileName(QStringLiteral("BatchList.xml"));
     }
 
-    // A job as the registration makes one: key, name, file name key + ".BATCH".
+    // A job as the registration makes one: key, name, file name key + ".BATCH", in the list file (which the batch
+    // print window shows).
     BatchPtr addJob(const QString& name)
     {
         BatchPtr job = list.Add();
         job->setBatchName(name);
         job->setBatchFileName(job->key() + kBatchFileExtension);
+        EXPECT_TRUE(list.Save());
         return job;
     }
 

@@ -538,7 +538,8 @@ void PropertyEditRules::cmdAdd()
     if (!CheckItemGrids())
         return;
     const QString name = m_name.trimmed();
-    if (!checkTemplateName(name) || !writeTemplateFile(name, QStringLiteral("テンプレートの追加に失敗しました。 "), true))
+    if (!checkTemplateName(name)
+        || !writeTemplateFile(name, QStringLiteral("テンプレートの追加に失敗しました。 "), true))
         return;
     m_list << name;
     afterFileChange();

@@ -367,22 +367,26 @@ public:
         FlushFileSystem(dataFolder());
         const QString path = listIn(dataFolder());
         QString why;
-        const bool written = platform::ChangeUserFile(path, [&](const std::optional<QByteArray>& current) {
-            m_recorded = current ? XmlDocument::parse(*current) : XmlDocument();
-            m_recordedIndex = m_recorded ? ListIndex(m_recorded.documentElement()) : ListIndex();
-            m_recordedRead = true;
-            for (const Recorded& r : std::as_const(m_log))
-                apply(r.path, r.version, r.fileName);
-            try {
-                return platform::UserFileResult::write(m_recorded.toBytes(listWriteOptions()));
-            } catch (const AppError& e) {
-                return platform::UserFileResult::refuse(e.description());
-            }
-        }, &why);
+        const bool written = platform::ChangeUserFile(
+            path,
+            [&](const std::optional<QByteArray>& current) {
+                m_recorded = current ? XmlDocument::parse(*current) : XmlDocument();
+                m_recordedIndex = m_recorded ? ListIndex(m_recorded.documentElement()) : ListIndex();
+                m_recordedRead = true;
+                for (const Recorded& r : std::as_const(m_log))
+                    apply(r.path, r.version, r.fileName);
+                try {
+                    return platform::UserFileResult::write(m_recorded.toBytes(listWriteOptions()));
+                } catch (const AppError& e) {
+                    return platform::UserFileResult::refuse(e.description());
+                }
+            },
+            &why);
         if (!written)
-            throw AppError(75, withReason(QStringLiteral("ファイルに書き込めません。(") + QDir::toNativeSeparators(path)
-                                              + QLatin1Char(')'),
-                                          why));
+            throw AppError(75,
+                           withReason(QStringLiteral("ファイルに書き込めません。(") + QDir::toNativeSeparators(path)
+                                          + QLatin1Char(')'),
+                                      why));
         m_changed = false;
         m_log.clear();
     }
@@ -495,36 +499,39 @@ bool Update_IniFile(const QString& target, const QString& source)
         const std::optional<QByteArray> newBytes = platform::readOutsideFile(source);
         bool bothRead = newBytes.has_value();
         QString why;
-        const bool written = platform::ChangeUserFile(target, [&](const std::optional<QByteArray>& oldBytes) {
-            if (!oldBytes || !newBytes) {
-                bothRead = false;
-                return platform::UserFileResult::keep();
-            }
-            QList<QByteArray> oldLines = splitLines(*oldBytes);
-            const QList<QByteArray> newLines = splitLines(*newBytes);
-            // The positions of every old line by its text: each new line clears the first old line of the same text
-            // that no earlier new line has cleared, found without a search through the old lines.
-            struct Positions {
-                QList<qsizetype> at;
-                qsizetype next = 0;
-            };
-            QHash<QByteArray, Positions> positions;
-            positions.reserve(oldLines.size());
-            for (qsizetype i = 0; i < oldLines.size(); ++i)
-                positions[oldLines.at(i)].at.append(i);
-            QByteArray out;
-            for (const QByteArray& line : newLines) {
-                const auto found = positions.find(line);
-                if (found != positions.end() && found->next < found->at.size())
-                    oldLines[found->at.at(found->next++)].clear();
-                if (!line.isEmpty())
-                    out += line + "\r\n";
-            }
-            for (const QByteArray& line : oldLines)
-                if (!line.isEmpty())
-                    out += line + "\r\n";
-            return platform::UserFileResult::write(out);
-        }, &why);
+        const bool written = platform::ChangeUserFile(
+            target,
+            [&](const std::optional<QByteArray>& oldBytes) {
+                if (!oldBytes || !newBytes) {
+                    bothRead = false;
+                    return platform::UserFileResult::keep();
+                }
+                QList<QByteArray> oldLines = splitLines(*oldBytes);
+                const QList<QByteArray> newLines = splitLines(*newBytes);
+                // The positions of every old line by its text: each new line clears the first old line of the same text
+                // that no earlier new line has cleared, found without a search through the old lines.
+                struct Positions {
+                    QList<qsizetype> at;
+                    qsizetype next = 0;
+                };
+                QHash<QByteArray, Positions> positions;
+                positions.reserve(oldLines.size());
+                for (qsizetype i = 0; i < oldLines.size(); ++i)
+                    positions[oldLines.at(i)].at.append(i);
+                QByteArray out;
+                for (const QByteArray& line : newLines) {
+                    const auto found = positions.find(line);
+                    if (found != positions.end() && found->next < found->at.size())
+                        oldLines[found->at.at(found->next++)].clear();
+                    if (!line.isEmpty())
+                        out += line + "\r\n";
+                }
+                for (const QByteArray& line : oldLines)
+                    if (!line.isEmpty())
+                        out += line + "\r\n";
+                return platform::UserFileResult::write(out);
+            },
+            &why);
         if (written && !bothRead)
             throw AppError(53, QStringLiteral("ファイルが見つかりません。"));
         if (!written)
@@ -556,18 +563,22 @@ bool SetQuillonFolder()
         // The record begins as the installation's list; a damaged record starts again from an empty one, so that
         // everything is deployed and recorded anew. Looked at holding its lock: another program may be starting too.
         QString why;
-        const bool recordReady = platform::ChangeUserFile(recordedList, [&](const std::optional<QByteArray>& current) {
-            if (!current) {
-                const std::optional<QByteArray> installed = platform::readOutsideFile(installedList);
-                return installed ? platform::UserFileResult::write(*installed)
-                                 : platform::UserFileResult::refuse(
-                                       QStringLiteral("ファイルをコピーできません。(") + QDir::toNativeSeparators(installedList)
-                                       + QStringLiteral(" → ") + QDir::toNativeSeparators(recordedList) + QLatin1Char(')'));
-            }
-            if (XmlDocument::parse(*current))
-                return platform::UserFileResult::keep();
-            return platform::UserFileResult::write(emptyList(root.name()).toBytes(listWriteOptions()));
-        }, &why);
+        const bool recordReady = platform::ChangeUserFile(
+            recordedList,
+            [&](const std::optional<QByteArray>& current) {
+                if (!current) {
+                    const std::optional<QByteArray> installed = platform::readOutsideFile(installedList);
+                    return installed
+                        ? platform::UserFileResult::write(*installed)
+                        : platform::UserFileResult::refuse(
+                            QStringLiteral("ファイルをコピーできません。(") + QDir::toNativeSeparators(installedList)
+                            + QStringLiteral(" → ") + QDir::toNativeSeparators(recordedList) + QLatin1Char(')'));
+                }
+                if (XmlDocument::parse(*current))
+                    return platform::UserFileResult::keep();
+                return platform::UserFileResult::write(emptyList(root.name()).toBytes(listWriteOptions()));
+            },
+            &why);
         if (!recordReady)
             throw AppError(75, why);
 

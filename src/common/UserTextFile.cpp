@@ -14,7 +14,8 @@ const QByteArray kUtf8Bom("\xEF\xBB\xBF");
 
 QStringList linesOf(const QByteArray& bytes)
 {
-    QString text = bytes.startsWith(kUtf8Bom) ? QString::fromUtf8(bytes.mid(kUtf8Bom.size())) : platform::fromCp932(bytes);
+    QString text =
+        bytes.startsWith(kUtf8Bom) ? QString::fromUtf8(bytes.mid(kUtf8Bom.size())) : platform::fromCp932(bytes);
     if (text.isEmpty())
         return {};
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));

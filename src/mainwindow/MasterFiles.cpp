@@ -88,7 +88,8 @@ bool MakeMaster(const XmlNode& makeEle, const QString& masterFolder)
     QString error;
     // Written holding the master's lock, as every per-user file is (what a killed write of it left beside it goes
     // first).
-    if (!QDir().mkpath(folder) || !platform::ReplaceUserFile(path, platform::toCp932(MasterFileText(makeEle)), &error)) {
+    if (!QDir().mkpath(folder)
+        || !platform::ReplaceUserFile(path, platform::toCp932(MasterFileText(makeEle)), &error)) {
         MsgBox(failedText(error.isEmpty() ? QStringLiteral("パス名が無効です。") : error), MB::OKOnly | MB::Exclamation);
         return false;
     }

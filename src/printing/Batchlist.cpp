@@ -10,8 +10,8 @@
 #include "platform/UserFile.h"
 
 #include <QDir>
-#include <QHash>
 #include <QFileInfo>
+#include <QHash>
 #include <QPair>
 #include <QRegularExpression>
 #include <QSet>

@@ -1,7 +1,6 @@
 // The start-up and the new album: the real start-up and main window, offscreen, with the installed data of the
 // build; the album named on the command line, a failed open at the start, the customer edition, the new albums of
 // the catalogue's standards, the per-user files a run writes, and the rules the start-up uses.
-#include "mainwindow/AlbumLifecycle.h"
 #include "album/Album.h"
 #include "album/AlbumBackup.h"
 #include "album/AlbumDatabase.h"
@@ -18,6 +17,7 @@
 #include "common/ReInput.h"
 #include "common/StandardDefinition.h"
 #include "common/XmlHelpers.h"
+#include "mainwindow/AlbumLifecycle.h"
 #include "mainwindow/AlbumUI.h"
 #include "mainwindow/FolderTreeModel.h"
 #include "mainwindow/SortPhotoFolderCtl.h"

@@ -3,7 +3,8 @@
 // processes of this test program, each making its own change through the program's code; one of them is stopped
 // between its read and its write - after what it read at its start (its copy in memory), or inside its change,
 // holding the file's lock with the file read - while the other makes its change, then goes on. Both changes are kept,
-// whichever of the two is stopped.
+// whichever of the two is stopped; of two user templates added under one name, the first stays and the other program
+// is told the name is taken.
 #include "attributes/CellGrid.h"
 #include "attributes/FolderEditRules.h"
 #include "attributes/PropertyEditRules.h"
@@ -34,7 +35,7 @@
 namespace mainwindow_PerUserFilesTest {
 
 // What a child process of the table is told.
-const char* const kChildFolder = "PICTORUM_TEST_USER_FILES";  // the user's folders, shared by both programs
+const char* const kChildFolder = "PICTORUM_TEST_USER_FILES";   // the user's folders, shared by both programs
 const char* const kChildKind = "PICTORUM_TEST_USER_FILE_KIND"; // the row
 const char* const kChildRole = "PICTORUM_TEST_USER_FILE_ROLE"; // "1" or "2": which program's change it makes
 const char* const kChildStop = "PICTORUM_TEST_USER_FILE_STOP"; // "", "start" or "change": where it is stopped
@@ -129,8 +130,9 @@ const QList<Kind>& kinds()
                  jobs << job->BatchName() + QLatin1Char('=')
                          + QString::fromUtf8(testsupport::readFile(job->BatchFullPath()));
              jobs.sort();
-             EXPECT_EQ(jobs, (QStringList{QStringLiteral("一の写真帳=一の印刷"), QStringLiteral("二の写真帳=二の印刷"),
-                                          QStringLiteral("前からの写真帳=前からの印刷")}));
+             EXPECT_EQ(jobs,
+                       (QStringList{QStringLiteral("一の写真帳=一の印刷"), QStringLiteral("二の写真帳=二の印刷"),
+                                    QStringLiteral("前からの写真帳=前からの印刷")}));
          }},
         {"recent_albums",
          [](const QString&) {
@@ -140,21 +142,22 @@ const QList<Kind>& kinds()
          [](const QString&, int role) {
              // The start menu's list.
              GetUsedFileInfo();
-             return std::function<void(ScriptedMessageSeam&)>([role](ScriptedMessageSeam&) {
-                 SetUsedFileInfo(QStringLiteral("/albums/%1.qma").arg(role));
-             });
+             return std::function<void(ScriptedMessageSeam&)>(
+                 [role](ScriptedMessageSeam&) { SetUsedFileInfo(QStringLiteral("/albums/%1.qma").arg(role)); });
          },
          [](const QString&) {
              QStringList albums;
              for (const QString& line : dataLines(QStringLiteral("usedfile.ini")))
                  albums << line.section(QLatin1Char('\t'), 0, 0);
              albums.sort();
-             EXPECT_EQ(albums, (QStringList{QStringLiteral("/albums/1.qma"), QStringLiteral("/albums/2.qma"),
-                                            QStringLiteral("/albums/a.qma"), QStringLiteral("/albums/b.qma")}));
+             EXPECT_EQ(albums,
+                       (QStringList{QStringLiteral("/albums/1.qma"), QStringLiteral("/albums/2.qma"),
+                                    QStringLiteral("/albums/a.qma"), QStringLiteral("/albums/b.qma")}));
          }},
         {"input_history",
          [](const QString&) {
-             testsupport::writeCp932(Glob().DataFolder + QStringLiteral("/usedData.dat"), QStringLiteral("前からの記録\r\n"));
+             testsupport::writeCp932(Glob().DataFolder + QStringLiteral("/usedData.dat"),
+                                     QStringLiteral("前からの記録\r\n"));
          },
          [](const QString&, int role) {
              LoadReInput();
@@ -167,8 +170,9 @@ const QList<Kind>& kinds()
          [](const QString&) {
              QStringList texts = dataLines(QStringLiteral("usedData.dat"));
              texts.sort();
-             EXPECT_EQ(texts, (QStringList{QStringLiteral("一の記録"), QStringLiteral("二の記録"),
-                                           QStringLiteral("前からの記録")}));
+             EXPECT_EQ(
+                 texts,
+                 (QStringList{QStringLiteral("一の記録"), QStringLiteral("二の記録"), QStringLiteral("前からの記録")}));
          }},
         {"column_widths",
          [](const QString&) {
@@ -224,7 +228,8 @@ const QList<Kind>& kinds()
          [](const QString& root) {
              testsupport::writeFile(root + kTemplateFolder + QStringLiteral("DefaultTemplate"),
                                     shippedTemplate(QStringLiteral("写真")));
-             testsupport::writeFile(root + kTemplateFolder + QStringLiteral("標準"), shippedTemplate(QStringLiteral("写真")));
+             testsupport::writeFile(root + kTemplateFolder + QStringLiteral("標準"),
+                                    shippedTemplate(QStringLiteral("写真")));
          },
          [](const QString& root, int role) {
              // The item editor opened: the templates listed, the first chosen.
@@ -248,8 +253,48 @@ const QList<Kind>& kinds()
              PropertyEditRules rules(album, photo);
              rules.setTemplateFolder(root + kTemplateFolder);
              rules.Activate();
-             EXPECT_EQ(rules.templateList(), (QStringList{QStringLiteral("標準"), QStringLiteral("一の項目"),
-                                                          QStringLiteral("二の項目")}));
+             EXPECT_EQ(rules.templateList(),
+                       (QStringList{QStringLiteral("標準"), QStringLiteral("一の項目"), QStringLiteral("二の項目")}));
+         }},
+        {"user_templates_one_name",
+         [](const QString& root) {
+             testsupport::writeFile(root + kTemplateFolder + QStringLiteral("DefaultTemplate"),
+                                    shippedTemplate(QStringLiteral("写真")));
+             testsupport::writeFile(root + kTemplateFolder + QStringLiteral("一"),
+                                    shippedTemplate(QStringLiteral("一の写真")));
+             testsupport::writeFile(root + kTemplateFolder + QStringLiteral("二"),
+                                    shippedTemplate(QStringLiteral("二の写真")));
+         },
+         [](const QString& root, int role) {
+             // Each program's editor on a template of its own, both adding a user template of one name.
+             struct Editor {
+                 CellGridModel album;
+                 CellGridModel photo;
+                 PropertyEditRules rules{album, photo};
+             };
+             auto editor = std::make_shared<Editor>();
+             editor->rules.setTemplateFolder(root + kTemplateFolder);
+             editor->rules.Activate();
+             editor->rules.chooseEntry(int(editor->rules.templateList().indexOf(roleName(role))));
+             return std::function<void(ScriptedMessageSeam&)>([editor, root, role](ScriptedMessageSeam& seam) {
+                 editor->rules.setNameText(QStringLiteral("同じ名前"));
+                 editor->rules.cmdAdd();
+                 testsupport::writeFile(root + QStringLiteral("/said-%1").arg(role),
+                                        seam.texts().join(QLatin1Char('|')).toUtf8());
+             });
+         },
+         [](const QString& root) {
+             // One of the two added it; the other was told the name is taken, and wrote nothing over it.
+             const QString said1 = QString::fromUtf8(testsupport::readFile(root + QStringLiteral("/said-1")));
+             const QString said2 = QString::fromUtf8(testsupport::readFile(root + QStringLiteral("/said-2")));
+             const QString taken =
+                 QStringLiteral("指定されたテンプレート名は既に存在します。別の名前を指定してください。");
+             ASSERT_TRUE((said1.isEmpty() && said2 == taken) || (said2.isEmpty() && said1 == taken))
+                 << said1.toStdString() << " / " << said2.toStdString();
+             const QString added = said1.isEmpty() ? QStringLiteral("一の写真") : QStringLiteral("二の写真");
+             const QString text = platform::fromCp932(
+                 testsupport::readFile(Glob().DataFolder + QStringLiteral("/Templates/Template/同じ名前")));
+             EXPECT_TRUE(text.contains(added)) << text.toStdString();
          }},
         {"masters",
          [](const QString&) {
@@ -272,8 +317,9 @@ const QList<Kind>& kinds()
          [](const QString&) {
              QStringList names = dataLines(QStringLiteral("Masters/MasterRow.ini"));
              names.sort();
-             EXPECT_EQ(names, (QStringList{QStringLiteral("一のマスタ"), QStringLiteral("二のマスタ"),
-                                           QStringLiteral("前からのマスタ")}));
+             EXPECT_EQ(names,
+                       (QStringList{QStringLiteral("一のマスタ"), QStringLiteral("二のマスタ"),
+                                    QStringLiteral("前からのマスタ")}));
              for (int role : {1, 2})
                  EXPECT_TRUE(QFileInfo(Glob().DataFolder + QStringLiteral("/Masters/") + roleName(role)
                                        + QStringLiteral("のマスタ"))
@@ -342,6 +388,11 @@ struct Row {
     int stopped;      // which program is stopped
 };
 
+void PrintTo(const Row& row, std::ostream* os)
+{
+    *os << row.kind << ", program " << row.stopped << " stopped at its " << row.stop;
+}
+
 class PerUserFiles : public ::testing::TestWithParam<Row> {};
 
 QProcess* startProgram(const QString& root, const Row& row, int role, QObject* owner)
@@ -398,19 +449,17 @@ TEST_P(PerUserFiles, BothProgramsChangesAreKept)
     kind->check(root);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, PerUserFiles,
-    ::testing::ValuesIn([] {
-        std::vector<Row> rows;
-        for (const Kind& k : kinds())
-            for (const char* stop : {"start", "change"})
-                for (int stopped : {1, 2})
-                    rows.push_back({k.name, stop, stopped});
-        return rows;
-    }()),
-    [](const auto& info) {
-        return std::string(info.param.kind) + "_stopped_" + std::to_string(info.param.stopped) + "_at_"
-            + info.param.stop;
-    });
+INSTANTIATE_TEST_SUITE_P(Table, PerUserFiles, ::testing::ValuesIn([] {
+                             std::vector<Row> rows;
+                             for (const Kind& k : kinds())
+                                 for (const char* stop : {"start", "change"})
+                                     for (int stopped : {1, 2})
+                                         rows.push_back({k.name, stop, stopped});
+                             return rows;
+                         }()),
+                         [](const auto& info) {
+                             return std::string(info.param.kind) + "_stopped_" + std::to_string(info.param.stopped)
+                                 + "_at_" + info.param.stop;
+                         });
 
 } // namespace mainwindow_PerUserFilesTest

@@ -15,13 +15,13 @@
 #include "album/SqlEngine.h"
 #include "common/AppState.h"
 #include "common/Errors.h"
-#include "common/FaultPoints.h"
 #include "common/FileFunctions.h"
 #include "common/MessageSeam.h"
 #include "common/PictureFileCheck.h"
 #include "common/RunningWork.h"
 #include "common/StandardDefinition.h"
 #include "common/StringFunctions.h"
+#include "platform/FaultPoints.h"
 #include "platform/SaveFile.h"
 
 #include <QCoreApplication>

@@ -3,9 +3,9 @@
 #include "album/AlbumBackup.h"
 #include "album/AlbumDatabase.h"
 #include "album/IntakeLeftovers.h"
-#include "common/FaultPoints.h"
 #include "common/FileFunctions.h"
 #include "common/StringFunctions.h"
+#include "platform/FaultPoints.h"
 #include "platform/SaveFile.h"
 
 #include <QDir>

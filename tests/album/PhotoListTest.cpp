@@ -399,9 +399,16 @@ TEST_F(PhotoListTest, ItemFindsTheFirstPhotoOfItsKeyThroughEveryChange)
              ASSERT_TRUE(list.TakeOut(p));
              p->setKey("P0000050");
          }},
+        {"a held photo took the key of another before it", [&] { list.Item("P0000006")->setKey("P0000001"); }},
+        {"a photo the list holds twice took another key",
+         [&] {
+             const PhotoPtr p = list.Item("P0000003");
+             list.Add(p);
+             p->setKey("P0000030");
+         }},
     };
-    const QStringList keys = {"P0000001", "P0000002", "P0000003", "P0000004", "P0000005",
-                              "P0000006", "P0000007", "P0000040", "P0000050", "P0000099"};
+    const QStringList keys = {"P0000001", "P0000002", "P0000003", "P0000004", "P0000005", "P0000006",
+                              "P0000007", "P0000030", "P0000040", "P0000050", "P0000099"};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.change);
         for (int asked = 0; asked < 5; ++asked)

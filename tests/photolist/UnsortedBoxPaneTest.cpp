@@ -81,7 +81,7 @@ TEST_F(UnsortedBoxPane, ItemsAreSortedByTitleAndAPhotoWithoutThumbnailIsNotShown
 }
 
 // A photo whose thumbnail is empty (a writing that stopped at its start) is shown with its thumbnail made again from
-// its photo; without the photo it is not shown, as a photo without any thumbnail.
+// its photo as its item is drawn; without the photo it is not shown, as a photo without any thumbnail.
 TEST_F(UnsortedBoxPane, AnEmptyThumbnailIsMadeAgainFromItsPhotoWhenShown)
 {
     const PhotoPtr withPhoto = boxPhoto(1, "a 杭", false);
@@ -91,10 +91,30 @@ TEST_F(UnsortedBoxPane, AnEmptyThumbnailIsMadeAgainFromItsPhotoWhenShown)
     testsupport::writeFile(stampFolder + without->StampFileName(), QByteArray());
     open();
     EXPECT_EQ(box->itemKeys(), QStringList({"P0000001"}));
-    const QImage made = QImageReader(stampFolder + withPhoto->StampFileName()).read();
+    box->show();
+    QImage made;
+    QElapsedTimer waited;
+    waited.start();
+    while (made.isNull() && waited.elapsed() < 5000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        made = QImageReader(stampFolder + withPhoto->StampFileName()).read();
+    }
     ASSERT_FALSE(made.isNull());
     EXPECT_EQ(made.size(), QSize(85, 85));
     EXPECT_EQ(QFileInfo(stampFolder + without->StampFileName()).size(), 0);
+}
+
+// Which photos the box shows is told by their files alone, none of them read: a photo whose thumbnail file is there
+// but cannot be read has its item (drawn without a picture), so that it can still be sorted out of the box.
+TEST_F(UnsortedBoxPane, APhotoWhoseThumbnailCannotBeReadIsShownWithoutItsPicture)
+{
+    boxPhoto(1, "a 杭");
+    const PhotoPtr damaged = boxPhoto(2, "b 基礎", false);
+    testsupport::writeFile(stampFolder + damaged->StampFileName(), "no picture at all");
+    open();
+    box->show();
+    EXPECT_EQ(box->itemKeys(), QStringList({"P0000001", "P0000002"}));
+    EXPECT_TRUE(seam.messages().isEmpty());
 }
 
 // The items do not hold their pictures: the box keeps those drawn lately, and an item whose picture is no longer

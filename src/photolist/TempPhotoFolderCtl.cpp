@@ -81,6 +81,24 @@ QString titleOf(const Photo& photo)
     return photo.propertyList() ? photo.propertyList()->TextOf(kBoxTitleKey) : QString();
 }
 
+// The text folded as QString::compare without regard to case folds it, one character to one (toCaseFolded may fold
+// one into several): folded texts compared with regard to case are in the order of itemBefore.
+QString foldedForOrder(const QString& text)
+{
+    QString folded;
+    folded.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            folded += QChar::fromUcs4(QChar::toCaseFolded(QChar::surrogateToUcs4(c, text.at(i + 1))));
+            ++i;
+        } else {
+            folded += c.toCaseFolded();
+        }
+    }
+    return folded;
+}
+
 // The list keeps its items in the order of their texts (without regard to case; equal texts by key).
 bool itemBefore(const QString& text, const QString& key, const QListWidgetItem& other)
 {
@@ -542,18 +560,19 @@ void TempPhotoFolderCtl::RefreshView()
             qDeleteAll(entries);
             throw;
         }
-        // Ordered as placeItem orders: by title without regard to case, equal titles by key.
+        // Ordered as placeItem orders (itemBefore): by title without regard to case, each title folded once, equal
+        // titles by key.
         struct Ordered {
-            QString title;
+            QString folded;
             QString key;
             QListWidgetItem* entry;
         };
         std::vector<Ordered> order;
         order.reserve(entries.size());
         for (QListWidgetItem* entry : entries)
-            order.push_back({entry->text(), entry->data(Qt::UserRole).toString(), entry});
+            order.push_back({foldedForOrder(entry->text()), entry->data(Qt::UserRole).toString(), entry});
         std::sort(order.begin(), order.end(), [](const Ordered& a, const Ordered& b) {
-            const int c = a.title.compare(b.title, Qt::CaseInsensitive);
+            const int c = a.folded.compare(b.folded);
             return c != 0 ? c < 0 : a.key < b.key;
         });
         for (const Ordered& o : order)

@@ -80,6 +80,39 @@ TEST_F(UnsortedBoxPane, ItemsAreSortedByTitleAndAPhotoWithoutThumbnailIsNotShown
     EXPECT_EQ(box->itemKeys(), QStringList({"P0000002", "P0000004", "P0000001"}));
 }
 
+// A refresh puts the box's items in the order in which a photo arriving alone is placed among them: their titles
+// compared without regard to case (letters of every width and plane, those folded into several), equal titles by key.
+TEST_F(UnsortedBoxPane, ARefreshOrdersTheItemsAsAnArrivingPhotoIsPlaced)
+{
+    const QStringList titles = {QStringLiteral("b 杭"),       QStringLiteral("B 杭"),     QStringLiteral("Ａ 基礎"),
+                                QStringLiteral("ａ 基礎"),     QStringLiteral("straße"),   QStringLiteral("STRASSE"),
+                                QStringLiteral("\U00010400"), QStringLiteral("\U00010428x"), QStringLiteral("ǅ"),
+                                QStringLiteral("ǆ"),          QStringLiteral(""),         QStringLiteral("a")};
+    for (int i = 0; i < titles.size(); ++i)
+        boxPhoto(i + 1, titles.at(i));
+    // The keys of every photo of the album in the order placeItem keeps.
+    const auto inOrder = [this] {
+        QList<PhotoPtr> expected(photos.begin(), photos.end());
+        std::sort(expected.begin(), expected.end(), [](const PhotoPtr& a, const PhotoPtr& b) {
+            const int c = a->propertyList()->TextOf("写真タイトル").compare(b->propertyList()->TextOf("写真タイトル"),
+                                                                        Qt::CaseInsensitive);
+            return c != 0 ? c < 0 : a->key() < b->key();
+        });
+        QStringList keys;
+        for (const PhotoPtr& p : expected)
+            keys << p->key();
+        return keys;
+    };
+    open();
+    EXPECT_EQ(box->itemKeys(), inOrder());
+    // Photos arriving alone find their places among them.
+    for (const QString& title : {QStringLiteral("ｂ 杭"), QStringLiteral("Strasse"), QStringLiteral("\U00010400x")}) {
+        const PhotoPtr late = boxPhoto(photos.count() + 1, title);
+        box->objPhotoList_AppendPhoto(late->key(), kBox);
+    }
+    EXPECT_EQ(box->itemKeys(), inOrder());
+}
+
 // A photo whose thumbnail is empty (a writing that stopped at its start) is shown with its thumbnail made again from
 // its photo as its item is drawn; without the photo it is not shown, as a photo without any thumbnail.
 TEST_F(UnsortedBoxPane, AnEmptyThumbnailIsMadeAgainFromItsPhotoWhenShown)

@@ -13,6 +13,7 @@
 #include "check/frm_Check.h"
 #include "common/DragEntries.h"
 #include "common/ProgressSink.h"
+#include "common/PrintSink.h"
 #include "common/ProgressState.h"
 #include "common/RunningWork.h"
 #include "mainwindow/MainWindowRules.h"
@@ -39,6 +40,7 @@
 #include <QListWidget>
 #include <QPrinter>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QThread>
@@ -763,8 +765,8 @@ TEST_F(SingleWindows, AWayOutInTheMiddleOfAnOutputStopsItFirst)
         {"ファイル ▸ 終了", menu("mnuFileExit"), MsgResult::Yes, QStringLiteral("中止して終了してもいいですか？"),
          Done::ProgramEnded},
         {"開く", button("FileOpen"), MsgResult::Yes, stopping, Done::FileDialog},
-        {"ファイル ▸ 新しいｱﾙﾊﾞﾑ", menu("mnuFileNew"), MsgResult::Yes, stopping, Done::StartMenu},
-        {"作成", button("FileNew"), MsgResult::Yes, stopping, Done::StartMenu},
+        {"ファイル ▸ 新しいｱﾙﾊﾞﾑ", menu("mnuFileNew"), MsgResult::Yes, closing, Done::StartMenu},
+        {"作成", button("FileNew"), MsgResult::Yes, closing, Done::StartMenu},
         {"ファイル ▸ 名前を付けてｱﾙﾊﾞﾑを保存", menu("mnuFileSaveAs"), MsgResult::Yes, stopping, Done::FileDialog},
     };
 
@@ -881,6 +883,8 @@ TEST_F(SingleWindows, AWayOutInTheMiddleOfAnOutputStopsItFirst)
             EXPECT_EQ(texts.first(),
                       QStringLiteral("「") + QString::fromUtf8(output.name) + QStringLiteral("」の途中です。\r")
                           + way.asks);
+            // One question: the album's own is not asked again once the way follows.
+            EXPECT_FALSE(texts.contains(CloseQuestionText(name + QStringLiteral(".qma")))) << texts.join('\n').toStdString();
             if (stopped) {
                 ASSERT_GE(texts.size(), 2);
                 EXPECT_EQ(texts[1], WorkStoppedText(QString::fromUtf8(output.name), output.notMade));
@@ -907,6 +911,203 @@ TEST_F(SingleWindows, AWayOutInTheMiddleOfAnOutputStopsItFirst)
             }
             for (const QString& f : QDir(out).entryList(QDir::Files | QDir::Hidden))
                 QFile::remove(out + QLatin1Char('/') + f);
+            if (window->isAlbumOpen()) {
+                seam.answer(MsgResult::Yes);
+                EXPECT_TRUE(window->Command_FileClose());
+            }
+        }
+    }
+}
+
+// A print sink that prints nothing and calls `page` before each page it is sent.
+class HookedSink : public PrintSink {
+public:
+    std::function<void()> page;
+    int jobs = 0;
+    int pages = 0;
+    bool StartJob(const PageDocument&) override
+    {
+        ++jobs;
+        return true;
+    }
+    bool PrintPage(const PageDocument&, int) override
+    {
+        ++pages;
+        if (page)
+            page();
+        return true;
+    }
+    bool EndJob() override { return true; }
+    QString PrinterName() const override { return QStringLiteral("試験プリンタ"); }
+};
+
+// The same ways out, each chosen in the middle of the other long operations that let the window work while they run
+// (the delivery data check, the batch print): the question names the operation and what follows its stop; はい stops
+// it at its next step, its own stop box is shown, and only then is the way carried out (the program ends, the open
+// or save dialog or the start menu shows); いいえ lets it run to its end. Nothing is closed under the running
+// operation.
+TEST_F(SingleWindows, AWayOutInTheMiddleOfALongOperationStopsItFirst)
+{
+    const QString name = QStringLiteral("長い処理");
+    const QString site = dir + QLatin1Char('/') + name + QStringLiteral(".qma");
+    // The album: photos over several pages, in a folder of the tree, and print jobs registered from it.
+    openAlbum(name);
+    window->ocxSortPhotoFolder()->changeCurrentFolder(firstUserFolder());
+    activatePane(Pane::SortPhotoFolder);
+    seam.answerOpen(writeShots(QStringLiteral("l"), 8));
+    window->toolEntry(QStringLiteral("EditPhotoInportFile"), QStringLiteral("EditPhotoInportFile"))->trigger();
+    ASSERT_EQ(window->album()->photoList()->count(), 8) << seam.texts().join('\n').toStdString();
+    {
+        window->menuItem(QStringLiteral("mnuFilePrintSetting"))->trigger();
+        const QPointer<AlbumPrintSettingUI> dialog = window->printDialog();
+        ASSERT_TRUE(dialog);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->LoadPhase() == 2; }, 5000));
+        const int before = window->batchList()->Count();
+        int job = 0;
+        dialog->setBatchNamer([&job](const QString&, const Batchlist&) {
+            return QStringLiteral("ジョブ") + QString::number(++job);
+        });
+        QTest::mouseClick(dialog->optPrint->button(3), Qt::LeftButton);
+        for (int i = 0; i < 3; ++i)
+            QTest::mouseClick(dialog->ocxCommandPrint, Qt::LeftButton);
+        ASSERT_EQ(window->batchList()->Count(), before + 3) << seam.texts().join('\n').toStdString();
+        dialog->close();
+    }
+    seam.answer(MsgResult::Yes);
+    ASSERT_TRUE(window->Command_FileClose());
+
+    enum class Done { ProgramEnded, FileDialog, StartMenu, Nothing };
+    struct Way {
+        const char* name;
+        std::function<void()> act;
+        MsgResult answer;
+        QString asks; // the question's end
+        Done done;
+    };
+    const auto menu = [this](const char* item) {
+        return [this, item] { window->menuItem(QLatin1String(item))->trigger(); };
+    };
+    const auto button = [this](const char* key) {
+        return [this, key] { window->toolButton(QLatin1String(key))->trigger(); };
+    };
+    const QString closing = QStringLiteral("中止して、") + CloseQuestionText(name + QStringLiteral(".qma"));
+    const QString stopping = QStringLiteral("中止してもよろしいですか？");
+    const Way ways[] = {
+        {"close box, はい", [this] { window->close(); }, MsgResult::Yes, closing, Done::ProgramEnded},
+        {"close box, いいえ", [this] { window->close(); }, MsgResult::No, closing, Done::Nothing},
+        {"ファイル ▸ 終了", menu("mnuFileExit"), MsgResult::Yes, QStringLiteral("中止して終了してもいいですか？"),
+         Done::ProgramEnded},
+        {"開く", button("FileOpen"), MsgResult::Yes, stopping, Done::FileDialog},
+        {"ファイル ▸ 新しいｱﾙﾊﾞﾑ", menu("mnuFileNew"), MsgResult::Yes, closing, Done::StartMenu},
+        {"作成", button("FileNew"), MsgResult::Yes, closing, Done::StartMenu},
+        {"ファイル ▸ 名前を付けてｱﾙﾊﾞﾑを保存", menu("mnuFileSaveAs"), MsgResult::Yes, stopping, Done::FileDialog},
+    };
+
+    HookedSink printer;
+    struct Operation {
+        const char* name; // as the question names it
+        // Starts the operation from its window; `choose` is to be called at its midpoint.
+        std::function<void(const std::function<void()>& choose)> run;
+        QString stopped;  // its box after a stop
+        QString ended;    // the start of its box after a run to its end ("" when it says nothing)
+        // What it left, looked at: after a stop, or after a run to its end.
+        std::function<void(bool stopped)> left = [](bool) {};
+    };
+    const Operation operations[] = {
+        {"納品データチェック",
+         [&](const std::function<void()>& choose) {
+             window->toolButton(QStringLiteral("ToolCheck"))->trigger();
+             const QPointer<frm_Check> check = qobject_cast<frm_Check*>(shownWindow("frm_Check").data());
+             ASSERT_TRUE(check);
+             check->chkXML[1]->setChecked(true);
+             // Every photo is a step at which the window works.
+             check->check().progress().setYieldInterval(0);
+             // The way is chosen as the second photo is checked (the main window's status bar says so).
+             QObject::connect(window->ocxStatusBar(), &QStatusBar::messageChanged, check, [choose](const QString& text) {
+                 if (text.startsWith(QStringLiteral("写真チェック中...(02/")))
+                     choose();
+             });
+             QTest::mouseClick(check->cmd_Check, Qt::LeftButton);
+         },
+         QStringLiteral("納品データチェックを中止しました。"), QStringLiteral("納品データチェックが終了しました。")},
+        {"一括印刷",
+         [&](const std::function<void()>& choose) {
+             window->menuItem(QStringLiteral("mnuFileBatchPrint"))->trigger();
+             AlbumPrintBatchUI* batch = window->batchPrintWindow();
+             ASSERT_TRUE(batch && batch->isVisible());
+             batch->setPrintSink(&printer);
+             printer.jobs = 0;
+             printer.pages = 0;
+             printer.page = [&printer, choose] {
+                 if (printer.pages == 1)
+                     choose();
+             };
+             batch->cmdBatchPrint->trigger();
+         },
+         WorkStoppedText(QStringLiteral("一括印刷"), kBatchRestNotPrintedText), QString(),
+         // A stop comes before the next job: the first is printed whole, the others not at all.
+         [&](bool stopped) { EXPECT_EQ(printer.jobs, stopped ? 1 : window->batchList()->Count()); }},
+    };
+
+    for (const Operation& operation : operations) {
+        for (const Way& way : ways) {
+            SCOPED_TRACE(std::string(operation.name) + " / " + way.name);
+            window = makeWindow();
+            seam.clear();
+            ASSERT_EQ(start(QStringLiteral(",,RELATION,") + site), OrvaneMain::StartResult::MainLoop);
+            ASSERT_TRUE(window->isAlbumOpen());
+            window->show();
+            QCoreApplication::processEvents();
+
+            bool chosen = false;
+            const auto choose = [&] {
+                if (chosen)
+                    return;
+                chosen = true;
+                QTimer::singleShot(0, window.get(), way.act);
+            };
+            seam.clear();
+            seam.answer(way.answer);
+            const int menusBefore = menuShown;
+            operation.run(choose);
+            ASSERT_FALSE(HasFatalFailure());
+            EXPECT_TRUE(chosen);
+            const bool stopped = way.answer == MsgResult::Yes;
+            switch (way.done) {
+            case Done::ProgramEnded:
+                EXPECT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, 5000));
+                EXPECT_FALSE(window->isAlbumOpen());
+                break;
+            case Done::FileDialog:
+                EXPECT_TRUE(QTest::qWaitFor([&] { return seam.fileDialogs().size() == 1; }, 5000));
+                break;
+            case Done::StartMenu:
+                EXPECT_TRUE(QTest::qWaitFor([&] { return menuShown == menusBefore + 1; }, 5000));
+                break;
+            case Done::Nothing:
+                QTest::qWait(120);
+                EXPECT_TRUE(window->isVisible());
+                EXPECT_TRUE(window->isAlbumOpen());
+                break;
+            }
+            QCoreApplication::processEvents();
+
+            const QStringList texts = seam.texts();
+            ASSERT_GE(texts.size(), 1);
+            EXPECT_EQ(texts.first(),
+                      QStringLiteral("「") + QString::fromUtf8(operation.name) + QStringLiteral("」の途中です。\r")
+                          + way.asks);
+            if (stopped) {
+                EXPECT_EQ(texts.mid(1), QStringList{operation.stopped}) << texts.join('\n').toStdString();
+            } else {
+                EXPECT_EQ(texts.size(), operation.ended.isEmpty() ? 1 : 2) << texts.join('\n').toStdString();
+                if (!operation.ended.isEmpty())
+                    EXPECT_TRUE(texts.last().startsWith(operation.ended)) << texts.last().toStdString();
+            }
+            operation.left(stopped);
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->objectName() == QLatin1String("frm_Check"))
+                    w->close();
             if (window->isAlbumOpen()) {
                 seam.answer(MsgResult::Yes);
                 EXPECT_TRUE(window->Command_FileClose());

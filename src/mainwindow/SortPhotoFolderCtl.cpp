@@ -1193,17 +1193,10 @@ void SortPhotoFolderCtl::Command_EditPhotoInportFile()
     QStandardItem* target = importTarget();
     if (!target)
         return;
-    QStringList filter;
-    if (m_generalAlbum) {
-        QStringList patterns;
-        for (const QString& e : PhotoListManager::SupportedExtensions())
-            patterns << QStringLiteral("*.") + e;
-        filter << QStringLiteral("イメージファイル(") + patterns.join(QLatin1Char(';')) + QLatin1Char(')')
-               << patterns.join(QLatin1Char(';'));
-    } else {
-        filter << QStringLiteral("jpgファイル(*.jpg)") << QStringLiteral("*.jpg") << QStringLiteral("すべてのファイル(*.*)")
-               << QStringLiteral("*.*");
-    }
+    // The types the album takes, whatever the case of their extension.
+    QStringList filter = PictureFilterItems(m_generalAlbum);
+    if (!m_generalAlbum)
+        filter << QStringLiteral("すべてのファイル(*.*)") << QStringLiteral("*.*");
     const QString chosen =
         ShowOpenDialog(m_photoListManager->ReadPath(), QStringLiteral("写真の取込み"), MakeFilterString(filter), 1);
     if (chosen.isEmpty())

@@ -18,6 +18,7 @@
 #include "common/RunningWork.h"
 #include "mainwindow/MainWindowRules.h"
 #include "mainwindow/SortPhotoFolderCtl.h"
+#include "mainwindow/BackupDialogRules.h"
 #include "mainwindow/frm_Backup.h"
 #include "photolist/ListPhotoFolderCtl.h"
 #include "photolist/PhotoListManager.h"
@@ -26,6 +27,10 @@
 #include "printing/AlbumPrintSettingUI.h"
 #include "printing/Batch.h"
 #include "printing/Batchlist.h"
+#include "printing/DigestPrintUI.h"
+#include "ui/frm_Progress.h"
+#include "album/AlbumDatabaseDrafts.h"
+#include "album/SqlEngine.h"
 #include "printing/PrintSettingRules.h"
 #include "ui/FormHelpers.h"
 
@@ -973,8 +978,19 @@ TEST_F(SingleWindows, AWayOutInTheMiddleOfALongOperationStopsItFirst)
         ASSERT_EQ(window->batchList()->Count(), before + 3) << seam.texts().join('\n').toStdString();
         dialog->close();
     }
+    // Every photo in the digest.
+    {
+        SqlStatement photoRows = session().database()->prepare(QStringLiteral("SELECT PhotoNo FROM PHOTOT"));
+        QList<qint32> numbers;
+        while (photoRows.next())
+            numbers << qint32(photoRows.integer(0));
+        for (const qint32 number : numbers)
+            InsertDigestRow(*session().database(), number);
+    }
     seam.answer(MsgResult::Yes);
     ASSERT_TRUE(window->Command_FileClose());
+    const QString out = dir + QStringLiteral("/書出し");
+    ASSERT_TRUE(QDir().mkpath(out));
 
     enum class Done { ProgramEnded, FileDialog, StartMenu, Nothing };
     struct Way {
@@ -1003,6 +1019,28 @@ TEST_F(SingleWindows, AWayOutInTheMiddleOfALongOperationStopsItFirst)
         {"ファイル ▸ 名前を付けてｱﾙﾊﾞﾑを保存", menu("mnuFileSaveAs"), MsgResult::Yes, stopping, Done::FileDialog},
     };
 
+    // Calls `choose` once the progress window of the operation shows its `step`th item; the window lets the main
+    // window work at each of its steps.
+    const auto atProgressStep = [this](int step, const std::function<void()>& choose) {
+        auto* watch = new QTimer(window.get());
+        watch->setInterval(0);
+        QObject::connect(watch, &QTimer::timeout, watch, [watch, step, choose] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                auto* progress = qobject_cast<frm_Progress*>(w);
+                if (!progress || !progress->isVisible())
+                    continue;
+                progress->state().setYieldInterval(0);
+                if (progress->state().value() >= step) {
+                    watch->stop();
+                    watch->deleteLater();
+                    choose();
+                }
+                return;
+            }
+        });
+        watch->start();
+    };
+
     HookedSink printer;
     struct Operation {
         const char* name; // as the question names it
@@ -1010,6 +1048,8 @@ TEST_F(SingleWindows, AWayOutInTheMiddleOfALongOperationStopsItFirst)
         std::function<void(const std::function<void()>& choose)> run;
         QString stopped;  // its box after a stop
         QString ended;    // the start of its box after a run to its end ("" when it says nothing)
+        int saidBefore = 0;  // its own boxes before the way is chosen
+        int ownDialogs = 0;  // its own file dialogs
         // What it left, looked at: after a stop, or after a run to its end.
         std::function<void(bool stopped)> left = [](bool) {};
     };
@@ -1045,8 +1085,60 @@ TEST_F(SingleWindows, AWayOutInTheMiddleOfALongOperationStopsItFirst)
              batch->cmdBatchPrint->trigger();
          },
          WorkStoppedText(QStringLiteral("一括印刷"), kBatchRestNotPrintedText), QString(),
+         0, 0,
          // A stop comes before the next job: the first is printed whole, the others not at all.
          [&](bool stopped) { EXPECT_EQ(printer.jobs, stopped ? 1 : window->batchList()->Count()); }},
+        {"分割バックアップ",
+         [&](const std::function<void()>& choose) {
+             window->menuItem(QStringLiteral("mnuFileBackUp"))->trigger();
+             frm_Backup* backup = nullptr;
+             for (frm_Backup* b : window->findChildren<frm_Backup*>())
+                 if (b->isVisible())
+                     backup = b;
+             ASSERT_TRUE(backup);
+             backup->setFolder(out);
+             backup->opt_BackWay->button(int(BackupWay::BySize))->click();
+             backup->txt_DSize->setText(QStringLiteral("5"));
+             atProgressStep(2, choose);
+             backup->cmb_Backup->click();
+         },
+         QStringLiteral("バックアップ処理を中断しました。"), QStringLiteral("アルバムのバックアップが終了しました。")},
+        {"ダイジェスト版作成",
+         [&](const std::function<void()>& choose) {
+             // The digest window is modal: it is worked in once it shows.
+             QTimer::singleShot(0, window.get(), [&, choose] {
+                 auto* digest = qobject_cast<DigestPrintUI*>(QApplication::activeModalWidget());
+                 ASSERT_TRUE(digest);
+                 seam.answerSave(out + QStringLiteral("/ダイジェスト.xlsx"));
+                 // The way is chosen as its copy window shows (it lets the window work then).
+                 choose();
+                 digest->print_daigest->click();
+                 QTimer::singleShot(300, digest, [digest] { digest->reject(); });
+             });
+             window->menuItem(QStringLiteral("mnuToolPrintDigest"))->trigger();
+         },
+         WorkStoppedText(QStringLiteral("ダイジェスト版作成"), QStringLiteral("ダイジェスト版は作成されていません。")),
+         QStringLiteral("ダイジェスト版を出力しました。"), 0, 1,
+         [&](bool stopped) {
+             EXPECT_EQ(QFileInfo::exists(out + QStringLiteral("/ダイジェスト.xlsx")), !stopped);
+         }},
+        {"CSVﾃﾞｰﾀのｴｸｽﾎﾟｰﾄ",
+         [&](const std::function<void()>& choose) {
+             window->ocxSortPhotoFolder()->changeCurrentFolder(firstUserFolder());
+             seam.answerSave(out + QStringLiteral("/写真.csv"));
+             atProgressStep(2, choose);
+             window->menuItem(QStringLiteral("mnuFileExportCsvPlusJpg"))->trigger();
+         },
+         WorkStoppedText(QStringLiteral("CSVﾃﾞｰﾀのｴｸｽﾎﾟｰﾄ"), QStringLiteral("CSVﾌｧｲﾙと写真ﾌｧｲﾙは書き出されていません。")),
+         QStringLiteral("正常に出力しました"), 1, 1,
+         [&](bool stopped) {
+             // Stopped, nothing of it is there: neither the file nor the photos' folder, nor a part of it.
+             EXPECT_EQ(QFileInfo::exists(out + QStringLiteral("/写真.csv")), !stopped);
+             EXPECT_EQ(QDir(out + QStringLiteral("/写真_JPG")).entryList(QDir::Files).size(), stopped ? 0 : 8);
+             if (stopped)
+                 EXPECT_TRUE(QDir(out).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty())
+                     << QDir(out).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).join(' ').toStdString();
+         }},
     };
 
     for (const Operation& operation : operations) {
@@ -1067,6 +1159,8 @@ TEST_F(SingleWindows, AWayOutInTheMiddleOfALongOperationStopsItFirst)
                 QTimer::singleShot(0, window.get(), way.act);
             };
             seam.clear();
+            for (int i = 0; i < operation.saidBefore; ++i)
+                seam.answer(MsgResult::Ok);
             seam.answer(way.answer);
             const int menusBefore = menuShown;
             operation.run(choose);
@@ -1079,7 +1173,7 @@ TEST_F(SingleWindows, AWayOutInTheMiddleOfALongOperationStopsItFirst)
                 EXPECT_FALSE(window->isAlbumOpen());
                 break;
             case Done::FileDialog:
-                EXPECT_TRUE(QTest::qWaitFor([&] { return seam.fileDialogs().size() == 1; }, 5000));
+                EXPECT_TRUE(QTest::qWaitFor([&] { return seam.fileDialogs().size() == operation.ownDialogs + 1; }, 5000));
                 break;
             case Done::StartMenu:
                 EXPECT_TRUE(QTest::qWaitFor([&] { return menuShown == menusBefore + 1; }, 5000));
@@ -1092,7 +1186,7 @@ TEST_F(SingleWindows, AWayOutInTheMiddleOfALongOperationStopsItFirst)
             }
             QCoreApplication::processEvents();
 
-            const QStringList texts = seam.texts();
+            const QStringList texts = seam.texts().mid(operation.saidBefore);
             ASSERT_GE(texts.size(), 1);
             EXPECT_EQ(texts.first(),
                       QStringLiteral("「") + QString::fromUtf8(operation.name) + QStringLiteral("」の途中です。\r")
@@ -1105,6 +1199,9 @@ TEST_F(SingleWindows, AWayOutInTheMiddleOfALongOperationStopsItFirst)
                     EXPECT_TRUE(texts.last().startsWith(operation.ended)) << texts.last().toStdString();
             }
             operation.left(stopped);
+            EXPECT_FALSE(texts.contains(CloseQuestionText(name + QStringLiteral(".qma")))) << texts.join('\n').toStdString();
+            QDir(out).removeRecursively();
+            QDir().mkpath(out);
             for (QWidget* w : QApplication::topLevelWidgets())
                 if (w->objectName() == QLatin1String("frm_Check"))
                     w->close();

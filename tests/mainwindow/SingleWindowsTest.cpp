@@ -967,7 +967,15 @@ TEST_F(SingleWindows, AWayOutInTheMiddleOfALongOperationStopsItFirst)
         const QPointer<AlbumPrintSettingUI> dialog = window->printDialog();
         ASSERT_TRUE(dialog);
         ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->LoadPhase() == 2; }, 5000));
-        const int before = window->batchList()->Count();
+        // Only the jobs made here are listed (the tests before may have left theirs).
+        Batchlist* list = window->batchList();
+        QStringList earlier;
+        for (const BatchPtr& job : list->items())
+            earlier << job->key();
+        for (const QString& key : earlier)
+            list->Remove(key);
+        ASSERT_TRUE(list->Save());
+        const int before = list->Count();
         int job = 0;
         dialog->setBatchNamer([&job](const QString&, const Batchlist&) {
             return QStringLiteral("ジョブ") + QString::number(++job);

@@ -28,6 +28,9 @@
 #include "printing/Batch.h"
 #include "printing/Batchlist.h"
 #include "printing/DigestPrintUI.h"
+#include "delivery/frm_PrintLabel.h"
+#include "ui/PdfPrinter.h"
+#include "../delivery/LabelRecording.h"
 #include "ui/frm_Progress.h"
 #include "album/AlbumDatabaseDrafts.h"
 #include "album/SqlEngine.h"
@@ -45,6 +48,8 @@
 #include <QListWidget>
 #include <QPrinter>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QScopeGuard>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTest>
@@ -999,6 +1004,16 @@ TEST_F(SingleWindows, AWayOutInTheMiddleOfALongOperationStopsItFirst)
     ASSERT_TRUE(window->Command_FileClose());
     const QString out = dir + QStringLiteral("/書出し");
     ASSERT_TRUE(QDir().mkpath(out));
+    // An album of the works standard, which prints media labels.
+    const QString works = dir + QStringLiteral("/工事.qma");
+    window = makeWindow();
+    window->setStartMenuRunner(worksAlbumMenu(works));
+    ASSERT_EQ(start(), OrvaneMain::StartResult::MainLoop);
+    ASSERT_TRUE(window->isAlbumOpen());
+    seam.answer(MsgResult::Yes);
+    ASSERT_TRUE(window->Command_FileClose());
+    setPrinterInstalledProbe([] { return true; });
+    const auto printers = qScopeGuard([] { setPrinterInstalledProbe({}); });
 
     enum class Done { ProgramEnded, FileDialog, StartMenu, Nothing };
     struct Way {
@@ -1050,20 +1065,36 @@ TEST_F(SingleWindows, AWayOutInTheMiddleOfALongOperationStopsItFirst)
     };
 
     HookedSink printer;
+    // The labels' printer: the way comes as its first page begins.
+    class HookedLabels : public labeltest::RecordingLabelTarget {
+    public:
+        std::function<void()> firstPage;
+
+    protected:
+        bool StartJob() override
+        {
+            if (jobs.empty() && firstPage)
+                firstPage();
+            return labeltest::RecordingLabelTarget::StartJob();
+        }
+    } labels;
     struct Operation {
         const char* name; // as the question names it
-        // Starts the operation from its window; `choose` is to be called at its midpoint.
-        std::function<void(const std::function<void()>& choose)> run;
+        // Starts the operation from its window; `choose` is to be called at its midpoint (the way follows when the
+        // window works next), `now` where it lets no window work (the way is taken at once, as a window system's
+        // request to close would be).
+        std::function<void(const std::function<void()>& choose, const std::function<void()>& now)> run;
         QString stopped;  // its box after a stop
         QString ended;    // the start of its box after a run to its end ("" when it says nothing)
         int saidBefore = 0;  // its own boxes before the way is chosen
         int ownDialogs = 0;  // its own file dialogs
         // What it left, looked at: after a stop, or after a run to its end.
         std::function<void(bool stopped)> left = [](bool) {};
+        QString album; // the album it runs on, when not `site`
     };
     const Operation operations[] = {
         {"納品データチェック",
-         [&](const std::function<void()>& choose) {
+         [&](const std::function<void()>& choose, const std::function<void()>&) {
              window->toolButton(QStringLiteral("ToolCheck"))->trigger();
              const QPointer<frm_Check> check = qobject_cast<frm_Check*>(shownWindow("frm_Check").data());
              ASSERT_TRUE(check);
@@ -1079,7 +1110,7 @@ TEST_F(SingleWindows, AWayOutInTheMiddleOfALongOperationStopsItFirst)
          },
          QStringLiteral("納品データチェックを中止しました。"), QStringLiteral("納品データチェックが終了しました。")},
         {"一括印刷",
-         [&](const std::function<void()>& choose) {
+         [&](const std::function<void()>& choose, const std::function<void()>&) {
              window->menuItem(QStringLiteral("mnuFileBatchPrint"))->trigger();
              AlbumPrintBatchUI* batch = window->batchPrintWindow();
              ASSERT_TRUE(batch && batch->isVisible());
@@ -1097,7 +1128,7 @@ TEST_F(SingleWindows, AWayOutInTheMiddleOfALongOperationStopsItFirst)
          // A stop comes before the next job: the first is printed whole, the others not at all.
          [&](bool stopped) { EXPECT_EQ(printer.jobs, stopped ? 1 : window->batchList()->Count()); }},
         {"分割バックアップ",
-         [&](const std::function<void()>& choose) {
+         [&](const std::function<void()>& choose, const std::function<void()>&) {
              window->menuItem(QStringLiteral("mnuFileBackUp"))->trigger();
              frm_Backup* backup = nullptr;
              for (frm_Backup* b : window->findChildren<frm_Backup*>())
@@ -1112,7 +1143,7 @@ TEST_F(SingleWindows, AWayOutInTheMiddleOfALongOperationStopsItFirst)
          },
          QStringLiteral("バックアップ処理を中断しました。"), QStringLiteral("アルバムのバックアップが終了しました。")},
         {"ダイジェスト版作成",
-         [&](const std::function<void()>& choose) {
+         [&](const std::function<void()>& choose, const std::function<void()>&) {
              // The digest window is modal: it is worked in once it shows.
              QTimer::singleShot(0, window.get(), [&, choose] {
                  auto* digest = qobject_cast<DigestPrintUI*>(QApplication::activeModalWidget());
@@ -1131,7 +1162,7 @@ TEST_F(SingleWindows, AWayOutInTheMiddleOfALongOperationStopsItFirst)
              EXPECT_EQ(QFileInfo::exists(out + QStringLiteral("/ダイジェスト.xlsx")), !stopped);
          }},
         {"CSVﾃﾞｰﾀのｴｸｽﾎﾟｰﾄ",
-         [&](const std::function<void()>& choose) {
+         [&](const std::function<void()>& choose, const std::function<void()>&) {
              window->ocxSortPhotoFolder()->changeCurrentFolder(firstUserFolder());
              seam.answerSave(out + QStringLiteral("/写真.csv"));
              atProgressStep(2, choose);
@@ -1147,6 +1178,30 @@ TEST_F(SingleWindows, AWayOutInTheMiddleOfALongOperationStopsItFirst)
                  EXPECT_TRUE(QDir(out).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty())
                      << QDir(out).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).join(' ').toStdString();
          }},
+        {"ラベル印刷",
+         [&](const std::function<void()>&, const std::function<void()>& now) {
+             // The label window is modal: it is worked in once it shows. Three CD labels, two to a sheet: two pages.
+             QTimer::singleShot(0, window.get(), [&, now] {
+                 auto* labelWindow = qobject_cast<frm_PrintLabel*>(QApplication::activeModalWidget());
+                 ASSERT_TRUE(labelWindow);
+                 labels.jobs.clear();
+                 labels.firstPage = now;
+                 labelWindow->setPrintTarget(&labels);
+                 labelWindow->cboLblLayout->setCurrentIndex(1);
+                 labelWindow->cboLblLayout_Click();
+                 labelWindow->optPrint[1]->setChecked(true);
+                 for (int r = 1; r <= labelWindow->spr_PLabel->MaxRows(); ++r)
+                     if (labelWindow->spr_PLabel->text(0, r) == QStringLiteral("メディア総枚数"))
+                         labelWindow->spr_PLabel->setText(1, r, QStringLiteral("3"));
+                 labelWindow->cmd_Print->click();
+                 QTimer::singleShot(300, labelWindow, [labelWindow] { labelWindow->reject(); });
+             });
+             window->menuItem(QStringLiteral("mnuLabel"))->trigger();
+         },
+         WorkStoppedText(QStringLiteral("ラベル印刷"), QStringLiteral("残りのラベルは印刷されていません。")),
+         QStringLiteral("印刷を終了しました"), 0, 0,
+         // Stopped before its second page.
+         [&](bool stopped) { EXPECT_EQ(labels.pageCount(), stopped ? 1 : 2); }, works},
     };
 
     for (const Operation& operation : operations) {
@@ -1154,7 +1209,8 @@ TEST_F(SingleWindows, AWayOutInTheMiddleOfALongOperationStopsItFirst)
             SCOPED_TRACE(std::string(operation.name) + " / " + way.name);
             window = makeWindow();
             seam.clear();
-            ASSERT_EQ(start(QStringLiteral(",,RELATION,") + site), OrvaneMain::StartResult::MainLoop);
+            const QString album = operation.album.isEmpty() ? site : operation.album;
+            ASSERT_EQ(start(QStringLiteral(",,RELATION,") + album), OrvaneMain::StartResult::MainLoop);
             ASSERT_TRUE(window->isAlbumOpen());
             window->show();
             QCoreApplication::processEvents();
@@ -1171,7 +1227,11 @@ TEST_F(SingleWindows, AWayOutInTheMiddleOfALongOperationStopsItFirst)
                 seam.answer(MsgResult::Ok);
             seam.answer(way.answer);
             const int menusBefore = menuShown;
-            operation.run(choose);
+            const auto now = [&] {
+                if (!std::exchange(chosen, true))
+                    way.act();
+            };
+            operation.run(choose, now);
             ASSERT_FALSE(HasFatalFailure());
             EXPECT_TRUE(chosen);
             const bool stopped = way.answer == MsgResult::Yes;
@@ -1196,9 +1256,10 @@ TEST_F(SingleWindows, AWayOutInTheMiddleOfALongOperationStopsItFirst)
 
             const QStringList texts = seam.texts().mid(operation.saidBefore);
             ASSERT_GE(texts.size(), 1);
+            const QString albumName = QFileInfo(album).fileName();
             EXPECT_EQ(texts.first(),
                       QStringLiteral("「") + QString::fromUtf8(operation.name) + QStringLiteral("」の途中です。\r")
-                          + way.asks);
+                          + QString(way.asks).replace(name + QStringLiteral(".qma"), albumName));
             if (stopped) {
                 EXPECT_EQ(texts.mid(1), QStringList{operation.stopped}) << texts.join('\n').toStdString();
             } else {
@@ -1207,7 +1268,7 @@ TEST_F(SingleWindows, AWayOutInTheMiddleOfALongOperationStopsItFirst)
                     EXPECT_TRUE(texts.last().startsWith(operation.ended)) << texts.last().toStdString();
             }
             operation.left(stopped);
-            EXPECT_FALSE(texts.contains(CloseQuestionText(name + QStringLiteral(".qma")))) << texts.join('\n').toStdString();
+            EXPECT_FALSE(texts.contains(CloseQuestionText(albumName))) << texts.join('\n').toStdString();
             QDir(out).removeRecursively();
             QDir().mkpath(out);
             for (QWidget* w : QApplication::topLevelWidgets())

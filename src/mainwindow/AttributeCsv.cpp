@@ -5,7 +5,6 @@
 #include "album/PropertyList.h"
 #include "common/Cp932Losses.h"
 #include "common/CsvText.h"
-#include "common/FaultPoints.h"
 #include "common/FileFunctions.h"
 #include "common/MessageSeam.h"
 #include "common/ProgressSink.h"
@@ -13,6 +12,7 @@
 #include "common/RunningWork.h"
 #include "common/StringFunctions.h"
 #include "photolist/PhotoArrivals.h"
+#include "platform/FaultPoints.h"
 #include "platform/SaveFile.h"
 #include "platform/TextCodec.h"
 

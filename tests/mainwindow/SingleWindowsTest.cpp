@@ -28,6 +28,12 @@
 #include "printing/Batch.h"
 #include "printing/Batchlist.h"
 #include "printing/DigestPrintUI.h"
+#include "mainwindow/AttributeCsv.h"
+#include "album/Photo.h"
+#include "album/PhotoList.h"
+#include "album/PropertyList.h"
+#include "common/CsvText.h"
+#include "platform/TextCodec.h"
 #include "delivery/frm_PrintLabel.h"
 #include "ui/PdfPrinter.h"
 #include "../delivery/LabelRecording.h"
@@ -1070,6 +1076,7 @@ TEST_F(SingleWindows, AWayOutInTheMiddleOfALongOperationStopsItFirst)
     };
 
     HookedSink printer;
+    int csvPhotosBefore = 0;
     // The labels' printer: the way comes as its first page begins.
     class HookedLabels : public labeltest::RecordingLabelTarget {
     public:
@@ -1183,6 +1190,60 @@ TEST_F(SingleWindows, AWayOutInTheMiddleOfALongOperationStopsItFirst)
                  EXPECT_TRUE(QDir(out).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty())
                      << QDir(out).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).join(' ').toStdString();
          }},
+        {"CSVﾃﾞｰﾀのｲﾝﾎﾟｰﾄ",
+         [&](const std::function<void()>& choose, const std::function<void()>&) {
+             // The album's photo items made the import's layout (no shipped template has it): 22 items, the photo's
+             // file name the third, and the drawing group.
+             auto layout = std::make_shared<PropertyList>();
+             for (int i = 1; i <= 22; ++i) {
+                 PropertyPtr p = layout->Add();
+                 p->setKey(i == 3 ? kPhotoFileNameKey : QStringLiteral("K%1").arg(i));
+                 p->setCaption(i == 3 ? QStringLiteral("写真ファイル名") : QStringLiteral("項目%1").arg(i));
+             }
+             for (const QString& stem : AttributeCsv::DrawingGroupStems()) {
+                 PropertyPtr p = layout->Add();
+                 p->setKey(stem + QStringLiteral("001"));
+                 p->setCaption(stem == QStringLiteral("記録形式") ? QStringLiteral("図の形式") : stem);
+             }
+             window->album()->photoList()->setPhotoPropertyList(layout);
+             // The CSV of eight photos beside them.
+             const QString csv = out + QStringLiteral("/取込.csv");
+             QStringList captions;
+             for (const PropertyPtr& p : layout->items())
+                 captions << p->Caption();
+             QStringList text{JoinCsvLine(captions)};
+             QDir().mkpath(out + QStringLiteral("/取込_JPG"));
+             for (int n = 1; n <= 8; ++n) {
+                 const QString photo = QStringLiteral("c%1.jpg").arg(n);
+                 QImage image(64, 48, QImage::Format_RGB32);
+                 image.fill(QColor::fromHsv((n * 41) % 360, 200, 200));
+                 ASSERT_TRUE(image.save(out + QStringLiteral("/取込_JPG/") + photo, "JPG"));
+                 QStringList fields;
+                 for (int m = 1; m <= 22; ++m)
+                     fields << (m == 3 ? photo : QStringLiteral("値%1").arg(m));
+                 fields << QStringList(6, QString());
+                 text << JoinCsvLine(fields);
+             }
+             ASSERT_TRUE(platform::writeTextCp932(csv, platform::joinCrLf(text)));
+             window->ocxSortPhotoFolder()->changeCurrentFolder(firstUserFolder());
+             csvPhotosBefore = window->album()->photoList()->count();
+             seam.answerOpen({csv});
+             atProgressStep(2, choose);
+             window->menuItem(QStringLiteral("mnuFileInportCsv"))->trigger();
+         },
+         // A stopped import says nothing more: the photos taken until then stay, each whole.
+         QString(), QStringLiteral("正常に入力しました"), 0, 1,
+         [&](bool stopped) {
+             if (!window->isAlbumOpen())
+                 return;
+             const int taken = window->album()->photoList()->count() - csvPhotosBefore;
+             if (stopped) {
+                 EXPECT_GE(taken, 1);
+                 EXPECT_LT(taken, 8);
+             } else {
+                 EXPECT_EQ(taken, 8);
+             }
+         }},
         {"ラベル印刷",
          [&](const std::function<void()>&, const std::function<void()>& now) {
              // The label window is modal: it is worked in once it shows. Three CD labels, two to a sheet: two pages.
@@ -1266,7 +1327,8 @@ TEST_F(SingleWindows, AWayOutInTheMiddleOfALongOperationStopsItFirst)
                       QStringLiteral("「") + QString::fromUtf8(operation.name) + QStringLiteral("」の途中です。\r")
                           + QString(way.asks).replace(name + QStringLiteral(".qma"), albumName));
             if (stopped) {
-                EXPECT_EQ(texts.mid(1), QStringList{operation.stopped}) << texts.join('\n').toStdString();
+                EXPECT_EQ(texts.mid(1), operation.stopped.isEmpty() ? QStringList() : QStringList{operation.stopped})
+                    << texts.join('\n').toStdString();
             } else {
                 EXPECT_EQ(texts.size(), operation.ended.isEmpty() ? 1 : 2) << texts.join('\n').toStdString();
                 if (!operation.ended.isEmpty())

@@ -21,9 +21,12 @@ struct ThumbnailCache::Queue {
     QList<Job> jobs;
 };
 
-QImage ReadThumbnail(const QString& stampPath, const QString& photoPath, const QString& noDataPath, QString* reason)
+QImage ReadThumbnail(const QString& stampPath, const QString& photoPath, const QString& noDataPath, QString* reason,
+                     QString* about)
 {
     const QString stamp = NativePath(stampPath);
+    if (about)
+        *about = stamp;
     const QFileInfo file(stamp);
     if (!file.isFile() || file.size() == 0) {
         // Made again: from the photo, or from the placeholder when the photo is gone too.
@@ -33,7 +36,12 @@ QImage ReadThumbnail(const QString& stampPath, const QString& photoPath, const Q
             return {};
         try {
             PhotoListManager::MakeStampFile(from, stamp);
-        } catch (const AppError&) {
+        } catch (const AppError& e) {
+            // Nothing of a photo judged damaged (or too large) is decoded: it is named with why.
+            if (reason)
+                *reason = e.description();
+            if (about)
+                *about = from;
             return {};
         }
     }
@@ -123,8 +131,7 @@ QImage ThumbnailCache::load(const Job& job, const QString& noDataPath, QString* 
         if (image.isNull() && reason.isEmpty())
             reason = kUnreadablePictureText;
     } else {
-        path = NativePath(job.source.stampPath);
-        image = ReadThumbnail(job.source.stampPath, job.source.photoPath, noDataPath, &reason);
+        image = ReadThumbnail(job.source.stampPath, job.source.photoPath, noDataPath, &reason, &path);
     }
     if (image.isNull() && !reason.isEmpty())
         *why = QDir::toNativeSeparators(path) + QStringLiteral(" : ") + reason;

@@ -71,7 +71,7 @@ int walkWholeJpeg(const PictureFile& file, JpegStructure& jpeg);
 // ---- A JPEG's scan decoded (JpegScanCheck.cpp) --------------------------------------------------------------------
 
 // Reads on as walkJpeg does and decodes the picture from the same bytes as they pass, each read once: every block
-// of its scan entropy-decoded, the picture put out at an eighth of its size. `scanSound` is false when the decoder
+// of its scan entropy-decoded, the picture put out at an eighth of its size. `scan` is Damaged when the decoder
 // reported anything (a warning of corrupt data as well as an error), when the walk breaks, or when the file ends
 // before the decoder is done; the read stops there. A JPEG of a kind the decoder does not take (twelve bits, lossless)
 // is no damage: the walk alone decides it. A frame claiming more than a file of `fileSize` bytes can code is damage

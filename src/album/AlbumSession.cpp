@@ -641,6 +641,7 @@ bool AlbumSession::openAlbumFile(const QString& fileName, DbHandle held)
         // missing photo files (and photos whose stored name would lead out of the photo folder) are counted.
         int missing = 0;
         QStringList lines;
+        QStringList unmade;
         for (const PhotoPtr& photo : photos.items()) {
             const QString photoName = photo->PhotoFileName();
             const QString photoFile = FileInFolder(photo->PhotoFolder(), photoName); // PhotoFullPath
@@ -653,8 +654,12 @@ bool AlbumSession::openAlbumFile(const QString& fileName, DbHandle held)
                     && PictureFile(NativePath(photoFile)).isOpen()) {
                     try {
                         m_stampMaker(NativePath(photoFile), NativePath(stampFile));
-                    } catch (const AppError&) {
-                        // A photo that cannot be read keeps no thumbnail; the list shows its placeholder.
+                    } catch (const AppError& e) {
+                        // A photo that cannot be read (judged damaged before anything of it is decoded, too large
+                        // for this machine) keeps no thumbnail; the list shows its placeholder, and the photo is
+                        // named with why once the album is open.
+                        unmade << VisibleName(QDir::toNativeSeparators(NativePath(photoFile))) + QStringLiteral(" : ")
+                                + e.description();
                     }
                 }
             } else {
@@ -673,6 +678,8 @@ bool AlbumSession::openAlbumFile(const QString& fileName, DbHandle held)
             MsgBox(LinkedFilesText(linked), MB::OKOnly | MB::Exclamation);
         if (missing > 0)
             MsgBox(MissingPhotosText(missing, lines, isCustomerEdition()), MB::OKOnly | MB::Exclamation);
+        if (!unmade.isEmpty())
+            MsgBox(UnmadeThumbnailsText(unmade), MB::OKOnly | MB::Exclamation);
 
         if (m_openMode == OpenMode::TemplateAsAlbum) {
             if (templateToAlbum(file) != Result::Done)

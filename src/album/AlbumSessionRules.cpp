@@ -78,6 +78,11 @@ QString MissingPhotosText(int count, const QStringList& lines, bool customerEdit
     return text;
 }
 
+QString UnmadeThumbnailsText(const QStringList& lines)
+{
+    return QStringLiteral("次の写真ファイルからサムネイルを作成できません。") + ListWithRest(lines, 10, kCrLf);
+}
+
 // ---- Symbolic links in an album's files folder ---------------------------------------------------------------------
 
 QStringList LinkedSubFolders(const QString& filesFolder)

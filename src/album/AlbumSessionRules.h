@@ -40,6 +40,9 @@ QString NewAlbumFailureText(const QString& description, int number);
 QString MissingPhotoLine(const Photo& photo);
 // The warning about `count` missing photo files; in the customer edition with the lines of the first ten.
 QString MissingPhotosText(int count, const QStringList& lines, bool customerEdition);
+// The report of the open naming the photos whose missing thumbnails could not be made again, each line a photo file
+// and why (judged damaged, too large for this machine, not readable): the list shows their placeholders.
+QString UnmadeThumbnailsText(const QStringList& lines);
 
 // ---- Symbolic links in an album's files folder ---------------------------------------------------------------------
 

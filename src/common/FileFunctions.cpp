@@ -20,7 +20,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QImageReader>
 #include <QPixelFormat>
 #include <QRegularExpression>
 #include <QSaveFile>
@@ -1119,23 +1118,18 @@ ImageFileInfo ReadImageFileInfo(const QString& path, ImageFileOf of)
     ImageFileInfo info;
     if (path.isEmpty())
         return info;
-    const QString native = NativePath(path);
-    QFile opened;
-    if (!OpenImageFile(native, opened, nullptr, of))
+    // Its header through the one picture reader, nothing decoded.
+    PictureReader reader = PictureReader::of(NativePath(path), of);
+    const PictureHeader header = reader.header();
+    if (!header.ok)
         return info;
-    QImageReader reader(&opened);
-    reader.setDecideFormatFromContent(true);
-    const QSize size = reader.size();
-    if (!reader.canRead() || !size.isValid())
-        return info;
-    const QImage::Format pixelFormat = reader.imageFormat();
     info.ok = true;
-    info.width = size.width();
-    info.height = size.height();
-    info.formatName = reader.format();
+    info.width = header.stored.width();
+    info.height = header.stored.height();
+    info.formatName = header.format;
     info.format = formatCode(info.formatName);
-    info.bitsPerPixel = qint16(pixelFormat == QImage::Format_Invalid ? 0 : colourBits(pixelFormat));
-    info.sizeOnDisk = clamp32(opened.size()); // of the file opened, never of what stands at the name meanwhile
+    info.bitsPerPixel = qint16(header.pixelFormat == QImage::Format_Invalid ? 0 : colourBits(header.pixelFormat));
+    info.sizeOnDisk = clamp32(reader.fileSize()); // of the file opened, never of what stands at the name meanwhile
     const qint64 rowBytes = (qint64(info.width) * info.bitsPerPixel + 31) / 32 * 4;
     info.sizeInMemory = clamp32(rowBytes * info.height);
     return info;

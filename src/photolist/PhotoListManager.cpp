@@ -1066,19 +1066,14 @@ void PhotoListManager::MakeStampFile(const QString& PhotoFullPath, const QString
 void PhotoListManager::MakeStampFile(const QString& PhotoFullPath, const QString& StampFullPath, int side)
 {
     // Through the album files' opener: nothing at the photo's name can hold the open (a FIFO), and a link out of
-    // the album makes no thumbnail of what it leads to. The file is read whole, once; a read that fails is told as
-    // a read.
-    PictureFile picture(PhotoFullPath);
-    if (!picture.isOpen())
-        throw AppError(53, picture.reason(), PhotoFullPath);
-    QByteArray bytes;
-    if (const int error = ReadWholeFile(picture.descriptor(), picture.size(), bytes, picture.readFault()))
-        throw AppError(57, ReadFailureReason(error), PhotoFullPath);
-    picture.close();
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
-    const PhotoImaging::StampRead read = PhotoImaging::ReadStamp(&buffer, side);
-    if (!read.ok)
-        throw AppError(481, QStringLiteral("ピクチャが不正です。"), PhotoFullPath);
+    // the album makes no thumbnail of what it leads to. The file is read whole, once, and judged before it is
+    // decoded: a read that fails is told as a read, a damaged photo (or one claiming more than its file holds) makes
+    // no thumbnail, nothing decoded of it.
+    PictureReader picture = PictureReader::ofAlbum(PhotoFullPath);
+    const PhotoImaging::StampRead read = PhotoImaging::ReadStamp(picture, side);
+    if (!read.ok) {
+        const int number = picture.outcome() == PictureOutcome::NotRead ? 53 : 481;
+        throw AppError(number, read.problem, PhotoFullPath);
+    }
     PhotoImaging::SaveStampFile(read.stamp, StampFullPath);
 }

@@ -55,16 +55,24 @@ bool ThumbnailCanBeHad(const QString& stampPath, const QString& photoPath, const
     return there || !stampSource(photoPath, noDataPath).isEmpty();
 }
 
-QImage ReadThumbnail(const QString& stampPath, const QString& photoPath, const QString& noDataPath, QString* reason)
+QImage ReadThumbnail(const QString& stampPath, const QString& photoPath, const QString& noDataPath, QString* reason,
+                     QString* about)
 {
     const QString stamp = NativePath(stampPath);
+    if (about)
+        *about = stamp;
     if (!stampIsThere(stamp)) {
         const QString from = stampSource(photoPath, noDataPath);
         if (from.isEmpty())
             return {};
         try {
             PhotoListManager::MakeStampFile(from, stamp);
-        } catch (const AppError&) {
+        } catch (const AppError& e) {
+            // Nothing of a photo judged damaged (or too large) is decoded: it is named with why.
+            if (reason)
+                *reason = e.description();
+            if (about)
+                *about = from;
             return {};
         }
     }
@@ -154,8 +162,7 @@ QImage ThumbnailCache::load(const Job& job, const QString& noDataPath, QString* 
         if (image.isNull() && reason.isEmpty())
             reason = kUnreadablePictureText;
     } else {
-        path = NativePath(job.source.stampPath);
-        image = ReadThumbnail(job.source.stampPath, job.source.photoPath, noDataPath, &reason);
+        image = ReadThumbnail(job.source.stampPath, job.source.photoPath, noDataPath, &reason, &path);
     }
     if (image.isNull() && !reason.isEmpty())
         *why = QDir::toNativeSeparators(path) + QStringLiteral(" : ") + reason;

@@ -36,6 +36,7 @@
 
 #include <QDir>
 #include <QImageReader>
+#include <QLoggingCategory>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -385,6 +386,31 @@ TEST_F(IntakeTest, RefusedFilesLeaveNothing)
     const PhotoPtr p = manager.AddPhotoFromFile(file("good.jpg", jpg));
     ASSERT_TRUE(p);
     EXPECT_EQ(p->key(), "P0000001");
+}
+
+// Damage only a decoder meets (a page of a camera's scan zeroed, a changed byte of an arithmetic-coded scan, a scan
+// ending early) and tiny files whose frame claims 20000 x 20000 (judged before anything of them is decoded): with
+// every warning of every logging category off, each is refused as damaged and leaves nothing.
+TEST_F(IntakeTest, DamageIsRefusedWhateverTheLoggingRules)
+{
+    QLoggingCategory::setFilterRules(QStringLiteral("*.warning=false"));
+    const struct {
+        QString name;
+        QByteArray bytes;
+    } cases[] = {
+        {"zeroed.jpg", fixtures::insideDamaged(fixtures::Inside::PageZeroed)},
+        {"flipped.jpg", fixtures::insideDamaged(fixtures::Inside::ArithmeticFlipped)},
+        {"early.jpg", fixtures::insideDamaged(fixtures::Inside::ScanEndsEarly)},
+        {"claim.jpg", fixtures::jpegClaimingAHugePicture()},
+        {"arithmetic.jpg", fixtures::arithmeticJpegOfAHugePicture()},
+    };
+    for (const auto& c : cases) {
+        seam.clear();
+        EXPECT_FALSE(manager.AddPhotoFromFile(file(c.name, c.bytes))) << c.name.toStdString();
+        EXPECT_EQ(seam.texts(), QStringList{c.name + QStringLiteral(" は壊れているため取り込めません")});
+        expectNothingRemains();
+    }
+    QLoggingCategory::setFilterRules(QString());
 }
 
 // Failures after the photo's files exist: the row cannot be written, the thumbnail cannot be written, the

@@ -14,9 +14,15 @@ struct JpegEncoding {
     // A restart marker after every this many rows of blocks (0: none).
     int restartRows = 0;
     bool arithmetic = false;
+    bool progressive = false;
+    // Every component at full resolution (4:4:4), not the chroma halved both ways.
+    bool fullChroma = false;
+    // Four components, CMYK stored inverted as Adobe's programs write it (the row's R, G, B taken as the inks' absence,
+    // no black ink).
+    bool cmyk = false;
 };
 
-// `image` as a JPEG in YCbCr with the chroma halved both ways, encoded as `how` says.
+// `image` as a JPEG in YCbCr with the chroma halved both ways (unless `how` says otherwise), encoded as `how` says.
 QByteArray encodeJpeg(const QImage& image, const JpegEncoding& how);
 // The same for a picture of `size` made row by row (`row` fills the row `y`, three bytes R, G, B a pixel), so that a
 // large one is never held whole.

@@ -285,22 +285,29 @@ QString placeGeneration(PartialCopyFolder& staging, const QString& backupFolder,
     return QString();
 }
 
-// The copy of the album's database into a generation: through the album's open connection when it holds the
-// database (the copy is read through it, so the album keeps its lock; held alone and at rest, the file's own bytes
-// are copied), else a copy of the file.
-bool copyDatabase(DbHandle* connection, const QString& database, const QString& target)
+// Why a copy does not take an album's database that no connection of the album holds.
+const QString kUnheldDatabaseText = QStringLiteral("開いているアルバムのデータベースではないため、コピーしません。");
+
+// The copy of the album's database (into a generation, a copy of the album, a template): read through the album's
+// open connection, always - the file the open found, whatever stands at its name since, and the album keeps its lock
+// (held alone and at rest, the file's own bytes are copied). Never a copy of the file by its name: without a
+// connection of the album to that database nothing is copied, and `refused` (when given) names the file.
+bool copyDatabase(DbHandle* connection, const QString& database, const QString& target,
+                  CopySourceRefusal* refused = nullptr)
 {
     if (installedCopier())
         return installedCopier()(database, target);
-    if (connection && *connection && samePath((*connection)->path(), database)) {
-        try {
-            (*connection)->copyTo(target, AlbumDatabasePassword());
-            return true;
-        } catch (const DbError&) {
-            return false;
-        }
+    if (!connection || !*connection || !IsConnectionTo(**connection, database)) {
+        if (refused)
+            *refused = {database, kUnheldDatabaseText};
+        return false;
     }
-    return copyFile(database, target);
+    try {
+        (*connection)->copyTo(target, AlbumDatabasePassword());
+        return true;
+    } catch (const DbError&) {
+        return false;
+    }
 }
 
 // The "BackUp" folder of the files folder `filesFolder`, opened beneath its handle (the album's held one, else one
@@ -588,8 +595,9 @@ CopyOutcome CopyAlbumFiles(const QString& source, const QString& target, const A
 
     // Read through the album's own connection, which keeps its lock all the while.
     showAction(window, QStringLiteral("データベースファイルをコピー中･･･"));
-    if (!copyDatabase(context.connection, sourceDatabase, staging.filePath(databaseName)))
-        return failedAt(CopyStep::DatabaseFile);
+    if (CopySourceRefusal refused;
+        !copyDatabase(context.connection, sourceDatabase, staging.filePath(databaseName), &refused))
+        return refusedSource(CopyStep::DatabaseFile, refused);
     showAction(window, QStringLiteral("アルバムファイルをコピー中･･･"));
     if (CopySourceRefusal refused; !copyFile(album, staging.heldFilePath(targetAlbum), &refused))
         return refusedSource(CopyStep::AlbumFile, refused);
@@ -683,8 +691,9 @@ CopyOutcome MakeUserTemplateFiles(const QString& albumPath, const QString& templ
     showAction(window, QStringLiteral("データベースファイルをコピー中･･･"));
     const QString databaseCopy = staging.filePath(templateName + kAlbumDatabaseExtension);
     // Read through the album's own connection, which keeps its lock all the while.
-    if (!copyDatabase(context.connection, AlbumDatabasePath(album, context.generalAlbum), databaseCopy))
-        return failedAt(CopyStep::DatabaseFile);
+    if (CopySourceRefusal refused;
+        !copyDatabase(context.connection, AlbumDatabasePath(album, context.generalAlbum), databaseCopy, &refused))
+        return refusedSource(CopyStep::DatabaseFile, refused);
     if (!emptyTemplateRows(databaseCopy))
         return failedAt(CopyStep::EmptyRows);
 

@@ -4,6 +4,7 @@
 #include "album/AlbumDatabase.h"
 #include "album/AlbumDatabasePhotos.h"
 #include "album/AlbumSessionRules.h"
+#include "common/AlbumFiles.h"
 #include "common/Addition.h"
 #include "common/FileFunctions.h"
 #include "common/MessageSeam.h"
@@ -278,11 +279,24 @@ public:
         m_database = AlbumDatabasePath(album, m_general);
     }
 
-    SplitBackupResult run()
+    SplitBackupResult run(DbHandle* connection)
     {
+        // The rows are read through the album's own connection: the one handed in, else the one this process holds
+        // (ConnectDBShared), else one opened beneath the album's files handle (held here while no one holds it), so
+        // that the file read is the album's whatever was put at its name. Never the file a link there leads to.
         DbHandle db;
-        if (!ConnectDBShared(m_database, db))
-            return failed(splitFailureText(QStringLiteral("アルバムのデータベースを開けませんでした。")));
+        std::shared_ptr<const AlbumFiles> held;
+        if (connection && *connection && IsConnectionTo(**connection, m_database)) {
+            db = *connection;
+        } else {
+            if (!AlbumFiles::heldFor(m_database))
+                held = AlbumFiles::hold(m_source);
+            if (AlbumFiles::heldFor(m_database) && !ConnectDBShared(m_database, db))
+                db.reset();
+        }
+        if (!db)
+            return failed(splitFailureText(QStringLiteral("アルバムのデータベースを開けませんでした。"))
+                          + QLatin1Char('\r') + VisibleName(QDir::toNativeSeparators(m_database)));
         m_db = db.get();
         TableRows photos;
         TableRows drawings;
@@ -564,5 +578,5 @@ private:
 SplitBackupResult SplitBackupWriter::run()
 {
     SplitRun run(m_albumPath, m_target, m_kind, m_splitSize, m_progress);
-    return run.run();
+    return run.run(m_connection);
 }

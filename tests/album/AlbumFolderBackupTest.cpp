@@ -593,6 +593,57 @@ TEST_F(FolderBackupTest, AFailedCopyIsNamedAndNotReportedAsDone)
     EXPECT_EQ(GetRecordCount(*album.database(), QStringLiteral("PHOTOT")), 1);
 }
 
+// A whole backup, a save under another name or a user template given no connection of the album to its database -
+// none, or another album's - copies nothing by the database's name: refused naming the album's database, nothing of
+// a copy left at the target.
+TEST_F(FolderBackupTest, WithoutTheAlbumsConnectionNoCopyIsMade)
+{
+    addSizedPhoto(500);
+    const QString other = state.dir() + QStringLiteral("/他/他.qma");
+    ASSERT_TRUE(CreateAlbumDatabase(AlbumDatabasePath(other, false)));
+    DbHandle otherConnection;
+    ASSERT_TRUE(ConnectDB(AlbumDatabasePath(other, false), otherConnection, other));
+    const QString named = QDir::toNativeSeparators(AlbumDatabasePath(albumFile, false)) + QStringLiteral(" : ")
+        + QStringLiteral("開いているアルバムのデータベースではないため、コピーしません。");
+    struct Way {
+        const char* name;
+        QString target; // the folder the copy goes into
+        std::function<bool(const QString& target)> refused;
+    };
+    const auto context = [](DbHandle* connection) {
+        AlbumCopyContext c;
+        c.connection = connection;
+        return c;
+    };
+    const Way ways[] = {
+        {"backup, no connection", state.dir() + QStringLiteral("/控え1"),
+         [&](const QString& t) { return BackupAlbumToFolder({albumFile}, t) == BackupEnd::Failed; }},
+        {"backup, another album's", state.dir() + QStringLiteral("/控え2"),
+         [&](const QString& t) { return BackupAlbumToFolder({albumFile, &otherConnection}, t) == BackupEnd::Failed; }},
+        {"save as, another album's", state.dir() + QStringLiteral("/写し"),
+         [&](const QString& t) {
+             return CopyAlbumTo(albumFile, t + QStringLiteral("/写し.qma"), context(&otherConnection))
+                 == AlbumCopyResult::Failed;
+         }},
+        {"user template, no connection", state.dir() + QStringLiteral("/雛形"),
+         [&](const QString& t) {
+             return CreateUserTemplate(albumFile, t + QStringLiteral("/雛形.qmt"), context(nullptr))
+                 == AlbumCopyResult::Failed;
+         }},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        QDir().mkpath(way.target);
+        seam.clear();
+        EXPECT_TRUE(way.refused(way.target));
+        ASSERT_EQ(seam.texts().size(), 1) << seam.texts().join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(seam.texts().first().endsWith(named)) << seam.texts().first().toStdString();
+        EXPECT_EQ(namesIn(way.target), QStringList());
+    }
+    ASSERT_TRUE(album.database());
+    EXPECT_EQ(GetRecordCount(*album.database(), QStringLiteral("PHOTOT")), 1);
+}
+
 // What stopped backups into the folder left ("<files folder>.part-…" being built, marked as a copy's and no longer
 // held; "<files folder>.old-…" set aside, marked so) goes with the next backup of the album into it; names of any
 // other pattern and unmarked folders stay, the user's "Album.Files.old-2024" and an empty "Album.Files.part-x" among
@@ -643,8 +694,11 @@ TEST_F(FolderBackupTest, AGeneralAlbumIsBackedUpWithItsOwnFilesFolder)
     ASSERT_TRUE(CreateAlbumDatabase(AlbumDatabasePath(general, true)));
     const QString target = state.dir() + QStringLiteral("/控え");
     QDir().mkpath(target);
+    // The general album open: its database is copied through its connection.
+    DbHandle connection;
+    ASSERT_TRUE(ConnectDB(AlbumDatabasePath(general, true), connection, general));
 
-    EXPECT_EQ(BackupAlbumToFolder({general, &album.databaseConnection()}, target), BackupEnd::Done);
+    EXPECT_EQ(BackupAlbumToFolder({general, &connection}, target), BackupEnd::Done);
     EXPECT_EQ(seam.texts(), QStringList{kDone});
     EXPECT_EQ(testsupport::readFile(target + QStringLiteral("/写真帳I.Files/Photo/P0000001.JPG")), "general photo");
     EXPECT_TRUE(QFileInfo::exists(target + QStringLiteral("/写真帳I.Files/写真帳") + kAlbumDatabaseExtension));

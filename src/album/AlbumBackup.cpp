@@ -285,25 +285,29 @@ QString placeGeneration(PartialCopyFolder& staging, const QString& backupFolder,
     return QString();
 }
 
-// Why a copy does not take an album's database that no connection of the album holds.
-const QString kUnheldDatabaseText = QStringLiteral("開いているアルバムのデータベースではないため、コピーしません。");
+// Why a copy does not take an album's database: another album's connection was given for it, or it could not be
+// opened as the album's database beneath its files folder.
+const QString kOtherConnectionText = QStringLiteral("開いているアルバムのデータベースではないため、コピーしません。");
+const QString kUnopenedDatabaseText = QStringLiteral("アルバムのデータベースとして開けないため、コピーしません。");
 
 // The copy of the album's database (into a generation, a copy of the album, a template): read through the album's
-// open connection, always - the file the open found, whatever stands at its name since, and the album keeps its lock
-// (held alone and at rest, the file's own bytes are copied). Never a copy of the file by its name: without a
-// connection of the album to that database nothing is copied, and `refused` (when given) names the file.
+// connection, always (AlbumConnectionForCopy) - the file the open found, whatever stands at its name since, and the
+// album keeps its lock (held alone and at rest, the file's own bytes are copied). Never a copy of the file by its
+// name: without such a connection nothing is copied, and `refused` (when given) names the database and why.
 bool copyDatabase(DbHandle* connection, const QString& database, const QString& target,
                   CopySourceRefusal* refused = nullptr)
 {
     if (installedCopier())
         return installedCopier()(database, target);
-    if (!connection || !*connection || !IsConnectionTo(**connection, database)) {
+    DbHandle through;
+    std::shared_ptr<const AlbumFiles> held;
+    if (!AlbumConnectionForCopy(connection, database, through, held)) {
         if (refused)
-            *refused = {database, kUnheldDatabaseText};
+            *refused = {database, connection && *connection ? kOtherConnectionText : kUnopenedDatabaseText};
         return false;
     }
     try {
-        (*connection)->copyTo(target, AlbumDatabasePassword());
+        through->copyTo(target, AlbumDatabasePassword());
         return true;
     } catch (const DbError&) {
         return false;
@@ -336,6 +340,25 @@ private:
 };
 
 } // namespace
+
+bool AlbumConnectionForCopy(DbHandle* given, const QString& databasePath, DbHandle& connection,
+                            std::shared_ptr<const AlbumFiles>& held)
+{
+    const QString database = NativePath(databasePath);
+    connection.reset();
+    if (given && *given) {
+        if (IsConnectionTo(**given, database))
+            connection = *given;
+        return bool(connection);
+    }
+    // Opened beneath the album's files handle: a link at the database's name that leads out of the files folder,
+    // or no regular file there, is refused, and the engine must find the very file found there.
+    if (!AlbumFiles::heldFor(database))
+        held = AlbumFiles::hold(QFileInfo(database).absolutePath());
+    if (!AlbumFiles::heldFor(database) || !ConnectDBShared(database, connection))
+        connection.reset();
+    return bool(connection);
+}
 
 bool IsGenerationName(const QString& name)
 {

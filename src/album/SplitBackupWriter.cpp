@@ -4,7 +4,6 @@
 #include "album/AlbumDatabase.h"
 #include "album/AlbumDatabasePhotos.h"
 #include "album/AlbumSessionRules.h"
-#include "common/AlbumFiles.h"
 #include "common/Addition.h"
 #include "common/FileFunctions.h"
 #include "common/MessageSeam.h"
@@ -281,20 +280,11 @@ public:
 
     SplitBackupResult run(DbHandle* connection)
     {
-        // The rows are read through the album's own connection: the one handed in, else the one this process holds
-        // (ConnectDBShared), else one opened beneath the album's files handle (held here while no one holds it), so
-        // that the file read is the album's whatever was put at its name. Never the file a link there leads to.
+        // The rows are read through the album's own connection, the file the open found whatever was put at its
+        // name since; never the file a link there leads to.
         DbHandle db;
         std::shared_ptr<const AlbumFiles> held;
-        if (connection && *connection && IsConnectionTo(**connection, m_database)) {
-            db = *connection;
-        } else {
-            if (!AlbumFiles::heldFor(m_database))
-                held = AlbumFiles::hold(m_source);
-            if (AlbumFiles::heldFor(m_database) && !ConnectDBShared(m_database, db))
-                db.reset();
-        }
-        if (!db)
+        if (!AlbumConnectionForCopy(connection, m_database, db, held))
             return failed(splitFailureText(QStringLiteral("アルバムのデータベースを開けませんでした。"))
                           + QLatin1Char('\r') + VisibleName(QDir::toNativeSeparators(m_database)));
         m_db = db.get();

@@ -47,8 +47,8 @@ public:
 
     // Where the work is shown (the current photo and medium, a bar over the photos) and may be stopped; may be null.
     void setProgress(ProgressState* progress) { m_progress = progress; }
-    // The open album's connection to its database, through which its rows are read (may be null: the connection this
-    // process holds to the album's database, else one opened beneath the album's files folder).
+    // The open album's connection to its database, through which its rows are read (may be null: see
+    // AlbumConnectionForCopy).
     void setConnection(DbHandle* connection) { m_connection = connection; }
 
     // WriteMediaFolders / WriteRemovableMedia: writes the media. On removable media it asks for each medium (the

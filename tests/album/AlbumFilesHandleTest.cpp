@@ -6,6 +6,7 @@
 #include "album/AlbumSession.h"
 
 #include "AlbumFileFixture.h"
+#include "HostileFiles.h"
 
 #include "album/AlbumBackup.h"
 #include "album/AlbumDatabase.h"
@@ -29,7 +30,6 @@
 
 #include <atomic>
 #include <cerrno>
-#include <chrono>
 #include <thread>
 
 #include <fcntl.h>
@@ -625,8 +625,7 @@ TEST_F(HandleTest, TheDatabaseIsCopiedOnlyThroughTheAlbumsConnection)
 // The files folder exchanged, again and again, with a FIFO while photos of the open album are deleted - their rows in
 // one transaction each, which the engine makes durable by flushing the folder of its journal, then their files: each
 // delete is done in the folder the album holds, or refused with a box (the engine finding no database at its name),
-// and nothing waits on the FIFO. (Should anything wait, a watchdog lets it go by opening the FIFO's other end, and the test
-// fails.)
+// and nothing waits on the FIFO.
 TEST_F(HandleTest, DeletingPhotosNeverWaitsOnAFifoAtTheFilesFolder)
 {
     for (int i = 2; i <= 8; ++i) {
@@ -637,33 +636,6 @@ TEST_F(HandleTest, DeletingPhotosNeverWaitsOnAFifoAtTheFilesFolder)
     const QString folder = QDir::cleanPath(files);
     const QString fifo = folder + QStringLiteral(".fifo");
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-    std::atomic<bool> deleting{false};
-    std::atomic<bool> ended{false};
-    std::atomic<int> released{0};
-    std::thread watchdog([&] {
-        QElapsedTimer waited;
-        while (!ended) {
-            if (!deleting) {
-                waited.invalidate();
-            } else if (!waited.isValid()) {
-                waited.start();
-            } else if (waited.elapsed() > 3000) {
-                // The FIFO is at one of the two names: its other end opened there lets a waiting open go.
-                for (const QString& name : {folder, fifo}) {
-                    const int fd = ::open(QFile::encodeName(name).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-                    if (fd >= 0) {
-                        ++released;
-                        ::close(fd);
-                    }
-                }
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-    });
-    const auto endWatch = qScopeGuard([&] {
-        ended = true;
-        watchdog.join();
-    });
     QStringList deleted;
     const QList<PhotoPtr> photos = session.album()->photoList()->items();
     for (const PhotoPtr& photo : photos) {
@@ -674,9 +646,9 @@ TEST_F(HandleTest, DeletingPhotosNeverWaitsOnAFifoAtTheFilesFolder)
         seam.clear();
         NameExchanger exchanger(folder, fifo);
         exchanger.start();
-        deleting = true;
-        const bool removed = session.album()->photoList()->Remove(photo);
-        deleting = false;
+        bool removed = false;
+        testsupport::expectReturnsPromptly({folder, fifo},
+                                           [&] { removed = session.album()->photoList()->Remove(photo); });
         exchanger.stop();
         EXPECT_GT(exchanger.exchanges(), 0);
         // Done, or refused with a box (the engine finds no database at its name, or another file there).
@@ -686,7 +658,6 @@ TEST_F(HandleTest, DeletingPhotosNeverWaitsOnAFifoAtTheFilesFolder)
             EXPECT_FALSE(seam.texts().isEmpty());
         EXPECT_TRUE(QFileInfo(folder).isDir() && !QFileInfo(folder).isSymLink());
     }
-    EXPECT_EQ(released, 0) << "a delete waited on the FIFO";
     ::unlink(QFile::encodeName(fifo).constData());
     // What was deleted is gone from the album the session holds, its row and its photo file; the others stay.
     EXPECT_EQ(photoRows(AlbumDatabasePath(site, false)), 8 - deleted.size());

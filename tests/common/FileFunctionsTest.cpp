@@ -7,19 +7,16 @@
 #include "platform/SaveFile.h"
 #include "platform/TextCodec.h"
 
+#include "HostileFiles.h"
 #include "TestSupport.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
 
-#include <atomic>
 #include <cerrno>
-#include <chrono>
 #include <functional>
-#include <thread>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -119,40 +116,6 @@ TEST_F(FileFunctionsTest, FlushFilesTakesManyFilesAtOnceAndNamesNoneThatIsMissin
     EXPECT_FALSE(FlushFiles({files.first(), path("batch/none.JPG")}));
 }
 
-namespace common_FileFunctionsTest {
-
-// Runs `flush` while a watchdog stands by to let an open that waits on the FIFO `fifo` go (by opening its other end
-// after a while); whether the flush did its work, and whether anything waited.
-struct Watched {
-    bool done = false;
-    bool waited = false;
-};
-Watched watched(const QString& fifo, const std::function<bool()>& flush)
-{
-    std::atomic<bool> ended{false};
-    std::atomic<bool> released{false};
-    std::thread watchdog([&] {
-        QElapsedTimer waited;
-        waited.start();
-        while (!ended) {
-            if (waited.elapsed() > 3000) {
-                const int fd = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-                if (fd >= 0) {
-                    released = true;
-                    ::close(fd);
-                }
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-    });
-    const bool done = flush();
-    ended = true;
-    watchdog.join();
-    return {done, released};
-}
-
-} // namespace common_FileFunctionsTest
-
 // The flushes by name - of files (FlushFiles, which flushes their folders too) and of a file system (FlushFileSystem)
 // - meeting what is not theirs at a name: a FIFO with nobody at its other end, a link to a file or folder elsewhere.
 // Each fails at once, never waiting and never through the link. Of an album held open, they go beneath its files
@@ -207,9 +170,9 @@ TEST_F(FileFunctionsTest, FlushesNeitherWaitNorFollowALink)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        const Watched w = watched(row.fifo.isEmpty() ? folderFifo : row.fifo, row.flush);
-        EXPECT_EQ(w.done, row.done);
-        EXPECT_FALSE(w.waited);
+        bool done = !row.done;
+        testsupport::expectReturnsPromptly(row.fifo.isEmpty() ? folderFifo : row.fifo, [&] { done = row.flush(); });
+        EXPECT_EQ(done, row.done);
     }
     QFile::remove(files);
     QDir().rename(files + QStringLiteral(".real"), files);

@@ -26,9 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
-#include <chrono>
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
@@ -317,8 +315,7 @@ TEST(SaveFileTest, AFileLeftShortIsToldByTheMediumsRefusal)
 
 // The file a library wrote by its name, looked at again for its flush (syncFile) or for the room at its end
 // (shortFileFailure), exchanged meanwhile for a FIFO with nobody at its other end, a folder or a link: refused at once
-// with what stands there, never waited on nor followed. (Should one wait, a watchdog lets it go after a while by
-// opening the FIFO's other end, and the test fails.)
+// with what stands there, never waited on nor followed.
 TEST(SaveFileTest, TheLooksAtALibrarysFileNeitherWaitNorFollow)
 {
     QTemporaryDir dir;
@@ -330,22 +327,6 @@ TEST(SaveFileTest, TheLooksAtALibrarysFileNeitherWaitNorFollow)
     testsupport::writeFile(elsewhere, QByteArray(1024, 'u'));
     const QString link = dir.filePath(QStringLiteral("link.pdf"));
     ASSERT_TRUE(QFile::link(elsewhere, link));
-    std::atomic<bool> ended{false};
-    std::atomic<bool> released{false};
-    std::thread watchdog([&] {
-        QElapsedTimer waited;
-        waited.start();
-        while (!ended) {
-            if (waited.elapsed() > 3000) {
-                const int fd = ::open(QFile::encodeName(fifo).constData(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
-                if (fd >= 0) {
-                    released = true;
-                    ::close(fd);
-                }
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-    });
     struct Row {
         QString path;
         int error;
@@ -353,13 +334,14 @@ TEST(SaveFileTest, TheLooksAtALibrarysFileNeitherWaitNorFollow)
     for (const Row& row : {Row{fifo, ENXIO}, Row{folder, EISDIR}, Row{link, ELOOP}}) {
         SCOPED_TRACE(row.path.toStdString());
         int synced = 0;
-        EXPECT_FALSE(syncFile(row.path, &synced));
+        int left = 0;
+        testsupport::expectReturnsPromptly(fifo, [&] {
+            EXPECT_FALSE(syncFile(row.path, &synced));
+            left = shortFileFailure(row.path);
+        });
         EXPECT_EQ(synced, row.error);
-        EXPECT_EQ(shortFileFailure(row.path), row.error);
+        EXPECT_EQ(left, row.error);
     }
-    ended = true;
-    watchdog.join();
-    EXPECT_FALSE(released) << "waited on the FIFO";
     EXPECT_EQ(readAll(elsewhere), QByteArray(1024, 'u'));
 }
 

@@ -50,8 +50,14 @@ void makeHostileFile(const QString& path, HostileFile kind, qint64 limit)
 
 void expectReturnsPromptly(const QString& path, const std::function<void()>& read)
 {
-    // The read runs here (it may make windows); a watchdog lets a reader held on the FIFO go after a few seconds:
-    // a writer that opens and closes ends its wait (it then reads an empty file), and the test fails.
+    expectReturnsPromptly(QStringList{path}, read);
+}
+
+void expectReturnsPromptly(const QStringList& paths, const std::function<void()>& read)
+{
+    // The read runs here (it may make windows); a watchdog lets an open held on the FIFO go after a few seconds, and
+    // again as long as the read goes on: the other end opened and closed at once ends its wait (a reader then reads
+    // an empty file, a writer finds nobody reading), and the test fails.
     std::promise<void> finished;
     std::future<void> done = finished.get_future();
     bool heldUp = false;
@@ -59,14 +65,21 @@ void expectReturnsPromptly(const QString& path, const std::function<void()>& rea
         if (done.wait_for(std::chrono::seconds(5)) == std::future_status::ready)
             return;
         heldUp = true;
-        const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK);
-        if (fd >= 0)
-            ::close(fd);
+        do {
+            for (const QString& path : paths) {
+                struct stat st {};
+                if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISFIFO(st.st_mode))
+                    continue;
+                const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+                if (fd >= 0)
+                    ::close(fd);
+            }
+        } while (done.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready);
     });
     read();
     finished.set_value();
     watchdog.join();
-    EXPECT_FALSE(heldUp) << "the reader waited on " << path.toStdString();
+    EXPECT_FALSE(heldUp) << "the reader waited on " << paths.join(QStringLiteral(", ")).toStdString();
 }
 
 } // namespace testsupport

@@ -1,6 +1,7 @@
 #pragma once
 // Files from outside that no reader may take, and a guard that a reader given one returns at once.
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -18,8 +19,10 @@ QString hostileFileReason(HostileFile kind);
 // Makes `kind` at `path` (which must not exist); `limit` is the reader's limit for the oversized file.
 void makeHostileFile(const QString& path, HostileFile kind, qint64 limit);
 // Runs `read`, which is handed a hostile file at `path`, and fails the test when it has not returned within a few
-// seconds (a reader waiting on the FIFO is then let go by a writer that closes at once, so that a fault shows as
-// a failure, not as a hang).
+// seconds (an open waiting on the FIFO is then let go by its other end opened and closed at once, as often as the
+// read goes on, so that a fault shows as a failure, not as a hang).
 void expectReturnsPromptly(const QString& path, const std::function<void()>& read);
+// The same for a FIFO that may stand at any of `paths` (one exchanged with another name while the read runs).
+void expectReturnsPromptly(const QStringList& paths, const std::function<void()>& read);
 
 } // namespace testsupport

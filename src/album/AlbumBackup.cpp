@@ -6,7 +6,6 @@
 #include "common/AppState.h"
 #include "common/Branding.h"
 #include "common/Clock.h"
-#include "common/FaultPoints.h"
 #include "common/FileBatches.h"
 #include "common/FileFunctions.h"
 #include "common/MessageSeam.h"
@@ -14,6 +13,7 @@
 #include "common/ProgressSink.h"
 #include "common/StringFunctions.h"
 #include "common/XmlDocument.h"
+#include "platform/FaultPoints.h"
 #include "platform/OutsideFile.h"
 #include "platform/SaveFile.h"
 
@@ -627,7 +627,7 @@ CopyOutcome CopyAlbumFiles(const QString& source, const QString& target, const A
     if (!FlushFileSystem(staging.path()))
         return failedAt(CopyStep::PutInPlace);
 
-    const CopyStep placed = stepOf(PutAlbumInPlace(staging, place, targetAlbum), CopyStep::AlbumFile);
+    const CopyStep placed = stepOf(PutAlbumInPlace(staging, place, targetAlbum, &replaced), CopyStep::AlbumFile);
     if (placed != CopyStep::Done)
         return failedAt(placed);
     SweepSetAsideFolders(place);

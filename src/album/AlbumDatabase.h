@@ -87,6 +87,8 @@ public:
     bool take(const QString& albumFilePath, const QString& databasePath);
     // The album a take found held ("" when none).
     const QString& inUse() const { return m_inUse; }
+    // Lets go of every album held: the replacement stands (the albums' files may go now, none held open).
+    void release() { m_locks.clear(); }
 
 private:
     std::vector<std::unique_ptr<SqlFileLock>> m_locks;

@@ -15,13 +15,13 @@
 #include "album/SqlEngine.h"
 #include "common/AppState.h"
 #include "common/Errors.h"
-#include "common/FaultPoints.h"
 #include "common/FileFunctions.h"
 #include "common/MessageSeam.h"
 #include "common/PictureFileCheck.h"
 #include "common/RunningWork.h"
 #include "common/StandardDefinition.h"
 #include "common/StringFunctions.h"
+#include "platform/FaultPoints.h"
 #include "platform/SaveFile.h"
 
 #include <QCoreApplication>
@@ -492,6 +492,13 @@ bool AlbumSession::RefuseIncompleteAlbum(const QString& albumFile, bool general)
                 + QFileInfo(filesFolder).fileName() + QStringLiteral(" に戻すと開けます。\r\n")
                 + asides.join(QStringLiteral("\r\n"));
         MsgBox(text, MB::OKOnly | MB::Exclamation);
+        return true;
+    }
+    // A replacement of the files folder killed on the way that the sweep could not settle on proof: which folder is
+    // the album's is the user's to say; both are named, nothing is opened.
+    if (const UnsettledReplacement unsettled = UnsettledReplacementOf(filesFolder); unsettled.any()) {
+        MsgBox(UnsettledReplacementText(filesFolder, unsettled.asides, unsettled.unfinishedCopy),
+               MB::OKOnly | MB::Exclamation, QStringLiteral("アルバムOPENエラー"));
         return true;
     }
     if (!FileExists(database)) {

@@ -123,6 +123,23 @@ QString LinkedFilesText(const QStringList& files)
         + VisibleNamesWithRest(files, 20, kCrLf);
 }
 
+QString UnsettledReplacementText(const QString& filesFolder, const QStringList& asides, bool unfinishedCopy)
+{
+    QString text =
+        QStringLiteral("アルバムのファイルフォルダの置き換えが途中で止まっているため、アルバムを開けません。") + kCrLf
+        + QStringLiteral("ファイルフォルダ: ") + VisibleName(QDir::toNativeSeparators(filesFolder))
+        + (unfinishedCopy ? QStringLiteral("（途中で止まったコピー）") : QString());
+    if (asides.isEmpty())
+        return text + kCrLf + QStringLiteral("フォルダの中を確かめてください。");
+    QStringList shown;
+    for (const QString& aside : asides)
+        shown << QDir::toNativeSeparators(aside);
+    return text + kCrLf + QStringLiteral("置き換える前のフォルダ:") + VisibleNamesWithRest(shown, 20, kCrLf) + kCrLf
+        + QStringLiteral("どちらがこのアルバムのものかを確かめてください。ファイルフォルダの名前を変えるか削除すると、"
+                         "次に開くときに置き換える前のフォルダが ")
+        + VisibleName(QFileInfo(filesFolder).fileName()) + QStringLiteral(" に戻ります。");
+}
+
 // ---- Names -----------------------------------------------------------------------------------------------------
 
 QString AlbumTitleFromPath(const QString& path)

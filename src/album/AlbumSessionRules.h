@@ -60,6 +60,13 @@ QStringList LinkedSubFolders(const QString& filesFolder);
 QString LinkedFoldersText(const QStringList& folders);
 QString LinkedFilesText(const QStringList& files);
 
+// ---- A replacement of the files folder left unsettled ------------------------------------------------------------
+
+// The refusal of an album whose files folder a replacement killed on the way left unsettled (UnsettledReplacementOf):
+// the folder in its place (`unfinishedCopy`: a copy that was never finished) and the folders set aside from it, each
+// named, with how the one set aside comes back.
+QString UnsettledReplacementText(const QString& filesFolder, const QStringList& asides, bool unfinishedCopy);
+
 // ---- Names -----------------------------------------------------------------------------------------------------
 
 // The album's title: the file name without its folder, cut before ".qma", else ".qmb", else ".qmt".

@@ -192,7 +192,10 @@ public:
 
     // Puts the finished medium in its place; a folder of that name (an earlier backup) is replaced, and removed only
     // once the new one is there. A place that is a link is not replaced.
-    bool putInPlace() { return m_staging && PutAlbumInPlace(*m_staging, m_place, QString()) == Placing::Done; }
+    bool putInPlace()
+    {
+        return m_staging && PutAlbumInPlace(*m_staging, m_place, QString(), &m_replaced) == Placing::Done;
+    }
 
 private:
     int m_number;

@@ -1,8 +1,8 @@
 #include "album/SqlEngine.h"
 
 #include "common/AlbumFiles.h"
-#include "common/FaultPoints.h"
 #include "common/StringFunctions.h"
+#include "platform/FaultPoints.h"
 #include "platform/OutsideFile.h"
 #include "platform/SaveFile.h"
 

@@ -3,17 +3,18 @@
 #include "common/AlbumFiles.h"
 #include "common/Cp932Losses.h"
 #include "common/Errors.h"
-#include "common/FaultPoints.h"
 #include "common/FileBatches.h"
 #include "common/ImageMetadata.h"
 #include "common/MessageSeam.h"
 #include "common/PictureFileCheck.h"
 #include "common/ShownImage.h"
 #include "common/StringFunctions.h"
+#include "platform/FaultPoints.h"
 #include "platform/OutsideFile.h"
 #include "platform/Paths.h"
 #include "platform/SaveFile.h"
 #include "platform/TextCodec.h"
+#include "platform/UserFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -1183,26 +1184,34 @@ bool UpMasterRow(const QString& folder, const QString& entry, bool mode)
     const QString path = NativePath(AddBackslash(folder) + QStringLiteral("MasterRow.ini"));
     if (!QFileInfo(path).isFile())
         return true;
-    bool ok = false;
-    const QStringList lines = platform::readLinesCp932(path, &ok);
-    if (!ok) {
-        MsgBox(QStringLiteral("ファイルを読み込めません。 75 (UpMasterRow)"));
+    // The list as it stands, read and written holding its lock (platform/UserFile.h): another program of the user
+    // adds and deletes masters too.
+    std::optional<QStringList> out;
+    QString why;
+    const bool written = platform::ChangeUserFile(
+        path,
+        [&](const std::optional<QByteArray>& current) {
+            if (!current)
+                return platform::UserFileResult::keep(); // gone meanwhile: the folder lists the masters
+            out = mode ? QStringList{entry} : QStringList();
+            for (const QString& line : platform::linesFromCp932(*current))
+                if (line != entry)
+                    *out << line;
+            return platform::UserFileResult::write(platform::toCp932(platform::joinCrLf(*out)));
+        },
+        &why);
+    // A link at the list's name is refused as every write refuses one (ChangeUserFile never reads through it).
+    if (!written && !out && !platform::isLinkPath(path)) {
+        MsgBox(QStringLiteral("ファイルを読み込めません。 75 (UpMasterRow)\r\n") + why);
         return false;
     }
-    QStringList out;
-    if (mode)
-        out << entry;
-    for (const QString& line : lines)
-        if (line != entry)
-            out << line;
-    platform::SweepDeadTemporaries(QFileInfo(path).absolutePath(), QFileInfo(path).fileName());
-    if (QString why; !platform::writeTextCp932(path, platform::joinCrLf(out), &why)) {
+    if (!written) {
         MsgBox(QStringLiteral("ファイルに書き込めません。 75 (UpMasterRow)\r\n") + QDir::toNativeSeparators(path)
                + QStringLiteral("\r\n") + why);
         return false;
     }
     Cp932Losses losses;
-    for (const QString& line : std::as_const(out))
+    for (const QString& line : out ? std::as_const(*out) : QStringList())
         losses.note(line, line);
     if (!losses.isEmpty())
         MsgBox(losses.text(path), MB::OKOnly | MB::Exclamation, QStringLiteral("UpMasterRow"));

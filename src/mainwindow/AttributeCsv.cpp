@@ -5,10 +5,10 @@
 #include "album/PropertyList.h"
 #include "common/Cp932Losses.h"
 #include "common/CsvText.h"
-#include "common/FaultPoints.h"
 #include "common/FileFunctions.h"
 #include "common/MessageSeam.h"
 #include "common/StringFunctions.h"
+#include "platform/FaultPoints.h"
 #include "platform/SaveFile.h"
 #include "platform/TextCodec.h"
 

@@ -16,7 +16,6 @@
 #include "common/AlbumFiles.h"
 #include "common/AppState.h"
 #include "common/DiagnosticLog.h"
-#include "common/FaultPoints.h"
 #include "common/FileBatches.h"
 #include "common/FileFunctions.h"
 #include "common/ImageMetadata.h"
@@ -28,6 +27,7 @@
 #include "common/StringFunctions.h"
 #include "photolist/PhotoImaging.h"
 #include "photolist/StagedPhotoFiles.h"
+#include "platform/FaultPoints.h"
 #include "platform/ImageScanner.h"
 #include "platform/SaveFile.h"
 

@@ -13,12 +13,12 @@
 #include "album/AlbumFolderBackup.h"
 #include "album/AlbumTrust.h"
 #include "common/AlbumFiles.h"
-#include "common/FaultPoints.h"
 #include "common/PictureFileCheck.h"
 #include "common/ShownImage.h"
 #include "common/StringFunctions.h"
 #include "imaging/EditedImageFile.h"
 #include "photolist/PhotoListManager.h"
+#include "platform/FaultPoints.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>

@@ -148,7 +148,12 @@ TEST_F(SingleWindows, EachWindowChosenAgainComesForwardWithItsWork)
         const BatchPtr job = jobs->Add();
         job->setBatchName(name);
         job->setBatchFileName(job->key() + kBatchFileExtension);
+        // In the list file, which the batch print window shows.
+        EXPECT_TRUE(jobs->Save());
     };
+    // The list file holds these two only (the data folder is this test program's, shared by its tests).
+    QFile::remove(jobs->ListFilePath());
+    ASSERT_TRUE(jobs->Reload());
     for (const QString& name : {QStringLiteral("一"), QStringLiteral("二")})
         addJob(name);
 

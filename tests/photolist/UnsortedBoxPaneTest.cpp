@@ -5,9 +5,9 @@
 
 #include "album/Draft.h"
 #include "common/Errors.h"
-#include "common/FaultPoints.h"
 #include "photolist/PhotoListManager.h"
 #include "photolist/TempPhotoFolderCtl.h"
+#include "platform/FaultPoints.h"
 
 #include <QCoreApplication>
 #include <QDir>

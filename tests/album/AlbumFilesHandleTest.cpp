@@ -23,16 +23,12 @@
 #include <QBuffer>
 #include <QCryptographicHash>
 #include <QDirIterator>
-#include <QElapsedTimer>
 #include <QImage>
 #include <QMap>
 #include <QScopeGuard>
 
-#include <atomic>
 #include <cerrno>
-#include <thread>
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -446,56 +442,6 @@ TEST_F(HandleTest, EveryWriterWritesBeneathTheHandle)
 
 // ---- The album's database, whatever stands at its name -----------------------------------------------------------
 
-// Exchanges what stands at `name` with what stands at `other` (a link, a FIFO made beside it), again and again as fast
-// as it can until stopped: whoever looks at the name meanwhile finds the one or the other. Stopped, each name holds
-// what it held first.
-class NameExchanger {
-public:
-    NameExchanger(const QString& name, const QString& other)
-        : m_name(QFile::encodeName(name)), m_other(QFile::encodeName(other))
-    {
-    }
-    ~NameExchanger() { stop(); }
-    void start()
-    {
-        if (m_thread.joinable())
-            return;
-        m_stop = false;
-        m_thread = std::thread([this] {
-            while (!m_stop) {
-                if (::renameat2(AT_FDCWD, m_name.constData(), AT_FDCWD, m_other.constData(), RENAME_EXCHANGE) == 0) {
-                    m_exchanged = !m_exchanged;
-                    ++m_exchanges;
-                }
-            }
-        });
-        // Under way before the caller goes on.
-        QElapsedTimer waited;
-        waited.start();
-        while (m_exchanges < 2 && waited.elapsed() < 5000)
-            std::this_thread::yield();
-    }
-    void stop()
-    {
-        if (!m_thread.joinable())
-            return;
-        m_stop = true;
-        m_thread.join();
-        if (m_exchanged
-            && ::renameat2(AT_FDCWD, m_name.constData(), AT_FDCWD, m_other.constData(), RENAME_EXCHANGE) == 0)
-            m_exchanged = false;
-    }
-    int exchanges() const { return m_exchanges; }
-
-private:
-    QByteArray m_name;
-    QByteArray m_other;
-    std::thread m_thread;
-    std::atomic<bool> m_stop{false};
-    bool m_exchanged = false;
-    std::atomic<int> m_exchanges{0};
-};
-
 // The photo rows of the album database `path`, read on the connection this process holds to it or on one of its
 // own; -1 when it cannot be read.
 int photoRows(const QString& path)
@@ -589,7 +535,7 @@ TEST_F(HandleTest, TheDatabaseIsCopiedOnlyThroughTheAlbumsConnection)
             SCOPED_TRACE(std::string(way.name) + " / " + std::to_string(repeat));
             ++round;
             seam.clear();
-            NameExchanger exchanger(database, link);
+            testsupport::NameExchanger exchanger(database, link);
             setFaultPointHook([&](const char* point) {
                 if (way.from && qstrcmp(point, way.from) == 0)
                     exchanger.start();
@@ -644,7 +590,7 @@ TEST_F(HandleTest, DeletingPhotosNeverWaitsOnAFifoAtTheFilesFolder)
         // journal is opened anew, and the engine flushes the folder it stands in.
         session.database()->exec(QStringLiteral("PRAGMA journal_mode = OFF; PRAGMA journal_mode = DELETE"));
         seam.clear();
-        NameExchanger exchanger(folder, fifo);
+        testsupport::NameExchanger exchanger(folder, fifo);
         exchanger.start();
         bool removed = false;
         testsupport::expectReturnsPromptly({folder, fifo},

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <fcntl.h>
 #include <future>
 #include <sys/stat.h>
@@ -80,6 +81,44 @@ void expectReturnsPromptly(const QStringList& paths, const std::function<void()>
     finished.set_value();
     watchdog.join();
     EXPECT_FALSE(heldUp) << "the reader waited on " << paths.join(QStringLiteral(", ")).toStdString();
+}
+
+NameExchanger::NameExchanger(const QString& name, const QString& other)
+    : m_name(QFile::encodeName(name)), m_other(QFile::encodeName(other))
+{
+}
+
+NameExchanger::~NameExchanger()
+{
+    stop();
+}
+
+void NameExchanger::start()
+{
+    if (m_thread.joinable())
+        return;
+    m_stop = false;
+    m_thread = std::thread([this] {
+        while (!m_stop) {
+            if (::renameat2(AT_FDCWD, m_name.constData(), AT_FDCWD, m_other.constData(), RENAME_EXCHANGE) == 0) {
+                m_exchanged = !m_exchanged;
+                ++m_exchanges;
+            }
+        }
+    });
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (m_exchanges < 2 && std::chrono::steady_clock::now() < until)
+        std::this_thread::yield();
+}
+
+void NameExchanger::stop()
+{
+    if (!m_thread.joinable())
+        return;
+    m_stop = true;
+    m_thread.join();
+    if (m_exchanged && ::renameat2(AT_FDCWD, m_name.constData(), AT_FDCWD, m_other.constData(), RENAME_EXCHANGE) == 0)
+        m_exchanged = false;
 }
 
 } // namespace testsupport

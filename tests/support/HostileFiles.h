@@ -1,9 +1,12 @@
 #pragma once
 // Files from outside that no reader may take, and a guard that a reader given one returns at once.
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <functional>
+#include <thread>
 
 namespace testsupport {
 
@@ -24,5 +27,28 @@ void makeHostileFile(const QString& path, HostileFile kind, qint64 limit);
 void expectReturnsPromptly(const QString& path, const std::function<void()>& read);
 // The same for a FIFO that may stand at any of `paths` (one exchanged with another name while the read runs).
 void expectReturnsPromptly(const QStringList& paths, const std::function<void()>& read);
+
+// Exchanges what stands at `name` with what stands at `other` (a link, a FIFO made beside it) again and again, as fast
+// as it can, from start() until stop(): whoever looks at the name meanwhile finds the one or the other. Stopped (or
+// gone), each name holds what it held first.
+class NameExchanger {
+public:
+    NameExchanger(const QString& name, const QString& other);
+    ~NameExchanger();
+    NameExchanger(const NameExchanger&) = delete;
+    NameExchanger& operator=(const NameExchanger&) = delete;
+    // Returns once the exchanges are under way.
+    void start();
+    void stop();
+    int exchanges() const { return m_exchanges; }
+
+private:
+    QByteArray m_name;
+    QByteArray m_other;
+    std::thread m_thread;
+    std::atomic<bool> m_stop{false};
+    bool m_exchanged = false;
+    std::atomic<int> m_exchanges{0};
+};
 
 } // namespace testsupport

@@ -182,11 +182,11 @@ AlbumPersisterQma& AlbumSession::persister()
 // ---------------------------------------------------------------------------------------------------------------
 // Close
 
-AlbumSession::Result AlbumSession::close()
+AlbumSession::Result AlbumSession::close(bool agreed)
 {
     if (!isOpen())
         return Result::Done;
-    if (m_openMode != OpenMode::Reenter) {
+    if (m_openMode != OpenMode::Reenter && !agreed) {
         const QString name = QFileInfo(NativePath(m_albumFilePath)).fileName();
         if (MsgBox(CloseQuestionText(name), MB::YesNo | MB::Question, kCloseQuestionTitle) != MsgResult::Yes)
             return Result::Cancelled;

@@ -1091,6 +1091,35 @@ QString MakeFilterString(const QStringList& items)
     return out;
 }
 
+QString DialogNameFilters(const QString& filter)
+{
+    return qtNameFilters(filter);
+}
+
+namespace {
+
+QString patternsOf(const QStringList& types)
+{
+    QStringList patterns;
+    for (const QString& type : types)
+        patterns << QStringLiteral("*.") + type;
+    return patterns.join(QLatin1Char(';'));
+}
+
+} // namespace
+
+QStringList PictureFilterItems(bool generalAlbum)
+{
+    const QString patterns = patternsOf(generalAlbum ? kRasterExts : kPhotoExts);
+    const QString description = generalAlbum ? QStringLiteral("イメージファイル(") : QStringLiteral("jpgファイル(");
+    return {description + patterns + QLatin1Char(')'), patterns};
+}
+
+QStringList DrawingFilterItems()
+{
+    return {QStringLiteral("参考図(JPEG,TIFF)"), patternsOf(kDraftExts)};
+}
+
 bool IsPhotoExt(const QString& extension)
 {
     return hasExt(kPhotoExts, extension);

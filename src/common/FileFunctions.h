@@ -187,6 +187,16 @@ QString ShowOpenDialog(const QString& initialFolder, const QString& title, const
 // The dialog filter of description and pattern texts: every element followed by NUL, "*.*" and NUL for a last
 // description without pattern, and a final NUL; "" for no elements.
 QString MakeFilterString(const QStringList& items);
+// Such a filter as the message seam's file dialogs take it: "description (patterns)" entries separated by ";;", each
+// pattern in its own case and in capitals.
+QString DialogNameFilters(const QString& filter);
+// The description and pattern of the open dialogs' entry of the pictures an album takes, every type the album takes
+// and nothing else (the dialog lists a file whatever the case of its extension, as the album takes it): an album of
+// a standard its photo types (IsPhotoExt), "jpgファイル(*.jpg;*.jpeg)"; a general album its raster types
+// (IsImageExt), "イメージファイル(*.cmp;*.jpg;...;*.cur)".
+QStringList PictureFilterItems(bool generalAlbum);
+// The same for the reference drawings a photo takes (IsDraftExt): "参考図(JPEG,TIFF)" and "*.jpg;*.jpeg;*.tif;*.tiff".
+QStringList DrawingFilterItems();
 
 // Image types, by extension without the dot, compared exactly and without regard to case.
 // jpg, jpeg.

@@ -52,24 +52,6 @@ namespace {
 const QString kShootingDateKey = QStringLiteral("撮影年月日");
 const QString kTitleKey = QStringLiteral("写真タイトル");
 
-// The 25 raster types in the order of the open dialog's filter.
-const QStringList kGeneralPatterns = {
-    QStringLiteral("cmp"), QStringLiteral("jpg"), QStringLiteral("cal"), QStringLiteral("png"), QStringLiteral("fax"),
-    QStringLiteral("eps"), QStringLiteral("tif"), QStringLiteral("fpx"), QStringLiteral("img"), QStringLiteral("ica"),
-    QStringLiteral("pct"), QStringLiteral("mac"), QStringLiteral("awd"), QStringLiteral("msp"), QStringLiteral("bmp"),
-    QStringLiteral("pcx"), QStringLiteral("psd"), QStringLiteral("ras"), QStringLiteral("tga"), QStringLiteral("fxs"),
-    QStringLiteral("wmf"), QStringLiteral("emf"), QStringLiteral("wpg"), QStringLiteral("ico"), QStringLiteral("cur")};
-
-// A dialog filter entry: the description as the program words it, then the patterns in both cases (file names
-// on this platform are case-sensitive, and camera files are often named in upper case).
-QString filterEntry(const QString& description, const QStringList& extensions)
-{
-    QStringList patterns;
-    for (const QString& e : extensions)
-        patterns << QStringLiteral("*.") + e << QStringLiteral("*.") + e.toUpper();
-    return description + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
-}
-
 // The attribute of a new photo that the intake writes; a template without it makes the intake fail.
 PropertyPtr requiredAttribute(const Photo& photo, const QString& key)
 {
@@ -222,11 +204,6 @@ bool PhotoListManager::IsSupportedFile(const QString& path, bool generalAlbum)
     return generalAlbum ? IsSupportedExtention(ext) : IsSupportedExtentionJPG(ext);
 }
 
-const QStringList& PhotoListManager::SupportedExtensions()
-{
-    return kGeneralPatterns;
-}
-
 bool PhotoListManager::AdmitPhotoFile(const QString& path, bool generalAlbum)
 {
     if (IsSupportedFile(path, generalAlbum))
@@ -243,15 +220,11 @@ bool PhotoListManager::AdmitPhotoFile(const QString& path, bool generalAlbum)
 
 QString PhotoListManager::PhotoOpenFilter(bool generalAlbum)
 {
-    QString general = QStringLiteral("イメージファイル(");
-    QStringList listed;
-    for (const QString& e : kGeneralPatterns)
-        listed << QStringLiteral("*.") + e;
-    general += listed.join(QLatin1Char(';')) + QLatin1Char(')');
-    const QString images = filterEntry(general, kGeneralPatterns);
-    if (generalAlbum)
-        return images;
-    return filterEntry(QStringLiteral("jpgファイル(*.jpg)"), {QStringLiteral("jpg")}) + QStringLiteral(";;") + images;
+    // The types the intake takes (IsSupportedFile), from the same lists.
+    QStringList items = PictureFilterItems(generalAlbum);
+    if (!generalAlbum)
+        items << PictureFilterItems(true);
+    return DialogNameFilters(MakeFilterString(items));
 }
 
 // ---- Files prepared ahead ---------------------------------------------------------------------------------------

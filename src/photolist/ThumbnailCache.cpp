@@ -9,11 +9,14 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QDir>
 #include <QFileInfo>
 #include <QMutex>
 
 #include <algorithm>
+
+#include <sys/stat.h>
 
 // The jobs waiting for a worker, the newest on top.
 struct ThumbnailCache::Queue {
@@ -21,15 +24,43 @@ struct ThumbnailCache::Queue {
     QList<Job> jobs;
 };
 
+namespace {
+// Whether the thumbnail file `stamp` (a native path) is to be read as it is: there and not empty.
+bool stampIsThere(const QString& stamp)
+{
+    const QFileInfo file(stamp);
+    return file.isFile() && file.size() > 0;
+}
+
+// The file a thumbnail that is not there is made again from: the photo, or the placeholder when the photo is gone
+// too; "" when neither is there.
+QString stampSource(const QString& photoPath, const QString& noDataPath)
+{
+    const QString photo = photoPath.isEmpty() ? QString() : NativePath(photoPath);
+    const QString from = !photo.isEmpty() && QFileInfo(photo).isFile() ? photo : noDataPath;
+    return !from.isEmpty() && QFileInfo(from).isFile() ? from : QString();
+}
+} // namespace
+
+bool ThumbnailCanBeHad(const QString& stampPath, const QString& photoPath, const QString& noDataPath)
+{
+    // A file there by its exact name is looked at once (a box opens with thousands); a name of another case is
+    // looked for only when it is not.
+    QString exact = stampPath;
+    exact.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    struct stat st {};
+    const bool there = !exact.isEmpty() && ::stat(QFile::encodeName(exact).constData(), &st) == 0
+        ? S_ISREG(st.st_mode) && st.st_size > 0
+        : stampIsThere(NativePath(stampPath));
+    return there || !stampSource(photoPath, noDataPath).isEmpty();
+}
+
 QImage ReadThumbnail(const QString& stampPath, const QString& photoPath, const QString& noDataPath, QString* reason)
 {
     const QString stamp = NativePath(stampPath);
-    const QFileInfo file(stamp);
-    if (!file.isFile() || file.size() == 0) {
-        // Made again: from the photo, or from the placeholder when the photo is gone too.
-        const QString photo = photoPath.isEmpty() ? QString() : NativePath(photoPath);
-        const QString from = !photo.isEmpty() && QFileInfo(photo).isFile() ? photo : noDataPath;
-        if (from.isEmpty() || !QFileInfo(from).isFile())
+    if (!stampIsThere(stamp)) {
+        const QString from = stampSource(photoPath, noDataPath);
+        if (from.isEmpty())
             return {};
         try {
             PhotoListManager::MakeStampFile(from, stamp);

@@ -27,6 +27,10 @@
 // of the album (ImageFileOf::Album). Stored paths ("\" and any case) accepted.
 QImage ReadThumbnail(const QString& stampPath, const QString& photoPath, const QString& noDataPath = QString(),
                      QString* reason = nullptr);
+// Whether ReadThumbnail has a file to give a picture from, judged by the files alone (nothing is read or made): the
+// thumbnail is there and not empty, or the file it is made again from is there. A thumbnail that is there but
+// cannot be read is not told apart here.
+bool ThumbnailCanBeHad(const QString& stampPath, const QString& photoPath, const QString& noDataPath = QString());
 
 class ThumbnailCache : public QObject {
     Q_OBJECT

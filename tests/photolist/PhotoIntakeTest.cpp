@@ -321,8 +321,10 @@ TEST_F(IntakeTest, AlbumKindDecidesTheTypes)
     EXPECT_EQ(rows().size(), 4);
 
     // The open dialogs offer the same types.
-    EXPECT_TRUE(PhotoListManager::PhotoOpenFilter(false).startsWith("jpgファイル(*.jpg) (*.jpg *.JPG);;イメージファイル(*.cmp;*.jpg;"));
-    EXPECT_TRUE(PhotoListManager::PhotoOpenFilter(true).startsWith("イメージファイル(*.cmp;*.jpg;"));
+    EXPECT_TRUE(PhotoListManager::PhotoOpenFilter(false).startsWith(
+        "jpgファイル (*.jpg *.JPG *.jpeg *.JPEG);;イメージファイル (*.cmp *.CMP *.jpg *.JPG "))
+        << PhotoListManager::PhotoOpenFilter(false).toStdString();
+    EXPECT_TRUE(PhotoListManager::PhotoOpenFilter(true).startsWith("イメージファイル (*.cmp *.CMP *.jpg *.JPG "));
     EXPECT_TRUE(PhotoListManager::PhotoOpenFilter(true).endsWith("*.cur *.CUR)"));
 }
 

@@ -186,6 +186,7 @@ BackupEnd SplitBackupToFolder(const BackupSource& source, const QString& folder,
     if (refuseWhenTooLarge(source.albumPath, target))
         return BackupEnd::Declined;
     SplitBackupWriter writer(source.albumPath, target, MediaTarget::Folders, SplitSizeOf(capacity));
+    writer.setConnection(source.openConnection);
     return runSplit(writer, progress);
 }
 
@@ -212,5 +213,6 @@ BackupEnd SplitBackupToMedia(const BackupSource& source, const QString& drive, d
         }
     }
     SplitBackupWriter writer(source.albumPath, target, MediaTarget::Removable, splitSize);
+    writer.setConnection(source.openConnection);
     return runSplit(writer, progress);
 }

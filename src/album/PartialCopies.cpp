@@ -51,6 +51,16 @@ QString setAsideFrom(const QString& name)
     return re.match(name).captured(1);
 }
 
+// The folder that a folder exchanged out of its place stands for: "<folder>.part-<tag>" (the name the new folder was
+// built under); "" for any other name, the hidden one of a copy not yet marked included.
+QString exchangedFrom(const QString& name)
+{
+    static const QRegularExpression re(QStringLiteral("^(.+)\\.part-[0-9a-z]{1,13}$"));
+    if (name.startsWith(platform::kMarkedTemporaryPrefix))
+        return QString();
+    return re.match(name).captured(1);
+}
+
 // The folders of a replaced album's files folder that go into the new one: its backups, and the photo files its
 // rows did not claim (they may be the only copy of a photo).
 const QString kCarriedFolders[] = {kBackupFolderName, kUnclaimedFolderName};
@@ -607,12 +617,28 @@ bool PartialCopyFolder::exchangeWith(const QString& place)
         errno = EINVAL;
         return false;
     }
+    // The folder in the place is marked first as a set-aside holding what is not all the program's, as a folder set
+    // aside by a move is: a process killed from here on leaves it marked, where the exchange puts it or in its place,
+    // for the next one there to finish (FinishHeldSetAsides). Where the file system takes no locks it goes unmarked.
+    int held = markFolder(place, MarkRole::Held, m_tag, QFileInfo(place).fileName());
+    struct stat st {};
+    if (::lstat(QFile::encodeName(place).constData(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        unmark(place, held);
+        errno = ENOTDIR;
+        return false;
+    }
     if (::renameat2(AT_FDCWD, QFile::encodeName(m_path).constData(), AT_FDCWD, QFile::encodeName(place).constData(),
                     RENAME_EXCHANGE)
-        != 0)
+        != 0) {
+        const int why = errno;
+        unmark(place, held);
+        errno = why;
         return false;
-    // The new folder stands in the place with the copy's marker, which goes now.
+    }
+    // The new folder stands in the place with the copy's marker, which goes now; this folder holds the old one, and
+    // its marker with it.
     unmark(place, m_marker);
+    m_marker = held;
     return true;
 }
 
@@ -753,7 +779,8 @@ int FinishHeldSetAsides(const QString& place, const std::function<bool(const QSt
     const QDir dir(info.absolutePath());
     int finished = 0;
     for (const QString& name : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::NoSymLinks)) {
-        if (setAsideFrom(name) != info.fileName())
+        // Set aside by a move ("<place>.old-<tag>"), or exchanged with the new folder built as "<place>.part-<tag>".
+        if (setAsideFrom(name) != info.fileName() && exchangedFrom(name) != info.fileName())
             continue;
         const QString path = dir.absoluteFilePath(name);
         FolderMark mark(path);

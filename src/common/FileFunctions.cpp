@@ -508,10 +508,44 @@ bool DeleteFolderIfExists(const QString& path)
     return removed;
 }
 
+namespace {
+
+#ifdef Q_OS_LINUX
+// `path` - a folder when `folder` says so, else a regular file - opened for a flush, never waiting (a FIFO, a device
+// or anything else of another kind there is refused at once): of an album held open, beneath the album's files handle
+// (a link that stays inside the files folder followed, one out of it refused), whatever was put at the files folder's
+// name since the open; any other by its name, never through a link at it (a trailing "/" would have it followed).
+// -1 when it cannot be.
+int openToFlush(const QString& path, bool folder)
+{
+    const QString clean = QDir::cleanPath(path);
+    const int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | (folder ? O_DIRECTORY : 0);
+    int fd = -1;
+    if (const std::shared_ptr<const AlbumFiles> files = AlbumFiles::heldFor(clean)) {
+        fd = files->openBeneath(files->nameOf(clean).value_or(QString()), flags);
+    } else {
+        const QByteArray name = QFile::encodeName(clean);
+        do {
+            fd = ::open(name.constData(), flags | O_NOFOLLOW);
+        } while (fd < 0 && errno == EINTR);
+    }
+    if (fd < 0)
+        return -1;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || (folder ? !S_ISDIR(st.st_mode) : !S_ISREG(st.st_mode))) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+#endif
+
+} // namespace
+
 bool FlushFileSystem(const QString& folder)
 {
 #ifdef Q_OS_LINUX
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd = openToFlush(folder, true);
     if (fd < 0)
         return false;
     const bool ok = ::syncfs(fd) == 0;
@@ -550,7 +584,7 @@ bool FlushFiles(const QStringList& paths)
         };
         bool ok = true;
         for (qsizetype i = from; i < qMin(paths.size(), from + kGroup) && ok; ++i) {
-            const int fd = ::open(QFile::encodeName(paths.at(i)).constData(), O_RDONLY | O_CLOEXEC);
+            const int fd = openToFlush(paths.at(i), false);
             ok = fd >= 0;
             if (!ok)
                 break;
@@ -565,7 +599,7 @@ bool FlushFiles(const QStringList& paths)
             return false;
     }
     for (const QString& folder : std::as_const(folders)) {
-        const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const int fd = openToFlush(folder, true);
         if (fd < 0)
             return false;
         const bool ok = ::fsync(fd) == 0;

@@ -107,7 +107,9 @@ QString TemporaryFileFailureOf(const QFileDevice& file, const QString& path, int
 // reason naming the file (platform::writeFailureMessage) when `error` tells one, else "パス名が無効です。".
 AppError FileWriteError(const QString& path, int error);
 // Writes everything the file system of `folder` still holds in memory to its device (files copied with
-// CopyDurability::Cached are on the disk afterwards). False when that fails or the platform cannot do it.
+// CopyDurability::Cached are on the disk afterwards). False when that fails or the platform cannot do it, and when
+// `folder` is no folder or a link (a folder of an album held open is opened beneath its files handle, where a link
+// that stays inside is followed; any other never through a link at its name; none waited on).
 bool FlushFileSystem(const QString& folder);
 // Copies every file and folder of `sourceFolder` into `targetFolder` (created when missing), overwriting what is
 // there; false when the source is no folder or a copy fails. Made for the folders of an album: every file is opened

@@ -543,12 +543,15 @@ const QList<ReplacementsKeepTheOld::Row>& ReplacementsKeepTheOld::rows()
                      names << backup + QLatin1Char('/') + name;
              return names;
          },
-         [](F&, const QString& root) {
+         [](F& f, const QString& root) {
              for (const char* name : {"20240101_000000", "20240102_000000"}) {
                  const QString g = root + QStringLiteral("/現場/Album.Files/BackUp/") + QLatin1String(name);
                  testsupport::writeFile(g + QStringLiteral("/Album.b00"), "an earlier album file");
                  testsupport::writeFile(g + QStringLiteral("/Album.m00"), "an earlier database");
              }
+             // The database is copied through the album's own connection, held by the process that backs it up
+             // (this one, or the killed child): this one lets go of its own first.
+             f.album.databaseConnection().reset();
          },
          [](F&, const QString& root, Way way) {
              Glob().SystemSettings[Setting::BackUpCount] = QStringLiteral("2");
@@ -556,8 +559,10 @@ const QList<ReplacementsKeepTheOld::Row>& ReplacementsKeepTheOld::rows()
                  setBackupFileCopier([](const QString& source, const QString& target) {
                      return !target.endsWith(QStringLiteral(".m00")) && CopyFileSilent(nullptr, source, target);
                  });
-             EXPECT_NE(AutoBackupAlbum(root + QStringLiteral("/現場/Album.qma"), QStringLiteral("b00"), nullptr),
-                       BackupResult::Done);
+             const QString albumPath = root + QStringLiteral("/現場/Album.qma");
+             DbHandle held;
+             EXPECT_TRUE(ConnectDB(AlbumDatabasePath(albumPath, false), held, albumPath));
+             EXPECT_NE(AutoBackupAlbum(albumPath, QStringLiteral("b00"), &held), BackupResult::Done);
          },
          [](F&, const QString& root) {
              const QString backup = root + QStringLiteral("/現場/Album.Files/BackUp");
@@ -1027,10 +1032,11 @@ TEST_F(KilledCopies, ALiveCopysDraftStays)
     EXPECT_FALSE(QFileInfo::exists(other + QLatin1Char('/') + kDraftName));
 }
 
-// An export killed on a medium without exchanges, with the earlier "_JPG" folder set aside (its CSV file already
-// written) or the new one just in its place, whether or not a killed export left its marker's draft in the earlier
-// folder: the next export finds the earlier folder - back in its place, or the user's folder in it carried into the
-// new one - and leaves nothing set aside.
+// An export killed with the earlier "_JPG" folder out of its place - on a medium without exchanges set aside (its CSV
+// file already written) or with the new one just in its place, and on one with exchanges right after the two folders
+// were exchanged - whether or not a killed export left its marker's draft in the earlier folder: the next export finds
+// the earlier folder - back in its place, or the user's folder in it carried into the new one - and leaves nothing
+// beside them.
 TEST_F(KilledCopies, AnExportFindsWhatAKilledOneSetAside)
 {
     ASSERT_FALSE(HasFatalFailure());
@@ -1038,20 +1044,27 @@ TEST_F(KilledCopies, AnExportFindsWhatAKilledOneSetAside)
     const auto& row = *std::find_if(rows().cbegin(), rows().cend(), [](const Row& r) {
         return qstrcmp(r.name, "CSV export of a box with its photos over an earlier export") == 0;
     });
-    for (const auto& [point, draft] : {std::pair{"export.set-aside", false}, std::pair{"export.set-aside", true},
-                                       std::pair{"export.placed", false}}) {
-        SCOPED_TRACE(std::string(point) + (draft ? " / a draft left" : ""));
+    struct Kill {
+        const char* point;
+        bool draft;
+        bool exchange; // the medium exchanges two folders in one step
+    };
+    for (const auto& [point, draft, exchange] :
+         {Kill{"export.set-aside", false, false}, Kill{"export.set-aside", true, false},
+          Kill{"export.placed", false, false}, Kill{"export.placed", false, true}, Kill{"export.placed", true, true}}) {
+        SCOPED_TRACE(std::string(point) + (draft ? " / a draft left" : "") + (exchange ? " / exchanged" : ""));
         DeleteFolderIfExists(root + QStringLiteral("/exp"));
         row.prepare(*this, root);
         if (draft)
             leaveDraft(root + QStringLiteral("/exp/out_JPG"));
-        ASSERT_EQ(testsupport::runChildProcess(QStringLiteral("ReplacementsKeepTheOldChild.KilledAtItsPoint"),
-                                               {{QString::fromLatin1(kChildRow), QString::fromUtf8(row.name)},
-                                                {QString::fromLatin1(kChildKill), QString::fromLatin1(point)},
-                                                {QString::fromLatin1(kChildRoot), root},
-                                                {QString::fromLatin1(kChildNoExchange), QStringLiteral("1")}}),
+        ASSERT_EQ(testsupport::runChildProcess(
+                      QStringLiteral("ReplacementsKeepTheOldChild.KilledAtItsPoint"),
+                      {{QString::fromLatin1(kChildRow), QString::fromUtf8(row.name)},
+                       {QString::fromLatin1(kChildKill), QString::fromLatin1(point)},
+                       {QString::fromLatin1(kChildRoot), root},
+                       {QString::fromLatin1(kChildNoExchange), exchange ? QString() : QStringLiteral("1")}}),
                   QStringLiteral("killed"));
-        setFolderExchangeRefused(true);
+        setFolderExchangeRefused(!exchange);
         seam.clear();
         seam.answer(MsgResult::Yes); // the earlier folder's files may go
         seam.answerSave(root + QStringLiteral("/exp/out.csv"));

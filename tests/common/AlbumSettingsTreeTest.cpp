@@ -203,7 +203,7 @@ TEST(AlbumSettingsTree, PassesOverTheListsOfAFileAsItsSaveWroteIt)
     const QByteArray body = settingsFile(QStringLiteral("第1工区"), 6000);
     const QList<QPair<qint64, qint64>> lists = listsOf(body);
     const QByteArray saved = withNote(body, lists);
-    const QString wholeShape = shapeOf(ParseXmlPruned(body, &AlbumSettingsKeepsChildren));
+    const QString wholeShape = shapeOf(ParseXmlPruned(body, AlbumSettingsPruning()));
     ASSERT_TRUE(wholeShape.startsWith(QStringLiteral("AlbumPropertyList:1 FolderList:1 PhotoList:0 DraftList:0")))
         << wholeShape.toStdString();
     const QByteArray note = saved.mid(body.size());
@@ -315,7 +315,7 @@ TEST(AlbumSettingsTree, PassesOverTheListsWhereverThePiecesEnd)
     const QList<QPair<qint64, qint64>> plainLists = listsOf(plain);
     ASSERT_GT(plainLists[0].second - plainLists[0].first, kPiece);
     ASSERT_LT(plain.size(), 2 * kPiece - 1000);
-    const QString wholeShape = shapeOf(ParseXmlPruned(plain, &AlbumSettingsKeepsChildren));
+    const QString wholeShape = shapeOf(ParseXmlPruned(plain, AlbumSettingsPruning()));
     // Blanks before the photo list and before the root's end move the list and the note.
     const auto padded = [&](qint64 beforeList, qint64 beforeEnd) {
         QByteArray body = plain;
@@ -402,7 +402,7 @@ TEST(AlbumSettingsTree, ANoteMadeElsewhereShowsNothingAWholeParseDoesNot)
         for (const AlbumSettingsDigest::Key& key : {AlbumSettingsDigest::Key{}, AlbumSettingsDigest::Key{7, 7, 7}}) {
             SCOPED_TRACE(std::string(row.name) + (key[0] ? ", another key" : ", no key"));
             const QByteArray bytes = withNote(row.body, row.ranges, key);
-            const XmlDocument whole = ParseXmlPruned(bytes, &AlbumSettingsKeepsChildren);
+            const XmlDocument whole = ParseXmlPruned(bytes, AlbumSettingsPruning());
             ASSERT_TRUE(whole);
             const QString file = dir.path() + QStringLiteral("/受領%1.qma").arg(++n);
             testsupport::writeFile(file, bytes);
@@ -436,7 +436,7 @@ TEST(AlbumSettingsTree, FifoKeyChild)
     const QByteArray body = settingsFile(QStringLiteral("第1工区"), 20);
     const QString file = dir.path() + QStringLiteral("/現場.qma");
     testsupport::writeFile(file, withNote(body, listsOf(body), AlbumSettingsDigest::Key{}));
-    EXPECT_EQ(shapeOf(ReadAlbumSettingsTree(file)), shapeOf(ParseXmlPruned(body, &AlbumSettingsKeepsChildren)));
+    EXPECT_EQ(shapeOf(ReadAlbumSettingsTree(file)), shapeOf(ParseXmlPruned(body, AlbumSettingsPruning())));
     EXPECT_FALSE(AlbumSettingsNoteKey());
 }
 

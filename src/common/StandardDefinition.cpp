@@ -364,7 +364,7 @@ void ShowTemplateMessage(const QString& templateFolder, const QString& templateN
     if (!QFileInfo(path).isFile())
         return;
     try {
-        const XmlNode root = LoadXML(path);
+        const XmlNode root = LoadXML(path, XmlDocument::kMaxFileBytes, XmlDocument::kMostKeptNodes);
         if (!root)
             return;
         const XmlNode message = root.selectSingleNode(

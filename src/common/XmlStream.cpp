@@ -554,11 +554,6 @@ XmlPruning pruningOf(const std::function<bool(int depth, const QString& name)>& 
 
 } // namespace xmlimpl
 
-QString XmlTooManyNodesText(qint64 mostNodes)
-{
-    return QStringLiteral("要素と属性が多すぎます。(読み込めるのは %1 個までです)").arg(mostNodes);
-}
-
 XmlDocument ParseXmlPruned(QByteArrayView bytes, const XmlPruning& pruning, XmlParseError* error,
                            const QString& baseName)
 {

@@ -110,9 +110,6 @@ struct XmlPruning {
     qint64 mostNodes = -1;
 };
 
-// The reason a pruned read gives when the document holds more than `mostNodes` nodes it would keep.
-QString XmlTooManyNodesText(qint64 mostNodes);
-
 // A tree of XML bytes read as a stream, kept as `pruning` says. The same refusals as XmlDocument::parse (a null
 // document and `error`). Elements, their attributes and their texts are kept (a CDATA section as text, blanks between
 // elements left out as a tree leaves them); comments, processing instructions, the document type and namespace

@@ -1157,7 +1157,8 @@ double peakOver(const std::function<void()>& read)
 // (peak_N, peak_8N; aim: at most 8, the most of three reads), and whether the file was read or refused (read_N, read_8N:
 // 1 when the reader's messages say nothing). A file nested deeper than a tree takes, or with a tag of more attributes
 // than an element may carry, is refused at once, whatever its size; a reader that keeps a tree of a file from
-// elsewhere refuses one of more nodes than it keeps (XmlDocument::kMostKeptNodes), however they are laid out.
+// elsewhere refuses one of more nodes than it keeps (the settings file's kMostSettingsNodes, a template's and the
+// index data's XmlDocument::kMostKeptNodes), however they are laid out.
 void BM_ReaderShapes(benchmark::State& state)
 {
     QTemporaryDir root;

@@ -41,8 +41,10 @@ XmlDocument ReadAlbumSettingsTree(const QString& path, bool* tooLarge = nullptr)
 // database gives them); nothing of any other element. At most kMostSettingsNodes nodes: a file that holds more in those
 // parts is refused as damaged.
 XmlPruning AlbumSettingsPruning();
-// The most nodes (elements, attributes, texts) the tree of a settings file keeps.
-inline constexpr qint64 kMostSettingsNodes = XmlDocument::kMostKeptNodes;
+// The most nodes (elements, attributes, texts) the tree of a settings file keeps: room for a folder of its own for every
+// photo of the largest album, with the three attributes each folder has, and for all else a settings file holds outside
+// its lists (some thousand nodes); some tens of megabytes of tree at the most.
+inline constexpr qint64 kMostSettingsNodes = 250'000;
 
 // How many times ReadAlbumSettingsTree has parsed a file since the program started (not taken from the kept tree):
 // for tests that a file is parsed once for the readers of one open.

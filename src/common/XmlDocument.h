@@ -170,13 +170,12 @@ public:
     // The largest file load() reads: far above the largest album file (a full save of tens of thousands of photos
     // with their attributes), far below what would exhaust the memory.
     static constexpr qint64 kMaxFileBytes = 256 * 1024 * 1024;
-    // The most nodes a reader keeps of a file from elsewhere that it holds as a tree (an album's settings outside its
-    // lists, a template, the index data the grid editor hands back): a tree costs some hundreds of bytes a node
-    // however few bytes the node takes in its file, so that a file of many small elements would cost a hundred times
-    // its size. Far above what such a file holds (a template some thousand, an album's folders a folder of their own
-    // for every photo of the largest album with their three attributes), far below what would weigh on the memory
-    // (some tens of megabytes).
-    static constexpr qint64 kMostKeptNodes = 250'000;
+    // The most start tags and attributes of a file from elsewhere that a reader keeps whole as a tree (a template, a
+    // general album's own too; the index data the grid editor hands back, which the album keeps; a CORINS file): a
+    // tree costs some hundreds of bytes a node however small the node is in its file, so that a file of many small
+    // elements would cost a hundred times its size. Some twenty times what such a file holds (a template some two
+    // thousand), a few megabytes of tree at the most.
+    static constexpr qint64 kMostKeptNodes = 50'000;
 
     bool isNull() const { return m_doc == nullptr; }
     explicit operator bool() const { return m_doc != nullptr; }

@@ -74,7 +74,7 @@ TEST_F(IndexExchange, ForeignWorksDefinitionIsRefused)
 }
 
 // What the editor leaves is kept by the album and written back whole: index data of more elements than index data
-// holds (many small ones, 1 MB) is not read; the album keeps what it had, and the user is told why, the file named.
+// holds (many small ones) is not read; the album keeps what it had, and the user is told why, the file named.
 TEST_F(IndexExchange, IndexDataOfTooManyElementsIsNotReadBack)
 {
     editor.run = [this](const platform::OutsideLaunch&) {

@@ -898,6 +898,17 @@ xmlDocPtr parseBytes(const QByteArray& bytes, XmlParseError* error, const QStrin
         capture.column = ctxt->input->col;
         capture.code = XML_ERR_DOCUMENT_END;
     }
+    // Bytes the converter of the declared encoding could not turn into characters are left in the input's raw buffer:
+    // after the document element the parser takes the end of what was converted for the end of the file.
+    if (doc && wellFormed && ctxt->input && ctxt->input->buf && ctxt->input->buf->raw
+        && xmlBufUse(ctxt->input->buf->raw) > 0) {
+        wellFormed = false;
+        capture.has = true;
+        capture.message = UnreadableBytesText();
+        capture.line = 0;
+        capture.column = 0;
+        capture.code = XML_I18N_CONV_FAILED;
+    }
     if (!capture.has) {
         if (xmlErrorPtr last = xmlCtxtGetLastError(ctxt); last && last->code != XML_ERR_OK) {
             capture.has = true;

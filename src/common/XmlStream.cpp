@@ -386,7 +386,12 @@ bool XmlStream::parsePiece(const char* data, qsizetype n, bool last)
     // are no character of the document's encoding halt the parser without that: it ends the piece early (or refuses
     // the next one) while the document still counts as well-formed, and what was read before them would pass for
     // the whole file.
-    const bool halted = code < 0 || (!last && d->ctxt->instate == XML_PARSER_EOF);
+    // So do bytes the converter could not turn into characters at the end of the last piece: they stay in the input's
+    // raw buffer, and the parser takes the end of what was converted for the end of the document.
+    const xmlParserInputPtr input = d->ctxt->input;
+    const bool unconverted =
+        last && input && input->buf && input->buf->raw && xmlBufUse(input->buf->raw) > 0;
+    const bool halted = code < 0 || (!last && d->ctxt->instate == XML_PARSER_EOF) || unconverted;
     if (d->refusal.refused || halted || !d->ctxt->wellFormed || (last && !d->rootSeen)) {
         if (halted && !d->first.has) {
             d->first.has = true;

@@ -13,9 +13,11 @@
 //   reads it and as the received-mail window lists a mail's photos;
 // - the import of delivery data of 1,000, 10,000 and 50,000 photo rows without files through the main window's
 //   command and its save, into one folder and into ten: rows per second and bytes per row;
-// - every reader of XML from elsewhere (the album file at the open and in its probes, PHOTO.XML, a master, the
-//   print-job list, the tree that reads templates, definitions and INDEX_C.XML) at N and 8 N elements nested, side by
-//   side, a text of 8 N characters and a tag of N attributes: the time at 8 N over that at N (aim: at most 12).
+// - every reader of XML from elsewhere (the album file at the open and in its probes, its index data, PHOTO.XML, a
+//   master, the print-job list, a template, the index data the grid editor hands back, and the plain tree that reads
+//   the installation's definitions and INDEX_C.XML) at N and 8 N elements nested, side by side (many small elements),
+//   a text of 8 N characters and a tag of N attributes: the time at 8 N over that at N (aim: at most 12) and the peak
+//   over the process before the read per byte of the file (aim: at most 8, or the file refused).
 // Each case runs once per size: the slow forms took minutes before they were mended.
 #include "BenchAlbum.h"
 #include "BenchMain.h"
@@ -25,6 +27,7 @@
 #include "album/AlbumLimits.h"
 #include "album/AlbumPersisterQma.h"
 #include "album/AlbumSession.h"
+#include "album/AlbumTemplate.h"
 #include "album/FolderList.h"
 #include "attributes/CellGrid.h"
 #include "attributes/MasterFolderFile.h"
@@ -36,6 +39,7 @@
 #include "common/StandardDefinition.h"
 #include "common/XmlDocument.h"
 #include "delivery/AlbumPersisterHtml.h"
+#include "exchange/IndexDataExchange.h"
 #include "exchange/ReceiveMail.h"
 #include "exchange/mdl_Zelkor.h"
 #include "mainwindow/AlbumUI.h"
@@ -1098,15 +1102,64 @@ QList<ShapedReader> shapedReaders(const QByteArray& albumText)
              list.setBatchFileName(QFileInfo(path).fileName());
              list.Load();
          }},
-        {"tree (templates, definitions, INDEX_C.XML)", "a",
+        {"tree (definitions, INDEX_C.XML)", "a",
          [](const QByteArray& body) { return kShiftJisDeclaration + "<OrvaneTemplate>" + body + "</OrvaneTemplate>"; },
          [](const QString& path) { XmlDocument::load(path); }},
+        // The readers that keep a tree of a file from elsewhere.
+        {"album file at the open, in its index data", "a",
+         [albumText](const QByteArray& body) {
+             QByteArray text = albumText;
+             return text.insert(text.lastIndexOf("</OrvaneAlbum>"), "<Index>" + body + "</Index>");
+         },
+         [](const QString& path) {
+             AlbumPersisterQma::ReadSettingsHead(path, bench::templateFolder(), false, QString());
+         }},
+        {"template", "a",
+         [](const QByteArray& body) {
+             return kShiftJisDeclaration + "<OrvaneTemplate><PhotoPropertyList/>" + body + "</OrvaneTemplate>";
+         },
+         [](const QString& path) {
+             AlbumTemplate albumTemplate;
+             albumTemplate.ReadTemplate(path);
+         }},
+        {"index data handed back", "a",
+         [](const QByteArray& body) { return kShiftJisDeclaration + "<Index>" + body + "</Index>"; },
+         [](const QString& path) {
+             // The grid editor's run leaves the file; the album reads it back.
+             const QString folder = QFileInfo(path).absolutePath();
+             Album album;
+             IndexDataEditor editor;
+             editor.dataFolder = folder + QStringLiteral("/data");
+             editor.programFolder = QStringLiteral(PICTORUM_BENCH_PROGRAM_DIR);
+             editor.worksDefinition = QStringLiteral("YORYO_KOJI_MLIT_H2803.xml");
+             editor.run = [&](const platform::OutsideLaunch&) {
+                 const QString exchange = IndexDataExchangePath(editor.dataFolder);
+                 QFile::remove(exchange);
+                 QFile::copy(path, exchange);
+             };
+             EditIndexData(album, editor);
+         }},
     };
 }
 
+// The peak of this process over its size before `read`, in bytes: the memory freed before handed back first, so
+// that what the read takes is counted, not what the heap held already.
+double peakOver(const std::function<void()>& read)
+{
+    ::malloc_trim(0);
+    const qint64 before = bench::statusKiB("VmRSS");
+    bench::resetPeak();
+    read();
+    return double(bench::statusKiB("VmHWM") - before) * 1024;
+}
+
 // Each reader at N and 8 N pieces of one shape: the CPU time of each read (s_N, s_8N, the best of three) and their
-// ratio (aim: at most 12; linear is 8). A file nested deeper than a tree takes, or with a tag of more attributes than an element may carry, is
-// refused at once, whatever its size.
+// ratio (aim: at most 12; linear is 8); the peak of the read over the process before it, per byte of the file
+// (peak_N, peak_8N; aim: at most 8, the most of three reads), and whether the file was read or refused (read_N, read_8N:
+// 1 when the reader's messages say nothing). A file nested deeper than a tree takes, or with a tag of more attributes
+// than an element may carry, is refused at once, whatever its size; a reader that keeps a tree of a file from
+// elsewhere refuses one of more nodes than it keeps (the settings file's kMostSettingsNodes, a template's and the
+// index data's XmlDocument::kMostKeptNodes), however they are laid out.
 void BM_ReaderShapes(benchmark::State& state)
 {
     QTemporaryDir root;
@@ -1128,24 +1181,36 @@ void BM_ReaderShapes(benchmark::State& state)
     const ShapedReader reader = shapedReaders(albumText).at(state.range(0));
     const auto shape = Shape(state.range(1));
     const int n = int(state.range(2));
-    static const char* const shapes[] = {"deep", "wide", "long text", "attributes"};
+    static const char* const shapes[] = {"deep", "wide (many small elements)", "long text", "attributes"};
     state.SetLabel(std::string(reader.name) + ": " + shapes[state.range(1)]);
     const QString path = root.path() + QStringLiteral("/M1");
+    struct Figures {
+        double seconds = 0;
+        double peakPerByte = 0;
+        bool read = false;
+    };
     const auto timed = [&](int pieces) {
         platform::writeFileAtomic(path, reader.file(shapeBody(shape, pieces, reader.element)));
+        const double bytes = double(QFileInfo(path).size());
         // The CPU time of the read, best of three: the machine is shared, and a read of a few milliseconds is
         // otherwise measured as the scheduler's wait.
-        double best = 0;
+        Figures f;
         for (int run = 0; run < 3; ++run) {
-            const double before = bench::cpuMs();
-            reader.read(path);
-            const double took = (bench::cpuMs() - before) / 1000;
-            best = run == 0 ? took : std::min(best, took);
+            g_seam->clear();
+            double took = 0;
+            const double peak = peakOver([&] {
+                const double before = bench::cpuMs();
+                reader.read(path);
+                took = (bench::cpuMs() - before) / 1000;
+            });
+            f.seconds = run == 0 ? took : std::min(f.seconds, took);
+            f.peakPerByte = std::max(f.peakPerByte, peak / bytes);
         }
-        return best;
+        f.read = g_seam->texts().isEmpty();
+        return f;
     };
-    double small = 0;
-    double large = 0;
+    Figures small;
+    Figures large;
     double bytes = 0;
     for (auto _ : state) {
         small = timed(n);
@@ -1153,14 +1218,21 @@ void BM_ReaderShapes(benchmark::State& state)
         bytes = double(QFileInfo(path).size());
     }
     g_seam->clear();
-    state.counters["s_N"] = small;
-    state.counters["s_8N"] = large;
-    state.counters["ratio"] = small > 0 ? large / small : 0;
+    state.counters["s_N"] = small.seconds;
+    state.counters["s_8N"] = large.seconds;
+    state.counters["ratio"] = small.seconds > 0 ? large.seconds / small.seconds : 0;
+    state.counters["peak_N"] = small.peakPerByte;
+    state.counters["peak_8N"] = large.peakPerByte;
+    state.counters["read_N"] = small.read ? 1 : 0;
+    state.counters["read_8N"] = large.read ? 1 : 0;
     state.counters["MiB_8N"] = bytes / 1048576;
     state.counters["load1"] = bench::loadAverage();
+    const double worst = std::max(small.peakPerByte, large.peakPerByte);
+    state.SetLabel(std::string(reader.name) + ": " + shapes[state.range(1)]
+                   + (worst <= 8 ? " (peak within 8 x the file)" : " (peak OVER 8 x the file)"));
 }
 BENCHMARK(BM_ReaderShapes)
-    ->ArgsProduct({benchmark::CreateDenseRange(0, 5, 1), benchmark::CreateDenseRange(0, 3, 1), {50000}})
+    ->ArgsProduct({benchmark::CreateDenseRange(0, 8, 1), benchmark::CreateDenseRange(0, 3, 1), {50000}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 

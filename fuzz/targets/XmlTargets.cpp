@@ -3,6 +3,7 @@
 #include "FuzzTarget.h"
 
 #include "album/AlbumPersisterQma.h"
+#include "album/AlbumTemplate.h"
 #include "album/FolderList.h"
 #include "attributes/MasterFolderFile.h"
 #include "common/StandardDefinition.h"
@@ -66,13 +67,17 @@ PICTORUM_FUZZ_TARGET(delivery_xml)
     ReadDeliveryXml(file, &refusal);
 }
 
-// The index data the grid editor hands back (read as the album reads it back) and any XML file the program loads
-// whole through LoadXML, pruned or not.
+// The index data the grid editor hands back (read as the album reads it back, within the nodes a reader keeps of a
+// file from elsewhere), a template (as an album's template is read), and any XML file the program loads whole through
+// LoadXML, pruned or not.
 PICTORUM_FUZZ_TARGET(index_data)
 {
     const QString file = fuzz::writeInput(bytes, QStringLiteral("User/IndexData.xml"));
+    LoadXML(file, XmlDocument::kMaxFileBytes, XmlDocument::kMostKeptNodes);
     LoadXML(file);
     LoadXMLPruned(file, [](int depth, const QString&) { return depth < 2; });
+    AlbumTemplate albumTemplate;
+    albumTemplate.ReadTemplate(file);
 }
 
 // A master of the folder tree, enciphered or plain, and the same bytes as the CSV folder tree reads them.

@@ -13,6 +13,7 @@
 #include "common/ProgressSink.h"
 #include "common/StringFunctions.h"
 #include "common/XmlDocument.h"
+#include "common/XmlStream.h"
 #include "platform/FaultPoints.h"
 #include "platform/OutsideFile.h"
 #include "platform/SaveFile.h"
@@ -513,7 +514,9 @@ QStringList userTemplateFiles(const AlbumFiles& files, const QString& databasePa
             ::close(fd);
             continue;
         }
-        const XmlDocument doc = XmlDocument::parse(in.read(XmlDocument::kMaxFileBytes));
+        // Only the root's name is taken: nothing below it is kept, however many elements the file holds.
+        const XmlDocument doc =
+            ParseXmlPruned(in.read(XmlDocument::kMaxFileBytes), [](int, const QString&) { return false; });
         if (doc && doc.documentElement().name().compare(QLatin1String("OrvaneTemplateUserCreate"), Qt::CaseInsensitive) == 0)
             names << f.fileName();
     }

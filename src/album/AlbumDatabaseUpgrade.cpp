@@ -235,7 +235,10 @@ bool RepresentativeColumnOfAlbum(const QString& templateFolder, const QString& a
         return false;
     }
     const QString templatePath = NativePath(QDir(templateFolder).filePath(templateName));
-    const XmlNode templ = templateName.isEmpty() ? XmlNode() : ReadXMLDocument(templatePath).documentElement();
+    const XmlNode templ = templateName.isEmpty()
+        ? XmlNode()
+        : ReadXMLDocument(templatePath, nullptr, XmlDocument::kMaxFileBytes, XmlDocument::kMostKeptNodes)
+              .documentElement();
     if (!templ) {
         *error = QStringLiteral("テンプレートファイルを読み込めません。") + templatePath;
         return false;

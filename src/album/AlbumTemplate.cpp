@@ -113,7 +113,9 @@ bool AlbumTemplate::ReadTemplate(const QString& path)
     m_treeFile.reset();
     m_nohinEncoding.reset();
     m_hasDraftColumns = false;
-    const XmlDocument doc = XmlDocument::load(NativePath(ResolvePath(path)));
+    // A template may come with an album from elsewhere: one of more nodes than a template holds is not read.
+    const XmlDocument doc = XmlDocument::load(NativePath(ResolvePath(path)), nullptr, XmlDocument::kMaxFileBytes,
+                                              XmlDocument::kMostKeptNodes);
     const XmlNode root = doc ? doc.documentElement() : XmlNode();
     if (!root) {
         if (m_allowMissing) {

@@ -139,7 +139,7 @@ bool ImportRecordFile(const QString& kind, PropertyList& copy, const QString& fi
         return true;
     }
     if (corins && extension == QLatin1String("xml")) {
-        const XmlNode root = LoadXML(filePath);
+        const XmlNode root = LoadXML(filePath, XmlDocument::kMaxFileBytes, XmlDocument::kMostKeptNodes);
         if (!root)
             return false;
         if (root.name() != QStringLiteral("コリンズ")) {

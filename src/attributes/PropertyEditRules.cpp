@@ -262,7 +262,7 @@ bool PropertyEditRules::loadPropertyList(const XmlNode& list, bool photoGrid)
 
 bool PropertyEditRules::LoadTemplateFile(const QString& path)
 {
-    const XmlDocument doc = XmlDocument::load(path);
+    const XmlDocument doc = XmlDocument::load(path, nullptr, XmlDocument::kMaxFileBytes, XmlDocument::kMostKeptNodes);
     const XmlNode root = doc ? doc.documentElement() : XmlNode();
     if (!root) {
         warnOfValue(QStringLiteral("テンプレート読込みエラー（") + QDir::toNativeSeparators(path) + QLatin1Char(')'),

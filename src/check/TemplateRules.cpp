@@ -336,7 +336,8 @@ bool GetTemplatesCheckNode(DataCheck& check)
     const QString path = NativePath(AlbumTemplate::ResolvePath(album->TemplateFolder() + album->TemplateName()));
     QString message;
     try {
-        const XmlNode root = XmlDocument::load(path).documentElement();
+        const XmlNode root =
+            XmlDocument::load(path, nullptr, XmlDocument::kMaxFileBytes, XmlDocument::kMostKeptNodes).documentElement();
         if (!root)
             message = QDir::toNativeSeparators(path) + QStringLiteral("が開けません");
         else if (const XmlNode node = root.firstChildElement(QStringLiteral("Check")))

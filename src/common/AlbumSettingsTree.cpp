@@ -163,6 +163,7 @@ struct KeptTree {
     QString path;
     FileBytes bytes;
     XmlDocument tree;
+    bool tooLarge = false; // refused for holding more than the readers keep
 };
 
 QMutex& keptMutex()
@@ -195,9 +196,9 @@ XmlDocument copyOf(const XmlDocument& tree)
 // the parser refuses the document before it: the digest is of the whole file, and the readers after this one take
 // the refusal from it.
 std::optional<FileBytes> parseFile(const QString& path, std::optional<ListsNote>* note, XmlDocument& tree,
-                                   bool* passed)
+                                   bool* passed, bool* tooLarge)
 {
-    XmlPrunedReader reader(&AlbumSettingsKeepsChildren, path);
+    XmlPrunedReader reader(AlbumSettingsPruning(), path);
     bool parsing = true;
     std::optional<Digest> body;
     const auto feed = [&](QByteArrayView part, bool end) {
@@ -235,6 +236,7 @@ std::optional<FileBytes> parseFile(const QString& path, std::optional<ListsNote>
         return std::nullopt;
     *passed = note && *note && body && *body == (*note)->digest;
     tree = reader.document();
+    *tooLarge = reader.tooManyNodes();
     return read;
 }
 
@@ -339,40 +341,88 @@ QByteArray AlbumSettingsListsNote(const QList<QPair<qint64, qint64>>& lists, qin
     return note;
 }
 
-bool AlbumSettingsKeepsChildren(int depth, const QString& name)
+XmlPruning AlbumSettingsPruning()
 {
-    return depth != 1
-        || (name.compare(QStringLiteral("PhotoList"), Qt::CaseInsensitive) != 0
-            && name.compare(QStringLiteral("DraftList"), Qt::CaseInsensitive) != 0);
+    const auto is = [](const QString& name, const char* section) {
+        return name.compare(QLatin1String(section), Qt::CaseInsensitive) == 0;
+    };
+    return {[is](const QStringList& path, const XmlStreamAttributes& attributes) {
+                const QString& name = path.last();
+                if (path.size() == 1)
+                    return XmlKept::Whole;
+                const QString& section = path.at(1);
+                if (path.size() == 2) {
+                    for (const char* whole :
+                         {"AlbumPropertyList", "FolderList", "ReportStyle", "SetFolder", "Index", "PrintLabelData"}) {
+                        if (is(section, whole))
+                            return XmlKept::Whole;
+                    }
+                    for (const char* bare : {"PhotoList", "DraftList", "ExportXML"}) {
+                        if (is(section, bare))
+                            return XmlKept::Bare;
+                    }
+                    return XmlKept::Nothing;
+                }
+                if (is(section, "Index") || is(section, "PrintLabelData"))
+                    return XmlKept::Whole; // written back as they came
+                if (is(section, "AlbumPropertyList") || is(section, "SetFolder"))
+                    return XmlKept::Bare; // their entries' attributes
+                if (is(section, "FolderList")) {
+                    // The folders, each below its parent; a master's folders come from its master.
+                    if (name != QLatin1String("Folder"))
+                        return XmlKept::Nothing;
+                    return attributes.value(QStringLiteral("FolderType")) == QLatin1String("Master") ? XmlKept::Bare
+                                                                                                     : XmlKept::Whole;
+                }
+                // The print layout: its selections of printed attributes and its margins.
+                const QString parent = path.at(path.size() - 2);
+                if (path.size() == 3) {
+                    if (name == QLatin1String("PhotoPropertyList") || name == QLatin1String("ReportStylePhotoInfo"))
+                        return XmlKept::Whole;
+                    return name == QLatin1String("ReportStyleAlbumInfo") ? XmlKept::Bare : XmlKept::Nothing;
+                }
+                if (parent == QLatin1String("ReportStylePhotoInfo"))
+                    return name == QLatin1String("PhotoPropertyList") ? XmlKept::Whole : XmlKept::Nothing;
+                return XmlKept::Bare; // an entry of a selection
+            },
+            kMostSettingsNodes};
 }
 
-XmlDocument ReadAlbumSettingsTree(const QString& path)
+XmlDocument ReadAlbumSettingsTree(const QString& path, bool* tooLarge)
 {
     const QString file = NativePath(path);
+    if (tooLarge)
+        *tooLarge = false;
     QMutexLocker lock(&keptMutex());
     const KeptTree last = kept();
     lock.unlock();
     if (last.path == file) {
         const std::optional<FileBytes> now =
             readPieces(file, last.bytes.size, [](QByteArrayView, qint64, bool) {});
-        if (now && now->size == last.bytes.size && now->digest == last.bytes.digest)
+        if (now && now->size == last.bytes.size && now->digest == last.bytes.digest) {
+            if (tooLarge)
+                *tooLarge = last.tooLarge;
             return copyOf(last.tree);
+        }
     }
     ++parses;
     XmlDocument tree;
     std::optional<ListsNote> note;
     bool passed = false;
+    bool large = false;
     // A note is looked for only with this user's key: without it no note could be one this user's save wrote.
-    std::optional<FileBytes> read = parseFile(file, AlbumSettingsNoteKey() ? &note : nullptr, tree, &passed);
+    std::optional<FileBytes> read = parseFile(file, AlbumSettingsNoteKey() ? &note : nullptr, tree, &passed, &large);
     if (read && note && (!passed || !tree)) {
         // Not the bytes the save wrote, or they did not read without the lists: the whole file is parsed.
-        read = parseFile(file, nullptr, tree, &passed);
+        read = parseFile(file, nullptr, tree, &passed, &large);
     }
     if (!read)
         return XmlDocument(); // refused by the gate, or unreadable
-    KeptTree now{file, *read, copyOf(tree)};
+    KeptTree now{file, *read, copyOf(tree), large};
     lock.relock();
     kept() = std::move(now);
+    if (tooLarge)
+        *tooLarge = large;
     return tree;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
-// The album settings file (".qma", ".qmb", or a template's) as its readers take it: a tree of all of it but what
-// its photo and drawing lists hold ("PhotoList" and "DraftList" under the root, in any case). A full save holds every
-// photo there, most of such a file, and the database gives them.
+// The album settings file (".qma", ".qmb", or a template's) as its readers take it: a tree of what they read of it
+// (AlbumSettingsPruning), without what its photo and drawing lists hold ("PhotoList" and "DraftList" under the root,
+// in any case; a full save holds every photo there, most of such a file, and the database gives them) and without any
+// element no reader reads, so that what the open keeps is bounded by what its readers take, not by the file's bytes.
 //
 // One open reads the file several times over (the probes of its root, the refusals said before the open album
 // closes, the head the load reads): the tree of the last file read is kept with a digest of its bytes, and a read
@@ -14,6 +15,7 @@
 // those contents, which are the writer's own and the database's; a file changed in any byte is parsed as a whole, so
 // that damage anywhere refuses it as before.
 #include "common/XmlDocument.h"
+#include "common/XmlStream.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -24,14 +26,25 @@
 #include <array>
 #include <optional>
 
-// The tree of the settings file at `path` (a stored path, NativePath), the children of its photo and drawing lists
-// left out, as LoadXmlPruned builds it; the caller's own copy, free to change. A null document when the file is
-// refused (no regular file, larger than XmlDocument::kMaxFileBytes) or does not read as a whole as XML.
-XmlDocument ReadAlbumSettingsTree(const QString& path);
+// The tree of the settings file at `path` (a stored path, NativePath) as AlbumSettingsPruning keeps it; the caller's own
+// copy, free to change. A null document when the file is refused (no regular file, larger than
+// XmlDocument::kMaxFileBytes), does not read as a whole as XML, or holds more than kMostSettingsNodes nodes of what is
+// kept.
+// `tooLarge` (when given) tells a file refused for holding more than that.
+XmlDocument ReadAlbumSettingsTree(const QString& path, bool* tooLarge = nullptr);
 
-// Whether an element of the settings file has children a reader of the settings takes: all but the photo and drawing
-// lists under the root (`depth` 0 for the root), as LoadXmlPruned asks it.
-bool AlbumSettingsKeepsChildren(int depth, const QString& name);
+// What of the settings file its readers take, as a pruned read keeps it: the sections of the root the readers read
+// (the album's attributes, the folders, the print layout, the sorting levels, the export options, the index data and
+// the media labels' data, any case of their names), of each what its reader takes (the folders' tree without a
+// master's folders, which come from the master; the print layout's selections and margins), the index data and the
+// labels' data whole (they are written back as they came), the photo and drawing lists without their contents (the
+// database gives them); nothing of any other element. At most kMostSettingsNodes nodes: a file that holds more in those
+// parts is refused as damaged.
+XmlPruning AlbumSettingsPruning();
+// The most nodes (elements, attributes, texts) the tree of a settings file keeps: room for a folder of its own for every
+// photo of the largest album, with the three attributes each folder has, and for all else a settings file holds outside
+// its lists (some thousand nodes); some tens of megabytes of tree at the most.
+inline constexpr qint64 kMostSettingsNodes = 250'000;
 
 // How many times ReadAlbumSettingsTree has parsed a file since the program started (not taken from the kept tree):
 // for tests that a file is parsed once for the readers of one open.

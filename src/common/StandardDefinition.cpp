@@ -94,12 +94,16 @@ AlbumRoot readAlbumRoot(const QString& path)
     if (path.trimmed().isEmpty())
         return {};
     // The tree the open's readers share (one parse of the file for all of them) holds all this reader takes. A file it
-    // does not give is read here as before: a name a tree cannot hold refuses that tree but not this read.
-    if (const XmlDocument tree = ReadAlbumSettingsTree(path)) {
+    // does not give is read here as before: a name a tree cannot hold refuses that tree but not this read. One that
+    // holds more than the readers keep is refused by the open, and so here too.
+    bool tooLarge = false;
+    if (const XmlDocument tree = ReadAlbumSettingsTree(path, &tooLarge)) {
         AlbumRootReader reader;
         reader.root.read = tree.documentElement().stream(reader);
         return reader.root;
     }
+    if (tooLarge)
+        return {};
     const std::optional<QByteArray> bytes = platform::readOutsideFile(NativePath(path));
     if (!bytes)
         return {};
@@ -360,7 +364,7 @@ void ShowTemplateMessage(const QString& templateFolder, const QString& templateN
     if (!QFileInfo(path).isFile())
         return;
     try {
-        const XmlNode root = LoadXML(path);
+        const XmlNode root = LoadXML(path, XmlDocument::kMaxFileBytes, XmlDocument::kMostKeptNodes);
         if (!root)
             return;
         const XmlNode message = root.selectSingleNode(

@@ -848,7 +848,8 @@ std::optional<QByteArray> readFileBytes(const QString& path, XmlParseError* erro
     return bytes;
 }
 
-xmlDocPtr parseBytes(const QByteArray& bytes, XmlParseError* error, const QString& baseName, const char* encoding)
+xmlDocPtr parseBytes(const QByteArray& bytes, XmlParseError* error, const QString& baseName, const char* encoding,
+                     qint64 mostNodes)
 {
     InitXml();
     if (error)
@@ -860,7 +861,7 @@ xmlDocPtr parseBytes(const QByteArray& bytes, XmlParseError* error, const QStrin
             error->reason = QStringLiteral("XML パーサを準備できません。");
         return {};
     }
-    if (const std::optional<CapturedError> crowded = CrowdedTag(bytes)) {
+    if (const std::optional<CapturedError> crowded = CrowdedTag(bytes, mostNodes)) {
         xmlFreeParserCtxt(ctxt);
         if (error) {
             error->reason = crowded->message;
@@ -897,6 +898,17 @@ xmlDocPtr parseBytes(const QByteArray& bytes, XmlParseError* error, const QStrin
         capture.column = ctxt->input->col;
         capture.code = XML_ERR_DOCUMENT_END;
     }
+    // Bytes the converter of the declared encoding could not turn into characters are left in the input's raw buffer:
+    // after the document element the parser takes the end of what was converted for the end of the file.
+    if (doc && wellFormed && ctxt->input && ctxt->input->buf && ctxt->input->buf->raw
+        && xmlBufUse(ctxt->input->buf->raw) > 0) {
+        wellFormed = false;
+        capture.has = true;
+        capture.message = UnreadableBytesText();
+        capture.line = 0;
+        capture.column = 0;
+        capture.code = XML_I18N_CONV_FAILED;
+    }
     if (!capture.has) {
         if (xmlErrorPtr last = xmlCtxtGetLastError(ctxt); last && last->code != XML_ERR_OK) {
             capture.has = true;
@@ -932,9 +944,9 @@ QString TooDeepText()
     return QStringLiteral("Excessive depth in document: %1 use XML_PARSE_HUGE option").arg(xmlParserMaxDepth);
 }
 
-std::optional<CapturedError> CrowdedTag(QByteArrayView bytes)
+std::optional<CapturedError> CrowdedTag(QByteArrayView bytes, qint64 mostNodes)
 {
-    return CrowdedTagScan().feed(bytes, true);
+    return CrowdedTagScan(mostNodes).feed(bytes, true);
 }
 
 bool CrowdedTagScan::closes(QByteArrayView piece, qsizetype i, QByteArrayView end) const
@@ -984,6 +996,17 @@ std::optional<CapturedError> CrowdedTagScan::feed(QByteArrayView piece, bool las
             ++n;
         return n;
     };
+    // One start tag or attribute more: the refusal once there are more than the document may hold.
+    const auto countNode = [&](QByteArrayView, const auto& lines) -> std::optional<CapturedError> {
+        if (m_mostNodes < 0 || ++m_nodes <= m_mostNodes)
+            return std::nullopt;
+        CapturedError refusal;
+        refusal.has = true;
+        refusal.message = XmlTooManyNodesText(m_mostNodes);
+        refusal.line = int(m_tagLine ? m_tagLine : 1 + m_lines + lines(m_tagStart));
+        refusal.code = XML_ERR_INTERNAL_ERROR;
+        return refusal;
+    };
     const QByteArrayView comment("<!--");
     const QByteArrayView cdata("<![CDATA[");
     for (qsizetype i = 0; i < size; ++i) {
@@ -1002,6 +1025,8 @@ std::optional<CapturedError> CrowdedTagScan::feed(QByteArrayView piece, bool las
                 m_state = State::StartTag;
                 m_quote = 0;
                 m_attributes = 0;
+                if (const std::optional<CapturedError> large = countNode(piece, linesBefore))
+                    return large;
             } else {
                 m_state = State::Markup;
                 m_markup.truncate(0);
@@ -1022,6 +1047,8 @@ std::optional<CapturedError> CrowdedTagScan::feed(QByteArrayView piece, bool las
                     m_quote = 0;
                     m_attributes = 0;
                     --i; // the byte after '<' is the tag's
+                    if (const std::optional<CapturedError> large = countNode(piece, linesBefore))
+                        return large;
                 }
             } else if (m_markup == comment) {
                 m_state = State::Comment;
@@ -1067,6 +1094,8 @@ std::optional<CapturedError> CrowdedTagScan::feed(QByteArrayView piece, bool las
                 if (c == '"' || c == '\'') {
                     quote = c;
                 } else if (c == '=') {
+                    if (const std::optional<CapturedError> large = countNode(piece, linesBefore))
+                        return large;
                     if (++attributes > kMostAttributes) {
                         CapturedError refusal;
                         refusal.has = true;
@@ -1124,14 +1153,20 @@ std::optional<CapturedError> CrowdedTagScan::feed(QByteArrayView piece, bool las
 
 } // namespace xmlimpl
 
+QString XmlTooManyNodesText(qint64 mostNodes)
+{
+    return QStringLiteral("要素と属性が多すぎます。(読み込めるのは %1 個までです)").arg(mostNodes);
+}
+
 QString xmlimpl::UnreadableBytesText()
 {
     return QStringLiteral("宣言された文字コードの文字ではないバイトがあります。");
 }
 
-XmlDocument XmlDocument::parse(const QByteArray& bytes, XmlParseError* error, const QString& baseName)
+XmlDocument XmlDocument::parse(const QByteArray& bytes, XmlParseError* error, const QString& baseName,
+                               qint64 mostNodes)
 {
-    return XmlDocument(holderOf(parseBytes(bytes, error, baseName, nullptr)));
+    return XmlDocument(holderOf(parseBytes(bytes, error, baseName, nullptr, mostNodes)));
 }
 
 XmlDocument XmlDocument::parseText(const QString& text, XmlParseError* error)
@@ -1141,10 +1176,10 @@ XmlDocument XmlDocument::parseText(const QString& text, XmlParseError* error)
 
 static_assert(XmlDocument::kMaxFileBytes == platform::kMaxOutsideFileBytes, "the XML files' limit is the gate's");
 
-XmlDocument XmlDocument::load(const QString& path, XmlParseError* error, qint64 maxBytes)
+XmlDocument XmlDocument::load(const QString& path, XmlParseError* error, qint64 maxBytes, qint64 mostNodes)
 {
     const std::optional<QByteArray> bytes = readFileBytes(path, error, maxBytes);
-    return bytes ? parse(*bytes, error, path) : XmlDocument();
+    return bytes ? parse(*bytes, error, path, mostNodes) : XmlDocument();
 }
 
 XmlNode XmlDocument::node() const

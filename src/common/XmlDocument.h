@@ -157,16 +157,25 @@ public:
     static XmlDocument create();
     // Parses bytes; the encoding comes from the declaration (UTF-8 without one). `baseName` names the source in
     // messages. A null document and `error` on failure, also for a document that declares or refers to entities.
+    // `mostNodes` as load() takes it.
     static XmlDocument parse(const QByteArray& bytes, XmlParseError* error = nullptr,
-                             const QString& baseName = QString());
+                             const QString& baseName = QString(), qint64 mostNodes = -1);
     // Parses a text already decoded (the declared encoding is ignored).
     static XmlDocument parseText(const QString& text, XmlParseError* error = nullptr);
     // Reads and parses a file. A file that cannot be read, that is no regular file (a device, a pipe) or that is
-    // larger than `maxBytes` gives a null document with the reason in `error`.
-    static XmlDocument load(const QString& path, XmlParseError* error = nullptr, qint64 maxBytes = kMaxFileBytes);
+    // larger than `maxBytes` gives a null document with the reason in `error`; so does one of more than `mostNodes`
+    // start tags and attributes (-1: no bound), before a node of it is made (XmlTooManyNodesText).
+    static XmlDocument load(const QString& path, XmlParseError* error = nullptr, qint64 maxBytes = kMaxFileBytes,
+                            qint64 mostNodes = -1);
     // The largest file load() reads: far above the largest album file (a full save of tens of thousands of photos
     // with their attributes), far below what would exhaust the memory.
     static constexpr qint64 kMaxFileBytes = 256 * 1024 * 1024;
+    // The most start tags and attributes of a file from elsewhere that a reader keeps whole as a tree (a template, a
+    // general album's own too; the index data the grid editor hands back, which the album keeps; a CORINS file): a
+    // tree costs some hundreds of bytes a node however small the node is in its file, so that a file of many small
+    // elements would cost a hundred times its size. Some twenty times what such a file holds (a template some two
+    // thousand), a few megabytes of tree at the most.
+    static constexpr qint64 kMostKeptNodes = 50'000;
 
     bool isNull() const { return m_doc == nullptr; }
     explicit operator bool() const { return m_doc != nullptr; }
@@ -234,6 +243,9 @@ private:
     struct Output;
     std::unique_ptr<Output> d;
 };
+
+// Why a document of more nodes than a reader keeps (`mostNodes`) is refused.
+QString XmlTooManyNodesText(qint64 mostNodes);
 
 // The text without what XML 1.0 cannot hold at all (control characters other than TAB, LF and CR; U+FFFE, U+FFFF;
 // lone surrogates) and without DEL (U+007F), which XML allows but code page 932 readers take for another control

@@ -239,30 +239,30 @@ std::optional<QByteArray> ReadXmlBytes(const QString& path, XmlParseError* error
     return plain;
 }
 
-XmlDocument ReadXMLDocument(const QString& path, XmlParseError* error, qint64 maxBytes)
+XmlDocument ReadXMLDocument(const QString& path, XmlParseError* error, qint64 maxBytes, qint64 mostNodes)
 {
     XmlParseError local;
     XmlParseError& e = error ? *error : local;
     std::optional<QByteArray> bytes = ReadXmlBytes(path, &e, maxBytes);
     if (!bytes)
         return {};
-    XmlDocument doc = XmlDocument::parse(*bytes, &e, path);
+    XmlDocument doc = XmlDocument::parse(*bytes, &e, path, mostNodes);
     bytes->fill('\0'); // a deciphered master leaves no plain copy behind
     return doc;
 }
 
-XmlDocument LoadXMLDocument(const QString& path, qint64 maxBytes)
+XmlDocument LoadXMLDocument(const QString& path, qint64 maxBytes, qint64 mostNodes)
 {
     XmlParseError error;
-    if (XmlDocument doc = ReadXMLDocument(path, &error, maxBytes))
+    if (XmlDocument doc = ReadXMLDocument(path, &error, maxBytes, mostNodes))
         return doc;
     ShowParseError(error, path);
     return {};
 }
 
-XmlNode LoadXML(const QString& path, qint64 maxBytes)
+XmlNode LoadXML(const QString& path, qint64 maxBytes, qint64 mostNodes)
 {
-    return LoadXMLDocument(path, maxBytes).documentElement();
+    return LoadXMLDocument(path, maxBytes, mostNodes).documentElement();
 }
 
 XmlNode LoadXMLPruned(const QString& path, const std::function<bool(int depth, const QString& name)>& keepChildren,

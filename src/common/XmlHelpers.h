@@ -28,17 +28,19 @@ inline const QString kPhotoInfoNamespace = QStringLiteral("http://dcpadv.org/sch
 
 // The document element of the XML file at `path`, or null after the parse-error message. A file enciphered by the
 // master-file cipher is deciphered in memory with the master-file password (nothing is written to disk). A file
-// larger than `maxBytes` is refused (a reader of a file from outside passes the limit that fits what it reads).
-XmlNode LoadXML(const QString& path, qint64 maxBytes = XmlDocument::kMaxFileBytes);
+// larger than `maxBytes` is refused (a reader of a file from outside passes the limit that fits what it reads), and so
+// is one of more than `mostNodes` start tags and attributes (XmlDocument::load; a reader that keeps a tree of a file
+// from elsewhere passes XmlDocument::kMostKeptNodes).
+XmlNode LoadXML(const QString& path, qint64 maxBytes = XmlDocument::kMaxFileBytes, qint64 mostNodes = -1);
 // The same, giving the whole document (null after the message).
-XmlDocument LoadXMLDocument(const QString& path, qint64 maxBytes = XmlDocument::kMaxFileBytes);
+XmlDocument LoadXMLDocument(const QString& path, qint64 maxBytes = XmlDocument::kMaxFileBytes, qint64 mostNodes = -1);
 // The same read as a stream into a tree without the children of the elements `keepChildren` refuses
 // (ParseXmlPruned): for a reader of a few parts of a large file. The same files taken, the same message.
 XmlNode LoadXMLPruned(const QString& path, const std::function<bool(int depth, const QString& name)>& keepChildren,
                       qint64 maxBytes = XmlDocument::kMaxFileBytes);
 // The same without a message: null with the reason in `error` when the file is not a regular file that loads.
 XmlDocument ReadXMLDocument(const QString& path, XmlParseError* error = nullptr,
-                            qint64 maxBytes = XmlDocument::kMaxFileBytes);
+                            qint64 maxBytes = XmlDocument::kMaxFileBytes, qint64 mostNodes = -1);
 // The bytes of that file as the parser takes them, for a streamed read (XmlStream): deciphered in memory when the
 // master-file cipher wrote it (the caller fills them with zeros once read). Nothing, with the reason in `error`,
 // when the file is refused or cannot be deciphered.

@@ -60,7 +60,9 @@ struct CapturedError {
 
 // The first start tag of `bytes` with more than kMostAttributes attributes: why the document is refused, the line
 // the tag begins on and a code. Nothing when there is none. One pass over the bytes, before the parser sees them.
-std::optional<CapturedError> CrowdedTag(QByteArrayView bytes);
+// With `mostNodes` (not -1), also a document of more start tags and attributes than that, refused as too large
+// (XmlTooManyNodesText) where the first one past them begins.
+std::optional<CapturedError> CrowdedTag(QByteArrayView bytes, qint64 mostNodes = -1);
 
 // The same look for bytes that come a piece at a time (a file read into one buffer used over and over): each piece in
 // turn, `last` with the final one; the refusal once the first crowded tag has been met, wherever the pieces are cut.
@@ -69,6 +71,8 @@ std::optional<CapturedError> CrowdedTag(QByteArrayView bytes);
 // sign is counted only between the attributes of a start tag.
 class CrowdedTagScan {
 public:
+    // `mostNodes`: the most start tags and attributes the document may hold, as CrowdedTag says; -1 none.
+    explicit CrowdedTagScan(qint64 mostNodes = -1) : m_mostNodes(mostNodes) {}
     std::optional<CapturedError> feed(QByteArrayView piece, bool last);
 
 private:
@@ -98,6 +102,8 @@ private:
     qint64 m_lines = 0;        // the line breaks before the piece
     qsizetype m_tagStart = 0;  // where in the piece the start tag being read begins
     qint64 m_tagLine = 0;      // the line it begins on, once it began in a piece before; 0 otherwise
+    qint64 m_mostNodes = -1;
+    qint64 m_nodes = 0; // the start tags and attributes met
 };
 
 // Why a document whose bytes are no characters of its encoding is refused, by the tree and the stream alike: the
@@ -155,6 +161,8 @@ QString sourceLine(QByteArrayView bytes, int line, bool utf8Forced);
 // `maxBytes`); nothing, with the refusal's reason in `error` (when given), otherwise.
 std::optional<QByteArray> readFileBytes(const QString& path, XmlParseError* error, qint64 maxBytes);
 // Parses bytes into a tree (null with `error` on failure); `encoding` overrides the declared one.
-xmlDocPtr parseBytes(const QByteArray& bytes, XmlParseError* error, const QString& baseName, const char* encoding);
+// `mostNodes`: the most start tags and attributes the document may hold (CrowdedTag); -1 none.
+xmlDocPtr parseBytes(const QByteArray& bytes, XmlParseError* error, const QString& baseName, const char* encoding,
+                     qint64 mostNodes = -1);
 
 } // namespace xmlimpl

@@ -54,6 +54,16 @@ bool XmlStreamAttributes::contains(const QString& name) const
     return false;
 }
 
+int XmlStreamAttributes::count() const
+{
+    if (!m_node)
+        return m_count;
+    int n = 0;
+    for (xmlAttrPtr a = m_node->properties; a; a = a->next)
+        ++n;
+    return n;
+}
+
 QList<QPair<QString, QString>> XmlStreamAttributes::all() const
 {
     QList<QPair<QString, QString>> out;
@@ -376,7 +386,12 @@ bool XmlStream::parsePiece(const char* data, qsizetype n, bool last)
     // are no character of the document's encoding halt the parser without that: it ends the piece early (or refuses
     // the next one) while the document still counts as well-formed, and what was read before them would pass for
     // the whole file.
-    const bool halted = code < 0 || (!last && d->ctxt->instate == XML_PARSER_EOF);
+    // So do bytes the converter could not turn into characters at the end of the last piece: they stay in the input's
+    // raw buffer, and the parser takes the end of what was converted for the end of the document.
+    const xmlParserInputPtr input = d->ctxt->input;
+    const bool unconverted =
+        last && input && input->buf && input->buf->raw && xmlBufUse(input->buf->raw) > 0;
+    const bool halted = code < 0 || (!last && d->ctxt->instate == XML_PARSER_EOF) || unconverted;
     if (d->refusal.refused || halted || !d->ctxt->wellFormed || (last && !d->rootSeen)) {
         if (halted && !d->first.has) {
             d->first.has = true;
@@ -422,13 +437,14 @@ const XmlParseError& XmlStream::error() const
 
 namespace xmlimpl {
 
-// Builds the tree of a stream, leaving out the children of the elements its caller refuses.
+// Builds the tree of a stream, keeping what its caller's pruning says.
 class PrunedTree : public XmlStreamHandler {
 public:
-    explicit PrunedTree(const std::function<bool(int, const QString&)>& keepChildren) : m_keepChildren(keepChildren) {}
+    explicit PrunedTree(const XmlPruning& pruning) : m_pruning(pruning) {}
 
     XmlDocument document = XmlDocument::create();
     QString refusal; // why the tree could not be built
+    bool tooManyNodes = false; // past the pruning's bound
 
     bool startElement(const QString& name, const XmlStreamAttributes& attributes) override
     {
@@ -436,6 +452,18 @@ public:
         if (m_skipFrom >= 0)
             return true;
         flushText();
+        m_path.append(name);
+        XmlKept kept = m_pruning.keep ? m_pruning.keep(m_path, attributes) : XmlKept::Whole;
+        if (kept == XmlKept::Nothing && depth == 0)
+            kept = XmlKept::Bare; // the document element is kept, at the least bare
+        if (kept == XmlKept::Nothing) {
+            m_path.removeLast();
+            m_skipFrom = depth;
+            m_omitted = true;
+            return true;
+        }
+        if (!count(1 + attributes.count()))
+            return false;
         // The names are those the parser took, kept as they stand, as the tree reader keeps them (also a name that
         // breaks only the rules of namespaces, such as "a:b:c"). A tree that cannot be built stops the read: no
         // exception may pass through the parser.
@@ -459,18 +487,25 @@ public:
             refusal = e.description();
             return false;
         }
-        if (!m_keepChildren(depth, name))
+        if (kept == XmlKept::Bare)
             m_skipFrom = depth + 1;
         return true;
     }
     bool endElement() override
     {
         const int depth = --m_depth;
-        if (m_skipFrom >= 0 && depth >= m_skipFrom)
+        if (m_skipFrom >= 0 && depth >= m_skipFrom) {
+            if (depth == m_skipFrom && m_omitted) {
+                m_skipFrom = -1; // the element left out ends
+                m_omitted = false;
+            }
             return true;
+        }
         m_skipFrom = -1;
-        flushText();
+        if (!flushText())
+            return false;
         m_open.removeLast();
+        m_path.removeLast();
         return true;
     }
     bool text(QStringView part) override
@@ -481,29 +516,53 @@ public:
     }
 
 private:
+    // Counts `n` nodes more; false, with the refusal, past the pruning's bound.
+    bool count(qint64 n)
+    {
+        m_nodes += n;
+        if (m_pruning.mostNodes < 0 || m_nodes <= m_pruning.mostNodes)
+            return true;
+        refusal = XmlTooManyNodesText(m_pruning.mostNodes);
+        tooManyNodes = true;
+        return false;
+    }
     // A text handed on in parts is one text node, as in a tree.
-    void flushText()
+    bool flushText()
     {
         if (m_text.isEmpty() || m_open.isEmpty())
-            return;
+            return true;
+        if (!count(1))
+            return false;
         m_open.last().appendChild(document.createTextNode(m_text));
         m_text.clear();
+        return true;
     }
 
-    const std::function<bool(int, const QString&)>& m_keepChildren;
+    const XmlPruning& m_pruning;
     QList<XmlNode> m_open;
+    QStringList m_path; // the names of the open elements kept
     QString m_text;
+    qint64 m_nodes = 0;
     int m_depth = 0;
     int m_skipFrom = -1; // the depth from which elements are left out; -1 none
+    bool m_omitted = false; // the element at m_skipFrom is left out itself (not only what is inside it)
 };
+
+// The pruning of a reader that keeps every element, and the children of those `keepChildren` takes.
+XmlPruning pruningOf(const std::function<bool(int depth, const QString& name)>& keepChildren)
+{
+    return {[keepChildren](const QStringList& path, const XmlStreamAttributes&) {
+                return keepChildren(int(path.size()) - 1, path.last()) ? XmlKept::Whole : XmlKept::Bare;
+            },
+            -1};
+}
 
 } // namespace xmlimpl
 
-XmlDocument ParseXmlPruned(QByteArrayView bytes,
-                           const std::function<bool(int depth, const QString& name)>& keepChildren,
-                           XmlParseError* error, const QString& baseName)
+XmlDocument ParseXmlPruned(QByteArrayView bytes, const XmlPruning& pruning, XmlParseError* error,
+                           const QString& baseName)
 {
-    PrunedTree tree(keepChildren);
+    PrunedTree tree(pruning);
     XmlStream stream(bytes, tree, baseName);
     if (!stream.readAll()) {
         if (error) {
@@ -518,27 +577,44 @@ XmlDocument ParseXmlPruned(QByteArrayView bytes,
     return tree.document;
 }
 
+XmlDocument ParseXmlPruned(QByteArrayView bytes,
+                           const std::function<bool(int depth, const QString& name)>& keepChildren,
+                           XmlParseError* error, const QString& baseName)
+{
+    return ParseXmlPruned(bytes, pruningOf(keepChildren), error, baseName);
+}
+
+XmlDocument LoadXmlPruned(const QString& path, const XmlPruning& pruning, XmlParseError* error, qint64 maxBytes)
+{
+    const std::optional<QByteArray> bytes = readFileBytes(path, error, maxBytes);
+    return bytes ? ParseXmlPruned(*bytes, pruning, error, path) : XmlDocument();
+}
+
 XmlDocument LoadXmlPruned(const QString& path, const std::function<bool(int depth, const QString& name)>& keepChildren,
                           XmlParseError* error, qint64 maxBytes)
 {
-    const std::optional<QByteArray> bytes = readFileBytes(path, error, maxBytes);
-    return bytes ? ParseXmlPruned(*bytes, keepChildren, error, path) : XmlDocument();
+    return LoadXmlPruned(path, pruningOf(keepChildren), error, maxBytes);
 }
 
 struct XmlPrunedRead {
-    std::function<bool(int, const QString&)> keepChildren;
+    XmlPruning pruning;
     PrunedTree tree;
     XmlStream stream;
 
-    XmlPrunedRead(const std::function<bool(int, const QString&)>& keep, const QString& baseName)
-        : keepChildren(keep), tree(keepChildren), stream(QByteArrayView(), tree, baseName)
+    XmlPrunedRead(const XmlPruning& p, const QString& baseName)
+        : pruning(p), tree(pruning), stream(QByteArrayView(), tree, baseName)
     {
     }
 };
 
+XmlPrunedReader::XmlPrunedReader(const XmlPruning& pruning, const QString& baseName)
+    : d(std::make_unique<XmlPrunedRead>(pruning, baseName))
+{
+}
+
 XmlPrunedReader::XmlPrunedReader(const std::function<bool(int depth, const QString& name)>& keepChildren,
                                  const QString& baseName)
-    : d(std::make_unique<XmlPrunedRead>(keepChildren, baseName))
+    : XmlPrunedReader(pruningOf(keepChildren), baseName)
 {
 }
 
@@ -552,4 +628,19 @@ bool XmlPrunedReader::read(QByteArrayView piece, bool last)
 XmlDocument XmlPrunedReader::document() const
 {
     return d->stream.finished() ? d->tree.document : XmlDocument();
+}
+
+XmlParseError XmlPrunedReader::error() const
+{
+    if (!d->stream.failed() && !d->stream.stopped())
+        return {};
+    XmlParseError e = d->stream.error();
+    if (d->stream.stopped())
+        e.reason = d->tree.refusal;
+    return e;
+}
+
+bool XmlPrunedReader::tooManyNodes() const
+{
+    return d->tree.tooManyNodes;
 }

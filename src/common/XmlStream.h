@@ -8,6 +8,7 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 
 #include <functional>
@@ -23,6 +24,8 @@ public:
     bool contains(const QString& name) const;
     // Every attribute in document order, as XmlNode::attributes gives them (namespace declarations not included).
     QList<QPair<QString, QString>> all() const;
+    // How many attributes the element has (namespace declarations not included).
+    int count() const;
 
 private:
     friend class XmlNode;
@@ -89,6 +92,30 @@ private:
     std::unique_ptr<struct XmlStreamParse> d;
 };
 
+// What a pruned read keeps of an element.
+enum class XmlKept {
+    Whole,   // the element with its attributes and texts, and each element inside it as the pruning says for it
+    Bare,    // the element and its attributes, nothing inside it
+    Nothing, // nothing of it, nor of what is inside it
+};
+
+// How a pruned read chooses what it keeps, so that a reader of a few parts of a file from outside holds those parts
+// and not a tree of all of it. `keep` is asked for each element whose parent is kept whole (the document element
+// always kept), with the names of the elements open around it and its own (the document element's first; qualified
+// names) and its attributes. Past `mostNodes` nodes kept (elements, attributes and texts; -1: no bound) the document is
+// refused as too large (XmlTooManyNodesText): a tree costs some hundreds of bytes a node, whatever the bytes of its
+// file, so that a reader of a file from elsewhere bounds what it keeps.
+struct XmlPruning {
+    std::function<XmlKept(const QStringList& path, const XmlStreamAttributes& attributes)> keep;
+    qint64 mostNodes = -1;
+};
+
+// A tree of XML bytes read as a stream, kept as `pruning` says. The same refusals as XmlDocument::parse (a null
+// document and `error`). Elements, their attributes and their texts are kept (a CDATA section as text, blanks between
+// elements left out as a tree leaves them); comments, processing instructions, the document type and namespace
+// declarations are not.
+XmlDocument ParseXmlPruned(QByteArrayView bytes, const XmlPruning& pruning, XmlParseError* error = nullptr,
+                           const QString& baseName = QString());
 // A tree of XML bytes read as a stream, without the children of the elements `keepChildren` refuses: a reader that
 // needs a few parts of a large file holds the file and those parts, not a tree of all of it. `keepChildren` is asked
 // for every element built, with its depth (0 for the document element) and qualified name. The same refusals as
@@ -104,6 +131,7 @@ class XmlPrunedReader {
 public:
     explicit XmlPrunedReader(const std::function<bool(int depth, const QString& name)>& keepChildren,
                              const QString& baseName = QString());
+    explicit XmlPrunedReader(const XmlPruning& pruning, const QString& baseName = QString());
     ~XmlPrunedReader();
     XmlPrunedReader(const XmlPrunedReader&) = delete;
     XmlPrunedReader& operator=(const XmlPrunedReader&) = delete;
@@ -111,6 +139,10 @@ public:
     bool read(QByteArrayView piece, bool last);
     // The tree once the last piece has been read and the document taken whole; null otherwise.
     XmlDocument document() const;
+    // Why the document was refused (the parser's reason, or the pruning's bound); empty while it was not.
+    XmlParseError error() const;
+    // Whether it was refused for holding more nodes than the pruning's bound.
+    bool tooManyNodes() const;
 
 private:
     std::unique_ptr<struct XmlPrunedRead> d;
@@ -120,3 +152,5 @@ private:
 // `maxBytes`): a null document with the reason in `error` when it is refused or does not read.
 XmlDocument LoadXmlPruned(const QString& path, const std::function<bool(int depth, const QString& name)>& keepChildren,
                           XmlParseError* error = nullptr, qint64 maxBytes = XmlDocument::kMaxFileBytes);
+XmlDocument LoadXmlPruned(const QString& path, const XmlPruning& pruning, XmlParseError* error = nullptr,
+                          qint64 maxBytes = XmlDocument::kMaxFileBytes);

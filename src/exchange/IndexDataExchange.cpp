@@ -67,7 +67,10 @@ IndexDataEdit EditIndexData(Album& album, const IndexDataEditor& editor)
     else
         Shell_WT(launch);
     // A file the editor left unreadable keeps the index data the album had; LoadXML has shown why.
-    const XmlNode edited = QFileInfo(path).isFile() ? LoadXML(path) : XmlNode();
+    // The album keeps what is read and writes it back: a file of more nodes than index data holds is not read.
+    const XmlNode edited = QFileInfo(path).isFile()
+        ? LoadXML(path, XmlDocument::kMaxFileBytes, XmlDocument::kMostKeptNodes)
+        : XmlNode();
     IndexDataEdit outcome = IndexDataEdit::ReadBack;
     if (edited.isNull()) {
         MsgBox(QStringLiteral("管理情報を読み込めませんでした。編集前の管理情報をそのまま使います。"),

@@ -1,6 +1,7 @@
 #include "printing/InitialPageSet.h"
 
 #include "album/ReportStyle.h"
+#include "common/AlbumSettingsTree.h"
 #include "common/FileFunctions.h"
 #include "common/XmlHelpers.h"
 #include "common/XmlStream.h"
@@ -17,10 +18,15 @@ QString InitialPageSetPath()
 bool SaveInitialPageSet(const QString& albumFilePath, const QString& targetFile, QString* writeFailure)
 {
     try {
-        // Only the print layout is taken: a full save holds every photo, which is passed over as the file is read.
-        const XmlDocument album = LoadXmlPruned(NativePath(albumFilePath), [](int depth, const QString& name) {
-            return depth != 1 || name == QLatin1String("ReportStyle");
-        });
+        // Only the print layout is taken: a full save holds every photo, which is passed over as the file is read, and
+        // nothing else of the file is kept.
+        const XmlDocument album = LoadXmlPruned(
+            NativePath(albumFilePath),
+            XmlPruning{[](const QStringList& path, const XmlStreamAttributes&) {
+                           return path.size() != 2 || path.at(1) == QLatin1String("ReportStyle") ? XmlKept::Whole
+                                                                                                   : XmlKept::Nothing;
+                       },
+                       kMostSettingsNodes});
         if (!album)
             return false;
         const XmlNode style = album.documentElement().firstChildElement(QStringLiteral("ReportStyle"));

@@ -4,6 +4,7 @@
 
 #include "TestSupport.h"
 
+#include "common/MessageSeam.h"
 #include "common/StandardDefinition.h"
 #include "common/XmlStream.h"
 #include "platform/Paths.h"
@@ -203,7 +204,7 @@ TEST(AlbumSettingsTree, PassesOverTheListsOfAFileAsItsSaveWroteIt)
     const QByteArray body = settingsFile(QStringLiteral("第1工区"), 6000);
     const QList<QPair<qint64, qint64>> lists = listsOf(body);
     const QByteArray saved = withNote(body, lists);
-    const QString wholeShape = shapeOf(ParseXmlPruned(body, &AlbumSettingsKeepsChildren));
+    const QString wholeShape = shapeOf(ParseXmlPruned(body, AlbumSettingsPruning()));
     ASSERT_TRUE(wholeShape.startsWith(QStringLiteral("AlbumPropertyList:1 FolderList:1 PhotoList:0 DraftList:0")))
         << wholeShape.toStdString();
     const QByteArray note = saved.mid(body.size());
@@ -315,7 +316,7 @@ TEST(AlbumSettingsTree, PassesOverTheListsWhereverThePiecesEnd)
     const QList<QPair<qint64, qint64>> plainLists = listsOf(plain);
     ASSERT_GT(plainLists[0].second - plainLists[0].first, kPiece);
     ASSERT_LT(plain.size(), 2 * kPiece - 1000);
-    const QString wholeShape = shapeOf(ParseXmlPruned(plain, &AlbumSettingsKeepsChildren));
+    const QString wholeShape = shapeOf(ParseXmlPruned(plain, AlbumSettingsPruning()));
     // Blanks before the photo list and before the root's end move the list and the note.
     const auto padded = [&](qint64 beforeList, qint64 beforeEnd) {
         QByteArray body = plain;
@@ -402,7 +403,7 @@ TEST(AlbumSettingsTree, ANoteMadeElsewhereShowsNothingAWholeParseDoesNot)
         for (const AlbumSettingsDigest::Key& key : {AlbumSettingsDigest::Key{}, AlbumSettingsDigest::Key{7, 7, 7}}) {
             SCOPED_TRACE(std::string(row.name) + (key[0] ? ", another key" : ", no key"));
             const QByteArray bytes = withNote(row.body, row.ranges, key);
-            const XmlDocument whole = ParseXmlPruned(bytes, &AlbumSettingsKeepsChildren);
+            const XmlDocument whole = ParseXmlPruned(bytes, AlbumSettingsPruning());
             ASSERT_TRUE(whole);
             const QString file = dir.path() + QStringLiteral("/受領%1.qma").arg(++n);
             testsupport::writeFile(file, bytes);
@@ -436,8 +437,85 @@ TEST(AlbumSettingsTree, FifoKeyChild)
     const QByteArray body = settingsFile(QStringLiteral("第1工区"), 20);
     const QString file = dir.path() + QStringLiteral("/現場.qma");
     testsupport::writeFile(file, withNote(body, listsOf(body), AlbumSettingsDigest::Key{}));
-    EXPECT_EQ(shapeOf(ReadAlbumSettingsTree(file)), shapeOf(ParseXmlPruned(body, &AlbumSettingsKeepsChildren)));
+    EXPECT_EQ(shapeOf(ReadAlbumSettingsTree(file)), shapeOf(ParseXmlPruned(body, AlbumSettingsPruning())));
     EXPECT_FALSE(AlbumSettingsNoteKey());
+}
+
+// The nodes of a tree: its elements, attributes and texts.
+qint64 nodesOf(const XmlNode& node)
+{
+    qint64 n = 1 + node.attributes().size();
+    for (const XmlNode& child : node.childNodes())
+        n += nodesOf(child);
+    return n;
+}
+
+// A settings file of many small elements where no reader reads them, or where a reader keeps every one: those no
+// reader reads are not kept, however many; a file of more than the bound of those a reader keeps is refused as damaged,
+// and so by the probes of its root, which name it; up to the bound it is read whole.
+TEST(AlbumSettingsTree, KeepsWhatItsReadersReadAndRefusesAFileOfMoreThanTheBound)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString file = dir.path() + QStringLiteral("/現場.qma");
+    const QByteArray plain = settingsFile(QStringLiteral("第1工区"), 2);
+    const qsizetype many = kMostSettingsNodes + 1;
+    // The file with `inner` put before the root's end.
+    const auto beforeTheEnd = [&](const QByteArray& inner) {
+        return QByteArray(plain).insert(plain.lastIndexOf("</OrvaneAlbum>"), inner);
+    };
+    const auto inside = [&](const QByteArray& open, const QByteArray& inner, const QByteArray& close) {
+        return beforeTheEnd(open + inner + close);
+    };
+    const QByteArray small = QByteArray("<a/>").repeated(many);
+    testsupport::writeFile(file, plain);
+    const XmlDocument plainTree = ReadAlbumSettingsTree(file);
+    ASSERT_TRUE(plainTree);
+    const qint64 plainNodes = nodesOf(plainTree.documentElement());
+    const struct {
+        const char* where;
+        QByteArray bytes;
+        bool read;
+        qint64 keptMore; // the nodes kept beyond those of the file without them
+    } cases[] = {
+        {"before the root's end", beforeTheEnd(small), true, 0},
+        {"with texts and attributes", beforeTheEnd(QByteArray("<Note a=\"1\">x</Note>").repeated(many)), true, 0},
+        {"in the folder list, named otherwise", inside("<FolderList>", small, "</FolderList>"), true, 1},
+        {"under a master's folder",
+         inside("<FolderList><Folder Key=\"M\" FolderType=\"Master\" FolderNo=\"3\">",
+                QByteArray("<Folder/>").repeated(many), "</Folder></FolderList>"),
+         true, 5},
+        {"in the print layout", inside("<ReportStyle>", small, "</ReportStyle>"), true, 1},
+        {"in a selection's entries", inside("<SetFolder><Property Key=\"k\">", small, "</Property></SetFolder>"), true,
+         3},
+        {"in the export options", inside("<ExportXML>", small, "</ExportXML>"), true, 1},
+        {"in the photo list", inside("<PhotoList>", small, "</PhotoList>"), true, 1},
+        {"in the index data, up to the bound", inside("<Index>", QByteArray("<a/>").repeated(1000), "</Index>"), true,
+         1001},
+        {"in the index data", inside("<Index>", small, "</Index>"), false, 0},
+        {"in the labels' data", inside("<PrintLabelData>", small, "</PrintLabelData>"), false, 0},
+        {"in the album's attributes",
+         inside("<AlbumPropertyList>", QByteArray("<P K=\"\"/>").repeated(many / 2), "</AlbumPropertyList>"), false, 0},
+        {"as folders", inside("<FolderList>", QByteArray("<Folder/>").repeated(many), "</FolderList>"), false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.where);
+        testsupport::writeFile(file, c.bytes);
+        bool tooLarge = false;
+        const XmlDocument tree = ReadAlbumSettingsTree(file, &tooLarge);
+        EXPECT_EQ(bool(tree), c.read);
+        EXPECT_EQ(tooLarge, !c.read);
+        if (tree) {
+            EXPECT_EQ(nodesOf(tree.documentElement()) - plainNodes, c.keptMore);
+            EXPECT_EQ(albumNameOf(tree), QStringLiteral("第1工区"));
+            continue;
+        }
+        // The probes refuse it too: the root is not read, and the album's check says it cannot be read, naming it.
+        EXPECT_EQ(ReadAlbumHeader(file).albumName, QString());
+        ScriptedMessageSeam seam;
+        CheckAlbumTemplate(file);
+        EXPECT_EQ(seam.texts(), QStringList{UnreadableAlbumText(file)});
+    }
 }
 
 // The digest of a note is made by the saving process and checked by another: it is the same for the same bytes and

@@ -2,7 +2,11 @@
 // into (blank texts left out as the tree leaves them out, xml:space kept, CDATA as text, attribute values with
 // their references replaced), a piece of the input at a time; its refusals are the tree's.
 #include "common/XmlStream.h"
+
+#include "TestSupport.h"
 #include "platform/TextCodec.h"
+
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -167,6 +171,10 @@ TEST(XmlStream, RefusesWhatTheTreeRefuses)
         {"Shift_JIS, a byte of no character in a piece between", manyPieces(true, 0.5, "\xA0")},
         {"UTF-8, a byte of no character in the first piece", manyPieces(false, 0.05, "\xFF")},
         {"UTF-8, a byte of no character in the last piece", manyPieces(false, 0.95, "\xFF")},
+        {"Shift_JIS, a byte of no character after the document element",
+         "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\n<r/>\n\xFF"},
+        {"Shift_JIS, bytes of no character after the document element of many pieces",
+         manyPieces(true) + "\r\n\xFF\xFF"},
         {"a NUL after the document element",
          QByteArray("<?xml version=\"1.0\"?>\n<r><a/></r>\n") + QByteArray(1, '\0') + QByteArray("\n")},
         {"a NUL and more after the document element of many pieces", manyPieces(true) + QByteArray("\0<r/>", 5)},
@@ -244,6 +252,68 @@ TEST(XmlStream, BuildsATreeWithoutWhatItsReaderPassesOver)
         EXPECT_FALSE(ParseXmlPruned(refused, keepChildren, &error));
         EXPECT_EQ(error.reason, treeError.reason);
     }
+}
+
+// A pruning that keeps some elements whole, some bare and leaves others out with all inside them, by their path and
+// their attributes: the tree is the whole tree without what is left out, however the pieces are cut; past its bound
+// of nodes the read is refused, and the bound counts only what is kept.
+TEST(XmlStream, KeepsWhatItsPruningSaysAndRefusesMoreNodesThanItsBound)
+{
+    const QByteArray bytes = "<r a=\"1\">head<keep k=\"v\">x<in>y</in><drop/>z</keep>"
+                             "<bare b=\"2\">text<in/></bare><drop><in>w</in></drop>"
+                             "<keep skip=\"yes\"><in/></keep>tail</r>";
+    const XmlPruning pruning{[](const QStringList& path, const XmlStreamAttributes& attributes) {
+                                 const QString& name = path.last();
+                                 if (name == QLatin1String("drop") || attributes.value(QStringLiteral("skip")) == "yes")
+                                     return XmlKept::Nothing;
+                                 return name == QLatin1String("bare") ? XmlKept::Bare : XmlKept::Whole;
+                             },
+                             -1};
+    const QString expected = QStringLiteral(
+        "<r a=\"1\">head<keep k=\"v\">x<in>y</in>z</keep><bare b=\"2\"/>tail</r>");
+    // Nodes kept: r, a, "head", keep, k, "x", in, "y", "z", bare, b, "tail".
+    constexpr qint64 kept = 12;
+    for (const qsizetype cut : {qsizetype(0), qsizetype(7), qsizetype(40), qsizetype(70), bytes.size()}) {
+        SCOPED_TRACE(cut);
+        XmlPrunedReader reader(pruning);
+        if (reader.read(QByteArrayView(bytes).first(cut), false))
+            reader.read(QByteArrayView(bytes).sliced(cut), true);
+        ASSERT_TRUE(reader.document()) << reader.error().reason.toStdString();
+        EXPECT_EQ(reader.document().documentElement().xml(), expected);
+    }
+    for (const qint64 most : {kept, kept - 1}) {
+        SCOPED_TRACE(most);
+        XmlParseError error;
+        const XmlDocument tree = ParseXmlPruned(bytes, XmlPruning{pruning.keep, most}, &error);
+        EXPECT_EQ(bool(tree), most == kept);
+        EXPECT_EQ(error.reason, most == kept ? QString() : XmlTooManyNodesText(most));
+    }
+}
+
+// A tree loaded with a bound of start tags and attributes: one of as many loads, one of more is refused before it is
+// built, naming the line of the first past the bound; what is no start tag nor attribute (an end tag, a comment, a
+// CDATA section, a processing instruction, the document type, an equals sign in a value or a text) does not count.
+TEST(XmlStream, TreeOfMoreStartTagsAndAttributesThanItsBoundIsRefused)
+{
+    const QByteArray head = "<?xml version=\"1.0\"?>\n<!DOCTYPE r [<!ELEMENT r ANY>]>\n<!-- <a b=\"c\"> -->\n";
+    const QByteArray body = "<r x=\"a=b\"><?pi <a=1>?>\n<![CDATA[<a b=1>]]>=\n<e/><e y='1' z=\"2\"></e></r>";
+    // r, x, e, e, y, z.
+    constexpr qint64 nodes = 6;
+    for (const qint64 most : {qint64(-1), nodes, nodes - 1}) {
+        SCOPED_TRACE(most);
+        XmlParseError error;
+        const XmlDocument tree = XmlDocument::parse(head + body, &error, QString(), most);
+        EXPECT_EQ(bool(tree), most != nodes - 1);
+        if (!tree) {
+            EXPECT_EQ(error.reason, XmlTooManyNodesText(most));
+            EXPECT_EQ(error.line, 6);
+        }
+    }
+    QTemporaryDir dir;
+    const QString file = dir.path() + QStringLiteral("/many.xml");
+    testsupport::writeFile(file, "<r>" + QByteArray("<a/>").repeated(XmlDocument::kMostKeptNodes) + "</r>");
+    EXPECT_FALSE(XmlDocument::load(file, nullptr, XmlDocument::kMaxFileBytes, XmlDocument::kMostKeptNodes));
+    EXPECT_TRUE(XmlDocument::load(file, nullptr, XmlDocument::kMaxFileBytes, XmlDocument::kMostKeptNodes + 1));
 }
 
 } // namespace

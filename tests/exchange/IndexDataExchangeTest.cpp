@@ -73,5 +73,21 @@ TEST_F(IndexExchange, ForeignWorksDefinitionIsRefused)
     EXPECT_FALSE(QFileInfo::exists(IndexDataExchangePath(editor.dataFolder)));
 }
 
+// What the editor leaves is kept by the album and written back whole: index data of more elements than index data
+// holds (many small ones) is not read; the album keeps what it had, and the user is told why, the file named.
+TEST_F(IndexExchange, IndexDataOfTooManyElementsIsNotReadBack)
+{
+    editor.run = [this](const platform::OutsideLaunch&) {
+        testsupport::writeFile(IndexDataExchangePath(editor.dataFolder),
+                               "<Index>" + QByteArray("<a/>").repeated(XmlDocument::kMostKeptNodes) + "</Index>");
+    };
+    EXPECT_EQ(EditIndexData(album, editor), IndexDataEdit::Kept);
+    EXPECT_EQ(GetKomokuValue(album.indexData(), QStringLiteral("工事名称")), QStringLiteral("橋梁"));
+    ASSERT_EQ(seam.texts().size(), 2) << seam.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(seam.texts().at(0).contains(XmlTooManyNodesText(XmlDocument::kMostKeptNodes)));
+    EXPECT_TRUE(seam.texts().at(0).contains(IndexDataExchangePath(editor.dataFolder)));
+    EXPECT_EQ(seam.texts().at(1), QStringLiteral("管理情報を読み込めませんでした。編集前の管理情報をそのまま使います。"));
+}
+
 } // namespace exchange_IndexDataExchangeTest
 using namespace exchange_IndexDataExchangeTest;

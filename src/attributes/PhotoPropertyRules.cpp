@@ -1,10 +1,16 @@
 #include "attributes/PhotoPropertyRules.h"
 
+#include "common/PictureFileCheck.h"
 #include "common/Rounding.h"
 #include "common/StringFunctions.h"
 #include "platform/TextCodec.h"
 
+#include <QFile>
+
+#include <cerrno>
 #include <cmath>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace PhotoProperty {
 
@@ -87,6 +93,83 @@ QString PathTooLongMessage(const QString& path)
 {
     return path + QStringLiteral("\n\nパスが255バイトを超えています。\nフォルダ名・ファイル名を短くするか、フォルダを省略するなど、\n"
                                  "パスを短くしてください。\n\nファイルの登録を中断します。");
+}
+
+namespace {
+
+// The picture type of content by its first bytes, or of a file name by its extension: "" when neither tells one.
+QString contentType(const QByteArray& head)
+{
+    if (IsJpegContent(head))
+        return QStringLiteral("jpeg");
+    if (head.startsWith("\x89PNG"))
+        return QStringLiteral("png");
+    if (head.startsWith("BM"))
+        return QStringLiteral("bmp");
+    if (head.startsWith(QByteArray("II*\0", 4)) || head.startsWith(QByteArray("MM\0*", 4)))
+        return QStringLiteral("tiff");
+    if (head.startsWith("GIF8"))
+        return QStringLiteral("gif");
+    if (head.startsWith("RIFF") && head.mid(8, 4) == "WEBP")
+        return QStringLiteral("webp");
+    return QString();
+}
+
+QString nameType(const QString& fileName)
+{
+    const QString ext = GetFileExtension(fileName).toLower();
+    if (ext == QLatin1String("jpg") || ext == QLatin1String("jpeg") || ext == QLatin1String("jpe"))
+        return QStringLiteral("jpeg");
+    if (ext == QLatin1String("tif") || ext == QLatin1String("tiff"))
+        return QStringLiteral("tiff");
+    for (const char* own : {"png", "bmp", "gif", "webp"})
+        if (ext == QLatin1String(own))
+            return ext;
+    return QString();
+}
+
+} // namespace
+
+QString ReplacementTypeText(const QString& photoFileName)
+{
+    return QStringLiteral("ファイルの内容が写真ファイルの形式（%1）と異なります。")
+        .arg(GetFileExtension(photoFileName).toUpper());
+}
+
+QString ReadReplacementPhoto(int fd, const QString& source, const QString& photoFileName, QByteArray& bytes)
+{
+    bytes.clear();
+    const ReadFaultAt fault = ReadFaultOf(source);
+    char head[12] = {};
+    const qint64 headRead = ReadOn(fd, head, sizeof head, fault);
+    if (headRead < 0)
+        return ReadFailureReason(errno);
+    if (::lseek(fd, 0, SEEK_SET) != 0)
+        return ReadFailureReason(errno);
+    const QByteArray first(head, qsizetype(headRead));
+    if (contentType(first) != nameType(photoFileName))
+        return ReplacementTypeText(photoFileName);
+    if (IsJpegContent(first)) {
+        // Read once: walked, its scan decoded and kept as the bytes pass.
+        JpegStructure jpeg;
+        bool scanSound = true;
+        const int error = DecodeJpegFile(
+            fd, jpeg, scanSound,
+            [&bytes](const char* data, qsizetype size) {
+                bytes.append(data, size);
+                return 0;
+            },
+            fault);
+        if (error != 0)
+            return ReadFailureReason(error);
+        return jpeg.whole() && scanSound ? QString() : kDamagedPictureText;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        return ReadFailureReason(errno);
+    if (const int error = ReadWholeFile(fd, qint64(st.st_size), bytes, fault))
+        return ReadFailureReason(error);
+    return PictureDataProblem(bytes, photoFileName);
 }
 
 } // namespace PhotoProperty

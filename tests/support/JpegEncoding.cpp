@@ -34,6 +34,11 @@ QByteArray encodeJpeg(QSize size, const std::function<void(int y, unsigned char*
     jpeg_set_quality(&info, how.quality, TRUE);
     info.restart_in_rows = how.restartRows;
     info.arith_code = how.arithmetic ? TRUE : FALSE;
+    if (how.fullChroma)
+        for (int c = 0; c < info.num_components; ++c)
+            info.comp_info[c].h_samp_factor = info.comp_info[c].v_samp_factor = 1;
+    if (how.progressive)
+        jpeg_simple_progression(&info);
     jpeg_start_compress(&info, TRUE);
     std::vector<JSAMPLE> line(size_t(size.width()) * 3);
     while (info.next_scanline < info.image_height) {

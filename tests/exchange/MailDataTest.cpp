@@ -18,13 +18,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QScopeGuard>
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
-#include <cstring>
-#include <sys/mount.h>
 #include <unistd.h>
 
 namespace exchange_MailDataTest {
@@ -236,12 +232,10 @@ TEST_F(MailFile, UnwritableFolderFails)
 // system's English text, and nothing is left there.
 TEST_F(MailFile, ATemporaryFolderWithoutRoomIsNamed)
 {
-    const QString medium = state.dir() + QStringLiteral("/一時");
-    QDir().mkpath(medium);
-    if (::mount("tmpfs", QFile::encodeName(medium).constData(), "tmpfs", MS_NOSUID | MS_NODEV, "size=64k,nr_inodes=1")
-        != 0)
-        GTEST_SKIP() << "a small file system cannot be mounted: " << std::strerror(errno);
-    const auto unmount = qScopeGuard([&] { ::umount2(QFile::encodeName(medium).constData(), MNT_DETACH); });
+    const testsupport::FolderWithoutRoom full(state.dir() + QStringLiteral("/一時"));
+    if (!full.refused().empty())
+        GTEST_SKIP() << full.refused();
+    const QString& medium = full.folder();
     const QString expected = medium + QStringLiteral(" : ") + platform::kTemporaryFolderFullText;
     MailDataFile file;
     EXPECT_FALSE(file.create(QByteArray("x"), medium));

@@ -28,22 +28,30 @@ QByteArray encodeJpeg(QSize size, const std::function<void(int y, unsigned char*
     jpeg_mem_dest(&info, &out, &outSize);
     info.image_width = JDIMENSION(size.width());
     info.image_height = JDIMENSION(size.height());
-    info.input_components = 3;
-    info.in_color_space = JCS_RGB;
+    info.input_components = how.cmyk ? 4 : 3;
+    info.in_color_space = how.cmyk ? JCS_CMYK : JCS_RGB;
     jpeg_set_defaults(&info);
     jpeg_set_quality(&info, how.quality, TRUE);
     info.restart_in_rows = how.restartRows;
     info.arith_code = how.arithmetic ? TRUE : FALSE;
     if (how.fullChroma)
-        for (int c = 0; c < info.num_components; ++c)
-            info.comp_info[c].h_samp_factor = info.comp_info[c].v_samp_factor = 1;
+        for (int i = 0; i < info.num_components; ++i)
+            info.comp_info[i].h_samp_factor = info.comp_info[i].v_samp_factor = 1;
     if (how.progressive)
         jpeg_simple_progression(&info);
     jpeg_start_compress(&info, TRUE);
     std::vector<JSAMPLE> line(size_t(size.width()) * 3);
+    std::vector<JSAMPLE> inks(how.cmyk ? size_t(size.width()) * 4 : 0);
     while (info.next_scanline < info.image_height) {
         row(int(info.next_scanline), line.data());
         JSAMPLE* rows[] = {line.data()};
+        if (how.cmyk) {
+            for (int x = 0; x < size.width(); ++x) {
+                std::memcpy(&inks[size_t(x) * 4], &line[size_t(x) * 3], 3);
+                inks[size_t(x) * 4 + 3] = 255;
+            }
+            rows[0] = inks.data();
+        }
         jpeg_write_scanlines(&info, rows, 1);
     }
     jpeg_finish_compress(&info);

@@ -1,6 +1,6 @@
 #pragma once
 // JPEGs written by libjpeg itself, for what Qt's writer does not make: restart markers in the scan (as most cameras
-// write them), arithmetic coding, progressive scans and full chroma (4:4:4).
+// write them) and arithmetic coding.
 #include <QByteArray>
 #include <QImage>
 #include <QSize>
@@ -14,13 +14,15 @@ struct JpegEncoding {
     // A restart marker after every this many rows of blocks (0: none).
     int restartRows = 0;
     bool arithmetic = false;
-    // Progressive scans (libjpeg's usual script) in place of one sequential scan.
     bool progressive = false;
-    // The chroma at full resolution (4:4:4) in place of halved both ways.
+    // Every component at full resolution (4:4:4), not the chroma halved both ways.
     bool fullChroma = false;
+    // Four components, CMYK stored inverted as Adobe's programs write it (the row's R, G, B taken as the inks' absence,
+    // no black ink).
+    bool cmyk = false;
 };
 
-// `image` as a JPEG in YCbCr (the chroma halved both ways unless `how` keeps it whole), encoded as `how` says.
+// `image` as a JPEG in YCbCr with the chroma halved both ways (unless `how` says otherwise), encoded as `how` says.
 QByteArray encodeJpeg(const QImage& image, const JpegEncoding& how);
 // The same for a picture of `size` made row by row (`row` fills the row `y`, three bytes R, G, B a pixel), so that a
 // large one is never held whole.

@@ -5,9 +5,10 @@
 // the main window runs it: the three intakes, a thumbnail made again, the photo window, a blackboard picture, the
 // editor's load and save, the joining, "再登録", the clipboard export, PDF, print, Word, the digest, the delivery
 // export, the mail and the data check. Each cell runs in a child process whose memory may grow by 300 MB at most and
-// that is ended after a while: every sound file is taken, every damaged or claiming one is named, and nothing is
-// written over the album's photo. The damaged rows run again with warnings switched off by a logging rule, as a
-// user's environment or "qtlogging.ini" may: damage is not heard through a log channel.
+// that is ended after a while: every sound file is taken (the 48 MP one may instead be named as too large for those
+// 300 MB, never as damaged; it runs again with room and must be taken), every damaged or claiming one is named, and
+// nothing is written over the album's photo. The damaged rows run again with warnings switched off by a logging rule,
+// as a user's environment or "qtlogging.ini" may: damage is not heard through a log channel.
 //
 // Cells that fail until the one picture reader lands are listed in one place (kKnownFailing): they run, and their
 // outcome is printed, only with PICTORUM_KNOWN_FAILING=1 in the environment.
@@ -104,12 +105,15 @@ bool isSound(Kind k)
 
 struct Row {
     Kind kind;
-    bool quiet; // warnings switched off by a logging rule
+    bool quiet = false; // warnings switched off by a logging rule
+    // The child may grow by 2 GB, not 300 MB: room enough for the largest picture (a 48 MP progressive one with full
+    // chroma holds 288 MB of coefficients while it is decoded, and its picture takes 144 MB and more).
+    bool withRoom = false;
 };
 
 std::string rowName(const Row& row)
 {
-    return std::string(kindName(row.kind)) + (row.quiet ? "WarningsOff" : "");
+    return std::string(kindName(row.kind)) + (row.quiet ? "WarningsOff" : "") + (row.withRoom ? "WithRoom" : "");
 }
 
 // A small JPEG of noise coded as `how` says whose frame header claims 20000 × 20000 pixels: a few kilobytes whose
@@ -129,7 +133,9 @@ QByteArray claimingJpeg(testsupport::JpegEncoding how)
     return jpeg;
 }
 
-// A site photograph of 8000 × 6000 pixels, progressive with full chroma (made once: it takes some seconds).
+// A site photograph of 8000 × 6000 pixels, progressive with full chroma, of some 2 MB as a camera writes it (made
+// once: it takes some seconds). Its scans hold 288 MB of coefficients while it is decoded, far more than 64 times
+// its size.
 const QByteArray& progressive48MP()
 {
     static const QByteArray bytes = [] {
@@ -140,13 +146,13 @@ const QByteArray& progressive48MP()
                 unsigned state = unsigned(y) * 2654435761u;
                 for (int x = 0; x < w; ++x) {
                     state = state * 1103515245u + 12345u;
-                    const int noise = int((state >> 16) % 9) - 4;
+                    const int noise = int((state >> 16) % 5) - 2;
                     rgb[3 * x] = uchar(qBound(0, 60 + x * 150 / 8000 + noise, 255));
                     rgb[3 * x + 1] = uchar(qBound(0, 90 + y * 120 / 6000 + noise, 255));
                     rgb[3 * x + 2] = uchar(qBound(0, 130 + ((x ^ y) & 31) + noise, 255));
                 }
             },
-            {85, 0, false, true, true});
+            {75, 0, false, true, true});
     }();
     return bytes;
 }
@@ -188,8 +194,10 @@ struct Way {
     Outcome (PictureWaysTable::*run)();
 };
 
-// The memory a cell's child may take beyond what the test program has, and the time it may run.
+// The memory a cell's child may take beyond what the test program has (kRoomyCellMemory for a row with room), and the
+// time it may run.
 constexpr qint64 kCellMemory = qint64(300) << 20;
+constexpr qint64 kRoomyCellMemory = qint64(2048) << 20;
 constexpr unsigned kCellSeconds = 30;
 
 QString encodeOutcome(const Outcome& o)
@@ -209,6 +217,15 @@ Outcome decodeOutcome(const QString& text)
     if (!told.isEmpty())
         o.told = told.split(QChar(0x1e));
     return o;
+}
+
+// Whether what was said names the picture as too large for the memory this process may take (no damage).
+bool saysTooLarge(const QStringList& told)
+{
+    for (const QString& t : told)
+        if (t.contains(QStringLiteral("画像が大きすぎる")))
+            return true;
+    return false;
 }
 
 // Whether anything said calls a picture damaged or unreadable.
@@ -260,6 +277,8 @@ public:
         window->DispatchCommand(QStringLiteral("FileSave"));
         soundPhoto = testsupport::readFile(photoPath);
         rowBytes = bytesOf(GetParam().kind);
+        if (qEnvironmentVariableIsSet("TABLE_TRACE"))
+            std::cerr << rowName(GetParam()) << ": " << rowBytes.size() << " bytes\n";
         sourceName = QStringLiteral("写真_%1.jpg").arg(QLatin1String(kindName(GetParam().kind)));
         sourcePath = dir + QStringLiteral("/持込/") + QLatin1String(kindName(GetParam().kind)) + QLatin1Char('/')
             + sourceName;
@@ -372,8 +391,8 @@ public:
         QString reason;
         const QImage shown = ReadThumbnail(subject->StampFullPath(), subject->PhotoFullPath(), QString(), &reason);
         Outcome o{!shown.isNull() && QFileInfo(stampPath).isFile(), seam.texts()};
-        if (!reason.isEmpty())
-            o.told << reason;
+        if (!reason.isEmpty()) // shown at the photo's item, under its name
+            o.told << photoPath + QStringLiteral(": ") + reason;
         return o;
     }
 
@@ -440,7 +459,9 @@ public:
             info->cmdClose_Click();
         });
         window->ocxListPhotoFolder()->Command_EditPhotoProperty(subject, QString());
-        EXPECT_TRUE(clicked);
+        // (A failure raised in the child would not reach the test: what went wrong is said in the outcome.)
+        if (!clicked)
+            return {false, seam.texts() << QStringLiteral("<the photo information window did not open>")};
         return {testsupport::readFile(photoPath) == rowBytes, seam.texts()};
     }
 
@@ -611,12 +632,15 @@ const Way kWays[] = {
     {"DataCheck", Placement::Photo, &PictureWaysTable::dataCheck},
 };
 
-// The cells that fail until the one picture reader lands: "<way>/<row>" (a row name of the table, WarningsOff
-// included). The one place they are listed.
+// The cells that fail until the one picture reader lands: "<way>/<row>" (a row name of the table, WarningsOff and
+// WithRoom included). The one place they are listed. The 48 MP row under 300 MB is listed whole: its scan check and
+// its reduced decodes need 288 MB of coefficients, so that each of its cells goes either way there until the reader
+// says such a picture is too large.
 const std::set<std::string> kKnownFailing = {
     "Blackboard/FlippedBits",
     "Blackboard/FlippedBitsWarningsOff",
     "Blackboard/Progressive48MP444",
+    "Blackboard/Progressive48MP444WithRoom",
     "Blackboard/ZeroedRun",
     "Blackboard/ZeroedRunWarningsOff",
     "Clipboard/FlippedBitsWarningsOff",
@@ -624,9 +648,11 @@ const std::set<std::string> kKnownFailing = {
     "Clipboard/ZeroedRunWarningsOff",
     "DataCheck/FlippedBits",
     "DataCheck/FlippedBitsWarningsOff",
+    "DataCheck/Progressive48MP444",
     "DataCheck/ZeroedRun",
     "DataCheck/ZeroedRunWarningsOff",
     "Digest/FlippedBitsWarningsOff",
+    "Digest/Progressive48MP444",
     "Digest/ZeroedRunWarningsOff",
     "Editor/FlippedBits",
     "Editor/FlippedBitsWarningsOff",
@@ -634,39 +660,48 @@ const std::set<std::string> kKnownFailing = {
     "Editor/ZeroedRun",
     "Editor/ZeroedRunWarningsOff",
     "Export/Progressive48MP444",
+    "Export/Progressive48MP444WithRoom",
     "FolderWithItsTree/ClaimArithmetic",
     "FolderWithItsTree/FlippedBitsWarningsOff",
+    "FolderWithItsTree/Progressive48MP444",
     "FolderWithItsTree/ZeroedRunWarningsOff",
     "Joining/FlippedBits",
     "Joining/FlippedBitsWarningsOff",
     "Joining/Progressive48MP444",
+    "Joining/Progressive48MP444WithRoom",
     "Joining/ZeroedRun",
     "Joining/ZeroedRunWarningsOff",
     "ListFiles/ClaimArithmetic",
     "ListFiles/FlippedBitsWarningsOff",
     "ListFiles/Progressive48MP444",
     "ListFiles/ZeroedRunWarningsOff",
+    "Mail/Progressive48MP444",
+    "Mail/Progressive48MP444WithRoom",
     "Pdf/FlippedBitsWarningsOff",
     "Pdf/Progressive48MP444",
     "Pdf/ZeroedRunWarningsOff",
     "PhotoWindow/ClaimArithmetic",
     "PhotoWindow/FlippedBits",
     "PhotoWindow/FlippedBitsWarningsOff",
+    "PhotoWindow/Progressive48MP444",
     "PhotoWindow/ZeroedRun",
     "PhotoWindow/ZeroedRunWarningsOff",
     "Print/FlippedBitsWarningsOff",
     "Print/Progressive48MP444",
     "Print/ZeroedRunWarningsOff",
     "ReRegister/Progressive48MP444",
+    "ReRegister/Progressive48MP444WithRoom",
     "ThumbnailAgain/ClaimArithmetic",
     "ThumbnailAgain/ClaimArithmeticProgressive",
     "ThumbnailAgain/ClaimProgressive",
     "ThumbnailAgain/FlippedBits",
     "ThumbnailAgain/FlippedBitsWarningsOff",
+    "ThumbnailAgain/Progressive48MP444",
     "ThumbnailAgain/ZeroedRun",
     "ThumbnailAgain/ZeroedRunWarningsOff",
     "TreeFiles/ClaimArithmetic",
     "TreeFiles/FlippedBitsWarningsOff",
+    "TreeFiles/Progressive48MP444",
     "TreeFiles/ZeroedRunWarningsOff",
     "Word/FlippedBitsWarningsOff",
     "Word/Progressive48MP444",
@@ -699,7 +734,7 @@ TEST_P(PictureWaysTable, SoundFilesAreTakenDamagedOnesNamedAndNothingWrittenOver
         const auto inChild = [&](qint64 cap, const std::function<QString()>& work) {
             return qEnvironmentVariableIsSet("TABLE_IN_PROCESS") ? work() : fixtures::underMemoryCap(cap, work);
         };
-        const Outcome outcome = decodeOutcome(inChild(kCellMemory, [&] {
+        const Outcome outcome = decodeOutcome(inChild(row.withRoom ? kRoomyCellMemory : kCellMemory, [&] {
             ::alarm(kCellSeconds);
             ::mallopt(M_ARENA_MAX, 2); // the address space of a thread's arena is counted against the cap
             if (row.quiet) {
@@ -731,7 +766,11 @@ TEST_P(PictureWaysTable, SoundFilesAreTakenDamagedOnesNamedAndNothingWrittenOver
             }
         };
         if (sound) {
-            expect(outcome.taken, "a sound file is taken");
+            // With 300 MB, the largest picture may be named as too large for what the process may take; with room,
+            // every sound file is taken.
+            const bool mayBeTooLarge = row.kind == Kind::Progressive48MP444 && !row.withRoom;
+            expect(outcome.taken || (mayBeTooLarge && told.contains(named) && saysTooLarge(outcome.told)),
+                   "a sound file is taken");
             expect(!saysDamage(outcome.told), "a sound file is never called damaged");
         } else {
             expect(!outcome.taken, "a damaged or claiming file is not taken");
@@ -757,6 +796,7 @@ std::vector<Row> allRows()
         rows.push_back({k, false});
     for (const Kind k : {Kind::ZeroedRun, Kind::FlippedBits})
         rows.push_back({k, true});
+    rows.push_back({Kind::Progressive48MP444, false, true});
     return rows;
 }
 

@@ -2,13 +2,14 @@
 // (baseline with restart markers, progressive, arithmetic-coded, a progressive one of 48 megapixels with full
 // chroma), ones damaged inside their scan (a zeroed run, changed bits of an arithmetic-coded scan) and tiny ones whose
 // frame claims 20000 × 20000 pixels (progressive, arithmetic baseline, arithmetic progressive) - met by each way as
-// the main window runs it: the three intakes, a thumbnail made again, the photo window, a blackboard picture, the
-// editor's load and save, the joining, "再登録", the clipboard export, PDF, print, Word, the digest, the delivery
-// export, the mail and the data check. Each cell runs in a child process whose memory may grow by 300 MB at most and
-// that is ended after a while: every sound file is taken (the 48 MP one may instead be named as too large for those
-// 300 MB, never as damaged; it runs again with room and must be taken), every damaged or claiming one is named, and
-// nothing is written over the album's photo. The damaged rows run again with warnings switched off by a logging rule,
-// as a user's environment or "qtlogging.ini" may: damage is not heard through a log channel.
+// the main window runs it: the intakes (the tree's files, the photo list's, the unsorted box's, a folder with its
+// tree), a thumbnail made again, the photo window, a blackboard picture, the editor's load and save, the joining,
+// "再登録", the clipboard export, PDF, print, Word, the digest, the delivery export, the mail and the data check.
+// Each cell runs in a child process whose memory may grow by 300 MB at most and that is ended after a while: every
+// sound file is taken (the 48 MP one may instead be named as too large for those 300 MB, never as damaged; it runs
+// again with room and must be taken), every damaged or claiming one is named, and nothing is written over the
+// album's photo. The damaged rows run again with warnings switched off by a logging rule, as a user's environment or
+// "qtlogging.ini" may: damage is not heard through a log channel.
 //
 // Cells that fail until the one picture reader lands are listed in one place (kKnownFailing): they run, and their
 // outcome is printed, only with PICTORUM_KNOWN_FAILING=1 in the environment.
@@ -38,6 +39,7 @@
 #include "mainwindow/SortPhotoFolderCtl.h"
 #include "photolist/ListPhotoFolderCtl.h"
 #include "photolist/PhotoListManager.h"
+#include "photolist/TempPhotoFolderCtl.h"
 #include "photolist/ThumbnailCache.h"
 #include "printing/AlbumPrintSettingUI.h"
 #include "printing/DigestPrintUI.h"
@@ -370,6 +372,15 @@ public:
         return {photoRows() == before + 1, seam.texts()};
     }
 
+    // The unsorted box's "写真の取込み".
+    Outcome unsortedBoxFiles()
+    {
+        const int before = photoRows();
+        seam.answerOpen({sourcePath});
+        window->ocxTempPhotoFolder()->Command_EditPhotoInportFile();
+        return {photoRows() == before + 1, seam.texts()};
+    }
+
     // "選択フォルダごと取込み" of the folder the file lies in, into the unsorted box.
     Outcome folderWithItsTree()
     {
@@ -615,6 +626,7 @@ public:
 const Way kWays[] = {
     {"TreeFiles", Placement::Outside, &PictureWaysTable::treeFiles},
     {"ListFiles", Placement::Outside, &PictureWaysTable::listFiles},
+    {"UnsortedBoxFiles", Placement::Outside, &PictureWaysTable::unsortedBoxFiles},
     {"FolderWithItsTree", Placement::Outside, &PictureWaysTable::folderWithItsTree},
     {"ThumbnailAgain", Placement::Photo, &PictureWaysTable::thumbnailAgain},
     {"PhotoWindow", Placement::Photo, &PictureWaysTable::photoWindow},
@@ -703,6 +715,10 @@ const std::set<std::string> kKnownFailing = {
     "TreeFiles/FlippedBitsWarningsOff",
     "TreeFiles/Progressive48MP444",
     "TreeFiles/ZeroedRunWarningsOff",
+    "UnsortedBoxFiles/ClaimArithmetic",
+    "UnsortedBoxFiles/FlippedBitsWarningsOff",
+    "UnsortedBoxFiles/Progressive48MP444",
+    "UnsortedBoxFiles/ZeroedRunWarningsOff",
     "Word/FlippedBitsWarningsOff",
     "Word/Progressive48MP444",
     "Word/ZeroedRunWarningsOff",

@@ -114,6 +114,7 @@ struct SiteAlbumShape {
     int topFolders = 1;
     int subFolders = 0;
     int drawingEvery = 0; // 0: no drawings
+    bool unsortedBox = false; // every photo in the unsorted box (the folders made all the same, empty)
 };
 
 // What a site album holds in an attribute: file names and titles differ from photo to photo, flags, work types,
@@ -198,7 +199,9 @@ inline void fillSiteAlbum(SqlDatabase& db, const PropertyList& attributes, const
     for (int n = 1; n <= shape.photos; ++n) {
         const QString fileName = QStringLiteral("P%1.JPG").arg(n, 7, 10, QLatin1Char('0'));
         const int leaf = n % leaves.size();
-        QVariantList values = {n, leaves.at(leaf), -1, -1, n / leaves.size() + 1, 0, fileName, 0, 0};
+        QVariantList values = shape.unsortedBox
+            ? QVariantList{n, 1, -1, -1, n, 0, fileName, 0, 0}
+            : QVariantList{n, leaves.at(leaf), -1, -1, n / leaves.size() + 1, 0, fileName, 0, 0};
         for (int k = 1; k <= columnCount; ++k)
             values << siteValue(columnKeys.at(k), n, leaf, fileName, shape.subFolders);
         db.execute(photoSql, values);

@@ -209,8 +209,8 @@ Timing decodeAlone(const QStringList& folders)
             for (int n; (n = next.fetch_add(1)) < paths.size();) {
                 const int fd = ::open(QFile::encodeName(paths.at(n)).constData(), O_RDONLY);
                 JpegStructure jpeg;
-                bool sound = true;
-                if (fd < 0 || DecodeJpegFile(fd, jpeg, sound) != 0 || !sound || !jpeg.whole())
+                ScanVerdict scan = ScanVerdict::Sound;
+                if (fd < 0 || DecodeJpegFile(fd, jpeg, scan) != 0 || scan != ScanVerdict::Sound || !jpeg.whole())
                     ++damaged;
                 if (fd >= 0)
                     ::close(fd);

@@ -50,6 +50,7 @@
 
 #include "album/Album.h"
 #include "album/Draft.h"
+#include "album/PhotoList.h"
 #include "album/AlbumDatabasePhotos.h"
 #include "album/AlbumSession.h"
 
@@ -1224,56 +1225,74 @@ void BM_ReceivedMailPhotos(benchmark::State& state)
 }
 BENCHMARK(BM_ReceivedMailPhotos)->Arg(5000)->Arg(50000)->Unit(benchmark::kSecond)->Iterations(1);
 
-// New drawing keys handed out one after another as an intake of photos with drawings does (the key asked, the drawing
-// given it and added to the album's drawings): 5,000 and 50,000 keys, the drawings made beforehand. Aim: 50,000
-// within 12 × the time of 5,000 (10 × is linear).
+// New drawing keys handed out one after another, in both orders the program uses: the key asked, the drawing given it
+// and added to the album's drawings (an intake of photos with drawings; second argument 0), and the drawing added first
+// and then given the next key (the attribute CSV import and a received mail's drawings; 1). 5,000 and 50,000 keys, the
+// drawings made beforehand. Aim: 50,000 within 12 × the time of 5,000 in each order (10 × is linear).
 //
 // The program runs for hours: its heap holds memory freed by earlier work, which the keys' strings and the list take.
 // The run before is freed only once the next one's drawings are made (BM_DrawingKeys), so that the allocator does not
 // hand the freed memory back to the system between runs and each run then fault every page in afresh, which on a
 // virtual machine costs more than the keys (BM_DrawingKeysFreshMemory keeps that: each run frees the one before first).
-void drawingKeys(benchmark::State& state, bool freshMemory)
+// BM_PhotoKeys does the same with the photo list's keys (a photo added, then given the next key).
+template <typename List, typename Item>
+void newKeys(benchmark::State& state, bool freshMemory)
 {
     const int count = int(state.range(0));
-    std::vector<DraftPtr> before;
-    std::unique_ptr<DraftList> beforeList;
+    const bool addFirst = state.range(1) != 0;
+    std::vector<std::shared_ptr<Item>> before;
+    std::unique_ptr<List> beforeList;
+    double cpu = 0;
     for (auto _ : state) {
-        // The drawings are made before the clock runs: what is timed is the keys handed out and the list they join.
+        // The items are made before the clock runs: what is timed is the keys handed out and the list they join.
         state.PauseTiming();
         if (freshMemory) {
             beforeList.reset();
             before.clear();
         }
-        std::vector<DraftPtr> made(count);
-        for (DraftPtr& drawing : made)
-            drawing = std::make_shared<Draft>();
-        auto drafts = std::make_unique<DraftList>();
+        std::vector<std::shared_ptr<Item>> made(count);
+        for (auto& item : made)
+            item = std::make_shared<Item>();
+        auto list = std::make_unique<List>();
         beforeList.reset();
         before.clear();
+        const double cpuBefore = bench::cpuMs();
         state.ResumeTiming();
-        for (const DraftPtr& drawing : made) {
-            drawing->setKey(drafts->GetNewKey());
-            drafts->Add(drawing);
+        for (const auto& item : made) {
+            if (addFirst) {
+                list->Add(item);
+                item->setKey(list->GetNewKey());
+            } else {
+                item->setKey(list->GetNewKey());
+                list->Add(item);
+            }
         }
-        benchmark::DoNotOptimize(drafts->count());
+        benchmark::DoNotOptimize(list->count());
         state.PauseTiming();
-        beforeList = std::move(drafts);
+        cpu += bench::cpuMs() - cpuBefore;
+        beforeList = std::move(list);
         before = std::move(made);
         state.ResumeTiming();
     }
     state.counters["keys_per_s"] = benchmark::Counter(double(count), benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["cpu_ms"] = cpu / double(state.iterations());
     state.counters["load1"] = bench::loadAverage();
 }
 void BM_DrawingKeys(benchmark::State& state)
 {
-    drawingKeys(state, false);
+    newKeys<DraftList, Draft>(state, false);
 }
 void BM_DrawingKeysFreshMemory(benchmark::State& state)
 {
-    drawingKeys(state, true);
+    newKeys<DraftList, Draft>(state, true);
 }
-BENCHMARK(BM_DrawingKeys)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DrawingKeysFreshMemory)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond);
+void BM_PhotoKeys(benchmark::State& state)
+{
+    newKeys<PhotoList, Photo>(state, false);
+}
+BENCHMARK(BM_DrawingKeys)->ArgsProduct({{5000, 50000}, {0, 1}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawingKeysFreshMemory)->ArgsProduct({{5000, 50000}, {0, 1}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PhotoKeys)->ArgsProduct({{5000, 50000}, {0, 1}})->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {

@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # Runs the replacement tests (what every copy, backup, receive and export leaves behind, killed or not) with their
-# folders on an exFAT medium mounted through FUSE, as a USB stick is: no exchange of two folders, and open files that
-# are removed kept as hidden entries. Needs root, a loop device and the Debian packages exfat-fuse and exfatprogs;
-# not part of CI. Usage: tools/test-on-exfat.sh [build folder] [gtest filter]
+# folders on an exFAT medium mounted through FUSE, as a USB stick is: no exchange of two folders, open files that
+# are removed kept as hidden entries, and folders numbered anew when the system forgets them. Needs root, a loop
+# device and the Debian packages exfat-fuse and exfatprogs; not part of CI. Usage: tools/test-on-exfat.sh [build folder] [gtest filter]
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${1:-$root/build}"
 # (The received mail's failure is made of a FIFO, which exFAT cannot hold.)
-filter="${2:-*Replacements*:*KilledCopies*:-*received_mail_over_a_folder_of_its_uid_failure*}"
+filter="${2:-*Replacements*:*KilledCopies*:*HeldAlbums.Every*:-*received_mail_over_a_folder_of_its_uid_failure*}"
 work="$(mktemp -d)"
 truncate -s 256M "$work/medium.img"
 mkfs.exfat -q "$work/medium.img" >/dev/null 2>&1 || mkfs.exfat "$work/medium.img" >/dev/null
@@ -22,7 +22,10 @@ trap cleanup EXIT
 mount.exfat-fuse "$loop" "$work/mnt"
 mkdir "$work/mnt/tmp"
 status=0
-TMPDIR="$work/mnt/tmp" QT_QPA_PLATFORM=offscreen "$build/tests/test_exchange" --gtest_filter="$filter" || status=$?
+# A medium mounted again numbers its folders and files anew: the rows that mount it again make the system forget the
+# numbers it handed out (the exFAT driver hands out new ones at the next look).
+TMPDIR="$work/mnt/tmp" PICTORUM_TEST_FORGET_NUMBERS=1 QT_QPA_PLATFORM=offscreen "$build/tests/test_exchange" \
+    --gtest_filter="$filter" || status=$?
 # What the program left behind on the medium: no folder set aside or built, no hidden entry of a removed open file.
 left="$(find "$work/mnt/tmp" \( -name '*.old-*' -o -name '*.part-*' -o -name '.fuse_hidden*' \) -print)"
 if [ -n "$left" ]; then

@@ -1,16 +1,21 @@
-// Fuzz targets of the picture checks, one a picture type (the file's name gives the type), and of the print-job
-// file reader.
+// Fuzz targets of the picture checks and the one picture reader, one a picture type (the file's name gives the type),
+// and of the print-job file reader.
 #include "FuzzTarget.h"
 
 #include "common/PageDocument.h"
 #include "common/PictureFileCheck.h"
+#include "common/PictureReader.h"
 #include "common/ShownImage.h"
 #include "printing/PrintJobReader.h"
 
+#include <QFile>
+
 namespace {
 
-// The checks the outputs and the data check ask of an album's picture, on the file and on its bytes. The file's
-// path.
+// The checks the outputs and the data check ask of an album's picture, on the file and on its bytes, then every way
+// the one reader takes it in (an album's file, an outside file, its descriptor, its bytes): its header, its verdict
+// before the decode, then the decode at an eighth of its size, so that a picture the verdict lets through larger
+// than its file can hold is a large allocation here. The file's path.
 QString checkPicture(const QByteArray& bytes, const QString& name)
 {
     const QString file = fuzz::writeInput(bytes, QStringLiteral("現場.Files/Photo/") + name);
@@ -18,6 +23,21 @@ QString checkPicture(const QByteArray& bytes, const QString& name)
     PictureFileProblem(file, JpegWalk::ByEnds);
     PictureDataProblem(bytes, name);
     KeepsContent(file);
+    const auto eighth = [](const QSize& shown) { return shown / 8; };
+    {
+        PictureReader reader = PictureReader::ofAlbum(file);
+        reader.header();
+        reader.read(eighth);
+    }
+    PictureReader::ofOutsideFile(file).read(eighth);
+    PictureReader::ofBytes(bytes, name).read();
+    {
+        QFile opened(file);
+        if (opened.open(QIODevice::ReadOnly))
+            PictureReader::ofDescriptor(opened.handle(), name).header();
+    }
+    QString problem;
+    ReadOutputPicture(file, eighth, &problem);
     return file;
 }
 
@@ -26,11 +46,8 @@ QString checkPicture(const QByteArray& bytes, const QString& name)
 PICTORUM_FUZZ_TARGET(picture_jpeg)
 {
     const QString file = checkPicture(bytes, QStringLiteral("P0000001.JPG"));
-    // The outputs' read: the verdict asked before the decode, then the decode at an eighth of the picture's size,
-    // so that a picture the check lets through larger than its file can hold is a large allocation here.
-    QString problem;
-    ReadOutputPicture(
-        file, [](const QSize& shown) { return shown / 8; }, &problem);
+    // The export's and the mail's decode of the scan as the file passes.
+    PictureFileProblem(file, JpegWalk::Decoded);
 }
 PICTORUM_FUZZ_TARGET(picture_bmp) { checkPicture(bytes, QStringLiteral("P0000001.BMP")); }
 PICTORUM_FUZZ_TARGET(picture_png) { checkPicture(bytes, QStringLiteral("P0000001.PNG")); }

@@ -97,4 +97,7 @@ PICTORUM_FUZZ_TARGET(print_job_list)
     list.setBatchFileName(QStringLiteral("BatchList.xml"));
     list.Load();
     list.NewBatchKey();
+    // Read afresh as the batch print window and a registration read it, and a job added to it as it stands.
+    list.Reload();
+    list.Register(QStringLiteral("fuzz"), QStringLiteral("B9999999.BATCH"));
 }

@@ -6,7 +6,6 @@
 #include "common/AppState.h"
 #include "common/Branding.h"
 #include "common/Clock.h"
-#include "common/FaultPoints.h"
 #include "common/FileBatches.h"
 #include "common/FileFunctions.h"
 #include "common/MessageSeam.h"
@@ -14,6 +13,7 @@
 #include "common/ProgressSink.h"
 #include "common/StringFunctions.h"
 #include "common/XmlDocument.h"
+#include "platform/FaultPoints.h"
 #include "platform/OutsideFile.h"
 #include "platform/SaveFile.h"
 
@@ -285,22 +285,33 @@ QString placeGeneration(PartialCopyFolder& staging, const QString& backupFolder,
     return QString();
 }
 
-// The copy of the album's database into a generation: through the album's open connection when it holds the
-// database (the copy is read through it, so the album keeps its lock; held alone and at rest, the file's own bytes
-// are copied), else a copy of the file.
-bool copyDatabase(DbHandle* connection, const QString& database, const QString& target)
+// Why a copy does not take an album's database: another album's connection was given for it, or it could not be
+// opened as the album's database beneath its files folder.
+const QString kOtherConnectionText = QStringLiteral("開いているアルバムのデータベースではないため、コピーしません。");
+const QString kUnopenedDatabaseText = QStringLiteral("アルバムのデータベースとして開けないため、コピーしません。");
+
+// The copy of the album's database (into a generation, a copy of the album, a template): read through the album's
+// connection, always (AlbumConnectionForCopy) - the file the open found, whatever stands at its name since, and the
+// album keeps its lock (held alone and at rest, the file's own bytes are copied). Never a copy of the file by its
+// name: without such a connection nothing is copied, and `refused` (when given) names the database and why.
+bool copyDatabase(DbHandle* connection, const QString& database, const QString& target,
+                  CopySourceRefusal* refused = nullptr)
 {
     if (installedCopier())
         return installedCopier()(database, target);
-    if (connection && *connection && samePath((*connection)->path(), database)) {
-        try {
-            (*connection)->copyTo(target, AlbumDatabasePassword());
-            return true;
-        } catch (const DbError&) {
-            return false;
-        }
+    DbHandle through;
+    std::shared_ptr<const AlbumFiles> held;
+    if (!AlbumConnectionForCopy(connection, database, through, held)) {
+        if (refused)
+            *refused = {database, connection && *connection ? kOtherConnectionText : kUnopenedDatabaseText};
+        return false;
     }
-    return copyFile(database, target);
+    try {
+        through->copyTo(target, AlbumDatabasePassword());
+        return true;
+    } catch (const DbError&) {
+        return false;
+    }
 }
 
 // The "BackUp" folder of the files folder `filesFolder`, opened beneath its handle (the album's held one, else one
@@ -329,6 +340,25 @@ private:
 };
 
 } // namespace
+
+bool AlbumConnectionForCopy(DbHandle* given, const QString& databasePath, DbHandle& connection,
+                            std::shared_ptr<const AlbumFiles>& held)
+{
+    const QString database = NativePath(databasePath);
+    connection.reset();
+    if (given && *given) {
+        if (IsConnectionTo(**given, database))
+            connection = *given;
+        return bool(connection);
+    }
+    // Opened beneath the album's files handle: a link at the database's name that leads out of the files folder,
+    // or no regular file there, is refused, and the engine must find the very file found there.
+    if (!AlbumFiles::heldFor(database))
+        held = AlbumFiles::hold(QFileInfo(database).absolutePath());
+    if (!AlbumFiles::heldFor(database) || !ConnectDBShared(database, connection))
+        connection.reset();
+    return bool(connection);
+}
 
 bool IsGenerationName(const QString& name)
 {
@@ -588,15 +618,16 @@ CopyOutcome CopyAlbumFiles(const QString& source, const QString& target, const A
 
     // Read through the album's own connection, which keeps its lock all the while.
     showAction(window, QStringLiteral("データベースファイルをコピー中･･･"));
-    if (!copyDatabase(context.connection, sourceDatabase, staging.filePath(databaseName)))
-        return failedAt(CopyStep::DatabaseFile);
+    if (CopySourceRefusal refused;
+        !copyDatabase(context.connection, sourceDatabase, staging.filePath(databaseName), &refused))
+        return refusedSource(CopyStep::DatabaseFile, refused);
     showAction(window, QStringLiteral("アルバムファイルをコピー中･･･"));
     if (CopySourceRefusal refused; !copyFile(album, staging.heldFilePath(targetAlbum), &refused))
         return refusedSource(CopyStep::AlbumFile, refused);
     if (!FlushFileSystem(staging.path()))
         return failedAt(CopyStep::PutInPlace);
 
-    const CopyStep placed = stepOf(PutAlbumInPlace(staging, place, targetAlbum), CopyStep::AlbumFile);
+    const CopyStep placed = stepOf(PutAlbumInPlace(staging, place, targetAlbum, &replaced), CopyStep::AlbumFile);
     if (placed != CopyStep::Done)
         return failedAt(placed);
     SweepSetAsideFolders(place);
@@ -683,8 +714,9 @@ CopyOutcome MakeUserTemplateFiles(const QString& albumPath, const QString& templ
     showAction(window, QStringLiteral("データベースファイルをコピー中･･･"));
     const QString databaseCopy = staging.filePath(templateName + kAlbumDatabaseExtension);
     // Read through the album's own connection, which keeps its lock all the while.
-    if (!copyDatabase(context.connection, AlbumDatabasePath(album, context.generalAlbum), databaseCopy))
-        return failedAt(CopyStep::DatabaseFile);
+    if (CopySourceRefusal refused;
+        !copyDatabase(context.connection, AlbumDatabasePath(album, context.generalAlbum), databaseCopy, &refused))
+        return refusedSource(CopyStep::DatabaseFile, refused);
     if (!emptyTemplateRows(databaseCopy))
         return failedAt(CopyStep::EmptyRows);
 

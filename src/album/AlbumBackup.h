@@ -18,7 +18,9 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
+class AlbumFiles;
 class CopySink;
 
 // ---- Path and size helpers (never raise; "" or 0 on error) ---------------------------------------------------
@@ -89,11 +91,21 @@ int BackupGenerationsToKeep();
 // named when complete; temporaries a stopped backup left are removed first. Two backups within one second never
 // share a folder: the second gets the name followed by "_2" (then "_3" ...). Only when both copies succeeded are the
 // oldest generations deleted down to BackupGenerationsToKeep() (with BackupPruning::Prune); a failed generation is
-// removed again and the older ones stay. The album's `connection`, when it is open on this database, stays open and
-// keeps its lock: the database is copied through it. A "BackUp" that is a symbolic link is not written through.
+// removed again and the older ones stay. The database is copied through the album's `connection` to it, which stays
+// open and keeps its lock, never by its name (whatever stands at that name since the open does not count; see
+// AlbumConnectionForCopy): another album's connection fails the generation (CopyFailed). A "BackUp" that is a
+// symbolic link is not written through.
 // Returns a BackupResult; the caller shows "バックアップファイルの生成に失敗しました。" for anything but 1.
-qint32 AutoBackupAlbum(const QString& albumPath, const QString& extension, DbHandle* connection = nullptr,
+qint32 AutoBackupAlbum(const QString& albumPath, const QString& extension, DbHandle* connection,
                        BackupPruning pruning = BackupPruning::Prune);
+// The connection a copy of an album reads its database `databasePath` (in the album's files folder) through, in
+// `connection`: `given` when it was opened for that database (IsConnectionTo); with none given, the connection this
+// process holds to it, else one of its own opened beneath a handle of the album's files folder (held in `held` while
+// the copy lasts), so that what is read is the file at the database's name inside the files folder, never what a
+// link there leads out to. False when there is none: `given` is another database's, or the database cannot be
+// opened so.
+bool AlbumConnectionForCopy(DbHandle* given, const QString& databasePath, DbHandle& connection,
+                            std::shared_ptr<const AlbumFiles>& held);
 // Deletes the oldest generations of the album `albumPath` down to BackupGenerationsToKeep().
 void PruneBackupGenerations(const QString& albumPath);
 
@@ -153,7 +165,8 @@ constexpr qint32 TemplateMade = 16; // CreateUserTemplate: the template is compl
 
 // CopyAlbumFiles: copies the album `source` (the open album; files folder by its kind) to the album path `target`:
 // "Photo", "Stamp", "Draft", "Board", a general album's user templates, the database (read through the album's
-// connection) and the album file. The copy takes nothing a link leads to out of the album's files folder: such a
+// connection, never by its name: AlbumConnectionForCopy; without one the copy ends, naming the database) and the
+// album file. The copy takes nothing a link leads to out of the album's files folder: such a
 // file, or a sub-folder that is a link, ends the copy, named (CopyOutcome::refused). The files folder is built beside its place with the album file in it, flushed to the
 // disk once, and put in place with the album file when complete (PutAlbumInPlace: an existing one's "BackUp" folder
 // kept in the new one); then what stopped copies into that place set aside ("<files folder>.old-…") goes. What killed

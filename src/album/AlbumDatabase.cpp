@@ -222,12 +222,20 @@ bool ConnectDB(const QString& path, DbHandle& database, const QString& albumFile
     return false;
 }
 
+bool IsConnectionTo(const SqlDatabase& connection, const QString& databasePath)
+{
+    const QFileInfo held(connection.path());
+    const QFileInfo named(NativePath(databasePath));
+    return held.fileName() == named.fileName() && sameFile(held.absolutePath()) == sameFile(named.absolutePath());
+}
+
 bool ConnectDBShared(const QString& path, DbHandle& database)
 {
     database.reset();
-    // The album's own connection first: it reads the file the open found, whatever stands at its name since.
+    // The album's own connection first: it reads the file the open found, whatever stands at its name since (the name
+    // itself is compared, never what a link put there leads to).
     for (const auto& held : exclusiveConnections()) {
-        if (const DbHandle open = held.lock(); open && sameFile(open->path()) == sameFile(path)) {
+        if (const DbHandle open = held.lock(); open && IsConnectionTo(*open, path)) {
             database = open;
             return true;
         }

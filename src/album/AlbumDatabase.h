@@ -63,6 +63,10 @@ QString DatabaseRefusalText(const QString& databasePath, int number);
 // ConnectDBShared: opens another album database for reading without the exclusive lock. For a database this process
 // holds open exclusively (the open album's) it hands out that connection. False on any failure, without a message.
 bool ConnectDBShared(const QString& path, DbHandle& database);
+// Whether `connection` was opened for the database named `databasePath`: the same file name in the same folder (the
+// folder as the file system resolves it: a link above is the user's way to it). The name itself is never followed,
+// so that a link or another file put at it since the open does not make another database the connection's.
+bool IsConnectionTo(const SqlDatabase& connection, const QString& databasePath);
 
 // The in-use message for the album file `albumFilePath`.
 QString InUseMessage(const QString& albumFilePath);
@@ -83,6 +87,8 @@ public:
     bool take(const QString& albumFilePath, const QString& databasePath);
     // The album a take found held ("" when none).
     const QString& inUse() const { return m_inUse; }
+    // Lets go of every album held: the replacement stands (the albums' files may go now, none held open).
+    void release() { m_locks.clear(); }
 
 private:
     std::vector<std::unique_ptr<SqlFileLock>> m_locks;

@@ -5,10 +5,10 @@
 #include "album/AlbumFiles.h"
 #include "album/AlbumLoader.h"
 #include "common/DiagnosticLog.h"
-#include "common/FaultPoints.h"
 #include "common/MessageSeam.h"
 #include "common/XmlHelpers.h"
 #include "common/XmlStream.h"
+#include "platform/FaultPoints.h"
 
 #include <QDir>
 

@@ -8,6 +8,7 @@
 #include "common/MessageSeam.h"
 #include "common/ProgressSink.h"
 #include "common/ProgressState.h"
+#include "common/RunningWork.h"
 #include "platform/SaveFile.h"
 
 #include <QFileInfo>
@@ -70,6 +71,10 @@ BackupEnd runSplit(SplitBackupWriter& writer, ProgressSink* progress)
         state = &progress->begin();
     state->setOperation(QStringLiteral("アルバム　バックアップ中･･･"));
     writer.setProgress(state);
+    // The whole run, its end box included, is one operation for the ways out of the window: the question names it,
+    // Yes stops it at its next photo, and the way agreed to follows only once the run has ended.
+    RunningWork work(kSplitBackupWorkName);
+    work.follow(state);
     SplitBackupResult result;
     {
         const auto close = qScopeGuard([progress] {
@@ -181,6 +186,7 @@ BackupEnd SplitBackupToFolder(const BackupSource& source, const QString& folder,
     if (refuseWhenTooLarge(source.albumPath, target))
         return BackupEnd::Declined;
     SplitBackupWriter writer(source.albumPath, target, MediaTarget::Folders, SplitSizeOf(capacity));
+    writer.setConnection(source.openConnection);
     return runSplit(writer, progress);
 }
 
@@ -207,5 +213,6 @@ BackupEnd SplitBackupToMedia(const BackupSource& source, const QString& drive, d
         }
     }
     SplitBackupWriter writer(source.albumPath, target, MediaTarget::Removable, splitSize);
+    writer.setConnection(source.openConnection);
     return runSplit(writer, progress);
 }

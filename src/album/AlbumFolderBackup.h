@@ -42,6 +42,9 @@ bool IsAlbumOwnBackupFolder(const QString& albumPath, const QString& folder);
 // album, which the backup makes when it is missing. `preferred` as it is without an album.
 QString DefaultBackupFolder(const QString& albumPath, const QString& preferred);
 
+// The split backup as the ways out of the window name it while it runs ("「分割バックアップ」の途中です。").
+inline const QString kSplitBackupWorkName = QStringLiteral("分割バックアップ");
+
 // SplitBackupToFolder: refuses a folder whose volume has less room than the album's files folder; then writes the
 // media as "Media1", "Media2", ... of the folder, each of at most 0.89 × `capacity` bytes.
 BackupEnd SplitBackupToFolder(const BackupSource& source, const QString& folder, double capacity,

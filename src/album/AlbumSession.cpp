@@ -15,13 +15,13 @@
 #include "album/SqlEngine.h"
 #include "common/AppState.h"
 #include "common/Errors.h"
-#include "common/FaultPoints.h"
 #include "common/FileFunctions.h"
 #include "common/MessageSeam.h"
 #include "common/PictureFileCheck.h"
 #include "common/RunningWork.h"
 #include "common/StandardDefinition.h"
 #include "common/StringFunctions.h"
+#include "platform/FaultPoints.h"
 #include "platform/SaveFile.h"
 
 #include <QCoreApplication>
@@ -182,11 +182,11 @@ AlbumPersisterQma& AlbumSession::persister()
 // ---------------------------------------------------------------------------------------------------------------
 // Close
 
-AlbumSession::Result AlbumSession::close()
+AlbumSession::Result AlbumSession::close(bool agreed)
 {
     if (!isOpen())
         return Result::Done;
-    if (m_openMode != OpenMode::Reenter) {
+    if (m_openMode != OpenMode::Reenter && !agreed) {
         const QString name = QFileInfo(NativePath(m_albumFilePath)).fileName();
         if (MsgBox(CloseQuestionText(name), MB::YesNo | MB::Question, kCloseQuestionTitle) != MsgResult::Yes)
             return Result::Cancelled;
@@ -494,6 +494,13 @@ bool AlbumSession::RefuseIncompleteAlbum(const QString& albumFile, bool general)
         MsgBox(text, MB::OKOnly | MB::Exclamation);
         return true;
     }
+    // A replacement of the files folder killed on the way that the sweep could not settle on proof: which folder is
+    // the album's is the user's to say; both are named, nothing is opened.
+    if (const UnsettledReplacement unsettled = UnsettledReplacementOf(filesFolder); unsettled.any()) {
+        MsgBox(UnsettledReplacementText(filesFolder, unsettled.asides, unsettled.unfinishedCopy),
+               MB::OKOnly | MB::Exclamation, QStringLiteral("アルバムOPENエラー"));
+        return true;
+    }
     if (!FileExists(database)) {
         // Something else than a file at its name (a FIFO, a device, a folder) is named as what it is, never opened.
         if (struct stat st{}; ::stat(QFile::encodeName(database).constData(), &st) == 0) {
@@ -634,6 +641,7 @@ bool AlbumSession::openAlbumFile(const QString& fileName, DbHandle held)
         // missing photo files (and photos whose stored name would lead out of the photo folder) are counted.
         int missing = 0;
         QStringList lines;
+        QStringList unmade;
         for (const PhotoPtr& photo : photos.items()) {
             const QString photoName = photo->PhotoFileName();
             const QString photoFile = FileInFolder(photo->PhotoFolder(), photoName); // PhotoFullPath
@@ -646,8 +654,12 @@ bool AlbumSession::openAlbumFile(const QString& fileName, DbHandle held)
                     && PictureFile(NativePath(photoFile)).isOpen()) {
                     try {
                         m_stampMaker(NativePath(photoFile), NativePath(stampFile));
-                    } catch (const AppError&) {
-                        // A photo that cannot be read keeps no thumbnail; the list shows its placeholder.
+                    } catch (const AppError& e) {
+                        // A photo that cannot be read (judged damaged before anything of it is decoded, too large
+                        // for this machine) keeps no thumbnail; the list shows its placeholder, and the photo is
+                        // named with why once the album is open.
+                        unmade << VisibleName(QDir::toNativeSeparators(NativePath(photoFile))) + QStringLiteral(" : ")
+                                + e.description();
                     }
                 }
             } else {
@@ -666,6 +678,8 @@ bool AlbumSession::openAlbumFile(const QString& fileName, DbHandle held)
             MsgBox(LinkedFilesText(linked), MB::OKOnly | MB::Exclamation);
         if (missing > 0)
             MsgBox(MissingPhotosText(missing, lines, isCustomerEdition()), MB::OKOnly | MB::Exclamation);
+        if (!unmade.isEmpty())
+            MsgBox(UnmadeThumbnailsText(unmade), MB::OKOnly | MB::Exclamation);
 
         if (m_openMode == OpenMode::TemplateAsAlbum) {
             if (templateToAlbum(file) != Result::Done)

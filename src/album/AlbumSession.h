@@ -123,10 +123,11 @@ public:
     // files, and then makes a generation backup - or, in open mode 2, turns the template into an album
     // (templateToAlbum; a refusal leaves the open mode -1).
     Result openFile(const QString& fileName);
-    // "FileClose": nothing open gives Done. Unless the open mode is 9 the user is asked; No gives Cancelled and
-    // changes nothing. Then the close gate runs (a window that stays open gives Cancelled), Yes raises
+    // "FileClose": nothing open gives Done. Unless the open mode is 9 or the user has `agreed` to close this album
+    // already (in the question that stopped a running operation and named the album), the user is asked; No gives
+    // Cancelled and changes nothing. Then the close gate runs (a window that stays open gives Cancelled), Yes raises
     // closeConfirmed, and the album is saved silently and closed.
-    Result close();
+    Result close(bool agreed = false);
     // The silent save and close, without a question and without the close gate: for the callers that have passed
     // the gate already (close, save as, the window's end) and the session's own end.
     void closeSilently();

@@ -78,6 +78,11 @@ QString MissingPhotosText(int count, const QStringList& lines, bool customerEdit
     return text;
 }
 
+QString UnmadeThumbnailsText(const QStringList& lines)
+{
+    return QStringLiteral("次の写真ファイルからサムネイルを作成できません。") + ListWithRest(lines, 10, kCrLf);
+}
+
 // ---- Symbolic links in an album's files folder ---------------------------------------------------------------------
 
 QStringList LinkedSubFolders(const QString& filesFolder)
@@ -121,6 +126,23 @@ QString LinkedFilesText(const QStringList& files)
 {
     return QStringLiteral("アルバムのファイルフォルダに次のシンボリックリンクがあります。リンク先には書き込みません。")
         + VisibleNamesWithRest(files, 20, kCrLf);
+}
+
+QString UnsettledReplacementText(const QString& filesFolder, const QStringList& asides, bool unfinishedCopy)
+{
+    QString text =
+        QStringLiteral("アルバムのファイルフォルダの置き換えが途中で止まっているため、アルバムを開けません。") + kCrLf
+        + QStringLiteral("ファイルフォルダ: ") + VisibleName(QDir::toNativeSeparators(filesFolder))
+        + (unfinishedCopy ? QStringLiteral("（途中で止まったコピー）") : QString());
+    if (asides.isEmpty())
+        return text + kCrLf + QStringLiteral("フォルダの中を確かめてください。");
+    QStringList shown;
+    for (const QString& aside : asides)
+        shown << QDir::toNativeSeparators(aside);
+    return text + kCrLf + QStringLiteral("置き換える前のフォルダ:") + VisibleNamesWithRest(shown, 20, kCrLf) + kCrLf
+        + QStringLiteral("どちらがこのアルバムのものかを確かめてください。ファイルフォルダの名前を変えるか削除すると、"
+                         "次に開くときに置き換える前のフォルダが ")
+        + VisibleName(QFileInfo(filesFolder).fileName()) + QStringLiteral(" に戻ります。");
 }
 
 // ---- Names -----------------------------------------------------------------------------------------------------

@@ -40,6 +40,9 @@ QString NewAlbumFailureText(const QString& description, int number);
 QString MissingPhotoLine(const Photo& photo);
 // The warning about `count` missing photo files; in the customer edition with the lines of the first ten.
 QString MissingPhotosText(int count, const QStringList& lines, bool customerEdition);
+// The report of the open naming the photos whose missing thumbnails could not be made again, each line a photo file
+// and why (judged damaged, too large for this machine, not readable): the list shows their placeholders.
+QString UnmadeThumbnailsText(const QStringList& lines);
 
 // ---- Symbolic links in an album's files folder ---------------------------------------------------------------------
 
@@ -59,6 +62,13 @@ QStringList LinkedSubFolders(const QString& filesFolder);
 // The refusal naming the linked sub-folders, and the report naming the linked files.
 QString LinkedFoldersText(const QStringList& folders);
 QString LinkedFilesText(const QStringList& files);
+
+// ---- A replacement of the files folder left unsettled ------------------------------------------------------------
+
+// The refusal of an album whose files folder a replacement killed on the way left unsettled (UnsettledReplacementOf):
+// the folder in its place (`unfinishedCopy`: a copy that was never finished) and the folders set aside from it, each
+// named, with how the one set aside comes back.
+QString UnsettledReplacementText(const QString& filesFolder, const QStringList& asides, bool unfinishedCopy);
 
 // ---- Names -----------------------------------------------------------------------------------------------------
 

@@ -11,24 +11,20 @@
 #include <QFile>
 
 #include <algorithm>
-#include <atomic>
-
-namespace {
-// Changes of the key of a drawing some list holds (Draft::setKey).
-std::atomic<quint64> g_heldDraftKeyChanges{0};
-} // namespace
 
 void Draft::setKey(const QString& key)
 {
-    if (m_heldByLists > 0 && key != m_key)
-        DraftList::heldKeyChanged();
+    if (key == m_key)
+        return;
+    const QString before = m_key;
     m_key = key;
+    m_holders.each([&](DraftList* list) { list->keyChanged(before, m_key); });
 }
 
 DraftList::~DraftList()
 {
     for (const DraftPtr& d : m_items) {
-        --d->m_heldByLists;
+        d->m_holders.leave(this);
         if (d->Parent() == this)
             d->setParent(nullptr);
     }
@@ -42,7 +38,7 @@ DraftPtr DraftList::Add(DraftPtr draft)
         draft->setDraftFolder(m_draftFolder);
     }
     m_items.append(draft);
-    ++draft->m_heldByLists;
+    draft->m_holders.join(this);
     keepKey(draft->key(), 1);
     return draft;
 }
@@ -59,7 +55,7 @@ QString DraftList::GetNewKey()
 
 bool DraftList::keyTaken(const QString& key)
 {
-    return m_keys.contains(key, m_items, g_heldDraftKeyChanges.load());
+    return m_keys.contains(key, m_items);
 }
 
 void DraftList::keepKey(const QString& key, int change)
@@ -67,9 +63,9 @@ void DraftList::keepKey(const QString& key, int change)
     m_keys.keep(key, change);
 }
 
-void DraftList::heldKeyChanged()
+void DraftList::keyChanged(const QString& before, const QString& after)
 {
-    ++g_heldDraftKeyChanges;
+    m_keys.changed(before, after);
 }
 
 void DraftList::Remove(const QString& key)
@@ -96,7 +92,7 @@ void DraftList::Remove(const QString& key)
         if (d->Parent() == this)
             d->setParent(nullptr);
         m_items.removeAt(i);
-        --d->m_heldByLists;
+        d->m_holders.leave(this);
         keepKey(key, -1);
         return;
     }

@@ -29,7 +29,7 @@ public:
     DraftList* Parent() const { return m_parent; }
     void setParent(DraftList* list) { m_parent = list; }
     const QString& key() const { return m_key; }
-    // A drawing held by a list that changes its key makes the lists gather their keys again (DraftList::keyTaken).
+    // A drawing held by lists tells each of them of its new key (DraftList::keyChanged).
     void setKey(const QString& key);
     // The key followed by the file's extension.
     const QString& DraftFileName() const { return m_fileName; }
@@ -41,7 +41,7 @@ private:
     QString m_draftFolder;
     DraftList* m_parent = nullptr;
     QString m_key;
-    int m_heldByLists = 0; // the lists that hold the drawing (DraftList::Add, Remove)
+    KeyHolders<DraftList> m_holders; // the lists that hold the drawing (DraftList::Add, Remove)
     friend class DraftList;
     QString m_fileName;
 };
@@ -71,14 +71,14 @@ public:
     QList<DraftPtr>::const_iterator begin() const { return m_items.cbegin(); }
     QList<DraftPtr>::const_iterator end() const { return m_items.cend(); }
 
-    // A drawing held by a list took another key: the lists' kept keys are gathered again.
-    static void heldKeyChanged();
-
 private:
+    friend class Draft;
     // Whether a drawing of the list holds `key`: the keys are kept beside the list once asked, so that handing out many
     // new keys does not scan the list for each.
     bool keyTaken(const QString& key);
     void keepKey(const QString& key, int change);
+    // A drawing of the list that held `before` took another key.
+    void keyChanged(const QString& before, const QString& after);
 
     QList<DraftPtr> m_items;
     QString m_draftFolder;

@@ -1,10 +1,11 @@
 #include "album/PartialCopies.h"
 
 #include "album/AlbumBackup.h"
+#include "album/AlbumDatabase.h"
 #include "album/IntakeLeftovers.h"
-#include "common/FaultPoints.h"
 #include "common/FileFunctions.h"
 #include "common/StringFunctions.h"
+#include "platform/FaultPoints.h"
 #include "platform/SaveFile.h"
 
 #include <QDir>
@@ -12,6 +13,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <optional>
@@ -23,32 +25,11 @@
 
 namespace {
 
-// A name beside `place` that nothing has yet: "<place>.<what>-<random>".
-QString freeSiblingName(const QString& place, const QString& what)
+// Whether nothing is at `path`, not even a link.
+bool isFree(const QString& path)
 {
-    const QFileInfo info(place);
-    for (int attempt = 0; attempt < 20; ++attempt) {
-        const QString path =
-            info.absoluteFilePath() + QLatin1Char('.') + what + QLatin1Char('-') + platform::randomTag();
-        const QFileInfo taken(path);
-        if (!taken.exists() && !taken.isSymLink())
-            return path;
-    }
-    return QString();
-}
-
-// A fresh folder beside `place`; empty when none can be made.
-QString makeSiblingFolder(const QString& place, const QString& what)
-{
-    const QString parent = QFileInfo(place).absolutePath();
-    if (!QFileInfo(parent).isDir() && !QDir().mkpath(parent))
-        return QString();
-    for (int attempt = 0; attempt < 20; ++attempt) {
-        const QString path = freeSiblingName(place, what);
-        if (!path.isEmpty() && ::mkdir(QFile::encodeName(path).constData(), 0777) == 0)
-            return path;
-    }
-    return QString();
+    const QFileInfo info(path);
+    return !info.exists() && !info.isSymLink();
 }
 
 // Whether a folder name is a partial copy's: "<name>.part-<tag>" (also under its first, hidden name).
@@ -56,14 +37,6 @@ bool isPartialCopyName(const QString& name)
 {
     static const QRegularExpression re(QStringLiteral("^.+\\.part-[0-9a-z]{1,13}$"));
     return re.match(name).hasMatch();
-}
-
-// The hidden name a copy's folder has until it is marked: ".pictorum-<place name>.part-<tag>". No user gives a folder
-// such a name.
-QString unmarkedPlace(const QString& place)
-{
-    const QFileInfo info(place);
-    return info.absolutePath() + QLatin1Char('/') + platform::kMarkedTemporaryPrefix + info.fileName();
 }
 
 bool isUnmarkedPartialCopyName(const QString& name)
@@ -75,6 +48,16 @@ bool isUnmarkedPartialCopyName(const QString& name)
 QString setAsideFrom(const QString& name)
 {
     static const QRegularExpression re(QStringLiteral("^(.+)\\.old-[0-9a-z]{1,13}$"));
+    return re.match(name).captured(1);
+}
+
+// The folder that a folder exchanged out of its place stands for: "<folder>.part-<tag>" (the name the new folder was
+// built under); "" for any other name, the hidden one of a copy not yet marked included.
+QString exchangedFrom(const QString& name)
+{
+    static const QRegularExpression re(QStringLiteral("^(.+)\\.part-[0-9a-z]{1,13}$"));
+    if (name.startsWith(platform::kMarkedTemporaryPrefix))
+        return QString();
     return re.match(name).captured(1);
 }
 
@@ -98,6 +81,8 @@ void handOnCarriedFolders(const QString& from, const QString& to)
 // comes back when its place is free, and otherwise waits for the one that set it aside to finish with it.
 enum class MarkRole { Copy, Aside, Held };
 
+const char* const kRoleNames[] = {"copy", "aside", "held"};
+
 QByteArray markerPath(const QString& folder)
 {
     return QFile::encodeName(folder + QLatin1Char('/') + kPartialCopyMarkerName);
@@ -108,13 +93,123 @@ QByteArray draftPath(const QString& folder)
     return markerPath(folder) + ".new";
 }
 
-// The marker's text: the folder's role and the folder itself by its device and file number (which stay when the
-// folder is renamed, and differ in a copy of it).
-QByteArray markerText(MarkRole role, const struct stat& folder)
+// The marker's text: "2 <role> <tag> <place name>". A folder is named by what every file system keeps of it - its
+// name - never by its device and file numbers, which a medium mounted again (exFAT, vfat) hands out anew: the tag is
+// the one in the names of the folder the copy builds ("<place>.part-<tag>") and of the folder it sets aside
+// ("<place>.old-<tag>"), and the place is the name the folder stands for. A marker copied along with its folder
+// under another name, or made by anyone else, names no folder there.
+QByteArray markerText(MarkRole role, const QString& tag, const QString& placeName)
 {
-    const char* const names[] = {"copy ", "aside ", "held "};
-    return QByteArray(names[int(role)]) + QByteArray::number(quint64(folder.st_dev)) + ' '
-        + QByteArray::number(quint64(folder.st_ino)) + '\n';
+    return QByteArray("2 ") + kRoleNames[int(role)] + ' ' + tag.toLatin1() + ' ' + placeName.toUtf8() + '\n';
+}
+
+// What a marker (or its draft) says.
+struct MarkText {
+    enum Form {
+        Blank,    // no text: as the first versions marked the folders they built
+        Numbered, // "<role> <device> <file number>", as earlier versions marked: true only on the mount it was made on
+        Named,    // "2 <role> <tag> <place name>"
+        Unknown,  // anything else (a draft cut short among them): no folder's
+    };
+    Form form = Unknown;
+    MarkRole role = MarkRole::Copy;
+    QString tag;   // Named
+    QString place; // Named
+    quint64 device = 0;
+    quint64 number = 0; // Numbered
+};
+
+std::optional<MarkRole> roleNamed(const QByteArray& word)
+{
+    for (int i = 0; i < 3; ++i)
+        if (word == kRoleNames[i])
+            return MarkRole(i);
+    return std::nullopt;
+}
+
+MarkText readMarkText(const QByteArray& text)
+{
+    MarkText m;
+    if (text.isEmpty()) {
+        m.form = MarkText::Blank;
+        return m;
+    }
+    if (!text.endsWith('\n'))
+        return m;
+    const QByteArray line = text.chopped(1);
+    if (line.startsWith("2 ")) {
+        const int roleEnd = line.indexOf(' ', 2);
+        const int tagEnd = roleEnd < 0 ? -1 : line.indexOf(' ', roleEnd + 1);
+        if (tagEnd < 0)
+            return m;
+        const std::optional<MarkRole> role = roleNamed(line.mid(2, roleEnd - 2));
+        const QString tag = QString::fromLatin1(line.mid(roleEnd + 1, tagEnd - roleEnd - 1));
+        const QString place = QString::fromUtf8(line.mid(tagEnd + 1));
+        if (!role || !platform::isTag(tag) || place.isEmpty() || place.contains(QLatin1Char('/')))
+            return m;
+        m.form = MarkText::Named;
+        m.role = *role;
+        m.tag = tag;
+        m.place = place;
+        return m;
+    }
+    const QList<QByteArray> words = line.split(' ');
+    bool device = false;
+    bool number = false;
+    const std::optional<MarkRole> role = words.size() == 3 ? roleNamed(words[0]) : std::nullopt;
+    if (role) {
+        m.device = words[1].toULongLong(&device);
+        m.number = words[2].toULongLong(&number);
+    }
+    if (!role || !device || !number)
+        return m;
+    m.form = MarkText::Numbered;
+    m.role = *role;
+    return m;
+}
+
+// Where a folder stands to a marker made for it.
+enum class Standing {
+    NotIts,   // the marker was made for another folder, or for nothing we know
+    Building, // a copy's folder beside its place ("<…>.part-<tag>", or its hidden first name)
+    AtPlace,  // at the place it stands for: a copy moved there, or a folder marked to be set aside and not yet moved
+    SetAside, // set aside from its place ("<place>.old-<tag>"; a held one exchanged out of it, "<place>.part-<tag>")
+};
+
+// Where the folder `folder` stands to the marker text `m` for `role`: by its name for a marker of this version; for
+// one an earlier version wrote, by its device and file numbers (which hold only on the mount it was written on:
+// such a marker counts only while they match, and then only as the earlier version took it).
+Standing markMadeFor(const MarkText& m, MarkRole role, const QString& folder)
+{
+    if (m.role != role)
+        return Standing::NotIts;
+    const QString name = QFileInfo(folder).fileName();
+    if (m.form == MarkText::Named) {
+        if (name == m.place)
+            return Standing::AtPlace;
+        if (role == MarkRole::Copy && name.endsWith(QStringLiteral(".part-") + m.tag))
+            return Standing::Building;
+        if (role != MarkRole::Copy && name == m.place + QStringLiteral(".old-") + m.tag)
+            return Standing::SetAside;
+        // A folder holding the user's own exchanged out of its place in one step stands where its new folder was
+        // built, under that folder's tag.
+        if (role == MarkRole::Held && name == m.place + QStringLiteral(".part-") + m.tag)
+            return Standing::SetAside;
+        return Standing::NotIts;
+    }
+    if (m.form != MarkText::Numbered)
+        return Standing::NotIts;
+    struct stat st {};
+    if (::lstat(QFile::encodeName(folder).constData(), &st) != 0 || !S_ISDIR(st.st_mode)
+        || quint64(st.st_dev) != m.device || quint64(st.st_ino) != m.number)
+        return Standing::NotIts;
+    static const QRegularExpression part(QStringLiteral("^.+\\.part-[0-9a-z]{1,13}$"));
+    static const QRegularExpression old(QStringLiteral("^.+\\.old-[0-9a-z]{1,13}$"));
+    if (role == MarkRole::Copy && part.match(name).hasMatch())
+        return Standing::Building;
+    if (role != MarkRole::Copy && old.match(name).hasMatch())
+        return Standing::SetAside;
+    return Standing::AtPlace;
 }
 
 // Lets go of a marker's lock and then removes the marker, if it is still the file that was held: a file system that
@@ -133,6 +228,14 @@ void closeAndUnlink(const QByteArray& path, int& fd)
         ::unlink(path.constData());
 }
 
+// The text of a marker or draft at `fd` (read whole: a place's name takes up to 255 bytes).
+QByteArray readMarker(int fd)
+{
+    char text[512];
+    const ssize_t n = ::read(fd, text, sizeof text);
+    return QByteArray(text, n > 0 ? int(n) : 0);
+}
+
 // A marker's draft in `folder` that a copy killed while it marked the folder left, and nobody holds: its text (empty
 // when killed before it was written). Nothing when there is no such draft, or a live copy holds it.
 std::optional<QByteArray> deadDraft(const QString& folder)
@@ -146,10 +249,9 @@ std::optional<QByteArray> deadDraft(const QString& folder)
         ::close(fd);
         return std::nullopt;
     }
-    char text[128];
-    const ssize_t n = ::read(fd, text, sizeof text);
+    const QByteArray text = readMarker(fd);
     ::close(fd);
-    return QByteArray(text, n > 0 ? int(n) : 0);
+    return text;
 }
 
 // Removes the dead draft of `folder`'s marker: taken by its lock and removed while held, so that a draft a live copy
@@ -171,18 +273,19 @@ bool clearDeadDraft(const QString& folder)
     return cleared;
 }
 
-// Marks `folder` (no link) for `role`. The marker is written and locked under a name of its own and only then given
-// its name (over a stale one), so that no sweep ever finds it unlocked while the copy lives. A draft a killed copy
-// left under that name is cleared first: it must not keep the folder from being marked. The descriptor that holds
-// the lock; -1 when the folder cannot be marked (a file system without locks): the copy goes on unmarked.
-int markFolder(const QString& folder, MarkRole role)
+// Marks `folder` (no link) for `role`, as the folder of the tag `tag` that stands for the place named `placeName`.
+// The marker is written and locked under a name of its own and only then given its name (over a stale one), so that
+// no sweep ever finds it unlocked while the copy lives. A draft a killed copy left under that name is cleared first:
+// it must not keep the folder from being marked. The descriptor that holds the lock; -1 when the folder cannot be
+// marked (a file system without locks): the copy goes on unmarked.
+int markFolder(const QString& folder, MarkRole role, const QString& tag, const QString& placeName)
 {
     struct stat st{};
     if (::lstat(QFile::encodeName(folder).constData(), &st) != 0 || !S_ISDIR(st.st_mode))
         return -1;
     const QByteArray marker = markerPath(folder);
     const QByteArray draft = draftPath(folder);
-    const QByteArray text = markerText(role, st);
+    const QByteArray text = markerText(role, tag, placeName);
     // A sweep in another process may take a draft in the moment between its making and its lock, and remove it, or
     // hold a dead one for a moment: the marking is tried again.
     for (int attempt = 0; attempt < 5; ++attempt) {
@@ -261,9 +364,7 @@ public:
             m_state = Live;
             return;
         }
-        char text[128];
-        const ssize_t n = ::read(fd, text, sizeof text);
-        m_text = QByteArray(text, n > 0 ? int(n) : 0);
+        m_text = readMarkText(readMarker(fd));
         m_fd = fd;
         m_state = Dead;
     }
@@ -277,14 +378,22 @@ public:
 
     State state() const { return m_state; }
     // Left without text: as the first versions marked the folders they built.
-    bool deadAndBlank() const { return m_state == Dead && m_text.isEmpty(); }
-    // Left by a copy that marked this very folder for `role`.
-    bool deadFor(MarkRole role) const
+    bool deadAndBlank() const { return m_state == Dead && m_text.form == MarkText::Blank; }
+    // Where the folder stands to the marker a copy that is gone left in it for `role`.
+    Standing deadFor(MarkRole role) const
     {
-        struct stat st{};
-        return m_state == Dead && ::lstat(QFile::encodeName(m_folder).constData(), &st) == 0 && S_ISDIR(st.st_mode)
-            && m_text == markerText(role, st);
+        return m_state == Dead ? markMadeFor(m_text, role, m_folder) : Standing::NotIts;
     }
+    // Whether a copy that is gone marked it for `role`, in the form of this version (which names its tag).
+    bool namedFor(MarkRole role) const { return deadFor(role) != Standing::NotIts && m_text.form == MarkText::Named; }
+    // Whether a copy that is gone left in it a marker for `role`, whichever folder it names.
+    bool leftFor(MarkRole role) const
+    {
+        return m_state == Dead && (m_text.form == MarkText::Named || m_text.form == MarkText::Numbered)
+            && m_text.role == role;
+    }
+    // The tag a marker of this version names ("" for an earlier one's).
+    QString tag() const { return m_text.form == MarkText::Named ? m_text.tag : QString(); }
     // Drops the marker of the folder, now at `folder`.
     void drop(const QString& folder) { unmark(folder, m_fd); }
     // Removes the folder, now at `folder`, marker and all.
@@ -293,7 +402,7 @@ public:
 private:
     QString m_folder;
     State m_state = None;
-    QByteArray m_text;
+    MarkText m_text;
     int m_fd = -1;
 };
 
@@ -305,13 +414,6 @@ bool stillCarries(const QString& aside)
         if (QFileInfo::exists(NativePath(aside + QLatin1Char('/') + name)))
             return true;
     return false;
-}
-
-// Whether nothing is at `path`, not even a link.
-bool isFree(const QString& path)
-{
-    const QFileInfo info(path);
-    return !info.exists() && !info.isSymLink();
 }
 
 // Whether `path` is a folder no copy marks: one that stands in its place.
@@ -346,18 +448,78 @@ bool unmarkedAndEmpty(const QString& folder)
     return names == QStringList{kPartialCopyMarkerName + QStringLiteral(".new")} && deadDraft(folder).has_value();
 }
 
-// Whether a folder set aside by a copy that was killed while it marked it (the marker's draft still in it, nobody
-// holding it) is one the copy set aside: the draft names it, or was killed before it named anything.
+// Whether a folder named as set aside ("<place>.old-<tag>") holds the dead draft of a marker a copy killed while it
+// marked it left: empty (killed before it was written), or naming the folder as set aside. Such a folder only ever
+// comes back to a free place: a draft never licenses its removal.
 bool setAsideWithDraft(const QString& folder)
 {
     const std::optional<QByteArray> draft = deadDraft(folder);
     if (!draft)
         return false;
-    if (draft->isEmpty())
-        return true;
-    struct stat st{};
-    return ::lstat(QFile::encodeName(folder).constData(), &st) == 0 && S_ISDIR(st.st_mode)
-        && (*draft == markerText(MarkRole::Aside, st) || *draft == markerText(MarkRole::Held, st));
+    const MarkText m = readMarkText(*draft);
+    return m.form == MarkText::Blank || markMadeFor(m, MarkRole::Aside, folder) == Standing::SetAside
+        || markMadeFor(m, MarkRole::Held, folder) == Standing::SetAside;
+}
+
+// Whether a folder named as set aside carries the marker a replacement that is gone left in it, made for it.
+bool deadAside(const FolderMark& mark, bool* held = nullptr)
+{
+    if (mark.state() != FolderMark::Dead)
+        return false;
+    for (const MarkRole role : {MarkRole::Aside, MarkRole::Held}) {
+        if (mark.deadFor(role) == Standing::SetAside) {
+            if (held)
+                *held = role == MarkRole::Held;
+            return true;
+        }
+    }
+    return false;
+}
+
+// The database files a folder holds at its top ("*.db"): a files folder's album database.
+QStringList databaseFiles(const QString& folder)
+{
+    return QDir(folder).entryList({QLatin1Char('*') + kAlbumDatabaseExtension}, QDir::Files | QDir::Hidden);
+}
+
+// Settles what the copy that now stands at `place` set aside: the folder "<place>.old-<tag>" of the tag its marker
+// names, when the copy that left that marker is gone and was complete (the album file beside it, no longer held in
+// it) and holds the album database the folder set aside holds - proven the copy that replaced it. That folder hands
+// its "BackUp" and "Unclaimed" on to the new one and goes (a folder set aside that holds the user's own is only ever
+// given back: FinishHeldSetAsides); once none is left, the copy's marker goes. A copy marked by an earlier version
+// (which names no tag) proves nothing: its marker just goes. The number of folders removed.
+int settleReplacement(const QString& place)
+{
+    FolderMark mark(place);
+    const QFileInfo info(place);
+    if (mark.deadFor(MarkRole::Copy) != Standing::AtPlace || holdsAlbumFile(place))
+        return 0;
+    if (!mark.namedFor(MarkRole::Copy)) {
+        mark.drop(place);
+        return 0;
+    }
+    int removed = 0;
+    const QString aside = place + QStringLiteral(".old-") + mark.tag();
+    if (QFileInfo(aside).isDir() && !QFileInfo(aside).isSymLink()) {
+        FolderMark asideMark(aside);
+        // Its own marker may be gone already (a removal cut short takes it first): the tag in its name is the copy's.
+        const bool replaced = asideMark.state() == FolderMark::None
+            || (asideMark.state() == FolderMark::Dead && asideMark.deadFor(MarkRole::Held) == Standing::NotIts);
+        const QStringList databases = databaseFiles(aside);
+        const bool databasesThere = std::all_of(databases.cbegin(), databases.cend(), [&place](const QString& name) {
+            const QFileInfo db(place + QLatin1Char('/') + name);
+            return db.isFile() && !db.isSymLink();
+        });
+        if (replaced && databasesThere) {
+            handOnCarriedFolders(aside, place);
+            if (!stillCarries(aside)
+                && (asideMark.state() == FolderMark::Dead ? asideMark.remove(aside) : DeleteFolderIfExists(aside)))
+                ++removed;
+        }
+    }
+    if (!QFileInfo::exists(aside) && !QFileInfo(aside).isSymLink())
+        mark.drop(place);
+    return removed;
 }
 
 // Whether exchanges of two folders are refused as by a file system that has none (set by tests).
@@ -370,22 +532,42 @@ void setFolderExchangeRefused(bool refused)
     g_exchangeRefused = refused;
 }
 
-PartialCopyFolder::PartialCopyFolder(const QString& place)
+PartialCopyFolder::PartialCopyFolder(const QString& place, const QString& builtAs)
 {
     // Made under a hidden name of the program's and given its own name once it is marked: a copy killed before that
     // leaves a folder no user has, empty or holding only the marker's draft, which RemoveDeadPartialCopies takes away;
-    // an unmarked "<place>.part-…" is never the program's to remove.
-    const QString made = makeSiblingFolder(unmarkedPlace(place), QStringLiteral("part"));
+    // an unmarked "<place>.part-…" is never the program's to remove. Its tag is one that no folder beside the place
+    // has in its name, set aside or built: the folder it sets aside there takes it too.
+    const QFileInfo target(NativePath(place));
+    const QFileInfo beside(builtAs.isEmpty() ? target.absoluteFilePath() : NativePath(builtAs));
+    const QString parent = beside.absolutePath();
+    if (!QFileInfo(parent).isDir() && !QDir().mkpath(parent))
+        return;
+    QString made;
+    QString named;
+    QString tag;
+    for (int attempt = 0; attempt < 20 && made.isEmpty(); ++attempt) {
+        tag = platform::randomTag();
+        const QString stem = QStringLiteral(".part-") + tag;
+        named = beside.absoluteFilePath() + stem;
+        const QString hidden = parent + QLatin1Char('/') + platform::kMarkedTemporaryPrefix + beside.fileName() + stem;
+        if (!isFree(named) || !isFree(target.absoluteFilePath() + QStringLiteral(".old-") + tag))
+            continue;
+        if (::mkdir(QFile::encodeName(hidden).constData(), 0777) == 0)
+            made = hidden;
+        else if (errno != EEXIST)
+            return;
+    }
     if (made.isEmpty())
         return;
     ReachFaultPoint("copy.made");
-    m_marker = markFolder(made, MarkRole::Copy);
-    const QString named = freeSiblingName(place, QStringLiteral("part"));
-    if (named.isEmpty() || !QDir().rename(made, named)) {
+    m_marker = markFolder(made, MarkRole::Copy, tag, target.fileName());
+    if (!isFree(named) || !QDir().rename(made, named)) {
         removeMarkedFolder(made, m_marker);
         return;
     }
     m_path = named;
+    m_tag = tag;
 }
 
 PartialCopyFolder::~PartialCopyFolder()
@@ -435,27 +617,56 @@ bool PartialCopyFolder::exchangeWith(const QString& place)
         errno = EINVAL;
         return false;
     }
+    // The folder in the place is marked first as a set-aside holding what is not all the program's, as a folder set
+    // aside by a move is: a process killed from here on leaves it marked, where the exchange puts it or in its place,
+    // for the next one there to finish (FinishHeldSetAsides). Where the file system takes no locks it goes unmarked.
+    int held = markFolder(place, MarkRole::Held, m_tag, QFileInfo(place).fileName());
+    struct stat st {};
+    if (::lstat(QFile::encodeName(place).constData(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        unmark(place, held);
+        errno = ENOTDIR;
+        return false;
+    }
     if (::renameat2(AT_FDCWD, QFile::encodeName(m_path).constData(), AT_FDCWD, QFile::encodeName(place).constData(),
                     RENAME_EXCHANGE)
-        != 0)
+        != 0) {
+        const int why = errno;
+        unmark(place, held);
+        errno = why;
         return false;
-    // The new folder stands in the place with the copy's marker, which goes now.
+    }
+    // The new folder stands in the place with the copy's marker, which goes now; this folder holds the old one, and
+    // its marker with it.
     unmark(place, m_marker);
+    m_marker = held;
     return true;
 }
 
-SetAsideFolder::SetAsideFolder(const QString& place, AsideKind kind) : m_place(NativePath(place))
+SetAsideFolder::SetAsideFolder(const QString& place, AsideKind kind, const QString& tag) : m_place(NativePath(place))
 {
-    // Marked before it moves: a process killed at any point leaves it marked as set aside. A folder that cannot be
-    // marked as a folder (no longer one: a link put there meanwhile) is not moved.
-    m_marker = markFolder(m_place, kind == AsideKind::Held ? MarkRole::Held : MarkRole::Aside);
+    // Named by its tag first, and marked before it moves: a process killed at any point leaves it marked as set
+    // aside. A folder that cannot be marked as a folder (no longer one: a link put there meanwhile) is not moved.
+    QString aside;
+    QString chosen = tag;
+    for (int attempt = 0; attempt < 20 && aside.isEmpty(); ++attempt) {
+        if (tag.isEmpty())
+            chosen = platform::randomTag();
+        const QString path = m_place + QStringLiteral(".old-") + chosen;
+        if (isFree(path))
+            aside = path;
+        else if (!tag.isEmpty())
+            return; // the name of the tag given is taken
+    }
+    if (aside.isEmpty())
+        return;
+    const MarkRole role = kind == AsideKind::Held ? MarkRole::Held : MarkRole::Aside;
+    m_marker = markFolder(m_place, role, chosen, QFileInfo(m_place).fileName());
     struct stat st {};
     if (::lstat(QFile::encodeName(m_place).constData(), &st) != 0 || !S_ISDIR(st.st_mode)) {
         unmark(m_place, m_marker);
         return;
     }
-    const QString aside = freeSiblingName(m_place, QStringLiteral("old"));
-    if (aside.isEmpty() || !QDir().rename(m_place, aside)) {
+    if (!isFree(aside) || !QDir().rename(m_place, aside)) {
         unmark(m_place, m_marker);
         return;
     }
@@ -495,6 +706,7 @@ int RemoveDeadPartialCopies(const QString& folder)
     const QDir dir(NativePath(folder));
     int undone = 0;
     QStringList asides;
+    QStringList placed;
     for (const QString& name : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::NoSymLinks)) {
         const QString path = dir.absoluteFilePath(name);
         FolderMark mark(path);
@@ -512,47 +724,45 @@ int RemoveDeadPartialCopies(const QString& folder)
         }
         if (mark.state() != FolderMark::Dead)
             continue;
+        const Standing copy = mark.deadFor(MarkRole::Copy);
         if (isPartialCopyName(name)) {
-            if ((mark.deadAndBlank() || mark.deadFor(MarkRole::Copy)) && mark.remove(path))
+            if ((mark.deadAndBlank() || copy == Standing::Building) && mark.remove(path))
                 ++undone;
-        } else if (mark.deadFor(MarkRole::Copy)) {
+        } else if (copy == Standing::AtPlace) {
             // A files folder put in place: it goes while the album file is still in it (what it replaced comes back
-            // below); else the copy was complete but for the marker.
+            // below); else the copy was complete but for what it set aside and its marker.
             if (!holdsAlbumFile(path))
-                mark.drop(path);
+                placed << path;
             else if (mark.remove(path))
                 ++undone;
-        } else if (mark.deadFor(MarkRole::Aside) || mark.deadFor(MarkRole::Held)) {
-            if (setAsideFrom(name).isEmpty())
-                mark.drop(path); // marked, but never set aside
-            else
-                asides << name;
+        } else if (!setAsideFrom(name).isEmpty() && deadAside(mark)) {
+            asides << name;
+        } else if (mark.deadFor(MarkRole::Aside) == Standing::AtPlace
+                   || mark.deadFor(MarkRole::Held) == Standing::AtPlace) {
+            mark.drop(path); // marked, but never set aside
         }
     }
+    // A complete copy in its place settles what it set aside.
+    for (const QString& path : std::as_const(placed))
+        undone += settleReplacement(path);
     for (const QString& name : std::as_const(asides)) {
         const QString path = dir.absoluteFilePath(name);
         const QString place = dir.absoluteFilePath(setAsideFrom(name));
+        // Another folder in its place that is not proven its replacement (one that is settled it above): both stay,
+        // for the open of the album to name.
+        if (!isFree(place))
+            continue;
         FolderMark mark(path);
-        const bool marked = mark.deadFor(MarkRole::Aside) || mark.deadFor(MarkRole::Held);
+        const bool marked = deadAside(mark);
         if (!marked && (mark.state() != FolderMark::None || !setAsideWithDraft(path)))
             continue;
-        if (isFree(place)) {
-            // Nothing took its place: back it goes.
-            if (QDir().rename(path, place)) {
-                if (marked)
-                    mark.drop(place);
-                else
-                    clearDeadDraft(place);
-                ++undone;
-            }
-        } else if (!marked) {
-            clearDeadDraft(path); // another folder stands in its place: it stays, the user's to look at
-        } else if (mark.deadFor(MarkRole::Aside) && isUnmarkedFolder(place)) {
-            // The copy that set it aside was complete: what it carries goes to the new folder, and it goes. (A folder
-            // set aside holding the user's own waits for the one that set it aside: FinishHeldSetAsides.)
-            handOnCarriedFolders(path, place);
-            if (!stillCarries(path) && mark.remove(path))
-                ++undone;
+        // Nothing took its place: back it goes.
+        if (QDir().rename(path, place)) {
+            if (marked)
+                mark.drop(place);
+            else
+                clearDeadDraft(place);
+            ++undone;
         }
     }
     return undone;
@@ -560,21 +770,7 @@ int RemoveDeadPartialCopies(const QString& folder)
 
 void SweepSetAsideFolders(const QString& place)
 {
-    const QFileInfo info(place);
-    const QDir dir(info.absolutePath());
-    for (const QString& name : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::NoSymLinks)) {
-        if (setAsideFrom(name) != info.fileName())
-            continue;
-        // Only a folder a copy marked as set aside, itself, and whose copy is gone: a live copy's stays, and so
-        // does a folder of that shape that is the user's (no marker, or one made for another folder).
-        const QString path = dir.absoluteFilePath(name);
-        FolderMark mark(path);
-        if (!mark.deadFor(MarkRole::Aside))
-            continue;
-        handOnCarriedFolders(path, place);
-        if (!stillCarries(path))
-            mark.remove(path);
-    }
+    settleReplacement(NativePath(place));
 }
 
 int FinishHeldSetAsides(const QString& place, const std::function<bool(const QString&, const QString&)>& carry)
@@ -583,19 +779,22 @@ int FinishHeldSetAsides(const QString& place, const std::function<bool(const QSt
     const QDir dir(info.absolutePath());
     int finished = 0;
     for (const QString& name : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::NoSymLinks)) {
-        if (setAsideFrom(name) != info.fileName())
+        // Set aside by a move ("<place>.old-<tag>"), or exchanged with the new folder built as "<place>.part-<tag>".
+        if (setAsideFrom(name) != info.fileName() && exchangedFrom(name) != info.fileName())
             continue;
         const QString path = dir.absoluteFilePath(name);
         FolderMark mark(path);
-        if (!mark.deadFor(MarkRole::Held))
+        bool held = false;
+        if (!deadAside(mark, &held) || !held)
             continue;
         if (isFree(info.filePath())) {
             if (QDir().rename(path, info.filePath())) {
                 mark.drop(info.filePath());
                 ++finished;
             }
-        } else if (isUnmarkedFolder(info.filePath())) {
+        } else if (mark.deadFor(MarkRole::Held) == Standing::SetAside && isUnmarkedFolder(info.filePath())) {
             // What is the user's goes into the folder that took its place; what cannot stays, unmarked, the user's.
+            // (Nothing of the user's is removed: only the files the export wrote stay behind in it.)
             if (carry(path, info.filePath()))
                 mark.remove(path);
             else
@@ -617,6 +816,25 @@ QStringList SetAsideFoldersOf(const QString& place)
     return found;
 }
 
+UnsettledReplacement UnsettledReplacementOf(const QString& place)
+{
+    UnsettledReplacement found;
+    const QString folder = NativePath(place);
+    for (const QString& aside : SetAsideFoldersOf(folder)) {
+        // Named whatever folder its marker names (one an earlier version wrote on another mount among them): naming
+        // it moves nothing.
+        FolderMark mark(aside);
+        if (mark.leftFor(MarkRole::Aside) || mark.leftFor(MarkRole::Held)
+            || (mark.state() == FolderMark::None && deadDraft(aside)))
+            found.asides << aside;
+    }
+    if (QFileInfo(folder).isDir() && !QFileInfo(folder).isSymLink()) {
+        FolderMark mark(folder);
+        found.unfinishedCopy = mark.state() == FolderMark::Dead && holdsAlbumFile(folder);
+    }
+    return found;
+}
+
 QString LinkedCopyTarget(const QStringList& paths)
 {
     for (const QString& path : paths) {
@@ -626,7 +844,8 @@ QString LinkedCopyTarget(const QStringList& paths)
     return QString();
 }
 
-Placing PutAlbumInPlace(PartialCopyFolder& staging, const QString& place, const QString& albumFile)
+Placing PutAlbumInPlace(PartialCopyFolder& staging, const QString& place, const QString& albumFile,
+                        AlbumReplacementLock* replaced)
 {
     const QString existing = NativePath(place);
     // Nothing is set aside, replaced or removed through a link.
@@ -636,7 +855,8 @@ Placing PutAlbumInPlace(PartialCopyFolder& staging, const QString& place, const 
     if (QFileInfo::exists(existing)) {
         if (!QFileInfo(existing).isDir())
             return Placing::FolderFailed;
-        aside.emplace(existing, AsideKind::Replaced);
+        // Set aside under the copy's own tag: the copy in its place, marked with that tag, proves it replaced it.
+        aside.emplace(existing, AsideKind::Replaced, staging.tag());
         if (!aside->ok())
             return Placing::FolderFailed;
         ReachFaultPoint("copy.set-aside");
@@ -657,11 +877,21 @@ Placing PutAlbumInPlace(PartialCopyFolder& staging, const QString& place, const 
             aside->putBack();
         return Placing::FileFailed;
     }
-    staging.finish();
+    // The new album stands: the replaced one is let go of before its folder goes, so that no file of it is open
+    // there (a file system that keeps an open file it was told to remove as a hidden entry, FUSE, would keep the
+    // folder).
+    if (replaced)
+        replaced->release();
+    ReachFaultPoint("copy.in-place");
     if (aside) {
         handOnCarriedFolders(aside->path(), place);
         if (!stillCarries(aside->path()))
-            aside->remove(); // else it stays marked, and the next copy or open hands them on
+            aside->remove();
+        // Else it stays marked, and so does the copy in its place: the next copy or open there proves the one by the
+        // other and hands them on.
+        if (aside->ok())
+            return Placing::Done;
     }
+    staging.finish();
     return Placing::Done;
 }

@@ -15,9 +15,14 @@
 
 #include <functional>
 
+class AlbumReplacementLock;
+
 // The marker file inside a folder a copy is working on, locked (flock) by the copying process: the folder it builds,
-// and a files folder it sets aside. It names what the folder is to the copy and the folder itself, so that a marker
-// copied along with a folder, or made by anyone else, is no marker of a copy.
+// and a files folder it sets aside. It names what the folder is to the copy, the tag in the folder's name and the
+// place the folder stands for - what every file system keeps, never the device and file numbers a medium mounted
+// again hands out anew - so that a marker copied along with a folder under another name, or made by anyone else, is
+// no marker of a copy. The folder a copy builds and the one it sets aside carry the same tag: the copy in its place
+// proves by its marker which folder set aside it replaced.
 inline const QString kPartialCopyMarkerName = QStringLiteral(".copy-in-progress");
 
 // The folder a copy is built in, beside the place it will take: "<place>.part-<tag>", removed with everything in it
@@ -29,13 +34,17 @@ inline const QString kPartialCopyMarkerName = QStringLiteral(".copy-in-progress"
 // no locks the folder is built unmarked (and a killed copy's stays).
 class PartialCopyFolder {
 public:
-    explicit PartialCopyFolder(const QString& place);
+    // Built beside `place` as "<place>.part-<tag>", or as "<builtAs>.part-<tag>" beside it when `builtAs` is given
+    // (a hidden name in the same folder).
+    explicit PartialCopyFolder(const QString& place, const QString& builtAs = QString());
     ~PartialCopyFolder();
     PartialCopyFolder(const PartialCopyFolder&) = delete;
     PartialCopyFolder& operator=(const PartialCopyFolder&) = delete;
 
     bool ok() const { return !m_path.isEmpty(); }
     QString path() const { return m_path; }
+    // The tag of its name, which its marker names too.
+    QString tag() const { return m_tag; }
     QString filePath(const QString& name) const { return m_path + QLatin1Char('/') + name; }
     // Where the folder holds the file that goes beside it as `file` once it is in its place (PutAlbumInPlace).
     QString heldFilePath(const QString& file) const;
@@ -55,6 +64,7 @@ public:
 
 private:
     QString m_path;
+    QString m_tag;
     int m_marker = -1; // the locked marker's descriptor
     bool m_kept = false;
 };
@@ -70,10 +80,12 @@ enum class AsideKind {
 // process holds locked, so that a process killed at any point leaves it marked as set aside for the next sweep
 // (RemoveDeadPartialCopies puts it back where its place is free). A draft a killed process left for the folder's
 // marker is cleared before the marking, so no leftover keeps a folder set aside from being marked. Where the file
-// system takes no locks it is set aside unmarked (the open of an album names such a folder). ok() false: nothing moved.
+// system takes no locks it is set aside unmarked (the open of an album names such a folder). `tag` is the tag of
+// the copy that takes its place (PartialCopyFolder::tag), a fresh one when empty. ok() false: nothing moved (also
+// when the name of the tag given is taken).
 class SetAsideFolder {
 public:
-    SetAsideFolder(const QString& place, AsideKind kind);
+    SetAsideFolder(const QString& place, AsideKind kind, const QString& tag = QString());
     // Lets go of the lock: a folder neither put back, removed nor kept stays marked, for the next sweep.
     ~SetAsideFolder();
     SetAsideFolder(const SetAsideFolder&) = delete;
@@ -98,19 +110,23 @@ private:
 // of any name they were building (also the hidden ones of copies killed before their marker was made: empty, or
 // holding only the marker's draft); a files folder one put in its place before its album file (the album file still
 // held inside); and
-// puts a files folder one set aside ("<name>.old-<tag>") back in its place when that place is free, or hands its
-// "BackUp" and "Unclaimed" on to the files folder that took its place and removes it (one set aside as
-// AsideKind::Held only comes back). A folder set aside by a copy killed while it marked it - the marker's draft still
-// in it, naming it or empty - comes back the same way when its place is free; the dead draft of a folder nobody set
-// aside is removed. A live copy's folders, folders without a marker and folders whose marker was not made for them
-// are left alone. The number of folders removed or put back.
+// puts a files folder one set aside ("<name>.old-<tag>") back in its place when that place is free. A folder set
+// aside is removed only when the folder in its place is proven the copy that replaced it: it carries the marker of
+// the same tag, left by a copy that is gone and was complete, and holds the album database the folder set aside holds
+// (SweepSetAsideFolders); it first hands its "BackUp" and "Unclaimed" on to the new one. Any other folder in its
+// place - one the user or a sync tool made, one a marker of an earlier version names - proves nothing: both stay, and
+// the open of the album names both (UnsettledReplacementOf). One set aside as AsideKind::Held only comes back. A
+// folder set aside by a copy killed while it marked it - the marker's draft still in it, empty or naming it - comes
+// back the same way when its place is free; the dead draft of a folder nobody set aside is removed. A live copy's
+// folders, folders without a marker and folders whose marker was not made for them are left alone. A marker an
+// earlier version wrote (naming its folder by device and file numbers) counts only while those match, and never
+// licenses a folder set aside to go. The number of folders removed or put back.
 int RemoveDeadPartialCopies(const QString& folder);
 
-// Hands on what earlier copies into the place of `place` (a files folder just put in place) set aside when they
-// were stopped: "<files folder name>.old-<tag>" (a replaced folder), by this exact name only, and only with the
-// marker of a copy that set this very folder aside and is gone; a live copy's, and a folder of that name without
-// such a marker (the user's "写し.Files.old-2024"), stay. Such a folder first hands the new folder the backups and
-// unclaimed photos it still carries (when the new one has none of its own); it stays while it still holds some.
+// Settles what the copy in the place `place` set aside, when that copy is gone and proven its replacement (as
+// RemoveDeadPartialCopies does): "<place>.old-<its tag>" hands on its backups and unclaimed photos and goes; then the
+// copy's marker goes. A live copy's, and every folder set aside whose tag is not the copy's (the user's
+// "写し.Files.old-2024" among them), stay.
 void SweepSetAsideFolders(const QString& place);
 
 // Finishes what replacements of the folder `place` killed after they set it aside as AsideKind::Held left: such a
@@ -121,6 +137,17 @@ int FinishHeldSetAsides(const QString& place, const std::function<bool(const QSt
 
 // The folders beside `place` named as set aside from it ("<place name>.old-<tag>"), marked or not.
 QStringList SetAsideFoldersOf(const QString& place);
+
+// What a replacement of `place` killed on the way left that the sweeps could not settle on proof: the folders set
+// aside from it that still carry the marker (or its draft) of a replacement that is gone, while another folder stands
+// in the place; and whether the folder in the place is a copy that is gone and was never finished (its album file
+// still in it: a copy whose marker an earlier version wrote on another mount).
+struct UnsettledReplacement {
+    QStringList asides;
+    bool unfinishedCopy = false;
+    bool any() const { return unfinishedCopy || !asides.isEmpty(); }
+};
+UnsettledReplacement UnsettledReplacementOf(const QString& place);
 
 // Refuses every exchange of two folders as a file system without one does (EINVAL), or lets them be again. For tests.
 void setFolderExchangeRefused(bool refused);
@@ -139,8 +166,11 @@ enum class Placing {
 // Puts the finished files folder `staging` in the place `place` and the album (or template) file it holds
 // (staging.heldFilePath(albumFile)) beside it as `albumFile`, replacing an album there. A place or an album file that
 // is a symbolic link is refused before anything moves. A files folder in that place is set aside first
-// ("<place>.old-…", marked as the copy's); it comes back when the album file cannot be put beside the new folder, and
-// goes once it is there, handing its "BackUp" and "Unclaimed" folders on to the new one (it stays while it still holds
-// some). Until the album file is in place the new folder stays marked: a program killed on the way leaves nothing
-// that RemoveDeadPartialCopies does not put back as it was.
-Placing PutAlbumInPlace(PartialCopyFolder& staging, const QString& place, const QString& albumFile);
+// ("<place>.old-<the copy's tag>", marked as the copy's); it comes back when the album file cannot be put beside the new
+// folder, and goes once it is there, handing its "BackUp" and "Unclaimed" folders on to the new one (it stays while
+// it still holds some). Until the folder set aside is gone the new folder stays marked: a program killed on the way
+// leaves nothing that RemoveDeadPartialCopies does not put back as it was, or settle on the proof of the tag. The
+// albums `replaced` holds (AlbumReplacementLock) are let go of once the album file is in place, before the folder set
+// aside goes: no file of it is held open when it is removed.
+Placing PutAlbumInPlace(PartialCopyFolder& staging, const QString& place, const QString& albumFile,
+                        AlbumReplacementLock* replaced = nullptr);

@@ -33,9 +33,11 @@ QString Photo::AttributeText(const QString& key) const
 
 void Photo::setKey(const QString& key)
 {
-    if (m_heldByLists > 0 && key != m_key)
-        PhotoList::heldKeyChanged();
+    if (key == m_key)
+        return;
+    const QString before = m_key;
     m_key = key;
+    m_holders.each([&](PhotoList* list) { list->keyChanged(*this, before); });
 }
 
 QString Photo::PhotoFileName() const

@@ -1,6 +1,7 @@
 #pragma once
 // One photograph of an album: its key, the sorting folder it lies in, its files and its own attribute list.
 // The photo forwards every value assignment of its attribute list to its photo list's Update.
+#include "album/HeldKeys.h"
 #include "album/PropertyList.h"
 #include "common/FileFunctions.h"
 
@@ -42,7 +43,7 @@ public:
 
     // "P" followed by seven digits; the base name of the photo's files.
     const QString& key() const { return m_key; }
-    // While a list holds the photo, another key makes the key sets the lists keep for their new keys out of date.
+    // The lists that hold the photo hear of its new key (PhotoList::keyChanged).
     void setKey(const QString& key);
 
     // 1-based position in the parent list; 0 without a parent.
@@ -100,7 +101,7 @@ private:
     PropertyListPtr m_propertyList;
     PhotoList* m_parent = nullptr;
     friend class PhotoList;
-    int m_heldByLists = 0; // how many PhotoLists hold the photo (PhotoList keeps it)
+    KeyHolders<PhotoList> m_holders; // the PhotoLists that hold the photo (PhotoList keeps it)
     bool m_isRemake = false;
     bool m_isSelected = false;
 };

@@ -10,22 +10,16 @@
 #include <QHash>
 
 #include <algorithm>
-#include <atomic>
 
 PhotoList::PhotoList(AlbumStore* store)
     : m_store(store), m_photoPropertyList(std::make_shared<PropertyList>()), m_draftList(std::make_unique<DraftList>())
 {
 }
 
-namespace {
-// How often a photo held by a list took another key (PhotoList::keyTaken gathers its keys again after one).
-std::atomic<quint64> g_heldKeyChanges{0};
-} // namespace
-
 PhotoList::~PhotoList()
 {
     for (const PhotoPtr& p : m_items) {
-        --p->m_heldByLists;
+        p->m_holders.leave(this);
         if (p->Parent() == this)
             p->setParent(nullptr);
     }
@@ -41,7 +35,7 @@ PhotoPtr PhotoList::Add(PhotoPtr photo)
         photo->setStampFolder(m_stampFolder);
     }
     m_items.append(photo);
-    ++photo->m_heldByLists;
+    photo->m_holders.join(this);
     keepKey(photo->key(), 1);
     joinFirstOfKey(photo, true);
     return photo;
@@ -59,7 +53,7 @@ QString PhotoList::GetNewKey()
 
 bool PhotoList::keyTaken(const QString& key)
 {
-    return m_keys.contains(key, m_items, g_heldKeyChanges.load());
+    return m_keys.contains(key, m_items);
 }
 
 void PhotoList::keepKey(const QString& key, int change)
@@ -67,14 +61,22 @@ void PhotoList::keepKey(const QString& key, int change)
     m_keys.keep(key, change);
 }
 
-void PhotoList::heldKeyChanged()
+void PhotoList::keyChanged(const Photo& photo, const QString& before)
 {
-    ++g_heldKeyChanges;
-}
-
-bool PhotoList::firstOfKeyKept() const
-{
-    return m_firstKept && m_firstChangesSeen == g_heldKeyChanges.load();
+    m_keys.changed(before, photo.key());
+    if (!m_firstKept)
+        return;
+    // Kept only where each key is held once: the photo was the first of its key and is the first of its new one,
+    // unless another photo holds that already (which of the two comes first is not known without a walk).
+    const auto held = m_firstOfKey.find(before);
+    if (m_keyHeldTwice || held == m_firstOfKey.end() || held->get() != &photo
+        || m_firstOfKey.contains(photo.key())) {
+        forgetFirstOfKey();
+        return;
+    }
+    const PhotoPtr kept = *held;
+    m_firstOfKey.erase(held);
+    m_firstOfKey.insert(photo.key(), kept);
 }
 
 void PhotoList::forgetFirstOfKey() const
@@ -89,7 +91,7 @@ void PhotoList::forgetFirstOfKey() const
 
 void PhotoList::joinFirstOfKey(const PhotoPtr& photo, bool atEnd)
 {
-    if (!firstOfKeyKept())
+    if (!m_firstKept)
         return;
     const auto held = m_firstOfKey.constFind(photo->key());
     if (held == m_firstOfKey.cend()) {
@@ -103,7 +105,7 @@ void PhotoList::joinFirstOfKey(const PhotoPtr& photo, bool atEnd)
 
 void PhotoList::leaveFirstOfKey(const PhotoPtr& photo)
 {
-    if (!firstOfKeyKept()) {
+    if (!m_firstKept) {
         forgetFirstOfKey(); // nothing of a photo that left is held
         return;
     }
@@ -191,7 +193,7 @@ qsizetype PhotoList::leave(const PhotoPtr& photo)
     const QString folderKey = photo->FolderKey();
     const qsizetype place = indexOf(photo.get());
     m_items.removeAt(place);
-    --photo->m_heldByLists;
+    photo->m_holders.leave(this);
     keepKey(photoKey, -1);
     leaveFirstOfKey(photo);
     if (photo->Parent() == this)
@@ -204,7 +206,7 @@ void PhotoList::putBack(const PhotoPtr& photo, qsizetype place, bool owned)
 {
     const qsizetype at = std::clamp<qsizetype>(place, 0, m_items.size());
     m_items.insert(at, photo);
-    ++photo->m_heldByLists;
+    photo->m_holders.join(this);
     keepKey(photo->key(), 1);
     joinFirstOfKey(photo, at == m_items.size() - 1);
     if (owned)
@@ -264,12 +266,10 @@ void PhotoList::CheckSelectPhoto(const QString& folderKey)
 
 PhotoPtr PhotoList::Item(const QString& key) const
 {
-    if (!firstOfKeyKept()) {
+    if (!m_firstKept) {
         // A few questions are answered by a walk (keys that change between questions are not gathered each time);
         // after them the answers are gathered in one.
-        if (m_firstKept || m_walksUnkept < 3) {
-            if (m_firstKept)
-                forgetFirstOfKey();
+        if (m_walksUnkept < 3) {
             ++m_walksUnkept;
             for (const PhotoPtr& p : m_items) {
                 if (p->key() == key)
@@ -286,7 +286,6 @@ PhotoPtr PhotoList::Item(const QString& key) const
                 m_firstOfKey.insert(p->key(), p);
         }
         m_firstKept = true;
-        m_firstChangesSeen = g_heldKeyChanges.load();
         m_walksUnkept = 0;
     }
     return m_firstOfKey.value(key);

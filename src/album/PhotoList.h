@@ -112,12 +112,12 @@ private:
     friend class Photo;
 
     // Whether a photo of the list holds `key`: GetNewKey's question for each key it hands out, answered from the
-    // keys of the list's photos, gathered at the first question and kept through the list's own adds and removals;
-    // gathered again after a photo held by any list took another key (heldKeyChanged).
+    // keys of the list's photos, gathered at the first question and kept through the list's own adds and removals
+    // and through the news of a photo of the list that took another key (keyChanged).
     bool keyTaken(const QString& key);
     void keepKey(const QString& key, int change);
-    // A photo held by a list took another key.
-    static void heldKeyChanged();
+    // `photo`, held by this list, took another key in place of `before`.
+    void keyChanged(const Photo& photo, const QString& before);
 
     bool removePhoto(const PhotoPtr& photo, bool withFiles);
     // The steps of a removal. deleteRows: the photo's PHOTOT and DIGESTT rows (with `withDrafts` its DRAFTT rows too,
@@ -131,9 +131,8 @@ private:
     void putBack(const PhotoPtr& photo, qsizetype place, bool owned);
     qsizetype indexOf(const Photo* photo) const;
     // Item's answers (the first photo of each key) are kept beside the list: gathered once the list was walked for a
-    // few questions, kept through the list's own adds, removals and moves, and gathered again after a photo held by
-    // any list took another key.
-    bool firstOfKeyKept() const;
+    // few questions, kept through the list's own adds, removals and moves and through a photo's new key (gathered
+    // again after one where a key is held twice).
     void forgetFirstOfKey() const;
     void joinFirstOfKey(const PhotoPtr& photo, bool atEnd);
     void leaveFirstOfKey(const PhotoPtr& photo);
@@ -150,7 +149,6 @@ private:
     mutable QHash<QString, PhotoPtr> m_firstOfKey;
     mutable bool m_firstKept = false;
     mutable bool m_keyHeldTwice = false; // a key is held by two photos of the list
-    mutable quint64 m_firstChangesSeen = 0;
     mutable int m_walksUnkept = 0; // the questions answered by a walk since the answers were last kept
     QString m_photoFolder;
     QString m_stampFolder;

@@ -2,7 +2,7 @@
 
 #include "album/AlbumStore.h"
 #include "album/PhotoList.h"
-#include "common/FaultPoints.h"
+#include "platform/FaultPoints.h"
 
 #include <utility>
 

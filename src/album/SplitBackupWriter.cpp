@@ -192,7 +192,10 @@ public:
 
     // Puts the finished medium in its place; a folder of that name (an earlier backup) is replaced, and removed only
     // once the new one is there. A place that is a link is not replaced.
-    bool putInPlace() { return m_staging && PutAlbumInPlace(*m_staging, m_place, QString()) == Placing::Done; }
+    bool putInPlace()
+    {
+        return m_staging && PutAlbumInPlace(*m_staging, m_place, QString(), &m_replaced) == Placing::Done;
+    }
 
 private:
     int m_number;
@@ -278,11 +281,15 @@ public:
         m_database = AlbumDatabasePath(album, m_general);
     }
 
-    SplitBackupResult run()
+    SplitBackupResult run(DbHandle* connection)
     {
+        // The rows are read through the album's own connection, the file the open found whatever was put at its
+        // name since; never the file a link there leads to.
         DbHandle db;
-        if (!ConnectDBShared(m_database, db))
-            return failed(splitFailureText(QStringLiteral("アルバムのデータベースを開けませんでした。")));
+        std::shared_ptr<const AlbumFiles> held;
+        if (!AlbumConnectionForCopy(connection, m_database, db, held))
+            return failed(splitFailureText(QStringLiteral("アルバムのデータベースを開けませんでした。"))
+                          + QLatin1Char('\r') + VisibleName(QDir::toNativeSeparators(m_database)));
         m_db = db.get();
         TableRows photos;
         TableRows drawings;
@@ -564,5 +571,5 @@ private:
 SplitBackupResult SplitBackupWriter::run()
 {
     SplitRun run(m_albumPath, m_target, m_kind, m_splitSize, m_progress);
-    return run.run();
+    return run.run(m_connection);
 }

@@ -12,7 +12,11 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <memory>
+
 class ProgressState;
+class SqlDatabase;
+using DbHandle = std::shared_ptr<SqlDatabase>;
 
 // Where the media go.
 enum class MediaTarget {
@@ -43,6 +47,9 @@ public:
 
     // Where the work is shown (the current photo and medium, a bar over the photos) and may be stopped; may be null.
     void setProgress(ProgressState* progress) { m_progress = progress; }
+    // The open album's connection to its database, through which its rows are read (may be null: see
+    // AlbumConnectionForCopy).
+    void setConnection(DbHandle* connection) { m_connection = connection; }
 
     // WriteMediaFolders / WriteRemovableMedia: writes the media. On removable media it asks for each medium (the
     // questions of the medium already holding a backup, of the next medium and of too little room) through the
@@ -58,4 +65,5 @@ private:
     MediaTarget m_kind;
     double m_splitSize;
     ProgressState* m_progress = nullptr;
+    DbHandle* m_connection = nullptr;
 };

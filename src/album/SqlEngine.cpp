@@ -1,8 +1,8 @@
 #include "album/SqlEngine.h"
 
 #include "common/AlbumFiles.h"
-#include "common/FaultPoints.h"
 #include "common/StringFunctions.h"
+#include "platform/FaultPoints.h"
 #include "platform/OutsideFile.h"
 #include "platform/SaveFile.h"
 
@@ -210,13 +210,39 @@ int unlinkSideFilesBeneath(const char* name)
     return done;
 }
 
+// The device the engine reads the seed of its random numbers from.
+constexpr const char* kRandomSource = "/dev/urandom";
+
+// Any other file the engine opens by name (a database no album holds, a copy it is making, the folder of a file on an
+// engine without its own folder open): never waiting on what stands there. A FIFO, a device or a socket put at the
+// name is refused (ENXIO) at once; a regular file or a folder (and the engine's source of random numbers) is handed
+// on as the engine asked for it.
+int openWithoutWaiting(const char* name, int flags, int mode)
+{
+    const auto engineOpen = reinterpret_cast<int (*)(const char*, int, int)>(g_engineOpen);
+    const int fd = engineOpen(name, flags | O_NONBLOCK, mode);
+    if (fd < 0 || (flags & O_NONBLOCK) != 0)
+        return fd;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0
+        && (S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)
+            || (S_ISCHR(st.st_mode) && name && std::strcmp(name, kRandomSource) == 0))) {
+        const int status = ::fcntl(fd, F_GETFL);
+        if (status != -1 && ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != -1)
+            return fd;
+    }
+    ::close(fd);
+    errno = ENXIO;
+    return -1;
+}
+
 int openSideFilesUnfollowed(const char* name, int flags, int mode)
 {
     const auto engineOpen = reinterpret_cast<int (*)(const char*, int, int)>(g_engineOpen);
     if (name && t_expectedDatabase && t_expectedDatabase->name == name)
         return openExpectedDatabase(name, flags, mode);
     if (!name || !isSideFileName(name))
-        return engineOpen(name, flags, mode);
+        return openWithoutWaiting(name, flags, mode);
     // A side file of an album held open is made and opened beneath the album's files handle.
     int fd = -1;
     QByteArray last;
@@ -248,6 +274,41 @@ int openSideFilesUnfollowed(const char* name, int flags, int mode)
     return -1;
 }
 
+// The engine's own open of the folder of a file, for the flush that makes a file it made or removed there last.
+sqlite3_syscall_ptr g_engineOpenDirectory = nullptr;
+
+// Opens the folder of the file `name` for the engine's flush of it: of an album held open, the folder beneath the
+// album's files handle (the files folder the album holds, whatever was put at its name since the open); any other
+// by its name, never through a link at it, and never waiting (a FIFO or anything but a folder there is refused at
+// once, ENOTDIR). SQLITE_CANTOPEN when it cannot be opened: the engine then goes on without that flush, as it does
+// where a file system has no folders to open.
+int openFolderToFlush(const char* name, int* out)
+{
+    *out = -1;
+    if (!name)
+        return SQLITE_CANTOPEN;
+    int fd = -1;
+    QByteArray last;
+    if (const int held = heldSideFileFolder(name, last); held >= 0) {
+        // The folder was reached beneath the handle without being opened: it is opened itself now, as a folder.
+        do {
+            fd = ::openat(held, ".", O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
+        } while (fd < 0 && errno == EINTR);
+        ::close(held);
+    } else if (held == -2) {
+        QByteArray folder(name);
+        const qsizetype slash = folder.lastIndexOf('/');
+        folder = slash > 0 ? folder.left(slash) : slash == 0 ? QByteArray("/") : QByteArray(".");
+        do {
+            fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+        } while (fd < 0 && errno == EINTR);
+    }
+    if (fd < 0)
+        return SQLITE_CANTOPEN;
+    *out = fd;
+    return SQLITE_OK;
+}
+
 // The side file of one of `databaseFiles` (the engine's names) whose open was refused, and which refusal it is;
 // nothing when none is refused now.
 std::optional<std::pair<QByteArray, int>> refusedSideFile(const QList<QByteArray>& databaseFiles)
@@ -263,7 +324,8 @@ std::optional<std::pair<QByteArray, int>> refusedSideFile(const QList<QByteArray
     return std::nullopt;
 }
 
-// Installs openSideFilesUnfollowed and unlinkSideFilesBeneath once, before the first database is opened.
+// Installs openSideFilesUnfollowed, openFolderToFlush and unlinkSideFilesBeneath once, before the first database is
+// opened.
 void guardSideFileOpens()
 {
     static std::once_flag once;
@@ -276,6 +338,11 @@ void guardSideFileOpens()
             && vfs->xSetSystemCall(vfs, "open", reinterpret_cast<sqlite3_syscall_ptr>(&openSideFilesUnfollowed))
                 != SQLITE_OK)
             g_engineOpen = nullptr;
+        g_engineOpenDirectory = vfs->xGetSystemCall(vfs, "openDirectory");
+        if (g_engineOpenDirectory
+            && vfs->xSetSystemCall(vfs, "openDirectory", reinterpret_cast<sqlite3_syscall_ptr>(&openFolderToFlush))
+                != SQLITE_OK)
+            g_engineOpenDirectory = nullptr;
         g_engineUnlink = vfs->xGetSystemCall(vfs, "unlink");
         if (g_engineUnlink
             && vfs->xSetSystemCall(vfs, "unlink", reinterpret_cast<sqlite3_syscall_ptr>(&unlinkSideFilesBeneath))

@@ -4,6 +4,7 @@
 #include "attributes/NameRules.h"
 #include "common/FileFunctions.h"
 #include "common/MessageSeam.h"
+#include "platform/UserFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -256,7 +257,7 @@ void FolderEditRules::SaveMaster()
         return;
     }
     QString error;
-    if (!MasterFolderFile::Save(*t, path, &error)) {
+    if (!MasterFolderFile::Save(*t, path, &error, !exists)) {
         warn(kRegisterFailedText + error, QString());
         return;
     }
@@ -293,9 +294,12 @@ void FolderEditRules::DeleteMaster()
     const QString name = m_name.trimmed();
     if (!m_list.contains(name))
         return;
+    // Removed holding its lock, as every change of a master is made.
+    platform::UserFileLock lock(m_folder + name);
+    QString why;
     QFile file(m_folder + name);
-    if (!file.remove()) {
-        warn(QStringLiteral("マスタの削除に失敗しました。 ") + file.errorString(), QString());
+    if (!lock.take(&why) || !file.remove()) {
+        warn(QStringLiteral("マスタの削除に失敗しました。 ") + (why.isEmpty() ? file.errorString() : why), QString());
         return;
     }
     UpMasterRow(m_folder, name, false);

@@ -9,6 +9,7 @@
 #include "platform/OutsideFile.h"
 #include "platform/SaveFile.h"
 #include "platform/TextCodec.h"
+#include "platform/UserFile.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -214,7 +215,7 @@ QString Text(const FolderList& top)
     return out;
 }
 
-bool Save(const FolderList& top, const QString& path, QString* error)
+bool Save(const FolderList& top, const QString& path, QString* error, bool asNew)
 {
     QByteArray plain = platform::toCp932(Text(top));
     const auto sealed = platform::FileCipher::encipher(plain, MasterFilePassword());
@@ -224,9 +225,15 @@ bool Save(const FolderList& top, const QString& path, QString* error)
             *error = QStringLiteral("マスタファイルを暗号化できません。");
         return false;
     }
-    // What a killed write of this master left beside it goes first.
-    platform::SweepDeadTemporaries(QFileInfo(path).absolutePath(), QFileInfo(path).fileName());
-    return platform::writeFileAtomic(path, *sealed, error);
+    // Written holding the master's lock, as the folder stands then: another program of the user may have added a
+    // master of this name since this one looked (what a killed write of it left beside it goes first).
+    return platform::ChangeUserFile(
+        path,
+        [&](const std::optional<QByteArray>& current) {
+            return asNew && current ? platform::UserFileResult::refuse(kMasterTakenText)
+                                    : platform::UserFileResult::write(*sealed);
+        },
+        error, kMaxFileBytes);
 }
 
 FolderListPtr Load(FolderList& container, const QString& path)

@@ -51,8 +51,13 @@ bool ReadFolders(FolderList& container, QByteArray& bytes, const QString& path, 
 
 // The user master text of the folder `top` and its sub-folders (CR LF line ends), before its Shift_JIS encoding.
 QString Text(const FolderList& top);
-// Writes `top` as the user master file `path`, enciphered. False with the reason in `error`; the old file stays.
-bool Save(const FolderList& top, const QString& path, QString* error);
+// A new master whose name another program of the user took meanwhile.
+inline const QString kMasterTakenText =
+    QStringLiteral("同じ名前のマスタがほかで登録されました。別の名前を指定してください。");
+// Writes `top` as the user master file `path`, enciphered, holding the file's lock (platform/UserFile.h); `asNew`
+// refuses it (kMasterTakenText) when a file of that name is there by then. False with the reason in `error`; the old
+// file stays.
+bool Save(const FolderList& top, const QString& path, QString* error, bool asNew = false);
 
 // Reads the master file `path` (plain or enciphered; LoadXML's message when it does not load, or gives more than
 // kLargestMasterFolders folders) into a new top folder of `container`: type the root's name, name its Name; below it

@@ -1,16 +1,11 @@
 #include "attributes/PhotoPropertyRules.h"
 
-#include "common/PictureFileCheck.h"
+#include "common/PictureReader.h"
 #include "common/Rounding.h"
 #include "common/StringFunctions.h"
 #include "platform/TextCodec.h"
 
-#include <QFile>
-
-#include <cerrno>
 #include <cmath>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace PhotoProperty {
 
@@ -97,35 +92,21 @@ QString PathTooLongMessage(const QString& path)
 
 namespace {
 
-// The picture type of content by its first bytes, or of a file name by its extension: "" when neither tells one.
-QString contentType(const QByteArray& head)
-{
-    if (IsJpegContent(head))
-        return QStringLiteral("jpeg");
-    if (head.startsWith("\x89PNG"))
-        return QStringLiteral("png");
-    if (head.startsWith("BM"))
-        return QStringLiteral("bmp");
-    if (head.startsWith(QByteArray("II*\0", 4)) || head.startsWith(QByteArray("MM\0*", 4)))
-        return QStringLiteral("tiff");
-    if (head.startsWith("GIF8"))
-        return QStringLiteral("gif");
-    if (head.startsWith("RIFF") && head.mid(8, 4) == "WEBP")
-        return QStringLiteral("webp");
-    return QString();
-}
-
-QString nameType(const QString& fileName)
+// Whether content of `format` (as the decoders name it) is of the type the file name `fileName` says: a JPEG under
+// ".jpg", ".jpeg" or ".jpe", a TIFF under ".tif" or ".tiff", an icon under ".ico" or ".cur", any other type under its
+// own name.
+bool formatFitsName(const QByteArray& format, const QString& fileName)
 {
     const QString ext = GetFileExtension(fileName).toLower();
+    if (format.isEmpty() || ext.isEmpty())
+        return false;
     if (ext == QLatin1String("jpg") || ext == QLatin1String("jpeg") || ext == QLatin1String("jpe"))
-        return QStringLiteral("jpeg");
+        return format == "jpeg";
     if (ext == QLatin1String("tif") || ext == QLatin1String("tiff"))
-        return QStringLiteral("tiff");
-    for (const char* own : {"png", "bmp", "gif", "webp"})
-        if (ext == QLatin1String(own))
-            return ext;
-    return QString();
+        return format == "tiff";
+    if (ext == QLatin1String("ico") || ext == QLatin1String("cur"))
+        return format == "ico" || format == "cur";
+    return format == ext.toLatin1();
 }
 
 } // namespace
@@ -139,37 +120,20 @@ QString ReplacementTypeText(const QString& photoFileName)
 QString ReadReplacementPhoto(int fd, const QString& source, const QString& photoFileName, QByteArray& bytes)
 {
     bytes.clear();
-    const ReadFaultAt fault = ReadFaultOf(source);
-    char head[12] = {};
-    const qint64 headRead = ReadOn(fd, head, sizeof head, fault);
-    if (headRead < 0)
-        return ReadFailureReason(errno);
-    if (::lseek(fd, 0, SEEK_SET) != 0)
-        return ReadFailureReason(errno);
-    const QByteArray first(head, qsizetype(headRead));
-    if (contentType(first) != nameType(photoFileName))
+    // The one reader: the file read whole once and judged, then decoded from those very bytes at the least size its
+    // decoder makes (every block of a JPEG's scan decoded, every report of the decoder counted).
+    PictureReader reader = PictureReader::ofDescriptor(fd, source);
+    const QByteArray format = reader.format();
+    if (reader.outcome() == PictureOutcome::NotRead)
+        return reader.problem();
+    if (const QString verdict = reader.verdict(); !verdict.isEmpty())
+        return verdict;
+    if (!formatFitsName(format, photoFileName))
         return ReplacementTypeText(photoFileName);
-    if (IsJpegContent(first)) {
-        // Read once: walked, its scan decoded and kept as the bytes pass.
-        JpegStructure jpeg;
-        bool scanSound = true;
-        const int error = DecodeJpegFile(
-            fd, jpeg, scanSound,
-            [&bytes](const char* data, qsizetype size) {
-                bytes.append(data, size);
-                return 0;
-            },
-            fault);
-        if (error != 0)
-            return ReadFailureReason(error);
-        return jpeg.whole() && scanSound ? QString() : kDamagedPictureText;
-    }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0)
-        return ReadFailureReason(errno);
-    if (const int error = ReadWholeFile(fd, qint64(st.st_size), bytes, fault))
-        return ReadFailureReason(error);
-    return PictureDataProblem(bytes, photoFileName);
+    if (reader.read([](const QSize&) { return QSize(1, 1); }).isNull())
+        return reader.problem();
+    bytes = reader.content();
+    return QString();
 }
 
 } // namespace PhotoProperty

@@ -4,6 +4,7 @@
 // before it is registered (path length, existence, type, record format).
 #include "common/ImageMetadata.h"
 
+#include <QByteArray>
 #include <QSize>
 #include <QString>
 
@@ -59,13 +60,12 @@ QString PathTooLongMessage(const QString& path);
 // Why a file chosen for "再登録" holds content of another type than the photo's file `photoFileName` says (its
 // extension in upper case in the text).
 QString ReplacementTypeText(const QString& photoFileName);
-// The file chosen for "再登録", open in `fd` at its start (`source` its path, for the read seam), read whole into
-// `bytes` and judged before anything of the photo's file `photoFileName` is replaced: its content must be of the
-// type the photo's name says (a JPEG under a JPEG's name, a PNG under a PNG's ...), and a picture the outputs take:
-// a JPEG walked whole and its scan decoded as its bytes pass (a report of its decoder is damage), any other type by
-// its structure and a whole decode (common/PictureFileCheck.h). The reason the file may not replace the photo: a
-// read's (ReadFailureReason), ReplacementTypeText, kDamagedPictureText or the reader's; "" when it may. The one
-// place the window asks the picture check about a file from outside.
+// The file chosen for "再登録", open in `fd` (`source` its path), read whole into `bytes` by the one picture reader
+// (common/PictureReader.h) and judged before anything of the photo's file `photoFileName` is replaced: the reader's
+// verdict, its content of the type the photo's name says (a JPEG under a JPEG's name, a PNG under a PNG's ...), and
+// a decode of it (every block of a JPEG's scan, every report of its decoder counted). The reason the file may not
+// replace the photo: the reader's (a read's, kDamagedPictureText, kUnreadablePictureText, kTooLargePictureText) or
+// ReplacementTypeText; "" when it may, `bytes` then holding what was judged.
 QString ReadReplacementPhoto(int fd, const QString& source, const QString& photoFileName, QByteArray& bytes);
 
 } // namespace PhotoProperty

@@ -520,8 +520,8 @@ void PhotoPropertyUI::AddDraftFromDialog()
     int filter = 0;
     const QString answer = ShowOpenDialog(m_hooks.readPath ? m_hooks.readPath() : QString(),
                                           QStringLiteral("参考図の取込み"),
-                                          MakeFilterString({QStringLiteral("参考図(JPEG,TIFF)"), QStringLiteral("*.jpg;*.tif"),
-                                                            QStringLiteral("すべてのファイル(*.*)"), QStringLiteral("*.*")}),
+                                          MakeFilterString(DrawingFilterItems() << QStringLiteral("すべてのファイル(*.*)")
+                                                                                << QStringLiteral("*.*")),
                                           0, &filter);
     if (answer.isEmpty())
         return;
@@ -631,14 +631,11 @@ void PhotoPropertyUI::ReRegisterPhoto()
     PhotoList* list = photo ? photo->Parent() : nullptr;
     if (!list)
         return;
-    const QString filter = m_general
-        ? MakeFilterString({QStringLiteral("イメージファイル(*.cmp;*.jpg;*.cal;*.png;*.fax;*.eps;*.tif;*.fpx;*.img;*.ica;"
-                                           "*.pct;*.mac;*.awd;*.msp;*.bmp;*.pcx;*.psd;*.ras;*.tga;*.fxs;*.wmf;*.emf;*.wpg;"
-                                           "*.ico;*.cur)"),
-                            QStringLiteral("*.cmp;*.jpg;*.cal;*.png;*.fax;*.eps;*.tif;*.fpx;*.img;*.ica;*.pct;*.mac;*.awd;"
-                                           "*.msp;*.bmp;*.pcx;*.psd;*.ras;*.tga;*.fxs;*.wmf;*.emf;*.wpg;*.ico;*.cur")})
-        : MakeFilterString({QStringLiteral("jpgファイル(*.jpg)"), QStringLiteral("*.jpg"),
-                            QStringLiteral("すべてのファイル(*.*)"), QStringLiteral("*.*")});
+    // The types the album takes, whatever the case of their extension.
+    QStringList items = PictureFilterItems(m_general);
+    if (!m_general)
+        items << QStringLiteral("すべてのファイル(*.*)") << QStringLiteral("*.*");
+    const QString filter = MakeFilterString(items);
     const QString answer = ShowOpenDialog(m_hooks.readPath ? m_hooks.readPath() : QString(),
                                           QStringLiteral("写真の取込み"), filter, 0);
     const QStringList parts = answer.split(QLatin1Char('\t'));

@@ -11,15 +11,15 @@
 #include "common/LoneSurrogates.h"
 #include "common/MessageSeam.h"
 #include "common/PictureFileCheck.h"
+#include "common/PictureReader.h"
 #include "common/ShownImage.h"
 #include "common/StringFunctions.h"
 #include "platform/SaveFile.h"
 
+#include <QCursor>
 #include <QDir>
 #include <QFile>
-#include <QCursor>
 #include <QGuiApplication>
-#include <QImageReader>
 
 namespace {
 
@@ -185,8 +185,8 @@ bool PhotoPropertyVisit::AddDraft(const QString& path, const QString& mode)
     // must be a picture the reader decodes: one that no reader here knows could never be delivered, and is refused
     // before anything is asked.
     if (!IsDraftExt(ext) && IsImageOrVectorExt(ext)) {
-        QFile file;
-        if (OpenImageFile(path, file) && !QImageReader(&file).canRead()) {
+        PictureReader drawing = PictureReader::ofOutsideFile(path);
+        if (drawing.format().isEmpty() && drawing.outcome() != PictureOutcome::NotRead) {
             MsgBox(GetFileName(path) + QStringLiteral(" は電子納品で画像(JPEG)に変換できない形式のため取り込めません"),
                    MB::Exclamation, kRegisterTitle);
             return false;
@@ -221,11 +221,11 @@ bool PhotoPropertyVisit::AddDraft(const QString& path, const QString& mode)
     // A drawing that is not a JPEG file must be readable as an image before it is taken in (types the program
     // cannot decode, such as vector drawings, are taken as they are).
     if (format != QLatin1String("JPG")) {
-        // Through the image files' gate: a FIFO or a device chosen is refused at once, not waited on.
-        QFile file;
-        const bool opened = OpenImageFile(path, file);
-        QImageReader probe(&file);
-        if (!opened || ((IsDraftExt(ext) || probe.canRead()) && probe.read().isNull())) {
+        // Through the image files' gate: a FIFO or a device chosen is refused at once, not waited on. Judged before it
+        // is decoded, by the one reader.
+        PictureReader probe = PictureReader::ofOutsideFile(path);
+        const bool known = !probe.format().isEmpty();
+        if (probe.outcome() == PictureOutcome::NotRead || ((IsDraftExt(ext) || known) && probe.read().isNull())) {
             MsgBox(GetFileName(path) + QStringLiteral(" を画像として読み込めません。"), MB::Critical,
                    QStringLiteral("AddDraft"));
             return false;

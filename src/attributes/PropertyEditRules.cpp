@@ -8,6 +8,7 @@
 #include "common/XmlDocument.h"
 #include "common/XmlHelpers.h"
 #include "platform/TextCodec.h"
+#include "platform/UserFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -25,6 +26,8 @@ constexpr int kPhotoRowLimit = 40;
 const QString kValueCrLf = QStringLiteral("\r\n");
 const QString kItemTitle = QStringLiteral("項目名エラー");
 const QString kNameTitle = QStringLiteral("テンプレート名エラー");
+const QString kNameTakenText = QStringLiteral("指定されたテンプレート名は既に存在します。別の名前を指定してください。");
+const QString kNoSuchNameText = QStringLiteral("指定されたテンプレート名は存在しません。");
 const QString kDiscardItems = QStringLiteral("項目の変更が無効になります。よろしいですか？");
 const QString kDiscardTemplate = QStringLiteral("テンプレートの変更が無効になります。よろしいですか？");
 
@@ -477,13 +480,13 @@ bool PropertyEditRules::checkTemplateName(const QString& name)
         return false;
     }
     if (TemplateExists(name) || name == kDefaultTemplate || name == kOwnAttributes) {
-        warnOfValue(QStringLiteral("指定されたテンプレート名は既に存在します。別の名前を指定してください。"), kNameTitle);
+        warnOfValue(kNameTakenText, kNameTitle);
         return false;
     }
     return true;
 }
 
-bool PropertyEditRules::writeTemplateFile(const QString& name, const QString& failureText)
+bool PropertyEditRules::writeTemplateFile(const QString& name, const QString& failureText, bool adding)
 {
     UserTemplateFile::FillMissingKeys(m_album);
     UserTemplateFile::FillMissingKeys(m_photo);
@@ -493,8 +496,27 @@ bool PropertyEditRules::writeTemplateFile(const QString& name, const QString& fa
         warnOfValue(failureText + QStringLiteral("フォルダを作成できません。"), QString());
         return false;
     }
-    // The file is replaced only by a complete new one: a failed write keeps the template as it was.
-    if (!platform::writeFileAtomic(UserFolder() + name, bytes, &error)) {
+    // The file is replaced only by a complete new one: a failed write keeps the template as it was. Another program
+    // of the user may add, update or delete templates meanwhile: what is written is decided by the folder as it
+    // stands, holding the template file's lock (platform/UserFile.h), so that a template another program added under
+    // this name is not written over by an addition, nor one it deleted made again by an update.
+    QString refused;
+    const bool written = platform::ChangeUserFile(
+        UserFolder() + name,
+        [&](const std::optional<QByteArray>& current) {
+            if (adding && current)
+                refused = kNameTakenText;
+            else if (!adding && !current)
+                refused = kNoSuchNameText;
+            return refused.isEmpty() ? platform::UserFileResult::write(bytes)
+                                     : platform::UserFileResult::refuse(refused);
+        },
+        &error);
+    if (!refused.isEmpty()) {
+        warnOfValue(refused, kNameTitle);
+        return false;
+    }
+    if (!written) {
         warnOfValue(QStringLiteral("テンプレートの登録に失敗しました。 ") + error, QString());
         return false;
     }
@@ -516,7 +538,8 @@ void PropertyEditRules::cmdAdd()
     if (!CheckItemGrids())
         return;
     const QString name = m_name.trimmed();
-    if (!checkTemplateName(name) || !writeTemplateFile(name, QStringLiteral("テンプレートの追加に失敗しました。 ")))
+    if (!checkTemplateName(name)
+        || !writeTemplateFile(name, QStringLiteral("テンプレートの追加に失敗しました。 "), true))
         return;
     m_list << name;
     afterFileChange();
@@ -534,12 +557,12 @@ void PropertyEditRules::cmdUpdate()
                      "指定されたテンプレートはシステムの規定値ため変更できません。別の名前で登録してください。"),
                  kNameTitle);
         else
-            warnOfValue(QStringLiteral("指定されたテンプレート名は存在しません。"), kNameTitle);
+            warnOfValue(kNoSuchNameText, kNameTitle);
         return;
     }
     if (!askYesNo(name + QStringLiteral("を更新します。よろしいですか？")))
         return;
-    if (!writeTemplateFile(name, QStringLiteral("テンプレートの更新に失敗しました。 ")))
+    if (!writeTemplateFile(name, QStringLiteral("テンプレートの更新に失敗しました。 "), false))
         return;
     afterFileChange();
 }
@@ -551,7 +574,7 @@ void PropertyEditRules::cmdDelete()
         if (TemplateExists(name) || name == kOwnAttributes)
             warnOfValue(QStringLiteral("指定されたテンプレートはシステムの規定値ため削除できません。"), kNameTitle);
         else
-            warnOfValue(QStringLiteral("指定されたテンプレート名は存在しません。"), kNameTitle);
+            warnOfValue(kNoSuchNameText, kNameTitle);
         return;
     }
     if (!askYesNo(name + QStringLiteral("を削除します。よろしいですか？")))
@@ -559,9 +582,13 @@ void PropertyEditRules::cmdDelete()
     const int entry = int(m_list.indexOf(name));
     if (entry < 0)
         return;
+    // Removed holding its lock, as every change of a user template is made.
+    platform::UserFileLock lock(UserFolder() + name);
+    QString why;
     QFile file(UserFolder() + name);
-    if (!file.remove()) {
-        warnOfValue(QStringLiteral("テンプレートの削除に失敗しました。 ") + file.errorString(), QString());
+    if (!lock.take(&why) || !file.remove()) {
+        warnOfValue(QStringLiteral("テンプレートの削除に失敗しました。 ") + (why.isEmpty() ? file.errorString() : why),
+                    QString());
         return;
     }
     m_list.removeAt(entry);

@@ -9,7 +9,8 @@
 //
 // Templates: the installation's template folder is read-only; the templates users make lie in the per-user folder
 // of AlbumTemplate::UserTemplateFolder and are listed after the installation's. "DefaultTemplate" is never listed;
-// it gives the starting items of a new template and which captions may be edited.
+// it gives the starting items of a new template and which captions may be edited. Two programs of the user change
+// user templates at the same time: each change is made holding the template file's lock, as the folder stands then.
 #include "attributes/CellGridModel.h"
 
 #include <QList>
@@ -124,7 +125,9 @@ private:
     bool checkItemGrid(const CellGridModel& grid);
     bool askDiscard(const QString& text);
     bool checkTemplateName(const QString& name);
-    bool writeTemplateFile(const QString& name, const QString& failureText);
+    // Writes the user template `name` from the grids: a new one (`adding`) only where the user folder has none of
+    // that name, an update only where it still has one (another program may have added or deleted it since).
+    bool writeTemplateFile(const QString& name, const QString& failureText, bool adding);
     void afterFileChange();
 
     CellGridModel& m_album;

@@ -8,6 +8,7 @@
 #include "album/Property.h"
 #include "check/CheckCharacters.h"
 #include "check/CheckRules.h"
+#include "common/RunningWork.h"
 #include "check/CheckTables.h"
 #include "check/mdl_StrConv.h"
 #include "common/DateRule.h"
@@ -191,6 +192,10 @@ CheckRunResult DataCheck::CheckAction()
     // The index and photo checks look up many files of a few folders: each folder is listed once at most.
     const NativePathCache listings;
     m_progress.reset();
+    // The whole run, its end box included, is one operation for the ways out of the window: the question names it,
+    // Yes stops it at its next photo, and the way agreed to follows only once the run has ended.
+    RunningWork work(kCheckWorkName);
+    work.follow(&m_progress);
     try {
         m_results.clear();
         m_checksNotRun.clear();

@@ -24,6 +24,9 @@
 #include <optional>
 #include <vector>
 
+// The run as the ways out of the window name it while it runs ("「納品データチェック」の途中です。").
+inline const QString kCheckWorkName = QStringLiteral("納品データチェック");
+
 class Album;
 class Photo;
 class Property;

@@ -1,8 +1,8 @@
 #include "common/AlbumFiles.h"
 
-#include "common/FaultPoints.h"
 #include "common/FileFunctions.h"
 #include "platform/BeneathOpen.h"
+#include "platform/FaultPoints.h"
 #include "platform/OutsideFile.h"
 #include "platform/SaveFile.h"
 

@@ -10,6 +10,7 @@
 #include "platform/Paths.h"
 #include "platform/SaveFile.h"
 #include "platform/TextCodec.h"
+#include "platform/UserFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -165,17 +166,6 @@ void copyOrThrow(const QString& source, const QString& target)
                                   readError != 0 ? ReadFailureReason(readError)
                                       : error != 0 ? platform::writeFailureText(NativePath(target), error)
                                                    : QString()));
-}
-
-// Writes the deployment list `list` to `path`; an AppError saying why when it cannot.
-void saveListOrThrow(const XmlDocument& list, const QString& path)
-{
-    QString why;
-    if (!list.save(path, listWriteOptions(), &why))
-        throw AppError(75,
-                       withReason(QStringLiteral("ファイルに書き込めません。(") + QDir::toNativeSeparators(path)
-                                      + QLatin1Char(')'),
-                                  why));
 }
 
 } // namespace
@@ -362,6 +352,55 @@ public:
     // Records a deployed version in memory (see UpdIniCopy).
     void record(const QString& path, const QString& version, const QString& fileName)
     {
+        m_log.append({path, version, fileName});
+        apply(path, version, fileName);
+    }
+
+    // Writes the record when something was recorded; throws AppError when it cannot be written. Another program may
+    // have deployed and recorded since this one read the record: what this one recorded is put into the record as it
+    // stands on disk, read holding its lock (platform/UserFile.h).
+    void save()
+    {
+        if (!m_changed)
+            return;
+        // What the record names is on the disk before the record.
+        FlushFileSystem(dataFolder());
+        const QString path = listIn(dataFolder());
+        QString why;
+        const bool written = platform::ChangeUserFile(
+            path,
+            [&](const std::optional<QByteArray>& current) {
+                m_recorded = current ? XmlDocument::parse(*current) : XmlDocument();
+                m_recordedIndex = m_recorded ? ListIndex(m_recorded.documentElement()) : ListIndex();
+                m_recordedRead = true;
+                for (const Recorded& r : std::as_const(m_log))
+                    apply(r.path, r.version, r.fileName);
+                try {
+                    return platform::UserFileResult::write(m_recorded.toBytes(listWriteOptions()));
+                } catch (const AppError& e) {
+                    return platform::UserFileResult::refuse(e.description());
+                }
+            },
+            &why);
+        if (!written)
+            throw AppError(75,
+                           withReason(QStringLiteral("ファイルに書き込めません。(") + QDir::toNativeSeparators(path)
+                                          + QLatin1Char(')'),
+                                      why));
+        m_changed = false;
+        m_log.clear();
+    }
+
+private:
+    struct Recorded {
+        QString path;
+        QString version;
+        QString fileName;
+    };
+
+    // Records a deployed version in the record in memory.
+    void apply(const QString& path, const QString& version, const QString& fileName)
+    {
         if (!loadInstalled())
             return;
         const XmlNode entry = m_installedIndex.entry(path);
@@ -395,18 +434,6 @@ public:
         }
     }
 
-    // Writes the record when something was recorded; throws AppError when it cannot be written.
-    void save()
-    {
-        if (!m_changed)
-            return;
-        // What the record names is on the disk before the record.
-        FlushFileSystem(dataFolder());
-        saveListOrThrow(m_recorded, listIn(dataFolder()));
-        m_changed = false;
-    }
-
-private:
     bool loadInstalled()
     {
         if (!m_installedRead) {
@@ -443,6 +470,7 @@ private:
     XmlDocument m_recorded;
     ListIndex m_recordedIndex;
     bool m_changed = false;
+    QList<Recorded> m_log; // what this run recorded, in order
 };
 
 } // namespace
@@ -466,36 +494,47 @@ void UpdIniCopy(const QString& path, const QString& version, const QString& file
 bool Update_IniFile(const QString& target, const QString& source)
 {
     try {
-        // Both through the gate: a FIFO or a device at the user's file holds nothing.
-        const std::optional<QByteArray> oldBytes = platform::readOutsideFile(target);
-        const std::optional<QByteArray> newBytes = oldBytes ? platform::readOutsideFile(source) : std::nullopt;
-        if (!oldBytes || !newBytes)
-            throw AppError(53, QStringLiteral("ファイルが見つかりません。"));
-        QList<QByteArray> oldLines = splitLines(*oldBytes);
-        const QList<QByteArray> newLines = splitLines(*newBytes);
-        // The positions of every old line by its text: each new line clears the first old line of the same text
-        // that no earlier new line has cleared, found without a search through the old lines.
-        struct Positions {
-            QList<qsizetype> at;
-            qsizetype next = 0;
-        };
-        QHash<QByteArray, Positions> positions;
-        positions.reserve(oldLines.size());
-        for (qsizetype i = 0; i < oldLines.size(); ++i)
-            positions[oldLines.at(i)].at.append(i);
-        QByteArray out;
-        for (const QByteArray& line : newLines) {
-            const auto found = positions.find(line);
-            if (found != positions.end() && found->next < found->at.size())
-                oldLines[found->at.at(found->next++)].clear();
-            if (!line.isEmpty())
-                out += line + "\r\n";
-        }
-        for (const QByteArray& line : oldLines)
-            if (!line.isEmpty())
-                out += line + "\r\n";
+        // Both through the gate: a FIFO or a device at the user's file holds nothing. The user's file is read and
+        // written holding its lock (platform/UserFile.h): another program may change it meanwhile.
+        const std::optional<QByteArray> newBytes = platform::readOutsideFile(source);
+        bool bothRead = newBytes.has_value();
         QString why;
-        if (!platform::writeFileAtomic(target, out, &why))
+        const bool written = platform::ChangeUserFile(
+            target,
+            [&](const std::optional<QByteArray>& oldBytes) {
+                if (!oldBytes || !newBytes) {
+                    bothRead = false;
+                    return platform::UserFileResult::keep();
+                }
+                QList<QByteArray> oldLines = splitLines(*oldBytes);
+                const QList<QByteArray> newLines = splitLines(*newBytes);
+                // The positions of every old line by its text: each new line clears the first old line of the same text
+                // that no earlier new line has cleared, found without a search through the old lines.
+                struct Positions {
+                    QList<qsizetype> at;
+                    qsizetype next = 0;
+                };
+                QHash<QByteArray, Positions> positions;
+                positions.reserve(oldLines.size());
+                for (qsizetype i = 0; i < oldLines.size(); ++i)
+                    positions[oldLines.at(i)].at.append(i);
+                QByteArray out;
+                for (const QByteArray& line : newLines) {
+                    const auto found = positions.find(line);
+                    if (found != positions.end() && found->next < found->at.size())
+                        oldLines[found->at.at(found->next++)].clear();
+                    if (!line.isEmpty())
+                        out += line + "\r\n";
+                }
+                for (const QByteArray& line : oldLines)
+                    if (!line.isEmpty())
+                        out += line + "\r\n";
+                return platform::UserFileResult::write(out);
+            },
+            &why);
+        if (written && !bothRead)
+            throw AppError(53, QStringLiteral("ファイルが見つかりません。"));
+        if (!written)
             throw AppError(75, withReason(QStringLiteral("パス名が無効です。"), why));
         return true;
     } catch (const AppError& e) {
@@ -521,12 +560,27 @@ bool SetQuillonFolder()
         const XmlNode root = LoadXML(installedList);
         if (!root)
             return true;
-        if (!QFileInfo(recordedList).isFile()) {
-            copyOrThrow(installedList, recordedList);
-        } else if (!IsLoadableXML(recordedList)) {
-            // A damaged record: start again from an empty one, so that everything is deployed and recorded anew.
-            saveListOrThrow(emptyList(root.name()), recordedList);
-        }
+        // The record begins as the installation's list; a damaged record starts again from an empty one, so that
+        // everything is deployed and recorded anew. Looked at holding its lock: another program may be starting too.
+        QString why;
+        const bool recordReady = platform::ChangeUserFile(
+            recordedList,
+            [&](const std::optional<QByteArray>& current) {
+                if (!current) {
+                    const std::optional<QByteArray> installed = platform::readOutsideFile(installedList);
+                    return installed
+                        ? platform::UserFileResult::write(*installed)
+                        : platform::UserFileResult::refuse(
+                            QStringLiteral("ファイルをコピーできません。(") + QDir::toNativeSeparators(installedList)
+                            + QStringLiteral(" → ") + QDir::toNativeSeparators(recordedList) + QLatin1Char(')'));
+                }
+                if (XmlDocument::parse(*current))
+                    return platform::UserFileResult::keep();
+                return platform::UserFileResult::write(emptyList(root.name()).toBytes(listWriteOptions()));
+            },
+            &why);
+        if (!recordReady)
+            throw AppError(75, why);
 
         // Versions are recorded in memory and written once, also when an error stops the deployment.
         DeploymentRecord record;

@@ -25,7 +25,9 @@ private:
 
 // Writes the data of the files `paths` (native paths) and their names in their folders to the disk in one pass:
 // the writing of every file is started first and then waited for, so that many small files cost about one wait.
-// False when a file cannot be opened or written; true for no files.
+// Each file and folder is opened without waiting, and not through a link at its name (beneath the album's files
+// handle for an album held open, where a link that stays inside is followed): a FIFO or a device at a file's name,
+// or a link, fails the flush at once. False when a file cannot be opened or written; true for no files.
 bool FlushFiles(const QStringList& paths);
 
 // Starts writing the data of the open file `file` to the disk and returns without waiting, so that a later flush of

@@ -3,23 +3,23 @@
 #include "common/AlbumFiles.h"
 #include "common/Cp932Losses.h"
 #include "common/Errors.h"
-#include "common/FaultPoints.h"
 #include "common/FileBatches.h"
 #include "common/ImageMetadata.h"
 #include "common/MessageSeam.h"
 #include "common/PictureFileCheck.h"
 #include "common/ShownImage.h"
 #include "common/StringFunctions.h"
+#include "platform/FaultPoints.h"
 #include "platform/OutsideFile.h"
 #include "platform/Paths.h"
 #include "platform/SaveFile.h"
 #include "platform/TextCodec.h"
+#include "platform/UserFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QImageReader>
 #include <QPixelFormat>
 #include <QRegularExpression>
 #include <QSaveFile>
@@ -508,10 +508,44 @@ bool DeleteFolderIfExists(const QString& path)
     return removed;
 }
 
+namespace {
+
+#ifdef Q_OS_LINUX
+// `path` - a folder when `folder` says so, else a regular file - opened for a flush, never waiting (a FIFO, a device
+// or anything else of another kind there is refused at once): of an album held open, beneath the album's files handle
+// (a link that stays inside the files folder followed, one out of it refused), whatever was put at the files folder's
+// name since the open; any other by its name, never through a link at it (a trailing "/" would have it followed).
+// -1 when it cannot be.
+int openToFlush(const QString& path, bool folder)
+{
+    const QString clean = QDir::cleanPath(path);
+    const int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | (folder ? O_DIRECTORY : 0);
+    int fd = -1;
+    if (const std::shared_ptr<const AlbumFiles> files = AlbumFiles::heldFor(clean)) {
+        fd = files->openBeneath(files->nameOf(clean).value_or(QString()), flags);
+    } else {
+        const QByteArray name = QFile::encodeName(clean);
+        do {
+            fd = ::open(name.constData(), flags | O_NOFOLLOW);
+        } while (fd < 0 && errno == EINTR);
+    }
+    if (fd < 0)
+        return -1;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || (folder ? !S_ISDIR(st.st_mode) : !S_ISREG(st.st_mode))) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+#endif
+
+} // namespace
+
 bool FlushFileSystem(const QString& folder)
 {
 #ifdef Q_OS_LINUX
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd = openToFlush(folder, true);
     if (fd < 0)
         return false;
     const bool ok = ::syncfs(fd) == 0;
@@ -550,7 +584,7 @@ bool FlushFiles(const QStringList& paths)
         };
         bool ok = true;
         for (qsizetype i = from; i < qMin(paths.size(), from + kGroup) && ok; ++i) {
-            const int fd = ::open(QFile::encodeName(paths.at(i)).constData(), O_RDONLY | O_CLOEXEC);
+            const int fd = openToFlush(paths.at(i), false);
             ok = fd >= 0;
             if (!ok)
                 break;
@@ -565,7 +599,7 @@ bool FlushFiles(const QStringList& paths)
             return false;
     }
     for (const QString& folder : std::as_const(folders)) {
-        const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const int fd = openToFlush(folder, true);
         if (fd < 0)
             return false;
         const bool ok = ::fsync(fd) == 0;
@@ -1056,6 +1090,35 @@ QString MakeFilterString(const QStringList& items)
     return out;
 }
 
+QString DialogNameFilters(const QString& filter)
+{
+    return qtNameFilters(filter);
+}
+
+namespace {
+
+QString patternsOf(const QStringList& types)
+{
+    QStringList patterns;
+    for (const QString& type : types)
+        patterns << QStringLiteral("*.") + type;
+    return patterns.join(QLatin1Char(';'));
+}
+
+} // namespace
+
+QStringList PictureFilterItems(bool generalAlbum)
+{
+    const QString patterns = patternsOf(generalAlbum ? kRasterExts : kPhotoExts);
+    const QString description = generalAlbum ? QStringLiteral("イメージファイル(") : QStringLiteral("jpgファイル(");
+    return {description + patterns + QLatin1Char(')'), patterns};
+}
+
+QStringList DrawingFilterItems()
+{
+    return {QStringLiteral("参考図(JPEG,TIFF)"), patternsOf(kDraftExts)};
+}
+
 bool IsPhotoExt(const QString& extension)
 {
     return hasExt(kPhotoExts, extension);
@@ -1089,23 +1152,18 @@ ImageFileInfo ReadImageFileInfo(const QString& path, ImageFileOf of)
     ImageFileInfo info;
     if (path.isEmpty())
         return info;
-    const QString native = NativePath(path);
-    QFile opened;
-    if (!OpenImageFile(native, opened, nullptr, of))
+    // Its header through the one picture reader, nothing decoded.
+    PictureReader reader = PictureReader::of(NativePath(path), of);
+    const PictureHeader header = reader.header();
+    if (!header.ok)
         return info;
-    QImageReader reader(&opened);
-    reader.setDecideFormatFromContent(true);
-    const QSize size = reader.size();
-    if (!reader.canRead() || !size.isValid())
-        return info;
-    const QImage::Format pixelFormat = reader.imageFormat();
     info.ok = true;
-    info.width = size.width();
-    info.height = size.height();
-    info.formatName = reader.format();
+    info.width = header.stored.width();
+    info.height = header.stored.height();
+    info.formatName = header.format;
     info.format = formatCode(info.formatName);
-    info.bitsPerPixel = qint16(pixelFormat == QImage::Format_Invalid ? 0 : colourBits(pixelFormat));
-    info.sizeOnDisk = clamp32(opened.size()); // of the file opened, never of what stands at the name meanwhile
+    info.bitsPerPixel = qint16(header.pixelFormat == QImage::Format_Invalid ? 0 : colourBits(header.pixelFormat));
+    info.sizeOnDisk = clamp32(reader.fileSize()); // of the file opened, never of what stands at the name meanwhile
     const qint64 rowBytes = (qint64(info.width) * info.bitsPerPixel + 31) / 32 * 4;
     info.sizeInMemory = clamp32(rowBytes * info.height);
     return info;
@@ -1149,26 +1207,34 @@ bool UpMasterRow(const QString& folder, const QString& entry, bool mode)
     const QString path = NativePath(AddBackslash(folder) + QStringLiteral("MasterRow.ini"));
     if (!QFileInfo(path).isFile())
         return true;
-    bool ok = false;
-    const QStringList lines = platform::readLinesCp932(path, &ok);
-    if (!ok) {
-        MsgBox(QStringLiteral("ファイルを読み込めません。 75 (UpMasterRow)"));
+    // The list as it stands, read and written holding its lock (platform/UserFile.h): another program of the user
+    // adds and deletes masters too.
+    std::optional<QStringList> out;
+    QString why;
+    const bool written = platform::ChangeUserFile(
+        path,
+        [&](const std::optional<QByteArray>& current) {
+            if (!current)
+                return platform::UserFileResult::keep(); // gone meanwhile: the folder lists the masters
+            out = mode ? QStringList{entry} : QStringList();
+            for (const QString& line : platform::linesFromCp932(*current))
+                if (line != entry)
+                    *out << line;
+            return platform::UserFileResult::write(platform::toCp932(platform::joinCrLf(*out)));
+        },
+        &why);
+    // A link at the list's name is refused as every write refuses one (ChangeUserFile never reads through it).
+    if (!written && !out && !platform::isLinkPath(path)) {
+        MsgBox(QStringLiteral("ファイルを読み込めません。 75 (UpMasterRow)\r\n") + why);
         return false;
     }
-    QStringList out;
-    if (mode)
-        out << entry;
-    for (const QString& line : lines)
-        if (line != entry)
-            out << line;
-    platform::SweepDeadTemporaries(QFileInfo(path).absolutePath(), QFileInfo(path).fileName());
-    if (QString why; !platform::writeTextCp932(path, platform::joinCrLf(out), &why)) {
+    if (!written) {
         MsgBox(QStringLiteral("ファイルに書き込めません。 75 (UpMasterRow)\r\n") + QDir::toNativeSeparators(path)
                + QStringLiteral("\r\n") + why);
         return false;
     }
     Cp932Losses losses;
-    for (const QString& line : std::as_const(out))
+    for (const QString& line : out ? std::as_const(*out) : QStringList())
         losses.note(line, line);
     if (!losses.isEmpty())
         MsgBox(losses.text(path), MB::OKOnly | MB::Exclamation, QStringLiteral("UpMasterRow"));

@@ -107,7 +107,9 @@ QString TemporaryFileFailureOf(const QFileDevice& file, const QString& path, int
 // reason naming the file (platform::writeFailureMessage) when `error` tells one, else "パス名が無効です。".
 AppError FileWriteError(const QString& path, int error);
 // Writes everything the file system of `folder` still holds in memory to its device (files copied with
-// CopyDurability::Cached are on the disk afterwards). False when that fails or the platform cannot do it.
+// CopyDurability::Cached are on the disk afterwards). False when that fails or the platform cannot do it, and when
+// `folder` is no folder or a link (a folder of an album held open is opened beneath its files handle, where a link
+// that stays inside is followed; any other never through a link at its name; none waited on).
 bool FlushFileSystem(const QString& folder);
 // Copies every file and folder of `sourceFolder` into `targetFolder` (created when missing), overwriting what is
 // there; false when the source is no folder or a copy fails. Made for the folders of an album: every file is opened
@@ -185,6 +187,16 @@ QString ShowOpenDialog(const QString& initialFolder, const QString& title, const
 // The dialog filter of description and pattern texts: every element followed by NUL, "*.*" and NUL for a last
 // description without pattern, and a final NUL; "" for no elements.
 QString MakeFilterString(const QStringList& items);
+// Such a filter as the message seam's file dialogs take it: "description (patterns)" entries separated by ";;", each
+// pattern in its own case and in capitals.
+QString DialogNameFilters(const QString& filter);
+// The description and pattern of the open dialogs' entry of the pictures an album takes, every type the album takes
+// and nothing else (the dialog lists a file whatever the case of its extension, as the album takes it): an album of
+// a standard its photo types (IsPhotoExt), "jpgファイル(*.jpg;*.jpeg)"; a general album its raster types
+// (IsImageExt), "イメージファイル(*.cmp;*.jpg;...;*.cur)".
+QStringList PictureFilterItems(bool generalAlbum);
+// The same for the reference drawings a photo takes (IsDraftExt): "参考図(JPEG,TIFF)" and "*.jpg;*.jpeg;*.tif;*.tiff".
+QStringList DrawingFilterItems();
 
 // Image types, by extension without the dot, compared exactly and without regard to case.
 // jpg, jpeg.

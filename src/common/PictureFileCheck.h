@@ -24,8 +24,9 @@
 // what goes out is what a decode of it shows. The export feeds the walk and the decoder the bytes it copies as it
 // copies them (DecodeJpegFile), and the mail sending asks PictureFileProblem with the picture decoded
 // (JpegWalk::Decoded); every other output asks PictureFileProblem, which reads the file whole, and an output that
-// decodes a picture reads it once (PictureRead) and judges and decodes those very bytes, its decoder's reports
-// counted (common/ShownImage.h: DecodeDamage). The checks live in common/pictures/, one file per picture type. The data check alone, for its speed, walks a large JPEG by its ends (JpegWalk::ByEnds): the segments
+// decodes a picture reads it through the one reader (common/PictureReader.h), which judges the bytes it read before
+// it decodes those very bytes, its decoder's every report counted. The checks live in common/pictures/, one file
+// per picture type. The data check alone, for its speed, walks a large JPEG by its ends (JpegWalk::ByEnds): the segments
 // up to the scan, then the end marker in the file's tail, behind a camera's trailer too (the whole walk only where
 // the tail does not decide), since a cut shows there; damage inside the scan does not. A test seam makes the opening
 // of a chosen file fail with a chosen error number, or its reads after a chosen number of bytes.
@@ -35,6 +36,7 @@
 #include <functional>
 #include <memory>
 
+class AlbumFiles;
 class QIODevice;
 
 inline const QString kSourceNotFoundText = QStringLiteral("ファイルが見つかりません。");
@@ -114,15 +116,20 @@ private:
     qint64 m_coded = 0; // the bytes of entropy-coded data so far
 };
 
+// What the decode of a JPEG's scan found: nothing, damage, or a picture that needs more memory than this machine
+// can give (no damage: kTooLargePictureText of common/PictureReader.h says it).
+enum class ScanVerdict { Sound, Damaged, TooLarge };
+
 // Reads the open JPEG `fd` from where it stands to its end in pieces of a buffer kept by the calling thread (no
 // memory is mapped or given back per file), walking the bytes as a JPEG and decoding its picture from them as they
 // pass (every block of its scan, put out at an eighth of its size), and handing each piece to `use` (which answers
-// 0, or an error number that ends the read). `scanSound` is set false when the decoder reports anything (corrupt
-// data as well as an error: what a decode of the file would show is not what it holds), when the walk breaks, or
-// when the file ends before the decoder is done; the read stops there. A JPEG of a kind the decoder does not take
+// 0, or an error number that ends the read). `scan` is set Damaged when the decoder reports anything (corrupt data
+// as well as an error: what a decode of the file would show is not what it holds), when the walk breaks, when its
+// frame claims more than the file can code, or when the file ends before the decoder is done; TooLarge when the
+// picture it holds needs more memory than this machine can give; the read stops there. A JPEG of a kind the decoder does not take
 // (twelve bits a sample, lossless) is left to the walk. 0, or the error number of the read or of `use`.
 // The reads fail as `fault` says (ReadFaultOf the file's path).
-int DecodeJpegFile(int fd, JpegStructure& jpeg, bool& scanSound,
+int DecodeJpegFile(int fd, JpegStructure& jpeg, ScanVerdict& scan,
                    const std::function<int(const char* data, qsizetype size)>& use = {}, const ReadFaultAt& fault = {});
 
 // Reads up to `size` bytes of `fd` from where it stands (moving on by what was read), as `fault` lets the file's
@@ -159,35 +166,6 @@ class PictureFile;
 // to use the file it opened.
 QString PictureFileProblem(PictureFile& file, JpegWalk walk = JpegWalk::Whole);
 
-// A picture file of the album read once, through its opener, by a decoder: the decoder reads it through device(),
-// which checks every read and walks a JPEG's bytes as they pass, in blocks, without holding the file (any other
-// picture type is read whole first and judged by a whole decode); problem() then gives the whole verdict over the
-// bytes the decoder read, so that what is judged is what is decoded.
-class PictureRead {
-public:
-    explicit PictureRead(const QString& storedPath);
-    ~PictureRead();
-    PictureRead(const PictureRead&) = delete;
-    PictureRead& operator=(const PictureRead&) = delete;
-
-    // The device to decode from, at the file's start (random access); null when the file is not open or could not
-    // be read (problem() says why).
-    QIODevice* device() const;
-    // Why the picture cannot be used as it is: the opener's reason, a read's (ReadFailureReason), kDamagedPictureText;
-    // "" when it can. Asked once the decoder is done: what it left of a JPEG is read and walked first.
-    QString problem();
-    // What is known before the decode, asked before it: the opener's or a read's reason, any other type's whole
-    // verdict, and of a JPEG, kDamagedPictureText when its frame header claims a picture its file cannot hold (the
-    // walk goes on to the frame header if the decoder has not yet read it). "" when it may be decoded; problem()
-    // gives the whole verdict after it.
-    QString problemBeforeDecode();
-
-private:
-    class JpegDevice;
-    struct State;
-    std::unique_ptr<State> m;
-};
-
 // Reads the file open in `fd` whole, from its start and to its end should it have grown since its size `size` was
 // taken, into `bytes`, its reads failing as `fault` says (ReadFaultOf its path). 0, or the error number of the read
 // that failed.
@@ -200,6 +178,8 @@ int ReadWholeFile(int fd, qint64 size, QByteArray& bytes, const ReadFaultAt& fau
 class PictureFile {
 public:
     explicit PictureFile(const QString& storedPath);
+    // The file `name` beneath the album's files handle `files` (another letter case found as above).
+    PictureFile(const std::shared_ptr<const AlbumFiles>& files, const QString& name);
     ~PictureFile();
     PictureFile(const PictureFile&) = delete;
     PictureFile& operator=(const PictureFile&) = delete;
@@ -230,6 +210,9 @@ public:
     void close();
 
 private:
+    // Looks at the first bytes of the file opened.
+    void lookAtHead();
+
     QString m_path;
     int m_fd = -1;
     int m_error = 0;

@@ -5,6 +5,8 @@
 #include "common/MessageSeam.h"
 #include "common/UserTextFile.h"
 
+#include <optional>
+
 namespace {
 
 const QString kDuplicateKeyText = QStringLiteral("このキーは既にこのコレクションの要素に割り当てられています。");
@@ -42,6 +44,16 @@ void ReInput::insertAt(const QString& text, int index)
         throw AppError(kErrDuplicateKey, kDuplicateKeyText, QStringLiteral("ReInput"));
     m_items.insert(index, text);
     m_keys.insert(key);
+    m_added.insert(key);
+}
+
+QStringList ReInput::Added() const
+{
+    QStringList out;
+    for (const QString& t : m_items)
+        if (m_added.contains(keyOf(t)))
+            out << t;
+    return out;
 }
 
 bool ReInput::Remove(const QString& text)
@@ -62,6 +74,7 @@ void ReInput::Clear()
 {
     m_items.clear();
     m_keys.clear();
+    m_added.clear();
 }
 
 void ReInput::Record(const QString& text)
@@ -82,18 +95,41 @@ void LoadReInput()
         if (!history->Contains(line))
             history->Add(line);
     }
+    history->MarkStored();
     Glob().InputHistory = history;
 }
 
 bool SaveReInput()
 {
-    QStringList lines;
-    if (const auto& history = Glob().InputHistory) {
-        for (const QString& t : history->NewEnum())
-            if (!t.isEmpty())
-                lines << t;
+    const std::shared_ptr<ReInput> history = Glob().InputHistory;
+    const QStringList recorded = history ? history->Added() : QStringList();
+    QString error;
+    std::optional<QStringList> saved;
+    const bool written = ChangeUserTextLines(
+        ReInputFilePath(),
+        [&](QStringList& lines) {
+            ReInput merged;
+            for (const QStringList* texts : {&recorded, &std::as_const(lines)}) {
+                for (const QString& t : *texts)
+                    if (!t.isEmpty() && !merged.Contains(t) && merged.Count() < ReInput::MaxEntries)
+                        merged.Add(t);
+            }
+            lines = merged.NewEnum();
+            saved = lines;
+        },
+        &error);
+    if (!written) {
+        MsgBox(QStringLiteral("usedData.dat更新エラー　") + error + QLatin1Char(' ') + QString::number(kErrFileAccess));
+        return false;
     }
-    return writeHistory(lines);
+    if (history && saved) {
+        // What this program added is in the file now: a later save puts first only what is added after it.
+        history->Clear();
+        for (const QString& t : *saved)
+            history->Add(t);
+        history->MarkStored();
+    }
+    return true;
 }
 
 bool ClearReInputFile()

@@ -28,12 +28,18 @@ public:
 
     // Records a committed text: removed where it stood, then put first.
     void Record(const QString& text);
+    // The texts added (Add, Insert, Record) since the list was made, cleared or marked as stored, in list order: what
+    // this program puts first in the history file, whatever another program wrote there meanwhile.
+    QStringList Added() const;
+    // What the list holds now is what the file holds: nothing is added since.
+    void MarkStored() { m_added.clear(); }
 
 private:
     static QString keyOf(const QString& text) { return text.toCaseFolded(); }
     void insertAt(const QString& text, int index);
     QStringList m_items;
     QSet<QString> m_keys;
+    QSet<QString> m_added; // keys
 };
 
 // Error 457: the key is already in the list.
@@ -44,8 +50,10 @@ QString ReInputFilePath();
 // Creates InputHistory and fills it from "usedData.dat" in file order; duplicate lines are skipped; a missing
 // or unreadable file leaves the history empty.
 void LoadReInput();
-// Replaces "usedData.dat" by every non-empty entry of InputHistory in list order. False after the message
-// "usedData.dat更新エラー　..." when it cannot be written (the old file stays).
+// Writes InputHistory's texts into "usedData.dat" as it stands (read holding its lock: what another program wrote
+// there meanwhile stays): the texts this program added since it read the file (ReInput::Added, the most recent
+// first), then the file's entries in their order, every entry once (letter case ignored), none empty, at most
+// MaxEntries. InputHistory becomes that list, marked as stored. False after the message "usedData.dat更新エラー　..." when it cannot be written (the old file stays).
 bool SaveReInput();
 // Empties "usedData.dat" (the caller clears InputHistory). False after the same message on failure.
 bool ClearReInputFile();

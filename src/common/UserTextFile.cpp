@@ -4,23 +4,18 @@
 #include "common/MessageSeam.h"
 #include "platform/OutsideFile.h"
 #include "platform/TextCodec.h"
+#include "platform/UserFile.h"
 
 #include <QFile>
 
 namespace {
-const QByteArray kUtf8Bom("\xEF\xBB\xBF");
-}
 
-QStringList ReadUserTextLines(const QString& path, bool* ok)
+const QByteArray kUtf8Bom("\xEF\xBB\xBF");
+
+QStringList linesOf(const QByteArray& bytes)
 {
-    const std::optional<QByteArray> read = platform::readOutsideFile(path);
-    if (ok)
-        *ok = read.has_value();
-    if (!read)
-        return {};
-    const QByteArray& bytes = *read;
-    QString text = bytes.startsWith(kUtf8Bom) ? QString::fromUtf8(bytes.mid(kUtf8Bom.size()))
-                                              : platform::fromCp932(bytes);
+    QString text =
+        bytes.startsWith(kUtf8Bom) ? QString::fromUtf8(bytes.mid(kUtf8Bom.size())) : platform::fromCp932(bytes);
     if (text.isEmpty())
         return {};
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
@@ -31,14 +26,41 @@ QStringList ReadUserTextLines(const QString& path, bool* ok)
     return lines;
 }
 
-bool WriteUserTextLines(const QString& path, const QStringList& lines, QString* errorText)
+QByteArray bytesOf(const QStringList& lines)
 {
     const QString text = platform::joinCrLf(lines);
     bool lossless = true;
     QByteArray bytes = platform::toCp932(text, &lossless);
     if (!lossless)
         bytes = kUtf8Bom + text.toUtf8();
-    return platform::writeFileAtomic(path, bytes, errorText);
+    return bytes;
+}
+
+} // namespace
+
+QStringList ReadUserTextLines(const QString& path, bool* ok)
+{
+    const std::optional<QByteArray> read = platform::readOutsideFile(path);
+    if (ok)
+        *ok = read.has_value();
+    return read ? linesOf(*read) : QStringList();
+}
+
+bool WriteUserTextLines(const QString& path, const QStringList& lines, QString* errorText)
+{
+    return platform::ReplaceUserFile(path, bytesOf(lines), errorText);
+}
+
+bool ChangeUserTextLines(const QString& path, const std::function<void(QStringList& lines)>& edit, QString* errorText)
+{
+    return platform::ChangeUserFile(
+        path,
+        [&](const std::optional<QByteArray>& current) {
+            QStringList lines = current ? linesOf(*current) : QStringList();
+            edit(lines);
+            return platform::UserFileResult::write(bytesOf(lines));
+        },
+        errorText);
 }
 
 void ShowUserFileRefusal(const QString& text, int style, const QString& title)

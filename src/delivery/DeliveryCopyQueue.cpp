@@ -1,6 +1,7 @@
 #include "delivery/DeliveryCopyQueue.h"
 
 #include "common/PictureFileCheck.h"
+#include "common/PictureReader.h"
 #include "delivery/DeliveryWrites.h"
 #include "platform/SaveFile.h"
 
@@ -21,8 +22,10 @@ constexpr size_t kPendingLimit = 32;
 
 // The error of a copy whose source is no whole JPEG, or one whose picture is damaged.
 constexpr int kDamagedSource = -1;
+// The error of a copy whose picture needs more memory to decode than this machine can give (no damage).
+constexpr int kTooLargeSource = -2;
 
-// How a copy ended: 0, kDamagedSource, or an error number, and whether that error came from reading the source
+// How a copy ended: 0, kDamagedSource, kTooLargeSource, or an error number, and whether that error came from reading the source
 // (else from writing the target).
 struct SourceCopyOutcome {
     int error = 0;
@@ -106,10 +109,10 @@ SourceCopyOutcome copyAll(int in, int out, const ReadFaultAt& readFault)
 SourceCopyOutcome copyWalking(int in, int out, const ReadFaultAt& readFault)
 {
     JpegStructure jpeg;
-    bool scanSound = true;
+    ScanVerdict scan = ScanVerdict::Sound;
     int writeError = 0;
     const int error = DecodeJpegFile(
-        in, jpeg, scanSound,
+        in, jpeg, scan,
         [out, &writeError](const char* data, qsizetype size) {
             writeError = writeAll(out, data, size_t(size));
             return writeError;
@@ -117,7 +120,9 @@ SourceCopyOutcome copyWalking(int in, int out, const ReadFaultAt& readFault)
         readFault);
     if (error != 0)
         return writeError != 0 ? failedWriting(error) : failedReading(error);
-    return jpeg.whole() && scanSound ? SourceCopyOutcome{} : SourceCopyOutcome{kDamagedSource, false};
+    if (scan == ScanVerdict::TooLarge)
+        return SourceCopyOutcome{kTooLargeSource, false};
+    return jpeg.whole() && scan == ScanVerdict::Sound ? SourceCopyOutcome{} : SourceCopyOutcome{kDamagedSource, false};
 }
 
 } // namespace
@@ -235,6 +240,7 @@ void DeliveryCopyQueue::fail(const Job& job, int error, bool reading)
         m_full.store(true);
     // A source that could not be read is told as a read (its disk, not the delivery's medium, is at fault).
     const QString reason = error == kDamagedSource ? kDamagedPictureText
+        : error == kTooLargeSource                 ? kTooLargePictureText
         : reading                                  ? ReadFailureReason(error)
                                                    : platform::writeFailureText(QFile::decodeName(job.target), error);
     std::lock_guard lock(m_mutex);

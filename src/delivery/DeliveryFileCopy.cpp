@@ -13,7 +13,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
-#include <QImageReader>
 #include <QImageWriter>
 #include <QPainter>
 
@@ -88,19 +87,10 @@ QByteArray DeliveryJpegOf(QFile& source, QString* reason)
     // Everything is read from the file open (its Exif date too, through its descriptor), never by its name again.
     // The file is read whole before it is decoded, every read checked: a read that fails is told as a read, where the
     // decoder would make up what it could not read.
-    QByteArray bytes;
-    if (const int readError = ReadWholeFile(source.handle(), source.size(), bytes)) {
-        failWith(reason, ReadFailureReason(readError));
-        return {};
-    }
-    QBuffer read(&bytes);
-    read.open(QIODevice::ReadOnly);
-    QString error;
-    QImageReader reader(&read);
-    reader.setDecideFormatFromContent(true);
-    const QImage image = ReadShownImage(reader, {}, &error);
+    PictureReader reader = PictureReader::ofDescriptor(source.handle(), source.fileName());
+    const QImage image = reader.read();
     if (image.isNull()) {
-        failWith(reason, kUnreadablePictureText + QLatin1Char('(') + error + QLatin1Char(')'));
+        failWith(reason, reader.problem().isEmpty() ? kUnreadablePictureText : reader.problem());
         return {};
     }
     QImage rgb;

@@ -1,5 +1,7 @@
 #include "delivery/LabelPrintTarget.h"
 
+#include "common/RunningWork.h"
+
 LabelCanvas* LabelPrintTarget::BeginLabel()
 {
     if (!m_jobOpen) {
@@ -13,6 +15,11 @@ LabelCanvas* LabelPrintTarget::BeginLabel()
         m_pagePending = false;
     }
     return &Canvas();
+}
+
+bool LabelPrintTarget::stopsBeforeNextLabel() const
+{
+    return m_work && m_work->stopAgreed() && (!m_jobOpen || m_pagePending);
 }
 
 bool LabelPrintTarget::EndDocument()

@@ -8,6 +8,7 @@
 #include <QString>
 
 class LabelCanvas;
+class RunningWork;
 
 class LabelPrintTarget {
 public:
@@ -31,6 +32,10 @@ public:
     bool EndDocument();
     // True while a job is open.
     bool jobOpen() const { return m_jobOpen; }
+    // The run's running work, while the run holds it: a way out agreed to stops the run before its next page.
+    void setWork(const RunningWork* work) { m_work = work; }
+    // Whether the next label would start a job or a page while a way out agreed to asks the run to stop.
+    bool stopsBeforeNextLabel() const;
     // The run has ended its last job and is about to say it is done: what was printed is put where it belongs (a
     // PDF file printed in place of a printer into the place of the chosen file). False, after its own message,
     // when it cannot be; the run then does not say it is done.
@@ -47,6 +52,7 @@ protected:
     virtual LabelCanvas& Canvas() = 0;
 
 private:
+    const RunningWork* m_work = nullptr;
     bool m_jobOpen = false;
     bool m_pagePending = false;
 };

@@ -5,8 +5,11 @@
 
 #include "album/ValueConversion.h"
 #include "common/MessageSeam.h"
+#include "common/RunningWork.h"
 #include "common/StringFunctions.h"
 #include "common/XmlHelpers.h"
+
+#include <QScopeGuard>
 
 #include <cmath>
 
@@ -40,6 +43,9 @@ QString labelMessageTitle()
 {
     return QStringLiteral("印刷エラー");
 }
+
+// The run itself: the input, the printer and the labels of the layout's kind.
+LabelRunResult printLabels(LabelPrintTarget& target, const LabelPrintRequest& request);
 
 } // namespace
 
@@ -228,6 +234,19 @@ std::optional<LabelRunInput> CheckLabelInput(const LabelPrintRequest& request)
 
 LabelRunResult Print(LabelPrintTarget& target, const LabelPrintRequest& request)
 {
+    // The whole run, its end box included, is one operation for the ways out of the main window: the question names
+    // it, Yes stops it before its next page, and the way agreed to follows only once the run has ended.
+    RunningWork work(kLabelPrintWorkName);
+    target.setWork(&work);
+    const auto released = qScopeGuard([&target] { target.setWork(nullptr); });
+    const LabelRunResult result = printLabels(target, request);
+    return result == LabelRunResult::Failed && work.stopAgreed() ? LabelRunResult::Stopped : result;
+}
+
+namespace {
+
+LabelRunResult printLabels(LabelPrintTarget& target, const LabelPrintRequest& request)
+{
     const std::optional<LabelRunInput> input = CheckLabelInput(request);
     if (!input)
         return LabelRunResult::Refused;
@@ -246,6 +265,8 @@ LabelRunResult Print(LabelPrintTarget& target, const LabelPrintRequest& request)
     MsgBox(QStringLiteral("ラベルレイアウトを選択してください"));
     return LabelRunResult::Refused;
 }
+
+} // namespace
 
 LabelRunResult PrintCDLabels(LabelPrintTarget& target, const QString& layoutName, const QList<int>& numbers,
                              const XmlNode& elements, const LabelItems& items, const LabelCentres& centres,

@@ -5,6 +5,7 @@
 
 #include "common/MessageSeam.h"
 #include "common/Rounding.h"
+#include "common/RunningWork.h"
 #include "common/StringFunctions.h"
 #include "common/Twips.h"
 #include "common/XmlHelpers.h"
@@ -704,6 +705,12 @@ bool AskNextLabelPage(int page, bool finalPeriod)
 
 LabelCanvas* BeginPrintedLabel(LabelPrintTarget& printer)
 {
+    if (printer.stopsBeforeNextLabel()) {
+        printer.EndDocument();
+        MsgBox(WorkStoppedText(kLabelPrintWorkName, QStringLiteral("残りのラベルは印刷されていません。")),
+               MB::OKOnly | MB::Exclamation, QStringLiteral("印刷中断"));
+        return nullptr;
+    }
     LabelCanvas* canvas = printer.BeginLabel();
     if (canvas)
         return canvas;

@@ -54,7 +54,11 @@ enum class LabelRunResult {
     Printed,   // every label was drawn and "印刷を終了しました" shown
     Cancelled, // the user stopped at a page question ("印刷を中断しました")
     Failed,    // an outline could not be drawn or the printer refused the job (its message shown)
+    Stopped,   // a way out of the main window agreed to stopped it before its next page (said so)
 };
+
+// The print of labels as the ways out of the window name it while it runs ("「ラベル印刷」の途中です。").
+inline const QString kLabelPrintWorkName = QStringLiteral("ラベル印刷");
 
 // ---- Drawing ---------------------------------------------------------------------------------------------------
 
@@ -134,7 +138,8 @@ QStringList ListCDLayoutFiles(const QString& layoutName, const QString& folder);
 bool AskNextLabelPage(int page, bool finalPeriod);
 // The canvas of the next label (LabelPrintTarget::BeginLabel); null, the job ended, after the message
 // "印刷を開始できませんでした。" when the printer refuses the job (or the target's RefusalText when its output file
-// refused the writes).
+// refused the writes), or after "「ラベル印刷」を中止しました。" when a way out agreed to stops the run before the
+// page this label would start.
 LabelCanvas* BeginPrintedLabel(LabelPrintTarget& printer);
 // Ends the run's job, delivers what was printed (LabelPrintTarget::Deliver) and then shows "印刷を終了しました";
 // Failed, without that message, when it cannot be delivered.

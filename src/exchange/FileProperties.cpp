@@ -12,7 +12,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QLocale>
 #include <QMimeDatabase>
 
@@ -31,11 +30,7 @@ QString shortDate(const QDate& date)
 // Whether the image file can be loaded (its header read and its size known).
 bool canLoadPicture(const QString& path)
 {
-    QFile file;
-    if (!OpenImageFile(path, file, nullptr, ImageFileOf::Album))
-        return false;
-    QImageReader reader(&file);
-    return reader.canRead() && reader.size().isValid();
+    return PictureReader::ofAlbum(path).header().ok;
 }
 
 } // namespace

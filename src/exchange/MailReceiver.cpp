@@ -247,7 +247,7 @@ bool MailReceiver::copyStep(const QString& line, int* step, QString* reason)
         *reason = QStringLiteral("保存先がメール保存フォルダの外にあります: ") + VisibleName(target);
         return false;
     }
-    PartialCopyFolder staging(QDir(store).filePath(QLatin1Char('.') + uid));
+    PartialCopyFolder staging(target, QDir(store).filePath(QLatin1Char('.') + uid));
     if (!staging.ok()) {
         *reason = QStringLiteral("フォルダを作成できません: ") + QDir::toNativeSeparators(target);
         return false;

@@ -9,6 +9,7 @@
 #include "platform/EstimationProvider.h"
 #include "platform/Paths.h"
 #include "platform/TextCodec.h"
+#include "platform/UserFile.h"
 
 #include <QFileInfo>
 #include <QStorageInfo>
@@ -195,7 +196,8 @@ void SetEQInfo(const EqLinkInfo& info, int which)
     else
         lines << kOutputTarget + kEq + info.outputTarget << kSelectionId + kEq + info.selectionId;
     QString why;
-    if (!platform::writeTextCp932(EqLinkFilePath(which), platform::joinCrLf(lines), &why)) {
+    // The record of the last link, whole: written holding its lock, as every per-user file is.
+    if (!platform::ReplaceUserFile(EqLinkFilePath(which), platform::toCp932(platform::joinCrLf(lines)), &why)) {
         MsgBox(QStringLiteral("ファイルに書き込めませんでした。(") + EqLinkFilePath(which) + QStringLiteral(")\r\n")
                    + why,
                MB::OKOnly | MB::Exclamation, QStringLiteral("SetEQInfo"));

@@ -402,7 +402,8 @@ bool buildAlbum(Album& album, const QString& albumPath, const QString& targetDat
         // reach the disk first.
         if (!ConvZelkorQMFile(album, staging.heldFilePath(albumPath)))
             return false;
-        if (!FlushFileSystem(staging.path()) || PutAlbumInPlace(staging, filesFolder, albumPath) != Placing::Done)
+        if (!FlushFileSystem(staging.path())
+            || PutAlbumInPlace(staging, filesFolder, albumPath, &replaced) != Placing::Done)
             return notMade(QStringLiteral("アルバムフォルダ"), filesFolder);
         if (!State().CSVImportFilePath.isEmpty())
             DeleteFileForce(State().CSVImportFilePath);

@@ -4,7 +4,7 @@
 #include "common/Errors.h"
 #include "common/FileFunctions.h"
 #include "common/PictureFileCheck.h"
-#include "common/ShownImage.h"
+#include "common/PictureReader.h"
 #include "common/TiffG4.h"
 #include "imaging/JpegMetadataCopy.h"
 #include "photolist/PhotoImaging.h"
@@ -12,7 +12,6 @@
 
 #include <QBuffer>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QImageWriter>
 
 #include <cerrno>
@@ -54,33 +53,26 @@ void writeWithQt(QIODevice* device, const QImage& image, const QByteArray& forma
 Loaded Load(const QString& path)
 {
     // The album's photo or drawing through its opener: nothing at the name holds the editor (a FIFO), and what a
-    // link out of the album leads to is not taken.
-    PictureFile picture(path);
-    if (!picture.isOpen())
-        throw AppError(53, picture.reason(), path);
-    // A read that fails is told as a read.
-    QByteArray bytes;
-    if (const int error = ReadWholeFile(picture.descriptor(), picture.size(), bytes, picture.readFault()))
-        throw AppError(57, ReadFailureReason(error), path);
-    // The picture is judged before it is decoded: a damaged one, or one that claims more than its file holds, is
-    // refused with the reason, never made.
-    if (const QString problem = PictureBytesProblem(bytes, picture.path()); !problem.isEmpty())
-        throw AppError(481, problem, path);
-    picture.close();
-
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    reader.setDecideFormatFromContent(true);
-    reader.setAllocationLimit(kAllocationLimitMb);
+    // link out of the album leads to is not taken. Read whole once and judged before it is decoded, then decoded by
+    // the one reader, every report of its decoder counted: a damaged picture (by its structure, by what it claims, or
+    // by damage its decoder meets) is refused naming it, never opened, so that nothing made of it can be saved over
+    // the album's file.
+    PictureReader reader = PictureReader::ofAlbum(path);
     Loaded loaded;
     loaded.format = reader.format();
-    if (!loaded.format.isEmpty())
-        loaded.image = ReadShownImage(reader, {});
-    if (loaded.image.isNull())
-        throw AppError(481, QStringLiteral("ピクチャが不正です。"), path);
+    if (reader.outcome() == PictureOutcome::NotRead)
+        throw AppError(53, reader.problem(), path);
+    loaded.image = reader.read();
+    if (loaded.image.isNull()) {
+        switch (reader.outcome()) {
+        case PictureOutcome::NotRead: throw AppError(57, reader.problem(), path);
+        case PictureOutcome::Damaged:
+        case PictureOutcome::TooLarge: throw AppError(481, reader.problem(), path);
+        default: throw AppError(481, QStringLiteral("ピクチャが不正です。"), path);
+        }
+    }
     if (loaded.format == "jpeg")
-        loaded.original = bytes;
+        loaded.original = reader.content();
     return loaded;
 }
 

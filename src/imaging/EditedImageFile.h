@@ -16,10 +16,6 @@ class SaveFile;
 
 namespace EditedImageFile {
 
-// Memory a picture may take when it is decoded, in megabytes (Qt's default of 256 would refuse photos of over
-// 64 megapixels).
-constexpr int kAllocationLimitMb = 2048;
-
 struct Loaded {
     QImage image;         // at the file's own depth, upright
     QByteArray format;    // the format of the content: "jpeg", "png", "bmp", "tiff" ...

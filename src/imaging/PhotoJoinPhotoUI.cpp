@@ -179,19 +179,28 @@ void PhotoJoinPhotoUI::setSelectedPhotoList(const QList<PhotoPtr>& photos)
 {
     for (int i = 0; i < 2; ++i)
         m_paths[i] = i < photos.size() ? photos.at(i)->PhotoFullPath() : QString();
-    LoadJoinImages(false);
+    // A photo that cannot be read (judged damaged, or refused) is named with why; nothing is joined of it.
+    if (const QString unread = LoadJoinImages(false); !unread.isEmpty())
+        MsgBox(unread, MB::OKOnly | MB::Exclamation);
     m_joinedFlag = false;
 }
 
-void PhotoJoinPhotoUI::LoadJoinImages(bool swapped)
+QString PhotoJoinPhotoUI::LoadJoinImages(bool swapped)
 {
+    QString unread;
     for (int i = 0; i < 2; ++i) {
         const QString path = m_paths[swapped ? 1 - i : i];
-        Ik5DispPhoto[i]->setImage(path.isEmpty() ? QImage() : ReadShownImage(path, {}, nullptr, ImageFileOf::Album));
+        QString why;
+        const QImage image = path.isEmpty() ? QImage() : ReadShownImage(path, {}, &why, ImageFileOf::Album);
+        if (image.isNull() && !why.isEmpty() && unread.isEmpty())
+            unread = QStringLiteral("イメージファイル ") + path.trimmed() + QStringLiteral(" を読み込めません。")
+                + QStringLiteral("\r\n") + why;
+        Ik5DispPhoto[i]->setImage(image);
         fitDisplay(i);
     }
     m_picks.forgetLastClicked();
     clearPoints();
+    return unread;
 }
 
 void PhotoJoinPhotoUI::fitDisplay(int display)

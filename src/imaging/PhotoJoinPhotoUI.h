@@ -59,7 +59,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void LoadJoinImages(bool swapped);
+    // Shows the two photos (swapped when asked), each judged before it is decoded; the message naming the first that
+    // cannot be read and why ("" when both are read or a photo has no file).
+    QString LoadJoinImages(bool swapped);
     // Shows the display's image whole and fits its zoom (and label) to the display's present size.
     void fitDisplay(int display);
     void Disp();

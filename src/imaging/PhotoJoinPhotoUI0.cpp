@@ -167,11 +167,16 @@ void PhotoJoinPhotoUI0::setSelectedPhotoList(const QList<PhotoPtr>& photos)
     for (int i = 0; i < 2 && i < photos.size(); ++i) {
         const QString path = photos.at(i)->PhotoFullPath();
         const QString native = path.isEmpty() ? QString() : NativePath(path);
+        // Judged before it is decoded, upright, as the photo is seen everywhere else: a damaged photo is named with
+        // why, and nothing is joined of it.
+        QString why;
         if (!native.isEmpty() && QFileInfo(native).isFile())
-            images[i] = ReadShownImage(native, {}, nullptr,
-                                       ImageFileOf::Album); // upright, as the photo is seen everywhere else
+            images[i] = ReadShownImage(native, {}, &why, ImageFileOf::Album);
         if (images[i].isNull()) {
-            MsgBox(QStringLiteral("イメージファイル ") + path.trimmed() + QStringLiteral(" がありません"),
+            MsgBox(why.isEmpty()
+                       ? QStringLiteral("イメージファイル ") + path.trimmed() + QStringLiteral(" がありません")
+                       : QStringLiteral("イメージファイル ") + path.trimmed() + QStringLiteral(" を読み込めません。")
+                           + QStringLiteral("\r\n") + why,
                    MB::OKOnly | MB::Exclamation, kTitle);
             return;
         }

@@ -15,7 +15,6 @@
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QImageReader>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -111,33 +110,17 @@ void PhotoListManagerExportClipboardUI::setPhotoFullPath(const QString& path)
     // The photo is read once through the album files' opener and the bytes decoded are judged whole: one that cannot
     // be used as it is (not a regular file, a link out of the album, a read that fails, damaged anywhere or cut
     // short) is refused with its reason, as one whose decoder meets damage is: it would be put out half grey.
-    PictureRead read(path);
-    // What is known before the decode is asked first: a picture its file cannot hold is never made.
-    if (const QString problem = read.problemBeforeDecode(); !problem.isEmpty())
-        throw AppError(481, problem, path);
-    if (!read.device())
-        throw AppError(481, read.problem(), path);
-    QImageReader reader(read.device());
-    reader.setDecideFormatFromContent(true);
-    reader.setAllocationLimit(EditedImageFile::kAllocationLimitMb);
+    PictureReader read = PictureReader::ofAlbum(path);
     // The photo is put out upright, as it shows. The size boxes go to 32767: a photo with a longer side cannot be
     // shown in them, and is decoded at the least size before it is refused.
     bool tooLong = false;
-    QImage photo;
-    {
-        const DecodeDamage damage;
-        if (reader.canRead()) {
-            photo = ReadShownImage(reader, [&tooLong](const QSize& shown) {
-                tooLong =
-                    shown.width() > ClipboardExportSize::kMaximum || shown.height() > ClipboardExportSize::kMaximum;
-                return tooLong ? QSize(1, 1) : QSize();
-            });
-        }
-        if (const QString problem = read.problem(); !problem.isEmpty())
-            throw AppError(481, problem, path);
-        if (!tooLong && !damage.reports().isEmpty())
-            throw AppError(481, kDamagedPictureText, path);
-    }
+    const QImage photo = read.read([&tooLong](const QSize& shown) {
+        tooLong = shown.width() > ClipboardExportSize::kMaximum || shown.height() > ClipboardExportSize::kMaximum;
+        return tooLong ? QSize(1, 1) : QSize();
+    });
+    // The verdict comes before the decode: a picture its file cannot hold is never made.
+    if (photo.isNull() && !read.problem().isEmpty())
+        throw AppError(481, read.problem(), path);
     if (tooLong)
         throw AppError(6, QStringLiteral("オーバーフローしました。"), path);
     if (photo.isNull())

@@ -91,14 +91,20 @@ bool ChangeToAppFolder()
 }
 
 QString ReadRegistryValue(const QString& applicationName, const QString& section, const QString& valueName,
-                          const QString& defaultValue)
+                          const QString& defaultValue, QString* why)
 {
-    bool ok = false;
     const platform::SettingsStore store = platform::SettingsStore::defaultUser(applicationName);
-    if (!store.contains(section, valueName))
+    // `ok` is false for a store that does not read whole as well, whose values that read are still given; only a
+    // store that cannot be read says why.
+    bool ok = true;
+    QString unreadable;
+    QString value = store.read(section, valueName, QString(), &ok, &unreadable);
+    if (!unreadable.isEmpty()) {
+        if (why)
+            *why = unreadable;
         return defaultValue;
-    QString value = store.read(section, valueName, QString(), &ok);
-    if (!ok || platform::toCp932(value).size() >= kRegistryBufferBytes)
+    }
+    if (!store.contains(section, valueName) || platform::toCp932(value).size() >= kRegistryBufferBytes)
         return defaultValue;
     const qsizetype nul = value.indexOf(QChar(0));
     if (nul >= 0)

@@ -52,9 +52,11 @@ inline QString GetParamValue(const QString& text, const QString& key, const QStr
 }
 
 // The string value `valueName` of section `section` in the default user's settings of `applicationName`
-// (up to its first NUL); `defaultValue` when it cannot be read or does not fit a 256-byte buffer.
+// (up to its first NUL); `defaultValue` when it is not there or does not fit a 256-byte buffer. Of a store with lines
+// that do not read (a comment a user wrote by hand), the values that read are taken. A store that cannot be read at
+// all (a FIFO, a device or a folder at its name) gives `defaultValue`, and `why` (when given) names the file and why.
 QString ReadRegistryValue(const QString& applicationName, const QString& section, const QString& valueName,
-                          const QString& defaultValue);
+                          const QString& defaultValue, QString* why = nullptr);
 
 // Starts `program` with `arguments` (never through a shell) and looks at it every 100 ms, the events handled in
 // between, until it has ended. 0 then; -1 after a message (the reason, its number, " (Shell_WT)") when it cannot

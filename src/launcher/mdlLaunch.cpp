@@ -80,11 +80,19 @@ int SyncProgramNo(const QString& applicationName)
     bool readable = true;
     QString why;
     const QString current = store.read(kSystemSection, kProgramNoValue, QString(), &readable, &why);
-    // A store that cannot be read (a FIFO, a device or a folder at its name) is named once; the launch goes on with
-    // the defaults.
+    QString whyDefault;
+    const QString byDefault =
+        ModuB::ReadRegistryValue(applicationName, kSystemSection, kProgramNoValue, QString(), &whyDefault);
+    // A store that cannot be read (a FIFO, a device or a folder at its name), the user's or the default user's, is
+    // named in one message; the launch goes on with the defaults.
+    QStringList unreadable;
     if (!readable && !why.isEmpty())
-        MsgBox(RegistryFaultText(why), MB::OKOnly | MB::Exclamation, QStringLiteral("確認"));
-    const QString byDefault = ModuB::ReadRegistryValue(applicationName, kSystemSection, kProgramNoValue, QString());
+        unreadable << why;
+    if (!whyDefault.isEmpty())
+        unreadable << whyDefault;
+    if (!unreadable.isEmpty())
+        MsgBox(RegistryFaultText(unreadable.join(QStringLiteral("\r\n"))), MB::OKOnly | MB::Exclamation,
+               QStringLiteral("確認"));
     QString taken = current;
     if (byDefault != current) {
         taken = byDefault;

@@ -67,7 +67,8 @@ ProgramVersion VersionFromText(const QString& fileVersion);
 ProgramVersion ReadMainProgramVersion(const QString& mainProgramPath, int msecs);
 
 // Keeps the program number "ﾌﾟﾛｸﾞﾗﾑNo" of the settings `applicationName` in step with the default user's and
-// returns the number taken (0 when it is not a number).
+// returns the number taken (0 when it is not a number). A store that cannot be read, the user's or the default
+// user's, is named in one message.
 int SyncProgramNo(const QString& applicationName);
 
 // The launch text of a command line: "_,Path=" and the album when its first comma field (the text between the first

@@ -200,8 +200,10 @@ public:
     // leaves the open mode -1.
     void FormRedraw();
     // Closes the album, shows the start menu again and opens or creates what it returns ("FileNew"); again and
-    // again while the open fails. "終了" in the menu ends the program.
-    void Command_FileNewMenu();
+    // again while the open fails. "終了" in the menu ends the program. In the middle of a long operation the one
+    // question asks to stop it and close the album, and the album is closed without asking again once it has
+    // stopped (`closeAgreedFor`: the album file agreed to then, while it is still the open one).
+    void Command_FileNewMenu(const QString& closeAgreedFor = QString());
     // Creates a new album at the session's album file: files folder, database, first folder rows, settings file.
     void Command_FileNew();
     // Opens an album file; an empty name asks for one ("FileOpen"). With an album open, the file is probed first and
@@ -211,9 +213,9 @@ public:
     void Command_FileSave();
     // Saves, copies the whole album to another album file and goes on with the copy ("FileSaveAs").
     void Command_FileSaveAs();
-    // Closes the album after the question (none in open mode 9), saving it silently; true when no album is open
-    // any more, false when the user answered No.
-    bool Command_FileClose();
+    // Closes the album after the question (none in open mode 9, nor when the user has `agreed` already), saving it
+    // silently; true when no album is open any more, false when the user answered No.
+    bool Command_FileClose(bool agreed = false);
     // Copies the album under another name ("mnuFileSaveAs"); the open album stays the open one.
     void SaveAlbumCopyAs();
     // Saves the album as a user template ("mnuFileTemplate"); nothing for a general album.

@@ -45,6 +45,7 @@
 #include "printing/mdl_PrintSetting.h"
 #include "ui/FormHelpers.h"
 #include "ui/PhotoWindow.h"
+#include "ui/frm_Progress.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -524,7 +525,8 @@ void AlbumUI::Command_FileExportCsv(bool withFiles)
         return;
     // The box taken when the export submenu opened.
     const QString target = menuItem(QStringLiteral("mnuFileExportCsv"))->data().toString();
-    AttributeCsv::ExportBox(target, *m_session->album()->photoList(), withFiles);
+    frm_Progress progress(this);
+    AttributeCsv::ExportBox(target, *m_session->album()->photoList(), withFiles, &progress);
 }
 
 void AlbumUI::Command_FileInportCsv()

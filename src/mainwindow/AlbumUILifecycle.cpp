@@ -287,16 +287,21 @@ void AlbumUI::fatalStop()
     Command_FileExit();
 }
 
-void AlbumUI::Command_FileNewMenu()
+void AlbumUI::Command_FileNewMenu(const QString& closeAgreedFor)
 {
-    if (deferWhileWorkRuns(WorkStopThen::GoOn, [this] { Command_FileNewMenu(); }))
+    // The way closes the album before anything else: the question that stops the running operation asks for that
+    // close too, and it is not asked a second time.
+    const QString current = isAlbumOpen() ? m_session->albumFilePath() : QString();
+    if (deferWhileWorkRuns(current.isEmpty() ? WorkStopThen::GoOn : WorkStopThen::CloseAlbum,
+                           [this, current] { Command_FileNewMenu(current); }))
         return;
     AppState& g = Glob();
     AlbumSession& session = *m_session;
+    bool agreed = !closeAgreedFor.isEmpty() && closeAgreedFor == current;
     for (;;) {
         // The album's windows close with the album, after its question (without an album there is none); a window
         // that keeps its unsaved work keeps the album and shows no start menu.
-        if (!Command_FileClose() || !UnloadToolWindows())
+        if (!Command_FileClose(std::exchange(agreed, false)) || !UnloadToolWindows())
             return;
         try {
             g.TreeMasterFile.clear();
@@ -374,11 +379,11 @@ void AlbumUI::detachPanes()
 // ---------------------------------------------------------------------------------------------------------------
 // Close
 
-bool AlbumUI::Command_FileClose()
+bool AlbumUI::Command_FileClose(bool agreed)
 {
     // An edit still open in the photo list reaches the album first.
     m_listPane->DoSpreadChange();
-    return m_session->close() != AlbumSession::Result::Cancelled;
+    return m_session->close(agreed) != AlbumSession::Result::Cancelled;
 }
 
 void AlbumUI::closeAlbumNow()

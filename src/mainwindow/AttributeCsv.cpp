@@ -5,10 +5,14 @@
 #include "album/PropertyList.h"
 #include "common/Cp932Losses.h"
 #include "common/CsvText.h"
-#include "common/FaultPoints.h"
 #include "common/FileFunctions.h"
 #include "common/MessageSeam.h"
+#include "common/ProgressSink.h"
+#include "common/ProgressState.h"
+#include "common/RunningWork.h"
 #include "common/StringFunctions.h"
+#include "photolist/PhotoArrivals.h"
+#include "platform/FaultPoints.h"
 #include "platform/SaveFile.h"
 #include "platform/TextCodec.h"
 
@@ -16,6 +20,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
+#include <QScopeGuard>
 #include <QSet>
 
 #include <algorithm>
@@ -284,7 +289,7 @@ QString AskExportCsvPath()
     return messageSeam().saveFile(dialog).trimmed();
 }
 
-bool ExportBox(const QString& target, const PhotoList& photos, bool withFiles)
+bool ExportBox(const QString& target, const PhotoList& photos, bool withFiles, ProgressSink* progress)
 {
     if (target.isEmpty()) {
         MsgBox(QStringLiteral("作成する対象フォルダが指定されていません。"), MB::Information, QStringLiteral("確認"));
@@ -294,6 +299,7 @@ bool ExportBox(const QString& target, const PhotoList& photos, bool withFiles)
     const QString csvPath = AskExportCsvPath();
     if (csvPath.isEmpty())
         return false;
+    RunningWork work(kCsvExportWorkName);
 
     QList<PhotoPtr> inBox;
     const QString prefix = target + QLatin1Char('\\');
@@ -356,7 +362,23 @@ bool ExportBox(const QString& target, const PhotoList& photos, bool withFiles)
             return fail(QDir::toNativeSeparators(photoFolder + QLatin1Char('/') + kDrawingFolderName)
                         + QStringLiteral(" を作成できません。"));
         QSet<QString> copyNames;
+        ProgressState quiet;
+        ProgressState& state = progress ? progress->begin() : quiet;
+        const auto shown = qScopeGuard([progress] {
+            if (progress)
+                progress->end();
+        });
+        state.setOperation(QStringLiteral("写真ファイルをコピー中"));
+        state.setMaximum(int(table.rows.size()));
+        work.follow(&state);
         for (int r = 0; r < table.rows.size(); ++r) {
+            if (progress && !state.keepGoing() && StopConfirmed(state)) {
+                staging.reset();
+                MsgBox(WorkStoppedText(kCsvExportWorkName, QStringLiteral("CSVﾌｧｲﾙと写真ﾌｧｲﾙは書き出されていません。")),
+                       MB::OKOnly | MB::Exclamation);
+                return false;
+            }
+            state.step(inBox[r]->PhotoFileName(), r + 1);
             const QString source = inBox[r]->PhotoFullPath();
             const QString name = photoCopyName(table.rows[r].value(4), inBox[r]->PhotoFileName(), copyNames);
             if (!insideFolder(copies, name))

@@ -7,6 +7,7 @@
 #include "common/PackedStrings.h"
 
 class PhotoList;
+class ProgressSink;
 
 #include <QList>
 #include <QString>
@@ -41,7 +42,14 @@ QString AskExportCsvPath();
 // A failure leaves the last export as it was and nothing of this one; a "_JPG" name that is a link or no folder is
 // refused before anything is written. The closing message names every value written with a "?" (Cp932Losses). True
 // when written.
-bool ExportBox(const QString& target, const PhotoList& photos, bool withFiles);
+// From the file's choice to its closing message the export is one operation for the ways out of the window
+// (kCsvExportWorkName). With `progress`, the copies show there a photo at a time and let the window work; its "中止"
+// (after its question) or a way out agreed to stops them before the next photo: nothing of this export stays, the
+// last one is as it was, and it says so.
+bool ExportBox(const QString& target, const PhotoList& photos, bool withFiles, ProgressSink* progress = nullptr);
+
+// The export as the ways out of the window name it while it runs ("「CSVﾃﾞｰﾀのｴｸｽﾎﾟｰﾄ」の途中です。").
+inline const QString kCsvExportWorkName = QStringLiteral("CSVﾃﾞｰﾀのｴｸｽﾎﾟｰﾄ");
 
 // The number of columns of the import layout's fixed part.
 constexpr int kImportColumns = 28;

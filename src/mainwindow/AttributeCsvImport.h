@@ -39,6 +39,8 @@ QString PhotoFolderOf(const QString& csvPath);
 
 // The open dialog "CSVﾃﾞｰﾀのｲﾝﾎﾟｰﾄ"; "" when cancelled.
 QString AskImportCsvPath();
+// The import as the ways out of the window name it while it runs ("「CSVﾃﾞｰﾀのｲﾝﾎﾟｰﾄ」の途中です。").
+inline const QString kCsvImportWorkName = QStringLiteral("CSVﾃﾞｰﾀのｲﾝﾎﾟｰﾄ");
 
 // The text of the import's error boxes: "CSVﾃﾞｰﾀIMPORTエラー（" + reason + ")".
 QString ImportErrorText(const QString& reason);

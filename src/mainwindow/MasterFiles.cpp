@@ -9,6 +9,7 @@
 #include "mainwindow/FolderTreeRules.h"
 #include "platform/SaveFile.h"
 #include "platform/TextCodec.h"
+#include "platform/UserFile.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -85,9 +86,10 @@ bool MakeMaster(const XmlNode& makeEle, const QString& masterFolder)
     const QString folder = NativePath(masterFolder);
     const QString path = QDir(folder).filePath(fileName);
     QString error;
-    // What a killed write of this master left beside it goes first.
-    platform::SweepDeadTemporaries(folder, fileName);
-    if (!QDir().mkpath(folder) || !platform::writeFileAtomic(path, platform::toCp932(MasterFileText(makeEle)), &error)) {
+    // Written holding the master's lock, as every per-user file is (what a killed write of it left beside it goes
+    // first).
+    if (!QDir().mkpath(folder)
+        || !platform::ReplaceUserFile(path, platform::toCp932(MasterFileText(makeEle)), &error)) {
         MsgBox(failedText(error.isEmpty() ? QStringLiteral("パス名が無効です。") : error), MB::OKOnly | MB::Exclamation);
         return false;
     }

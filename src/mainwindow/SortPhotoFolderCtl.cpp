@@ -8,6 +8,7 @@
 #include "common/DiagnosticLog.h"
 #include "common/FileFunctions.h"
 #include "common/MessageSeam.h"
+#include "common/RunningWork.h"
 #include "common/Twips.h"
 #include "exchange/mdl_Eq.h"
 #include "mainwindow/AttributeCsvImport.h"
@@ -1165,13 +1166,17 @@ TreeImportContext SortPhotoFolderCtl::importContext()
 }
 
 void SortPhotoFolderCtl::runImport(const QString& operation, int maximum,
-                                   const std::function<void(ProgressState&)>& import)
+                                   const std::function<void(ProgressState&)>& import, const QString& workName)
 {
     Hourglass wait;
     Glob().PhotoBusy = true;
     const auto done = qScopeGuard([] { Glob().PhotoBusy = false; });
     frm_Progress progress(this);
     progress.begin(operation, maximum);
+    // The whole import, its end boxes included, is one operation for the ways out of the window, named by
+    // `workName` or else by what its progress window shows when they ask.
+    RunningWork work(workName);
+    work.follow(&progress.state());
     import(progress.state());
     progress.close();
 }
@@ -1193,17 +1198,10 @@ void SortPhotoFolderCtl::Command_EditPhotoInportFile()
     QStandardItem* target = importTarget();
     if (!target)
         return;
-    QStringList filter;
-    if (m_generalAlbum) {
-        QStringList patterns;
-        for (const QString& e : PhotoListManager::SupportedExtensions())
-            patterns << QStringLiteral("*.") + e;
-        filter << QStringLiteral("イメージファイル(") + patterns.join(QLatin1Char(';')) + QLatin1Char(')')
-               << patterns.join(QLatin1Char(';'));
-    } else {
-        filter << QStringLiteral("jpgファイル(*.jpg)") << QStringLiteral("*.jpg") << QStringLiteral("すべてのファイル(*.*)")
-               << QStringLiteral("*.*");
-    }
+    // The types the album takes, whatever the case of their extension.
+    QStringList filter = PictureFilterItems(m_generalAlbum);
+    if (!m_generalAlbum)
+        filter << QStringLiteral("すべてのファイル(*.*)") << QStringLiteral("*.*");
     const QString chosen =
         ShowOpenDialog(m_photoListManager->ReadPath(), QStringLiteral("写真の取込み"), MakeFilterString(filter), 1);
     if (chosen.isEmpty())
@@ -1250,9 +1248,10 @@ void SortPhotoFolderCtl::ImportAttributeCsv(const QString& csvPath, const QStrin
 {
     if (Glob().PhotoBusy || !m_root)
         return;
-    runImport(QString(), 100, [&](ProgressState& progress) {
-        AttributeCsvImport::ImportCsv(importContext(), csvPath, target, progress);
-    });
+    runImport(
+        QString(), 100,
+        [&](ProgressState& progress) { AttributeCsvImport::ImportCsv(importContext(), csvPath, target, progress); },
+        AttributeCsvImport::kCsvImportWorkName);
 }
 
 bool SortPhotoFolderCtl::Import_FolderNew(const QString& strFol)

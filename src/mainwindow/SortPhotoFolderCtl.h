@@ -300,8 +300,10 @@ private:
     // The selected node when an import into it may start: nullptr while a photo operation runs, and after the
     // message when its folder takes no imported photos (a management box).
     QStandardItem* importTarget();
-    // Runs an import with the hourglass, the photo-busy flag and the progress window, whatever way it ends.
-    void runImport(const QString& operation, int maximum, const std::function<void(ProgressState&)>& import);
+    // Runs an import with the hourglass, the photo-busy flag and the progress window, whatever way it ends; the
+    // ways out of the window name it `workName`, or else by what the progress window shows.
+    void runImport(const QString& operation, int maximum, const std::function<void(ProgressState&)>& import,
+                   const QString& workName = QString());
 
     Border* ocxBorder = nullptr;
     Border* ocxPanelHeader = nullptr;

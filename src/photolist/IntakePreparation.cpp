@@ -10,7 +10,6 @@
 #include "platform/OutsideFile.h"
 #include "platform/SaveFile.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -122,24 +121,21 @@ PreparedPhoto PreparePhotoFile(const QString& path, const QString& photoFolder, 
     QByteArray bytes;
     if (const int error = readSource(native, bytes))
         return refuse(p, fileName + QStringLiteral(" : ") + ReadFailureReason(error));
-    const char* data = bytes.constData();
-    const qsizetype size = bytes.size();
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
-
-    const PhotoImaging::StampRead read = PhotoImaging::ReadStamp(&buffer, side);
-    if (read.format.isEmpty())
+    // Judged before anything is decoded (a JPEG walked whole, its frame held to what its scans can code; another type
+    // by its own structure), then decoded for its thumbnail from the same bytes, every report of its decoder counted.
+    PictureReader reader = PictureReader::ofBytes(bytes, fileName);
+    const QByteArray format = reader.format();
+    if (format.isEmpty())
         return refuse(p, fileName + QStringLiteral(" は画像ファイルとして読み込めないため取り込めません"));
-    if (!PhotoImaging::ContentMatchesExtension(read.format, p.extension))
+    if (!PhotoImaging::ContentMatchesExtension(format, p.extension))
         return refuse(p, fileName + QStringLiteral(" はファイルの内容が拡張子の形式と異なるため取り込めません"));
-    const bool isJpeg = read.format == "jpeg" || read.format == "jpg";
-    // Another type is judged as the picture check judges it: by its own structure (its reader may fill what is
-    // missing) and by the outputs' reader.
-    if (!read.ok || !read.damage.isEmpty() || (isJpeg && !PhotoImaging::IsJpegComplete(data, size))
-        || (!isJpeg && !PictureDataProblem(bytes, fileName).isEmpty()))
+    const PhotoImaging::StampRead read = PhotoImaging::ReadStamp(reader, side);
+    if (read.outcome == PictureOutcome::TooLarge)
+        return refuse(p, fileName + QStringLiteral(" は画像が大きすぎるため、このコンピューターでは取り込めません"));
+    if (!read.ok)
         return refuse(p, fileName + QStringLiteral(" は壊れているため取り込めません"));
 
-    p.exifDateText = ReadExifDateText(data, size);
+    p.exifDateText = ReadExifDateText(bytes.constData(), bytes.size());
     FileWriteFailure failure;
     p.stagedPhoto = stageCopy(bytes, photoFolder, p.sourceModified, failure);
     if (p.stagedPhoto.isEmpty()) {

@@ -503,14 +503,21 @@ void ListPhotoFolderCtl::applyColumnWidths(bool fromStore)
     }
     for (int col = 1; col <= last; ++col)
         grid.setColHidden(col, col == m_columns.FileNameCol());
-    if (!fromStore)
+    if (!fromStore) {
+        // The widths of columns new to the grid are the program's own, not the user's.
+        const QHash<QString, QString> made = clsSprWidth::Widths(grid);
+        for (auto it = made.cbegin(); it != made.cend(); ++it)
+            if (!m_shownWidths.contains(it.key()))
+                m_shownWidths.insert(it.key(), it.value());
         return;
+    }
     clsSprWidth widths;
     const int result = widths.LoadWidth(grid, SprWidthFilePath());
     if (result != 0 && result != clsSprWidth::kNoFile)
         MsgBox(widths.ErrDesc());
     // A width kept from a narrower font or an older program still shows a whole date.
     fitDateColumns();
+    m_shownWidths = clsSprWidth::Widths(grid);
 }
 
 void ListPhotoFolderCtl::fitDateColumns()
@@ -536,7 +543,7 @@ void ListPhotoFolderCtl::Terminate()
     if (!m_columnsBuilt || ocxSpread->MaxCols() < PhotoListColumns::kTitleCol)
         return;
     clsSprWidth widths;
-    if (widths.SaveWidth(*ocxSpread, SprWidthFilePath()) != 0)
+    if (widths.SaveWidth(*ocxSpread, SprWidthFilePath(), m_shownWidths) != 0)
         MsgBox(widths.ErrDesc());
 }
 

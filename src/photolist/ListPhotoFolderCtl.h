@@ -515,6 +515,9 @@ private:
     QString m_moveValueOnEntry;
     int m_sampleHeightTwips = 900;
     bool m_columnsBuilt = false;
+    // The column widths as the grid showed them once set (clsSprWidth::Widths): a width still so at the end is not
+    // the user's, and takes what another program wrote to the widths file meanwhile.
+    QHash<QString, QString> m_shownWidths;
 
     bool m_splitterDragging = false;
     int m_splitterGrab = 0;

@@ -6,13 +6,13 @@
 #include "album/ImportSource.h"
 #include "album/PhotoList.h"
 #include "common/Errors.h"
-#include "common/FaultPoints.h"
 #include "common/FileFunctions.h"
 #include "common/MessageSeam.h"
 #include "common/ProgressState.h"
 #include "common/StringFunctions.h"
 #include "photolist/PhotoListManager.h"
 #include "photolist/StagedPhotoFiles.h"
+#include "platform/FaultPoints.h"
 
 #include <QFileInfo>
 

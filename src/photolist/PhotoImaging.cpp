@@ -3,13 +3,11 @@
 #include "common/AlbumFiles.h"
 #include "common/Errors.h"
 #include "common/FileFunctions.h"
-#include "common/ShownImage.h"
+#include "common/PictureFileCheck.h"
 
-#include <QBuffer>
 #include <QDate>
 #include <QFile>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QPainter>
 
 #include <cmath>
@@ -71,31 +69,22 @@ void SaveStampFile(const QImage& stamp, const QString& path, const QString& show
         throw FileWriteError(shownAs.isEmpty() ? path : shownAs, failure.error);
 }
 
-StampRead ReadStamp(QIODevice* device, int side)
+StampRead ReadStamp(PictureReader& reader, int side)
 {
     StampRead result;
-    QImageReader reader(device);
-    reader.setDecideFormatFromContent(true);
-    if (!reader.canRead()) {
-        result.error = reader.errorString();
-        return result;
-    }
     result.format = reader.format();
-    QImage image;
-    {
-        const DecodeDamage damage;
-        image = ReadShownImage(
-            reader,
-            [&result, side](const QSize& shown) {
-                result.size = shown;
-                return PlaceInStamp(shown, side).drawn;
-            },
-            &result.error);
-        result.damage = damage.reports();
-    }
-    if (image.isNull())
+    QImage image = reader.read([&result, side](const QSize& shown) {
+        result.size = shown;
+        return PlaceInStamp(shown, side).drawn;
+    });
+    result.problem = reader.problem();
+    result.outcome = reader.outcome();
+    if (image.isNull()) {
+        if (result.problem.isEmpty())
+            result.problem = kUnreadablePictureText;
         return result;
-    // A reader that cannot reduce while decoding gives the whole image: reduce it here.
+    }
+    // The picture reduced to the place it takes in the thumbnail.
     const StampPlacement p = PlaceInStamp(result.size, side);
     if (image.size() != p.drawn)
         image = image.scaled(p.drawn, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);

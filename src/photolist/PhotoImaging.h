@@ -5,6 +5,7 @@
 // common/ImageMetadata.h).
 //
 // Everything here is reentrant: the intake runs it on a thread pool, one photo per task.
+#include "common/PictureReader.h"
 #include "common/Rounding.h"
 
 #include <QByteArray>
@@ -50,17 +51,18 @@ void SaveStampFile(const QImage& stamp, const QString& path, const QString& show
 
 // What ReadStamp found.
 struct StampRead {
-    bool ok = false;        // the image could be decoded; `stamp` is set
-    QByteArray format;      // the format the content has ("jpeg", "png" ...), "" when no reader knows it
-    QSize size;             // the pixel size as shown (Exif orientation applied)
-    QImage stamp;           // the thumbnail
-    QStringList damage;     // the decoder's reports of damaged data met while decoding (truncated, corrupt)
-    QString error;          // why the image could not be read, when not ok
+    bool ok = false;   // the image could be decoded; `stamp` is set
+    QByteArray format; // the format its content has ("jpeg", "png" ...), "" when no reader knows it
+    QSize size;        // the pixel size as shown (Exif orientation applied)
+    QImage stamp;      // the thumbnail
+    QString problem;   // why there is none (the reader's verdict or its decode's), when not ok
+    PictureOutcome outcome = PictureOutcome::Sound;
 };
-// Reads the image on `device` (a file or a QBuffer; its first page) for a thumbnail of `side`: the format is taken
-// from the content, the Exif orientation is applied whatever the container (common/ShownImage.h), and the decoder
-// is asked for the reduced size directly, so a JPEG is decoded at a fraction of its size and never as a whole.
-StampRead ReadStamp(QIODevice* device, int side);
+// Reads the picture of `reader` (its first page) for a thumbnail of `side`: judged first, then decoded upright
+// whatever the container (common/PictureReader.h), the decoder asked for the reduced size directly, so a JPEG is
+// decoded at a fraction of its size and never as a whole; a damaged picture (by its structure or by any report of
+// its decoder) makes none.
+StampRead ReadStamp(PictureReader& reader, int side);
 
 // Whether JPEG data is whole: a start-of-image marker, well-formed segments, and an end-of-image marker after the
 // entropy-coded data of the last scan. A file cut short (a broken copy or download) fails; data after the end

@@ -16,7 +16,6 @@
 #include "common/AlbumFiles.h"
 #include "common/AppState.h"
 #include "common/DiagnosticLog.h"
-#include "common/FaultPoints.h"
 #include "common/FileBatches.h"
 #include "common/FileFunctions.h"
 #include "common/ImageMetadata.h"
@@ -28,6 +27,7 @@
 #include "common/StringFunctions.h"
 #include "photolist/PhotoImaging.h"
 #include "photolist/StagedPhotoFiles.h"
+#include "platform/FaultPoints.h"
 #include "platform/ImageScanner.h"
 #include "platform/SaveFile.h"
 
@@ -51,24 +51,6 @@ namespace {
 
 const QString kShootingDateKey = QStringLiteral("撮影年月日");
 const QString kTitleKey = QStringLiteral("写真タイトル");
-
-// The 25 raster types in the order of the open dialog's filter.
-const QStringList kGeneralPatterns = {
-    QStringLiteral("cmp"), QStringLiteral("jpg"), QStringLiteral("cal"), QStringLiteral("png"), QStringLiteral("fax"),
-    QStringLiteral("eps"), QStringLiteral("tif"), QStringLiteral("fpx"), QStringLiteral("img"), QStringLiteral("ica"),
-    QStringLiteral("pct"), QStringLiteral("mac"), QStringLiteral("awd"), QStringLiteral("msp"), QStringLiteral("bmp"),
-    QStringLiteral("pcx"), QStringLiteral("psd"), QStringLiteral("ras"), QStringLiteral("tga"), QStringLiteral("fxs"),
-    QStringLiteral("wmf"), QStringLiteral("emf"), QStringLiteral("wpg"), QStringLiteral("ico"), QStringLiteral("cur")};
-
-// A dialog filter entry: the description as the program words it, then the patterns in both cases (file names
-// on this platform are case-sensitive, and camera files are often named in upper case).
-QString filterEntry(const QString& description, const QStringList& extensions)
-{
-    QStringList patterns;
-    for (const QString& e : extensions)
-        patterns << QStringLiteral("*.") + e << QStringLiteral("*.") + e.toUpper();
-    return description + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
-}
 
 // The attribute of a new photo that the intake writes; a template without it makes the intake fail.
 PropertyPtr requiredAttribute(const Photo& photo, const QString& key)
@@ -222,11 +204,6 @@ bool PhotoListManager::IsSupportedFile(const QString& path, bool generalAlbum)
     return generalAlbum ? IsSupportedExtention(ext) : IsSupportedExtentionJPG(ext);
 }
 
-const QStringList& PhotoListManager::SupportedExtensions()
-{
-    return kGeneralPatterns;
-}
-
 bool PhotoListManager::AdmitPhotoFile(const QString& path, bool generalAlbum)
 {
     if (IsSupportedFile(path, generalAlbum))
@@ -243,15 +220,11 @@ bool PhotoListManager::AdmitPhotoFile(const QString& path, bool generalAlbum)
 
 QString PhotoListManager::PhotoOpenFilter(bool generalAlbum)
 {
-    QString general = QStringLiteral("イメージファイル(");
-    QStringList listed;
-    for (const QString& e : kGeneralPatterns)
-        listed << QStringLiteral("*.") + e;
-    general += listed.join(QLatin1Char(';')) + QLatin1Char(')');
-    const QString images = filterEntry(general, kGeneralPatterns);
-    if (generalAlbum)
-        return images;
-    return filterEntry(QStringLiteral("jpgファイル(*.jpg)"), {QStringLiteral("jpg")}) + QStringLiteral(";;") + images;
+    // The types the intake takes (IsSupportedFile), from the same lists.
+    QStringList items = PictureFilterItems(generalAlbum);
+    if (!generalAlbum)
+        items << PictureFilterItems(true);
+    return DialogNameFilters(MakeFilterString(items));
 }
 
 // ---- Files prepared ahead ---------------------------------------------------------------------------------------
@@ -1100,19 +1073,14 @@ void PhotoListManager::MakeStampFile(const QString& PhotoFullPath, const QString
 void PhotoListManager::MakeStampFile(const QString& PhotoFullPath, const QString& StampFullPath, int side)
 {
     // Through the album files' opener: nothing at the photo's name can hold the open (a FIFO), and a link out of
-    // the album makes no thumbnail of what it leads to. The file is read whole, once; a read that fails is told as
-    // a read.
-    PictureFile picture(PhotoFullPath);
-    if (!picture.isOpen())
-        throw AppError(53, picture.reason(), PhotoFullPath);
-    QByteArray bytes;
-    if (const int error = ReadWholeFile(picture.descriptor(), picture.size(), bytes, picture.readFault()))
-        throw AppError(57, ReadFailureReason(error), PhotoFullPath);
-    picture.close();
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
-    const PhotoImaging::StampRead read = PhotoImaging::ReadStamp(&buffer, side);
-    if (!read.ok)
-        throw AppError(481, QStringLiteral("ピクチャが不正です。"), PhotoFullPath);
+    // the album makes no thumbnail of what it leads to. The file is read whole, once, and judged before it is
+    // decoded: a read that fails is told as a read, a damaged photo (or one claiming more than its file holds) makes
+    // no thumbnail, nothing decoded of it.
+    PictureReader picture = PictureReader::ofAlbum(PhotoFullPath);
+    const PhotoImaging::StampRead read = PhotoImaging::ReadStamp(picture, side);
+    if (!read.ok) {
+        const int number = picture.outcome() == PictureOutcome::NotRead ? 53 : 481;
+        throw AppError(number, read.problem, PhotoFullPath);
+    }
     PhotoImaging::SaveStampFile(read.stamp, StampFullPath);
 }

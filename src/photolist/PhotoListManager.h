@@ -89,8 +89,6 @@ public:
     void setReadPath(const QString& path) { m_readPath = path; }
 
     // ---- Types that may be taken in --------------------------------------------------------------------------
-    // The 25 raster types a general album takes, by extension without the dot, in the order of the open dialogs.
-    static const QStringList& SupportedExtensions();
     // The general album's test: the extension (without the dot, any case) is one of the 25 raster types.
     static bool IsSupportedExtention(const QString& ExtentionName);
     // The public-works album's test: jpg or jpeg.

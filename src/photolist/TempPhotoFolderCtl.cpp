@@ -7,7 +7,7 @@
 #include "common/CommandTrace.h"
 #include "common/DiagnosticLog.h"
 #include "common/Errors.h"
-#include "common/FaultPoints.h"
+#include "common/FileBatches.h"
 #include "common/FileFunctions.h"
 #include "common/MessageSeam.h"
 #include "common/StringFunctions.h"
@@ -17,6 +17,7 @@
 #include "photolist/PhotoListManager.h"
 #include "photolist/TempPhotoFolderRules.h"
 #include "photolist/ThumbnailCache.h"
+#include "platform/FaultPoints.h"
 #include "platform/Paths.h"
 #include "ui/FormHelpers.h"
 #include "ui/PanelWidgets.h"
@@ -74,10 +75,28 @@ const BoxMenuEntry kBoxMenu[] = {
     {"mnuEditPhotoJoinPhoto", "つなぎ写真の作成(&J)...", "EditPhotoJoinPhoto"},
 };
 
+// The photo's title, read without making its attribute list's properties (an opened album keeps them compact).
 QString titleOf(const Photo& photo)
 {
-    const PropertyPtr title = photo.propertyList() ? photo.propertyList()->Item(kBoxTitleKey) : nullptr;
-    return title ? title->text() : QString();
+    return photo.propertyList() ? photo.propertyList()->TextOf(kBoxTitleKey) : QString();
+}
+
+// The text folded as QString::compare without regard to case folds it, one character to one (toCaseFolded may fold
+// one into several): folded texts compared with regard to case are in the order of itemBefore.
+QString foldedForOrder(const QString& text)
+{
+    QString folded;
+    folded.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            folded += QChar::fromUcs4(QChar::toCaseFolded(QChar::surrogateToUcs4(c, text.at(i + 1))));
+            ++i;
+        } else {
+            folded += c.toCaseFolded();
+        }
+    }
+    return folded;
 }
 
 // The list keeps its items in the order of their texts (without regard to case; equal texts by key).
@@ -146,6 +165,10 @@ TempPhotoFolderCtl::TempPhotoFolderCtl(QWidget* parent) : QWidget(parent)
     ocxListView->setWordWrap(true);
     ocxListView->setSelectionMode(QAbstractItemView::ExtendedSelection);
     ocxListView->setIconSize(QSize(64, 64));
+    // Every item takes a place of the same size, its title on at most two lines below its picture (as the photo
+    // list's thumbnails): the list is laid out without measuring each title.
+    ocxListView->setUniformItemSizes(true);
+    ocxListView->setGridSize(QSize(64 + 30, 64 + ocxListView->fontMetrics().height() * 2 + 12));
     ocxListView->setToolTip(QStringLiteral("エクスプローラまたは写真一覧からファイルをドロップできます"));
     // The list never starts a drag of its own; the pane starts it from the pointer.
     m_dragStarter = new ItemDragStarter(ocxListView, &ItemDragStarter::anyItem);
@@ -346,29 +369,37 @@ bool TempPhotoFolderCtl::hasSelection() const
 // ---------------------------------------------------------------------------------------------------------------
 // The view
 
-bool TempPhotoFolderCtl::addItem(const Photo& photo)
+QListWidgetItem* TempPhotoFolderCtl::makeItem(const Photo& photo)
 {
     if (item(photo.key()))
-        return false;
-    // A photo whose thumbnail can be neither loaded nor made again from its photo is not shown. The picture read
-    // here is kept among the pictures drawn lately, not by the item.
-    QImage picture;
+        return nullptr;
+    // A photo whose thumbnail file is neither there nor can be made again from its photo is not shown. Nothing is
+    // read here: the picture is read when the item is drawn (a thumbnail the intake made is kept among the pictures
+    // drawn lately, not by the item).
     const auto handedIn = m_handedIn.constFind(photo.key());
     if (handedIn != m_handedIn.cend()) {
-        picture = *handedIn;
+        if (handedIn->isNull())
+            return nullptr;
+        m_pictures->put(ThumbnailCache::Kind::Stamp, photo.key(), *handedIn);
     } else {
         try {
-            picture = ReadThumbnail(photo.StampFullPath(), photo.PhotoFullPath());
+            if (!ThumbnailCanBeHad(photo.StampFullPath(), photo.PhotoFullPath()))
+                return nullptr;
         } catch (const AppError&) {
-            return false;
+            return nullptr;
         }
     }
-    if (picture.isNull())
-        return false;
-    m_pictures->put(ThumbnailCache::Kind::Stamp, photo.key(), picture);
     auto* entry = new QListWidgetItem(m_blankIcon, titleOf(photo));
     entry->setData(Qt::UserRole, photo.key());
     m_itemOfKey.insert(photo.key(), entry);
+    return entry;
+}
+
+bool TempPhotoFolderCtl::addItem(const Photo& photo)
+{
+    QListWidgetItem* entry = makeItem(photo);
+    if (!entry)
+        return false;
     if (!m_gathering) {
         placeItem(entry);
         return true;
@@ -512,10 +543,40 @@ void TempPhotoFolderCtl::RefreshView()
         if (!m_photoList)
             return;
         ReachFaultPoint("box.refresh");
-        for (const PhotoPtr& p : *m_photoList) {
-            if (p->FolderKey() == kUnsortedBoxKey)
-                addItem(*p);
+        // The items made for the box's photos and put into the list at once, in their order: put in one at a time,
+        // each would be placed among all the others. A folder's names are listed once for all of them where a file
+        // is not found by its exact name.
+        const NativePathCache listings;
+        std::vector<QListWidgetItem*> entries;
+        try {
+            for (const PhotoPtr& p : *m_photoList) {
+                if (p->FolderKey() != kUnsortedBoxKey)
+                    continue;
+                if (QListWidgetItem* entry = makeItem(*p))
+                    entries.push_back(entry);
+            }
+        } catch (...) {
+            m_itemOfKey.clear();
+            qDeleteAll(entries);
+            throw;
         }
+        // Ordered as placeItem orders (itemBefore): by title without regard to case, each title folded once, equal
+        // titles by key.
+        struct Ordered {
+            QString folded;
+            QString key;
+            QListWidgetItem* entry;
+        };
+        std::vector<Ordered> order;
+        order.reserve(entries.size());
+        for (QListWidgetItem* entry : entries)
+            order.push_back({foldedForOrder(entry->text()), entry->data(Qt::UserRole).toString(), entry});
+        std::sort(order.begin(), order.end(), [](const Ordered& a, const Ordered& b) {
+            const int c = a.folded.compare(b.folded);
+            return c != 0 ? c < 0 : a.key < b.key;
+        });
+        for (const Ordered& o : order)
+            ocxListView->addItem(o.entry);
         if (ocxListView->count() > 0) {
             // A shorter list than before: its last item.
             QListWidgetItem* current = ocxListView->item(std::min(remembered, ocxListView->count() - 1));

@@ -148,6 +148,9 @@ private:
     void SetCommandEnabled(const QString& key, bool state);
     void reportStates(const QList<std::pair<QString, bool>>& states);
     bool hasSelection() const;
+    // The item of a photo of the box, not yet in the list (m_itemOfKey holds it); nullptr when the photo has an item
+    // or is not shown.
+    QListWidgetItem* makeItem(const Photo& photo);
     bool addItem(const Photo& photo);
     // Puts an item among the list's items in their order (its place found by halving).
     void placeItem(QListWidgetItem* entry);

@@ -23,10 +23,15 @@
 // A photo's thumbnail as it is shown. Its file is made again first when it is missing or empty (older versions wrote
 // a thumbnail under its own name, and a kill at its start left it empty): from the photo (`photoPath`) when its file
 // is there, else from the placeholder `noDataPath` when one is given. Null when it can be neither read nor made;
-// `reason` then says why a file that is there is not shown (a link out of the album, damage). It is read as a file
-// of the album (ImageFileOf::Album). Stored paths ("\" and any case) accepted.
+// `reason` then says why a file that is there is not shown (a link out of the album, damage) and `about` (when given)
+// which file that is: the thumbnail, or the photo it could not be made of (a damaged photo, judged before anything of
+// it is decoded). It is read as a file of the album (ImageFileOf::Album). Stored paths ("\" and any case) accepted.
 QImage ReadThumbnail(const QString& stampPath, const QString& photoPath, const QString& noDataPath = QString(),
-                     QString* reason = nullptr);
+                     QString* reason = nullptr, QString* about = nullptr);
+// Whether ReadThumbnail has a file to give a picture from, judged by the files alone (nothing is read or made): the
+// thumbnail is there and not empty, or the file it is made again from is there. A thumbnail that is there but
+// cannot be read is not told apart here.
+bool ThumbnailCanBeHad(const QString& stampPath, const QString& photoPath, const QString& noDataPath = QString());
 
 class ThumbnailCache : public QObject {
     Q_OBJECT

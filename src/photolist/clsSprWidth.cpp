@@ -38,15 +38,46 @@ std::optional<float> readWidth(const QString& text)
 
 } // namespace
 
-int clsSprWidth::SaveWidth(const CellGrid& grid, const QString& path)
+QHash<QString, QString> clsSprWidth::Widths(const CellGrid& grid)
 {
-    QStringList lines;
+    QHash<QString, QString> widths;
     for (int c = 2; c <= grid.MaxCols(); ++c) {
         const double width = grid.ColWidth(c);
-        lines << grid.text(c, 0) + QLatin1Char('\t') + (width == 0 ? QStringLiteral("1") : widthText(width));
+        widths.insert(grid.text(c, 0), width == 0 ? QStringLiteral("1") : widthText(width));
     }
+    return widths;
+}
+
+int clsSprWidth::SaveWidth(const CellGrid& grid, const QString& path, const QHash<QString, QString>& shown)
+{
+    const QHash<QString, QString> mine = Widths(grid);
     QString error;
-    if (!WriteUserTextLines(path, lines, &error)) {
+    const bool written = ChangeUserTextLines(
+        path,
+        [&](QStringList& lines) {
+            // The file as it stands: another program may have written widths since this one's were shown.
+            QHash<QString, QString> onDisk;
+            QStringList others;
+            for (const QString& line : std::as_const(lines)) {
+                const QString header = line.section(QLatin1Char('\t'), 0, 0);
+                onDisk.insert(header, line.section(QLatin1Char('\t'), 1, 1));
+                if (!mine.contains(header))
+                    others << line;
+            }
+            QStringList out;
+            for (int c = 2; c <= grid.MaxCols(); ++c) {
+                const QString header = grid.text(c, 0);
+                QString width = mine.value(header);
+                // A width the user left as it was shown takes what the file holds now.
+                const auto disk = onDisk.constFind(header);
+                if (disk != onDisk.constEnd() && shown.value(header) == width)
+                    width = *disk;
+                out << header + QLatin1Char('\t') + width;
+            }
+            lines = out + others;
+        },
+        &error);
+    if (!written) {
         m_errDesc = kFileAccessText + QStringLiteral("（") + error + QStringLiteral("）");
         return kErrFileAccess;
     }

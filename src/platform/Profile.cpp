@@ -2,6 +2,7 @@
 
 #include "platform/OutsideFile.h"
 #include "platform/TextCodec.h"
+#include "platform/UserFile.h"
 
 #include <QFileInfo>
 
@@ -73,48 +74,48 @@ QString ReadProfileString(const QString& section, const QString& key, const QStr
 bool WriteProfileString(const QString& section, const QString& key, const QString& value, const QString& path,
                         QString* errorText)
 {
-    // The file is read and written back whole: a file that is there but cannot be read (it would be replaced by the
-    // one entry) is left as it is, and so is a link (the write refuses it, as every write does).
-    OutsideFileRefusal refusal = OutsideFileRefusal::None;
-    const std::optional<QByteArray> bytes = readOutsideFile(path, &refusal);
-    if (!bytes && refusal != OutsideFileRefusal::Missing)
-        return false;
-    QStringList lines = bytes ? linesFromCp932(*bytes) : QStringList();
-    int sectionStart = -1;
-    int sectionEnd = lines.size();
-    for (int i = 0; i < lines.size(); ++i) {
-        QString name;
-        if (isSectionHeader(lines[i].trimmed(), &name)) {
-            if (sectionStart >= 0) {
-                sectionEnd = i;
-                break;
-            }
-            if (name.compare(section, Qt::CaseInsensitive) == 0)
-                sectionStart = i;
-        }
-    }
-    const QString entry = key + QLatin1Char('=') + value;
-    if (sectionStart < 0) {
-        lines << (QLatin1Char('[') + section + QLatin1Char(']')) << entry;
-    } else {
-        bool replaced = false;
-        for (int i = sectionStart + 1; i < sectionEnd; ++i) {
-            const QString line = lines[i].trimmed();
-            const int eq = line.indexOf(QLatin1Char('='));
-            if (eq >= 0 && line.left(eq).trimmed().compare(key, Qt::CaseInsensitive) == 0) {
-                lines[i] = entry;
-                replaced = true;
-                break;
+    // The file is read and written back whole, holding its lock (platform/UserFile.h): a key another program wrote
+    // meanwhile stays. A file that is there but cannot be read (it would be replaced by the one entry) is left as it
+    // is, and so is a link.
+    const auto edit = [&](const std::optional<QByteArray>& bytes) {
+        QStringList lines = bytes ? linesFromCp932(*bytes) : QStringList();
+        int sectionStart = -1;
+        int sectionEnd = lines.size();
+        for (int i = 0; i < lines.size(); ++i) {
+            QString name;
+            if (isSectionHeader(lines[i].trimmed(), &name)) {
+                if (sectionStart >= 0) {
+                    sectionEnd = i;
+                    break;
+                }
+                if (name.compare(section, Qt::CaseInsensitive) == 0)
+                    sectionStart = i;
             }
         }
-        if (!replaced) {
-            int at = sectionEnd;
-            while (at > sectionStart + 1 && lines[at - 1].trimmed().isEmpty())
-                --at;
-            lines.insert(at, entry);
+        const QString entry = key + QLatin1Char('=') + value;
+        if (sectionStart < 0) {
+            lines << (QLatin1Char('[') + section + QLatin1Char(']')) << entry;
+        } else {
+            bool replaced = false;
+            for (int i = sectionStart + 1; i < sectionEnd; ++i) {
+                const QString line = lines[i].trimmed();
+                const int eq = line.indexOf(QLatin1Char('='));
+                if (eq >= 0 && line.left(eq).trimmed().compare(key, Qt::CaseInsensitive) == 0) {
+                    lines[i] = entry;
+                    replaced = true;
+                    break;
+                }
+            }
+            if (!replaced) {
+                int at = sectionEnd;
+                while (at > sectionStart + 1 && lines[at - 1].trimmed().isEmpty())
+                    --at;
+                lines.insert(at, entry);
+            }
         }
-    }
-    return writeTextCp932(path, joinCrLf(lines), errorText);
+        return UserFileResult::write(toCp932(joinCrLf(lines)));
+    };
+    return ChangeUserFile(path, edit, errorText);
 }
 
 QStringList ReadProfileSectionLines(const QString& section, const QString& path)

@@ -12,8 +12,9 @@ namespace platform {
 QString ReadProfileString(const QString& section, const QString& key, const QString& defaultValue,
                           const QString& path, int bufferSize = 255);
 // Writes one key (creating section and file as needed); an empty `value` with `remove` deletes the key.
-// The file is replaced whole. False when it cannot be written, and when it is a link or is there but cannot be
-// read (a FIFO, a folder, a file over the read limit): such a file is left as it is.
+// The file is read and replaced whole holding its lock (platform/UserFile.h), so that a key another program writes
+// at the same time stays. False when it cannot be written, and when it is a link or is there but cannot be read (a
+// FIFO, a folder, a file over the read limit): such a file is left as it is.
 bool WriteProfileString(const QString& section, const QString& key, const QString& value, const QString& path,
                         QString* errorText = nullptr);
 // The key names of a section, in file order.

@@ -41,6 +41,23 @@ int syncHandle(int fd)
     return 0;
 }
 
+// 0 when `fd` is a regular file, which is then read and written as a file opened without O_NONBLOCK is; else the
+// error that names what it is (EISDIR for a folder, ENXIO for a FIFO, a device or a socket).
+int notRegular(int fd)
+{
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        return errno;
+    if (S_ISDIR(st.st_mode))
+        return EISDIR;
+    if (!S_ISREG(st.st_mode))
+        return ENXIO;
+    const int status = ::fcntl(fd, F_GETFL);
+    if (status == -1 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) == -1)
+        return errno;
+    return 0;
+}
+
 // The descriptor of `folder` (opened for its lock alone), or -1.
 int openFolderForLock(const QString& folder)
 {
@@ -360,9 +377,18 @@ bool placeFile(const QString& made, const QString& target, int* error)
 
 bool syncFile(const QString& path, int* error)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
+    // Never waiting on what stands at the name: a FIFO or a device put there is refused at once.
+    int fd = -1;
+    do {
+        fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    } while (fd < 0 && errno == EINTR);
     if (fd < 0) {
         tell(error, errno);
+        return false;
+    }
+    if (const int other = notRegular(fd); other != 0) {
+        ::close(fd);
+        tell(error, other);
         return false;
     }
     const int failure = syncHandle(fd);
@@ -374,9 +400,14 @@ bool syncFile(const QString& path, int* error)
 int shortFileFailure(const QString& path)
 {
     int failure = 0;
-    const int fd = openForWriting(path, O_WRONLY | O_APPEND, &failure);
+    // Never waiting on what stands at the name (a FIFO with no reader would hold the open for good).
+    const int fd = openForWriting(path, O_WRONLY | O_APPEND | O_NONBLOCK, &failure);
     if (fd < 0)
         return failure != 0 ? failure : EIO;
+    if (const int other = notRegular(fd); other != 0) {
+        ::close(fd);
+        return other;
+    }
     // As much as a library writes at once, at the end where its writing stopped.
     static const char kRoom[1 << 16] = {};
     size_t written = 0;

@@ -1,8 +1,9 @@
 #include "platform/SettingsStore.h"
 
-#include "platform/LockFile.h"
+#include "platform/FaultPoints.h"
 #include "platform/OutsideFile.h"
 #include "platform/SaveFile.h"
+#include "platform/UserFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -32,9 +33,6 @@ QString& defaultUserOverride()
     static QString s;
     return s;
 }
-
-// How long a change waits for another program's change of the same store to end.
-constexpr int kLockWaitMs = 10000;
 
 // ---- The store read through the gate ----------------------------------------------------------------------------
 //
@@ -498,31 +496,16 @@ bool SettingsStore::change(const std::function<void(QSettings&)>& edit, QString*
     if (isLinkPath(m_file))
         return fail(ELOOP);
     const QFileInfo store(m_file);
-    QDir().mkpath(store.absolutePath());
     // The launcher and the program (or two programs) change the store at the same time. Each change reads the store,
     // changes a copy and puts the copy in its place; without one lock over all three, a change made in between is
-    // lost with the copy it was not in. The lock is the lock file QSettings itself takes for writing a file by this
-    // name (the store's name and ".lock", in QLockFile's form), held until the copy is in place. Whatever stands at
-    // its name is looked at without waiting: a FIFO, a device, a folder or a link there is named and refused at once,
-    // and a lock left by a program that was killed (naming a process that no longer runs, or left empty) is taken
-    // over at once.
-    LockFile lock(m_file + QStringLiteral(".lock"));
-    if (!lock.tryLock(kLockWaitMs)) {
-        switch (lock.failure()) {
-        case LockFile::Failure::Busy: return fail(0, QStringLiteral("ほかのプログラムが変更中のまま終わりません"));
-        case LockFile::Failure::Link:
-        case LockFile::Failure::NotRegular:
-            if (errorText)
-                *errorText = lock.failureText();
-            return false;
-        default: break;
-        }
-        // A folder that cannot hold the store is told by its own reason: the one a new file there meets.
-        int error = 0;
-        const QString tried = newFileBeside(m_file, &error);
-        if (!tried.isEmpty())
-            discardFileBeside(tried);
-        return fail(error != 0 ? error : lock.error());
+    // lost with the copy it was not in. The lock is the one of every per-user file (platform/UserFile.h): the lock
+    // file QSettings itself takes for writing a file by this name (the store's name and ".lock", in QLockFile's
+    // form), held until the copy is in place.
+    UserFileLock lock(m_file);
+    if (QString why; !lock.take(&why)) {
+        if (errorText)
+            *errorText = why;
+        return false;
     }
     // Every change makes its copy only while it holds the lock: the marked copies found now (".pictorum-<store>.<tag>",
     // with what QSettings adds to it while it writes) were left by a writer that was killed, and go.
@@ -565,6 +548,7 @@ bool SettingsStore::change(const std::function<void(QSettings&)>& edit, QString*
             return fail(0);
         }
     }
+    ReachFaultPoint(kUserFileReadPoint);
     // A change that leaves a store that was not there empty makes none.
     if (!existed && QFileInfo(made).size() == 0) {
         discardFileBeside(made);

@@ -86,6 +86,9 @@ void AlbumPrintBatchUI::RefreshBatchList()
     cmdBatchDelete->setEnabled(false);
     if (!m_list)
         return;
+    // The jobs as the list file holds them now: another program registers and deletes jobs too. A list file that
+    // cannot be read whole leaves the jobs as they were read before (the registration says why).
+    m_list->Reload();
     for (const BatchPtr& job : m_list->items()) {
         auto* item = new QTreeWidgetItem(lvwBatch, {job->BatchName()});
         item->setData(0, kKeyRole, job->key());
@@ -171,11 +174,10 @@ void AlbumPrintBatchUI::DeleteSelectedBatch()
                QStringLiteral("削除確認"))
         != MsgResult::Yes)
         return;
-    delete item;
-    m_list->Remove(key);
-    if (QString why; !m_list->Save(&why))
+    // Taken out of the list as the file holds it now, then its file deleted; the window then shows the list file.
+    if (QString why; !m_list->Unregister(key, &why))
         MsgBox(kBatchListFailedText + QLatin1Char('\r') + why, MB::OKOnly | MB::Exclamation, kCaption);
-    updateButtons();
+    RefreshBatchList();
 }
 
 void AlbumPrintBatchUI::keyPressEvent(QKeyEvent* event)

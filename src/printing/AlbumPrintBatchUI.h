@@ -23,14 +23,15 @@ public:
     void setBatchlist(Batchlist* list);
     Batchlist* batchlist() const { return m_list; }
 
-    // Refills the list from the job list, in list order: a job listed before keeps its tick and its selection, a
-    // job new to the window comes ticked; "BatchPrint" on when there is a job, "BatchDelete" when one is selected.
+    // Refills the list from the job list made what the list file holds now (Batchlist::Reload), in list order: a job
+    // listed before keeps its tick and its selection, a job new to the window comes ticked; "BatchPrint" on when
+    // there is a job, "BatchDelete" when one is selected.
     void RefreshBatchList();
     // "BatchPrint": the checked jobs in list order, each as one print job. A job whose file is missing or cannot be
     // read is named in one message at the end, the others print; a printer failure says so and stops.
     void PrintCheckedBatches();
-    // "BatchDelete": asks, then takes the selected job out of the list and the window, deletes its file and saves
-    // the list.
+    // "BatchDelete": asks, then takes the selected job out of the list file as it stands and deletes its file
+    // (Batchlist::Unregister), and shows the list file.
     void DeleteSelectedBatch();
 
     // Where the jobs go (not owned); nullptr: the current printer, on the paper of each job.

@@ -320,34 +320,35 @@ void AlbumPrintSettingUI::RegistBatchPrint()
             return window.BatchName();
         };
     }
-    const std::optional<QString> name = m_batchNamer(albumName(), *m_batchlist);
+    Batchlist& list = *m_batchlist;
+    // The names taken are those of the list as it stands: another program may have registered jobs since.
+    list.Reload();
+    const std::optional<QString> name = m_batchNamer(albumName(), list);
     if (!name)
         return;
 
-    Batchlist& list = *m_batchlist;
-    QDir().mkpath(NativePath(list.BatchFolder()));
     // What a registration killed on its way left goes first; this one holds the folder from before its job file is
     // made until the list names it, so that no other registration's sweep takes the file meanwhile.
-    list.RemoveDeadJobFiles();
-    const int hold = platform::holdFolder(NativePath(list.BatchFolder()));
-    const auto letGo = qScopeGuard([hold] { platform::releaseFolder(hold); });
-    const BatchPtr job = list.Add();
-    job->setBatchName(*name);
-    job->setBatchFileName(job->key() + kBatchFileExtension);
-    const QString key = job->key();
+    JobRegistration registration(list);
     PrintOutputWork work(m_renderer, kBatchWorkName);
     ProgressSink* progress = progressSink();
     OutputRun run(*this, m_progressSink ? nullptr : m_progressWindow.get());
-    // Takes the job out again (its file, if one was made, goes with it) and says why.
+    if (registration.filePath().isEmpty()) {
+        MsgBox(kBatchFileFailedText + QLatin1Char('\r') + registration.failure(), MB::OKOnly | MB::Exclamation,
+               kBatchRegistTitle);
+        return;
+    }
+    const QString jobPath = registration.filePath();
+    // The job file goes again (nothing is registered) and the reason is said.
     const auto fail = [&](const QString& text, bool progressOpen) {
-        list.Remove(key);
+        registration.giveUp();
         if (progressOpen && progress)
             progress->end();
         MsgBox(text, MB::OKOnly | MB::Exclamation, kBatchRegistTitle);
     };
 
-    platform::SaveFile file(NativePath(job->BatchFullPath()));
-    if (job->BatchFullPath().isEmpty() || !file.open(QIODevice::WriteOnly)) {
+    platform::SaveFile file(jobPath);
+    if (!file.open(QIODevice::WriteOnly)) {
         fail(withFailure(kBatchFileFailedText, file), false);
         return;
     }
@@ -370,7 +371,7 @@ void AlbumPrintSettingUI::RegistBatchPrint()
     if (!complete) {
         // Stopped in the progress window or for a way out: nothing is registered.
         file.cancelWriting();
-        list.Remove(key);
+        registration.giveUp();
         work.stoppedForWayOut(kBatchNotMadeText);
         return;
     }
@@ -380,7 +381,8 @@ void AlbumPrintSettingUI::RegistBatchPrint()
         fail(withFailure(kBatchFileFailedText, file), true);
         return;
     }
-    if (QString why; !list.Save(&why)) {
+    // Added to the list as it stands now, whatever other programs registered or deleted since it was read.
+    if (QString why; !registration.registerAs(*name, &why)) {
         fail(kBatchListFailedText + QLatin1Char('\r') + why, true);
         return;
     }

@@ -1003,6 +1003,13 @@ void AlbumPrintSettingUI::unload()
     m_reportStyle.reset();
     m_control.printer = nullptr;
     m_album = nullptr;
+    // The album's database and files are let go of now, not when the window is deleted: the album may be opened
+    // again at once (its lock taken anew) while the deletion still waits for the event loop.
+    m_renderer.sources.reader = nullptr;
+    m_pageReader.reset();
+    m_context.database.reset();
+    if (m_pictureCache)
+        m_pictureCache->clear();
     PhotoListDBSorted() = false;
 }
 

@@ -153,7 +153,7 @@ public:
     const LayoutFont& PageNumberFont() const { return m_pageNumberFont; }
 
     // Closing (also by "閉じる" and Escape) unloads the window: its size goes to the settings store and the
-    // layout, printer and album are let go.
+    // layout, printer, album and the album's database are let go at once (not at the window's deletion).
     void done(int result) override;
 
     // ---- Preview side ----------------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include "album/AlbumDatabasePhotos.h"
 #include "attributes/CellGrid.h"
 #include "common/MessageSeam.h"
+#include "common/RunningWork.h"
 #include "common/StringFunctions.h"
 #include "printing/AlbumPageDataReader.h"
 #include "printing/DigestLayout.h"
@@ -230,12 +231,18 @@ void DigestPrintUI::MakeDigest()
         path += QStringLiteral(".xlsx");
     CopyWindowSink ownCopy;
     CopySink* copy = m_copySink ? m_copySink : &ownCopy;
+    // The whole making, its end box included, is one operation for the ways out of the main window: the question
+    // names it, Yes ends it before its workbook is written, and the way agreed to follows only once it has ended.
+    RunningWork work(mdl_DigestPrint::kDigestWorkName);
     bool made = false;
     {
         Hourglass busy;
-        made = mdl_DigestPrint::MakeDigestXLS(*m_album, path, ChosenKeys(), copy);
+        made = mdl_DigestPrint::MakeDigestXLS(*m_album, path, ChosenKeys(), copy, [&work] { return work.stopAgreed(); });
     }
-    if (made)
+    if (work.stopAgreed() && !made)
+        MsgBox(WorkStoppedText(mdl_DigestPrint::kDigestWorkName, QStringLiteral("ダイジェスト版は作成されていません。")),
+               MB::OKOnly | MB::Exclamation, QStringLiteral("ダイジェスト版　作成中止"));
+    else if (made)
         MsgBox(QStringLiteral("ダイジェスト版を出力しました。"), MB::OKOnly | MB::Information,
                QStringLiteral("ダイジェスト版　作成完了"));
     else

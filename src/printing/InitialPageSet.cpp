@@ -5,6 +5,7 @@
 #include "common/XmlHelpers.h"
 #include "common/XmlStream.h"
 #include "platform/TextCodec.h"
+#include "platform/UserFile.h"
 
 #include <QDir>
 
@@ -30,7 +31,7 @@ bool SaveInitialPageSet(const QString& albumFilePath, const QString& targetFile,
         root.appendChild(style);
         const QString path = NativePath(targetFile);
         QString why;
-        if (platform::writeFileAtomic(path, SaveXML2Bytes(root), &why))
+        if (platform::ReplaceUserFile(path, SaveXML2Bytes(root), &why))
             return true;
         // The reason names the file when it is a link; otherwise the file's name goes before it.
         if (writeFailure)

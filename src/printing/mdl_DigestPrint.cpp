@@ -78,7 +78,8 @@ private:
 
 } // namespace
 
-bool MakeDigestXLS(Album& album, const QString& path, const QStringList& chosenKeys, CopySink* copy)
+bool MakeDigestXLS(Album& album, const QString& path, const QStringList& chosenKeys, CopySink* copy,
+                   const std::function<bool()>& stopped)
 {
     if (!album.database())
         return false;
@@ -88,6 +89,8 @@ bool MakeDigestXLS(Album& album, const QString& path, const QStringList& chosenK
     bool made = false;
     {
         Animation animation(copy);
+        if (stopped && stopped())
+            return false;
         WriteDiagnosticLog(QStringLiteral(", ダイジェスト版作成開始"));
         WriteDiagnosticLog(QStringLiteral(", ダイジェスト版ファイル：") + path);
         data.cover = CoverValues(*album.propertyList());
@@ -110,6 +113,8 @@ bool MakeDigestXLS(Album& album, const QString& path, const QStringList& chosenK
             entry.text = EntryText(++number, photo.get(), chosenKeys);
             data.entries << entry;
         }
+        if (stopped && stopped())
+            return false;
         WriteDiagnosticLog(QStringLiteral(", エクセルファイルの生成"));
         made = WriteDigestWorkbook(path, data, &reason);
         WriteDiagnosticLog(QStringLiteral(", エクセルファイルの生成：結果=") + QLatin1String(made ? "True" : "False"));

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class Album;
 class CopySink;
 class PageDataReader;
@@ -37,9 +39,15 @@ QStringList CoverValues(const PropertyList& albumAttributes);
 // ":", its value and a line feed (a key the photo does not have is left out).
 QString EntryText(int number, const Photo* photo, const QStringList& chosenKeys);
 
+// The making of the digest as the ways out of the window name it while it runs ("「ダイジェスト版作成」の途中です。").
+inline const QString kDigestWorkName = QStringLiteral("ダイジェスト版作成");
+
 // Writes the digest of the album to `path`: the entries, the chosen attributes' keys, the animation shown through
 // `copy` (may be null). False after a message: the entries' own, or the reason the workbook could not be made under
-// the title "CreateXLS". A failed workbook leaves nothing new at `path`.
-bool MakeDigestXLS(Album& album, const QString& path, const QStringList& chosenKeys, CopySink* copy);
+// the title "CreateXLS". A failed workbook leaves nothing new at `path`. `stopped` (may be empty) is asked once the
+// animation shows (the window has worked then) and before the workbook is written: true ends it there, false and
+// without a message, and nothing is written.
+bool MakeDigestXLS(Album& album, const QString& path, const QStringList& chosenKeys, CopySink* copy,
+                   const std::function<bool()>& stopped = {});
 
 } // namespace mdl_DigestPrint

@@ -4,6 +4,7 @@
 #include "common/StandardDefinition.h"
 #include "common/StringFunctions.h"
 #include "platform/TextCodec.h"
+#include "platform/UserFile.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -116,15 +117,20 @@ SaveResult Save(const QString& statusFile, const QList<Row>& rows, Cp932Losses* 
     const bool anyShown = std::any_of(rows.begin(), rows.end(), [](const Row& r) { return r.flag == u"1"; });
     if (!anyShown)
         return SaveResult::AllHidden;
-    bool read = false;
-    const QStringList lines = platform::readLinesCp932(statusFile, &read);
-    if (!read)
+    // The file as it stands, read and written holding its lock (platform/UserFile.h).
+    QStringList ordered;
+    const bool written = platform::ChangeUserFile(statusFile, [&](const std::optional<QByteArray>& current) {
+        if (!current)
+            return platform::UserFileResult::refuse(QString());
+        ordered = OrderedLines(platform::linesFromCp932(*current), rows);
+        return platform::UserFileResult::write(platform::toCp932(platform::joinCrLf(ordered)));
+    });
+    if (!written)
         return SaveResult::Failed;
-    const QStringList ordered = OrderedLines(lines, rows);
     if (losses)
-        for (const QString& line : ordered)
+        for (const QString& line : std::as_const(ordered))
             losses->note(GetField(line, kComma, 1), line);
-    return platform::writeTextCp932(statusFile, platform::joinCrLf(ordered)) ? SaveResult::Written : SaveResult::Failed;
+    return SaveResult::Written;
 }
 
 } // namespace ModeOrder

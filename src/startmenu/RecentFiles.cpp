@@ -10,6 +10,8 @@
 #include <QFileInfo>
 #include <QLocale>
 
+#include <optional>
+
 namespace {
 
 const QString kTab = QStringLiteral("\t");
@@ -49,6 +51,41 @@ QString UsedFilePath()
     return Glob().DataFolder + QStringLiteral("/usedfile.ini");
 }
 
+namespace {
+
+// The slots as the list's lines fill them: one line per slot in order; a line with an empty path uses its slot up
+// and leaves it empty; lines after the fifth are ignored.
+std::array<RecentAlbum, 5> slotsOf(const QStringList& lines)
+{
+    std::array<RecentAlbum, 5> recent;
+    for (int i = 0; i < lines.size() && i < int(recent.size()); ++i) {
+        const QString file = GetField(lines[i], kTab, 1);
+        if (file.isEmpty())
+            continue;
+        recent[i] = {file, RecentAlbumDate(GetField(lines[i], kTab, 2))};
+    }
+    return recent;
+}
+
+// `recent` with `albumPath` first, dated today (an entry of the same path, compared exactly, moves up; the oldest
+// falls out).
+std::array<RecentAlbum, 5> withNewest(const std::array<RecentAlbum, 5>& recent, const QString& albumPath)
+{
+    std::array<RecentAlbum, 5> next;
+    next[0] = {albumPath, Now().date().toString(kDateFormat)};
+    size_t n = 1;
+    for (const RecentAlbum& r : recent) {
+        if (n >= next.size())
+            break;
+        if (r.path.isEmpty() || r.path == albumPath)
+            continue;
+        next[n++] = r;
+    }
+    return next;
+}
+
+} // namespace
+
 void GetUsedFileInfo()
 {
     auto& recent = Glob().RecentAlbums;
@@ -63,48 +100,49 @@ void GetUsedFileInfo()
                QStringLiteral("GetUsedFileInfo"));
         return;
     }
-    for (int i = 0; i < lines.size() && i < int(recent.size()); ++i) {
-        const QString file = GetField(lines[i], kTab, 1);
-        if (file.isEmpty())
-            continue;
-        recent[i] = {file, RecentAlbumDate(GetField(lines[i], kTab, 2))};
-    }
+    recent = slotsOf(lines);
 }
 
 void SetUsedFileInfo(const QString& albumPath)
 {
+    // Made from the list as it stands on disk, not from the copy this program read: a start with an album never read
+    // it, and another program may have recorded its albums since.
     auto& recent = Glob().RecentAlbums;
-    std::array<RecentAlbum, 5> next;
-    next[0] = {albumPath, Now().date().toString(kDateFormat)};
-    size_t n = 1;
-    for (const RecentAlbum& r : recent) {
-        if (n >= next.size())
-            break;
-        if (r.path.isEmpty() || r.path == albumPath)
-            continue;
-        next[n++] = r;
-    }
-    recent = next;
+    std::optional<std::array<RecentAlbum, 5>> made;
     QString error;
-    if (!WriteUserTextLines(UsedFilePath(), slotLines(recent), &error))
+    const bool written = ChangeUserTextLines(
+        UsedFilePath(),
+        [&](QStringList& lines) {
+            made = withNewest(slotsOf(lines), albumPath);
+            lines = slotLines(*made);
+        },
+        &error);
+    recent = made ? *made : withNewest(recent, albumPath);
+    if (!written)
         ShowUserFileRefusal(error, MB::OKOnly | MB::Exclamation, QStringLiteral("SetUsedFileInfo"));
 }
 
 bool RemoveUsedFile(int mode, const QString& albumPath)
 {
-    std::array<RecentAlbum, 5> next = Glob().RecentAlbums;
-    if (mode == 1) {
-        next.fill(RecentAlbum{});
-    } else {
-        for (RecentAlbum& r : next) {
-            if (r.path.trimmed() == albumPath) {
-                r = RecentAlbum{};
-                break;
-            }
-        }
-    }
     QString error;
-    if (!WriteUserTextLines(UsedFilePath(), slotLines(next), &error)) {
+    const bool written = ChangeUserTextLines(
+        UsedFilePath(),
+        [&](QStringList& lines) {
+            std::array<RecentAlbum, 5> next = slotsOf(lines);
+            if (mode == 1) {
+                next.fill(RecentAlbum{});
+            } else {
+                for (RecentAlbum& r : next) {
+                    if (r.path.trimmed() == albumPath) {
+                        r = RecentAlbum{};
+                        break;
+                    }
+                }
+            }
+            lines = slotLines(next);
+        },
+        &error);
+    if (!written) {
         MsgBox(QStringLiteral("usedfile.ini更新エラー　") + error + QLatin1Char(' ') + QString::number(kErrFileAccess)
                    + QStringLiteral(" (SetUsedFileInfo)"),
                MB::OKOnly);

@@ -14,9 +14,12 @@ QString UsedFilePath();
 // empty path uses its slot up and leaves it empty; lines after the fifth are ignored.
 void GetUsedFileInfo();
 // Records `albumPath` as the newest entry with today's date, "yyyy/MM/dd" (an entry of the same path, compared
-// exactly, moves up; the oldest falls out) and rewrites the file. Called after an album was opened or created.
+// exactly, moves up; the oldest falls out) in the list as it stands in the file (read holding the file's lock, so
+// that what another program recorded meanwhile stays), and rewrites the file; RecentAlbums becomes that list.
+// Called after an album was opened or created.
 void SetUsedFileInfo(const QString& albumPath);
 // Mode 1 empties the list; any other mode removes the first entry whose path, without surrounding blanks,
-// equals `albumPath`. The file is replaced whole and RecentAlbums reloaded from it. False after the message
+// equals `albumPath`, from the list as it stands in the file. The file is replaced whole and RecentAlbums reloaded
+// from it. False after the message
 // "usedfile.ini更新エラー　..." when the file cannot be written; nothing changes then.
 bool RemoveUsedFile(int mode, const QString& albumPath);

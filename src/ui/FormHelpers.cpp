@@ -271,6 +271,8 @@ QRect screenRect(const QWidget* form)
 }
 
 const char* const kPlaceOnShow = "pictorumPlaceOnShow";
+// How long after its show a window is looked at again: the window system has framed and mapped it by then.
+constexpr int kSettleMsecs = 150;
 const char* const kShownOnce = "pictorumShownOnce";
 
 // The windows the placement looks after: the program's own windows and dialogs, not menus, tool tips, splash
@@ -340,14 +342,19 @@ void placeFrame(QWidget* form, QPoint frameTopLeft, const QRect& area, const QMa
 void centreNow(QWidget* form);
 
 // Centres the window now and once more after its own show has run, when that changed its size (a message box
-// fits itself to its text as it shows).
+// fits itself to its text as it shows), or when the window system has put it elsewhere as it framed and mapped it
+// (some put a new window at the screen's top-left corner whatever the program asked for): over its owner is where
+// it stands, not where the window system first puts it. Looked at again a moment later, once the window system has
+// had its say; by then the user has not had the time to move it.
 void centreAsShown(QWidget* form)
 {
     centreNow(form);
-    QTimer::singleShot(0, form, [form, size = form->size()] {
-        if (form->isVisible() && form->size() != size)
+    const auto again = [form, size = form->size(), at = form->pos()] {
+        if (form->isVisible() && (form->size() != size || form->pos() != at))
             centreNow(form);
-    });
+    };
+    QTimer::singleShot(0, form, again);
+    QTimer::singleShot(kSettleMsecs, form, again);
 }
 
 void centreNow(QWidget* form)

@@ -60,6 +60,10 @@ void frm_Progress::begin(const QString& operation, int maximum)
         m_state.clearStopRequest();
     m_state.setOperation(operation);
     m_state.setMaximum(maximum);
+    // Each operation's window stands over the middle of the window that opened it, also when the same window was
+    // shown (and perhaps moved) for an earlier one.
+    if (!isVisible())
+        CenterForm(this);
     show();
     m_state.yieldNow();
 }

@@ -6,9 +6,9 @@
 #include "album/AlbumBackup.h"
 #include "common/Branding.h"
 #include "common/Clock.h"
-#include "common/FaultPoints.h"
 #include "common/FileFunctions.h"
 #include "common/PictureFileCheck.h"
+#include "platform/FaultPoints.h"
 #include "platform/SaveFile.h"
 
 #include <QDir>

@@ -6,8 +6,10 @@
 #include "album/AlbumSession.h"
 
 #include "AlbumFileFixture.h"
+#include "HostileFiles.h"
 
 #include "album/AlbumBackup.h"
+#include "album/AlbumDatabase.h"
 #include "album/AlbumFolderBackup.h"
 #include "album/AlbumTrust.h"
 #include "common/AlbumFiles.h"
@@ -16,6 +18,7 @@
 #include "common/StringFunctions.h"
 #include "imaging/EditedImageFile.h"
 #include "photolist/PhotoListManager.h"
+#include "platform/FaultPoints.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>
@@ -25,6 +28,9 @@
 #include <QScopeGuard>
 
 #include <cerrno>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace album_AlbumFilesHandleTest {
 
@@ -432,6 +438,177 @@ TEST_F(HandleTest, EveryWriterWritesBeneathTheHandle)
         }
     }
     EXPECT_TRUE(session.isOpen());
+}
+
+// ---- The album's database, whatever stands at its name -----------------------------------------------------------
+
+// The photo rows of the album database `path`, read on the connection this process holds to it or on one of its
+// own; -1 when it cannot be read.
+int photoRows(const QString& path)
+{
+    DbHandle db;
+    if (!ConnectDBShared(path, db))
+        return -1;
+    SqlStatement rows = db->prepare(QStringLiteral("SELECT count(*) FROM PHOTOT"));
+    return rows.next() ? int(rows.integer(0)) : -1;
+}
+
+// Every way the open album's database is copied or read for a copy - the album copy, save as, the backup into a
+// folder, the split backup, the open's generation - while its name is exchanged, again and again, with a link to
+// another album's database: what the copy holds is the album's own database (its one photo, never the other album's
+// three), or the copy is refused naming the database. Never "保存しました。" over another album's rows.
+TEST_F(HandleTest, TheDatabaseIsCopiedOnlyThroughTheAlbumsConnection)
+{
+    const QString other = state.dir() + QStringLiteral("/他/他.qma");
+    QDir().mkpath(QFileInfo(other).absolutePath());
+    {
+        Album album;
+        createOnDisk(album, other);
+        for (int i = 0; i < 3; ++i)
+            addPhoto(album, nullptr, {});
+        album.CloseAlbum();
+    }
+    ASSERT_FALSE(HasFatalFailure());
+    const QString database = AlbumDatabasePath(site, false);
+    ASSERT_EQ(photoRows(AlbumDatabasePath(other, false)), 3);
+    // The link the database's name is exchanged with.
+    const QString link = database + QStringLiteral(".exchanged");
+    ASSERT_TRUE(QFile::link(AlbumDatabasePath(other, false), link));
+    const QString backups = state.dir() + QStringLiteral("/控え");
+
+    struct Way {
+        const char* name;
+        const char* from;  // the point the exchanges begin at (before the call when none)
+        const char* until; // the point they end at (after the call when none)
+        // Runs the way in round `round`; whether it did its work, and the database its copy holds.
+        std::function<bool(int round, QString* copy)> run;
+    };
+    const Way ways[] = {
+        {"album copy", "copy.building", "copy.placed",
+         [&](int round, QString* copy) {
+             const QString target = state.dir() + QStringLiteral("/写し%1/写し.qma").arg(round);
+             QDir().mkpath(QFileInfo(target).absolutePath());
+             seam.answerSave(target);
+             *copy = AlbumDatabasePath(target, false);
+             return session.saveCopyAs() == Result::Done;
+         }},
+        {"save as", "copy.building", "copy.placed",
+         [&](int round, QString* copy) {
+             const QString target = state.dir() + QStringLiteral("/別名%1/別名.qma").arg(round);
+             QDir().mkpath(QFileInfo(target).absolutePath());
+             seam.answerSave(target);
+             *copy = AlbumDatabasePath(target, false);
+             return session.saveAs() == Result::Done;
+         }},
+        {"backup into a folder", "copy.building", "copy.placed",
+         [&](int round, QString* copy) {
+             const QString to = backups + QString::number(round);
+             QDir().mkpath(to);
+             *copy = to + QStringLiteral("/現場A.Files/現場A.db");
+             return BackupAlbumToFolder({session.albumFilePath(), &session.album()->databaseConnection()}, to)
+                 == BackupEnd::Done;
+         }},
+        {"split backup", nullptr, nullptr,
+         [&](int round, QString* copy) {
+             const QString to = backups + QStringLiteral("分割") + QString::number(round);
+             QDir().mkpath(to);
+             *copy = to + QStringLiteral("/Media1/現場A.Files/現場A.db");
+             return SplitBackupToFolder({session.albumFilePath(), &session.album()->databaseConnection()}, to,
+                                        650.0 * 1024 * 1024)
+                 == BackupEnd::Done;
+         }},
+        {"open's generation", "backup.album-file", "backup.database",
+         [&](int, QString* copy) {
+             session.closeSilently();
+             session.setOpenMode(OpenMode::OpenAlbum);
+             const bool opened = session.openFile(site) == Result::Done;
+             const QDir generations(files + QStringLiteral("BackUp"));
+             const QStringList names = SortedGenerations(generations.entryList(QDir::Dirs | QDir::NoDotAndDotDot));
+             *copy = names.isEmpty() ? QString()
+                                     : generations.filePath(names.last() + QStringLiteral("/現場A.m00"));
+             return opened && seam.texts().isEmpty();
+         }},
+    };
+    int round = 0;
+    for (const Way& way : ways) {
+        for (int repeat = 0; repeat < 3; ++repeat) {
+            SCOPED_TRACE(std::string(way.name) + " / " + std::to_string(repeat));
+            ++round;
+            seam.clear();
+            testsupport::NameExchanger exchanger(database, link);
+            setFaultPointHook([&](const char* point) {
+                if (way.from && qstrcmp(point, way.from) == 0)
+                    exchanger.start();
+                if (way.until && qstrcmp(point, way.until) == 0)
+                    exchanger.stop();
+            });
+            if (!way.from)
+                exchanger.start();
+            QString copy;
+            const bool done = way.run(round, &copy);
+            exchanger.stop();
+            setFaultPointHook({});
+            EXPECT_GT(exchanger.exchanges(), 0);
+            if (done) {
+                EXPECT_EQ(photoRows(copy), 1) << copy.toStdString();
+            } else {
+                EXPECT_TRUE(seam.texts().join(QLatin1Char('|')).contains(QDir::toNativeSeparators(database)))
+                    << seam.texts().join(QLatin1Char('|')).toStdString();
+                EXPECT_FALSE(seam.texts().contains(QStringLiteral("保存しました。")));
+            }
+            // The album goes on as it was (save as went on with the copy: the album is opened again).
+            if (session.albumFilePath() != site) {
+                session.setOpenMode(OpenMode::OpenAlbum);
+                ASSERT_EQ(session.openFile(site), Result::Done) << seam.texts().join(QLatin1Char('|')).toStdString();
+            }
+            ASSERT_TRUE(session.isOpen());
+            EXPECT_EQ(photoRows(database), 1);
+        }
+    }
+    QFile::remove(link);
+}
+
+// The files folder exchanged, again and again, with a FIFO while photos of the open album are deleted - their rows in
+// one transaction each, which the engine makes durable by flushing the folder of its journal, then their files: each
+// delete is done in the folder the album holds, or refused with a box (the engine finding no database at its name),
+// and nothing waits on the FIFO.
+TEST_F(HandleTest, DeletingPhotosNeverWaitsOnAFifoAtTheFilesFolder)
+{
+    for (int i = 2; i <= 8; ++i) {
+        const PhotoPtr p = addPhoto(*session.album(), nullptr, {});
+        testsupport::writeFile(files + QStringLiteral("Photo/") + p->PhotoFileName(), jpegWith("PHOTO", qRgb(9, 9, 9)));
+    }
+    ASSERT_FALSE(HasFatalFailure());
+    const QString folder = QDir::cleanPath(files);
+    const QString fifo = folder + QStringLiteral(".fifo");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    QStringList deleted;
+    const QList<PhotoPtr> photos = session.album()->photoList()->items();
+    for (const PhotoPtr& photo : photos) {
+        SCOPED_TRACE(photo->PhotoFileName().toStdString());
+        // Each delete's is the first transaction since the engine let go of its journal (as after the open): the
+        // journal is opened anew, and the engine flushes the folder it stands in.
+        session.database()->exec(QStringLiteral("PRAGMA journal_mode = OFF; PRAGMA journal_mode = DELETE"));
+        seam.clear();
+        testsupport::NameExchanger exchanger(folder, fifo);
+        exchanger.start();
+        bool removed = false;
+        testsupport::expectReturnsPromptly({folder, fifo},
+                                           [&] { removed = session.album()->photoList()->Remove(photo); });
+        exchanger.stop();
+        EXPECT_GT(exchanger.exchanges(), 0);
+        // Done, or refused with a box (the engine finds no database at its name, or another file there).
+        if (removed)
+            deleted << photo->PhotoFileName();
+        else
+            EXPECT_FALSE(seam.texts().isEmpty());
+        EXPECT_TRUE(QFileInfo(folder).isDir() && !QFileInfo(folder).isSymLink());
+    }
+    ::unlink(QFile::encodeName(fifo).constData());
+    // What was deleted is gone from the album the session holds, its row and its photo file; the others stay.
+    EXPECT_EQ(photoRows(AlbumDatabasePath(site, false)), 8 - deleted.size());
+    for (const QString& name : std::as_const(deleted))
+        EXPECT_FALSE(QFileInfo::exists(files + QStringLiteral("Photo/") + name)) << name.toStdString();
 }
 
 } // namespace album_AlbumFilesHandleTest

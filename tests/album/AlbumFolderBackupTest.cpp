@@ -593,6 +593,113 @@ TEST_F(FolderBackupTest, AFailedCopyIsNamedAndNotReportedAsDone)
     EXPECT_EQ(GetRecordCount(*album.database(), QStringLiteral("PHOTOT")), 1);
 }
 
+// A whole backup, a save under another name or a user template given another album's connection for the album's
+// database copies nothing by the database's name: refused naming the album's database, nothing of a copy left at the
+// target.
+TEST_F(FolderBackupTest, AnotherAlbumsConnectionCopiesNothing)
+{
+    addSizedPhoto(500);
+    const QString other = state.dir() + QStringLiteral("/他/他.qma");
+    ASSERT_TRUE(CreateAlbumDatabase(AlbumDatabasePath(other, false)));
+    DbHandle otherConnection;
+    ASSERT_TRUE(ConnectDB(AlbumDatabasePath(other, false), otherConnection, other));
+    AlbumCopyContext context;
+    context.connection = &otherConnection;
+    struct Way {
+        const char* name;
+        QString target; // the folder the copy goes into
+        std::function<bool(const QString& target)> refused;
+    };
+    const Way ways[] = {
+        {"backup into a folder", state.dir() + QStringLiteral("/控え"),
+         [&](const QString& t) { return BackupAlbumToFolder({albumFile, &otherConnection}, t) == BackupEnd::Failed; }},
+        {"save as", state.dir() + QStringLiteral("/写し"),
+         [&](const QString& t) {
+             return CopyAlbumTo(albumFile, t + QStringLiteral("/写し.qma"), context) == AlbumCopyResult::Failed;
+         }},
+        {"user template", state.dir() + QStringLiteral("/雛形"),
+         [&](const QString& t) {
+             return CreateUserTemplate(albumFile, t + QStringLiteral("/雛形.qmt"), context) == AlbumCopyResult::Failed;
+         }},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        QDir().mkpath(way.target);
+        seam.clear();
+        EXPECT_TRUE(way.refused(way.target));
+        ASSERT_EQ(seam.texts().size(), 1) << seam.texts().join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(seam.texts().first().endsWith(QDir::toNativeSeparators(AlbumDatabasePath(albumFile, false))
+                                                  + QStringLiteral(" : 開いているアルバムのデータベースではないため、コピーしません。")))
+            << seam.texts().first().toStdString();
+        EXPECT_EQ(namesIn(way.target), QStringList());
+    }
+    ASSERT_TRUE(album.database());
+    EXPECT_EQ(GetRecordCount(*album.database(), QStringLiteral("PHOTOT")), 1);
+}
+
+// An album no one has open here, backed up whole or split (as the backup dialog does for an album chosen there): its
+// database is read through a connection opened beneath its files folder. Whose database's name is a link to another
+// album's database is refused naming it, nothing of that album copied; as it is, it is copied with its own rows.
+TEST_F(FolderBackupTest, AnAlbumNotOpenIsReadThroughAConnectionOfItsOwn)
+{
+    const QString closed = state.dir() + QStringLiteral("/閉/閉.qma");
+    QDir().mkpath(QFileInfo(closed).absolutePath());
+    {
+        Album a;
+        createOnDisk(a, closed);
+        addPhoto(a, nullptr, {});
+        testsupport::writeFile(filesFolder(closed) + QStringLiteral("Photo/P0000001.JPG"), "closed photo");
+        testsupport::writeFile(filesFolder(closed) + QStringLiteral("Stamp/P0000001.BMP"), "closed stamp");
+        a.CloseAlbum();
+    }
+    ASSERT_FALSE(HasFatalFailure());
+    const QString database = AlbumDatabasePath(closed, false);
+    const QString kept = database + QStringLiteral(".kept");
+    const auto rowsOf = [](const QString& path) {
+        DbHandle db;
+        return ConnectDBShared(path, db) ? GetRecordCount(*db, QStringLiteral("PHOTOT")) : -1;
+    };
+    struct Way {
+        const char* name;
+        std::function<bool(const QString& target)> run; // done
+        QString copied;                                 // the copy's database below the target
+    };
+    const Way ways[] = {
+        {"backup into a folder",
+         [&](const QString& t) { return BackupAlbumToFolder({closed}, t) == BackupEnd::Done; },
+         QStringLiteral("/閉.Files/閉.db")},
+        {"split backup",
+         [&](const QString& t) { return SplitBackupToFolder({closed}, t, capacityFor(1e6)) == BackupEnd::Done; },
+         QStringLiteral("/Media1/閉.Files/閉.db")},
+    };
+    int round = 0;
+    for (const Way& way : ways) {
+        for (const bool linked : {true, false}) {
+            SCOPED_TRACE(std::string(way.name) + (linked ? " / a link at the database's name" : ""));
+            const QString target = state.dir() + QStringLiteral("/控え") + QString::number(++round);
+            QDir().mkpath(target);
+            if (linked) {
+                ASSERT_TRUE(QDir().rename(database, kept));
+                ASSERT_TRUE(QFile::link(AlbumDatabasePath(albumFile, false), database));
+            }
+            seam.clear();
+            const bool done = way.run(target);
+            if (linked) {
+                ASSERT_TRUE(QFile::remove(database));
+                ASSERT_TRUE(QDir().rename(kept, database));
+                EXPECT_FALSE(done);
+                ASSERT_EQ(seam.texts().size(), 1) << seam.texts().join(QLatin1Char('|')).toStdString();
+                EXPECT_TRUE(seam.texts().first().contains(QDir::toNativeSeparators(database)))
+                    << seam.texts().first().toStdString();
+                EXPECT_EQ(namesIn(target), QStringList());
+            } else {
+                EXPECT_TRUE(done) << seam.texts().join(QLatin1Char('|')).toStdString();
+                EXPECT_EQ(rowsOf(target + way.copied), 1);
+            }
+        }
+    }
+}
+
 // What stopped backups into the folder left ("<files folder>.part-…" being built, marked as a copy's and no longer
 // held; "<files folder>.old-…" set aside, marked so) goes with the next backup of the album into it; names of any
 // other pattern and unmarked folders stay, the user's "Album.Files.old-2024" and an empty "Album.Files.part-x" among
@@ -643,8 +750,11 @@ TEST_F(FolderBackupTest, AGeneralAlbumIsBackedUpWithItsOwnFilesFolder)
     ASSERT_TRUE(CreateAlbumDatabase(AlbumDatabasePath(general, true)));
     const QString target = state.dir() + QStringLiteral("/控え");
     QDir().mkpath(target);
+    // The general album open: its database is copied through its connection.
+    DbHandle connection;
+    ASSERT_TRUE(ConnectDB(AlbumDatabasePath(general, true), connection, general));
 
-    EXPECT_EQ(BackupAlbumToFolder({general, &album.databaseConnection()}, target), BackupEnd::Done);
+    EXPECT_EQ(BackupAlbumToFolder({general, &connection}, target), BackupEnd::Done);
     EXPECT_EQ(seam.texts(), QStringList{kDone});
     EXPECT_EQ(testsupport::readFile(target + QStringLiteral("/写真帳I.Files/Photo/P0000001.JPG")), "general photo");
     EXPECT_TRUE(QFileInfo::exists(target + QStringLiteral("/写真帳I.Files/写真帳") + kAlbumDatabaseExtension));

@@ -12,11 +12,11 @@
 #include "album/AlbumTrust.h"
 #include "common/Branding.h"
 #include "common/Errors.h"
-#include "common/FaultPoints.h"
 #include "common/PictureFileCheck.h"
 #include "common/ProgressSink.h"
 #include "common/StandardDefinition.h"
 #include "common/StringFunctions.h"
+#include "platform/FaultPoints.h"
 #include "platform/SaveFile.h"
 
 #include <QDirIterator>

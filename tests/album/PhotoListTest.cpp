@@ -181,6 +181,34 @@ TEST_F(PhotoListTest, KeysContinueAfterTheGreatestAndAreNeverReused)
     EXPECT_EQ(drafts.GetNewKey(), "D0000048");
 }
 
+// A photo or drawing hears of no list that held it once that list is gone (a selection of photos, a list of
+// drawings made for a while): its next key is told only to the lists that hold it now.
+TEST_F(PhotoListTest, AnItemOutlivingAListThatHeldItTellsOnlyTheListsThatHoldItNow)
+{
+    const PhotoPtr photo = addPhoto("P0000001", kUnsortedBoxKey);
+    const DraftPtr drawing = list.draftList()->Add();
+    drawing->setKey("D0000001");
+    {
+        PhotoList selection;
+        selection.Add(photo);
+        selection.Add(photo); // held twice
+        DraftList drawings;
+        drawings.Add(drawing);
+        photo->setKey("P0000002");
+        drawing->setKey("D0000002");
+        EXPECT_EQ(selection.GetNewKey(), "P0000003");
+        EXPECT_EQ(drawings.GetNewKey(), "D0000003");
+        ASSERT_TRUE(selection.TakeOut(photo));
+        photo->setKey("P0000004");
+        EXPECT_EQ(selection.GetNewKey(), "P0000005");
+    }
+    photo->setKey("P0000007");
+    drawing->setKey("D0000007");
+    EXPECT_EQ(list.GetNewKey(), "P0000008");
+    EXPECT_EQ(list.draftList()->GetNewKey(), "D0000008");
+    EXPECT_EQ(list.Item("P0000007"), photo);
+}
+
 // Whatever happened to the photos before, the next key is held by no photo of the list and rises: photos added,
 // removed, taken out, taken by a removal batch that is dropped (and so put back); their keys changed while this list
 // holds them, while only another list holds them and while none does; keys far above the others, of another shape,
@@ -399,9 +427,16 @@ TEST_F(PhotoListTest, ItemFindsTheFirstPhotoOfItsKeyThroughEveryChange)
              ASSERT_TRUE(list.TakeOut(p));
              p->setKey("P0000050");
          }},
+        {"a held photo took the key of another before it", [&] { list.Item("P0000006")->setKey("P0000001"); }},
+        {"a photo the list holds twice took another key",
+         [&] {
+             const PhotoPtr p = list.Item("P0000003");
+             list.Add(p);
+             p->setKey("P0000030");
+         }},
     };
-    const QStringList keys = {"P0000001", "P0000002", "P0000003", "P0000004", "P0000005",
-                              "P0000006", "P0000007", "P0000040", "P0000050", "P0000099"};
+    const QStringList keys = {"P0000001", "P0000002", "P0000003", "P0000004", "P0000005", "P0000006",
+                              "P0000007", "P0000030", "P0000040", "P0000050", "P0000099"};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.change);
         for (int asked = 0; asked < 5; ++asked)

@@ -4,12 +4,12 @@
 #include "OpenWrite.h"
 
 #include "album/AlbumDatabaseFolders.h"
-#include "album/AlbumTrust.h"
 #include "album/AlbumDatabaseKey.h"
 #include "album/AlbumDatabaseUpgrade.h"
+#include "album/AlbumTrust.h"
 #include "common/Branding.h"
-#include "common/FaultPoints.h"
 #include "common/DiagnosticLog.h"
+#include "platform/FaultPoints.h"
 #include "platform/SettingsStore.h"
 
 #include <QDir>

@@ -4,7 +4,7 @@
 
 #include "album/AlbumDatabaseUpgrade.h"
 #include "album/AlbumLoader.h"
-#include "common/FaultPoints.h"
+#include "platform/FaultPoints.h"
 
 #include <QDir>
 

@@ -1,3 +1,4 @@
+#include "common/AlbumFiles.h"
 #include "common/FileBatches.h"
 #include "common/FileFunctions.h"
 #include "common/MessageSeam.h"
@@ -6,6 +7,7 @@
 #include "platform/SaveFile.h"
 #include "platform/TextCodec.h"
 
+#include "HostileFiles.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -14,6 +16,11 @@
 #include <QImage>
 
 #include <cerrno>
+#include <functional>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -107,6 +114,68 @@ TEST_F(FileFunctionsTest, FlushFilesTakesManyFilesAtOnceAndNamesNoneThatIsMissin
     EXPECT_TRUE(FlushFiles(files));
     EXPECT_TRUE(FlushFiles({}));
     EXPECT_FALSE(FlushFiles({files.first(), path("batch/none.JPG")}));
+}
+
+// The flushes by name - of files (FlushFiles, which flushes their folders too) and of a file system (FlushFileSystem)
+// - meeting what is not theirs at a name: a FIFO with nobody at its other end, a link to a file or folder elsewhere.
+// Each fails at once, never waiting and never through the link. Of an album held open, they go beneath its files
+// handle: a link that stays inside the files folder is followed, and the files folder exchanged for a FIFO since the
+// open does not count (the folder the album holds is flushed).
+TEST_F(FileFunctionsTest, FlushesNeitherWaitNorFollowALink)
+{
+    const QString elsewhere = path("elsewhere");
+    testsupport::writeFile(elsewhere + QStringLiteral("/P0000009.JPG"), "the user's");
+    const QString plain = path("plain");
+    testsupport::writeFile(plain + QStringLiteral("/P0000001.JPG"), "photo");
+    const QString fifo = plain + QStringLiteral("/P0000002.JPG");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(elsewhere + QStringLiteral("/P0000009.JPG"), plain + QStringLiteral("/P0000003.JPG")));
+    const QString folderFifo = path("folder-fifo");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(folderFifo).constData(), 0600), 0);
+    const QString linkedFolder = path("linked");
+    ASSERT_TRUE(QFile::link(elsewhere, linkedFolder));
+
+    // An album's files folder held open, its "Photo" a link to a folder inside it, then the files folder exchanged
+    // for a FIFO.
+    const QString files = path("現場/現場.Files");
+    testsupport::writeFile(files + QStringLiteral("/Photo.real/P0000001.JPG"), "album photo");
+    ASSERT_TRUE(QFile::link(QStringLiteral("Photo.real"), files + QStringLiteral("/Photo")));
+    const std::shared_ptr<const AlbumFiles> held = AlbumFiles::hold(files);
+    ASSERT_TRUE(held);
+    ASSERT_TRUE(QDir().rename(files, files + QStringLiteral(".real")));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(files).constData(), 0600), 0);
+
+    struct Row {
+        const char* name;
+        QString fifo; // the FIFO the row meets, if any
+        std::function<bool()> flush;
+        bool done;
+    };
+    const Row rows[] = {
+        {"files", QString(), [&] { return FlushFiles({plain + QStringLiteral("/P0000001.JPG")}); }, true},
+        {"a file that is a FIFO", fifo, [&] { return FlushFiles({fifo}); }, false},
+        {"a file that is a link", QString(),
+         [&] { return FlushFiles({plain + QStringLiteral("/P0000003.JPG")}); }, false},
+        {"a file in a folder that is a link", QString(),
+         [&] { return FlushFiles({linkedFolder + QStringLiteral("/P0000009.JPG")}); }, false},
+        {"a file system", QString(), [&] { return FlushFileSystem(plain); }, true},
+        {"a file system at a FIFO", folderFifo, [&] { return FlushFileSystem(folderFifo); }, false},
+        {"a file system at a link", QString(), [&] { return FlushFileSystem(linkedFolder); }, false},
+        {"a file system at a link followed by /", QString(),
+         [&] { return FlushFileSystem(linkedFolder + QLatin1Char('/')); }, false},
+        {"an album's files through a link inside, its folder a FIFO", files,
+         [&] { return FlushFiles({files + QStringLiteral("/Photo/P0000001.JPG")}); }, true},
+        {"an album's folder, the files folder a FIFO", files,
+         [&] { return FlushFileSystem(files + QStringLiteral("/Photo/")); }, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        bool done = !row.done;
+        testsupport::expectReturnsPromptly(row.fifo.isEmpty() ? folderFifo : row.fifo, [&] { done = row.flush(); });
+        EXPECT_EQ(done, row.done);
+    }
+    QFile::remove(files);
+    QDir().rename(files + QStringLiteral(".real"), files);
 }
 
 // Starting a file's writing to the disk changes nothing of it and needs nothing of a file that is not open.

@@ -115,10 +115,11 @@ TEST(PagePainter, OutputPictureIsJudgedByTheBytesItDecodes)
         EXPECT_TRUE(PagePainter::DecodeOutputPicture(op, 100, 100, &problem).isNull());
         EXPECT_EQ(problem, fixtures::reasonOf(what));
     }
-    // The decoder's damage is no damage of the walk: the preview shows what decodes.
+    // The decoder's damage is no damage of the walk, but the one reader counts it on every way: the preview shows
+    // nothing of a picture the print names as damaged.
     fixtures::write(path, fixtures::scanEndingEarlyJpeg());
     EXPECT_EQ(PictureFileProblem(path), QString());
-    EXPECT_EQ(PagePainter::DecodePicture(op, 100, 100).size(), QSize(100, 75));
+    EXPECT_TRUE(PagePainter::DecodePicture(op, 100, 100).isNull());
 
     const struct {
         const char* name;

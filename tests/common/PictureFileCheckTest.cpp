@@ -10,6 +10,7 @@
 #include "../photolist/InsideDamage.h"
 
 #include "common/PictureFileCheck.h"
+#include "common/PictureReader.h"
 #include "common/ShownImage.h"
 
 #include "TestSupport.h"
@@ -171,8 +172,8 @@ void PrintTo(const PictureCase& c, std::ostream* os)
 
 class PictureFileCheckTest : public ::testing::TestWithParam<PictureCase> {};
 
-// PictureFileProblem over the file, by its ends and whole, by its path and as opened; PictureRead's verdict over the
-// bytes its decoder read, which are the file's; and for the bytes of a file named as a JPEG, the same verdict from
+// PictureFileProblem over the file, by its ends and whole, by its path and as opened; the one reader's verdict and
+// decode over the bytes it read, which are the file's; and for the bytes of a file named as a JPEG, the same verdict from
 // the walk fed byte by byte, in odd pieces and at once.
 TEST_P(PictureFileCheckTest, GivesTheReasonOfItsProblem)
 {
@@ -222,13 +223,20 @@ TEST_P(PictureFileCheckTest, GivesTheReasonOfItsProblem)
         PictureFile file(path);
         expectReason(PictureFileProblem(file));
     }
-    // An output that decodes it: the bytes its decoder reads are the file's, and they are judged.
+    // The one reader, as every output and window decodes it: the bytes it judges are the file's, and its verdict
+    // before the decode says the same (of a JPEG, by its walk; any other type decoded after, as the check decodes it;
+    // content no decoder knows is unreadable to it).
     {
-        PictureRead read(path);
-        const QByteArray decoded = read.device() ? read.device()->readAll() : QByteArray();
-        expectReason(read.problem());
+        PictureReader reader = PictureReader::ofAlbum(path);
+        const QString verdict = reader.verdict();
         if (reason.isEmpty() && c.setup == Setup::Bytes)
-            EXPECT_EQ(decoded, bytes);
+            EXPECT_EQ(reader.content(), bytes);
+        if (verdict.isEmpty() && !KeepsContent(reader.content().left(12), path))
+            reader.read([](const QSize& shown) { return shown / 8; });
+        if (reason.isEmpty() && c.setup == Setup::Bytes && PictureReader::ofBytes(bytes, path).format().isEmpty())
+            EXPECT_TRUE(reader.problem().startsWith(kUnreadablePictureText)) << reader.problem().toStdString();
+        else
+            expectReason(reader.problem());
     }
 
     if (c.setup != Setup::Bytes || !KeepsContent(bytes.left(12), path))
@@ -458,7 +466,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<ClaimCase>& info) { return std::string(info.param.name); });
 
 // The verdict of a decode of the JPEG at `path`: the export's and the mail's (the file's bytes walked and decoded),
-// and the outputs' (Qt's reader through PictureRead, its reports counted).
+// and the outputs' (the one reader: its verdict, then libjpeg's decode, its every report counted).
 struct DecodeVerdicts {
     QString handedOut;
     QString drawn;
@@ -551,16 +559,16 @@ TEST(JpegDecode, DamageInsideTheScanIsNamedByEveryDecode)
         const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
         ASSERT_GE(fd, 0);
         JpegStructure jpeg;
-        bool scanSound = true;
+        ScanVerdict scan = ScanVerdict::Sound;
         qint64 copied = 0;
-        EXPECT_EQ(DecodeJpegFile(fd, jpeg, scanSound,
+        EXPECT_EQ(DecodeJpegFile(fd, jpeg, scan,
                                  [&copied](const char*, qsizetype size) {
                                      copied += size;
                                      return 0;
                                  }),
                   0);
         ::close(fd);
-        EXPECT_FALSE(scanSound);
+        EXPECT_EQ(scan, ScanVerdict::Damaged);
         if (!claimsMore)
             EXPECT_GT(copied, 0);
     }

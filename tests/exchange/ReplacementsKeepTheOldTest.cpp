@@ -10,14 +10,15 @@
 #include "album/AlbumFolderBackup.h"
 #include "album/AlbumPersisterQma.h"
 #include "album/AlbumSession.h"
+#include "album/AlbumSessionRules.h"
 #include "album/PartialCopies.h"
-#include "common/FaultPoints.h"
 #include "common/FileFunctions.h"
 #include "exchange/MailReceiver.h"
 #include "exchange/MailStore.h"
 #include "exchange/mdl_Zelkor.h"
 #include "mainwindow/AttributeCsv.h"
 #include "mainwindow/MasterFiles.h"
+#include "platform/FaultPoints.h"
 #include "platform/OutsidePrograms.h"
 #include "platform/SaveFile.h"
 #include "printing/Batchlist.h"
@@ -45,11 +46,18 @@ enum class Way { Stop, Failure, Kill };
 // vfat), with such a draft too (DraftNoExchange).
 enum class Medium { Plain, Draft, NoExchange, DraftNoExchange };
 
+// What stands at the name of the folder a killed replacement set aside when the next run looks: nothing, or a folder
+// the user or a sync tool made there again (empty, or holding a file).
+enum class AtPlace { Nothing, EmptyFolder, FolderWithFile };
+
 struct Case {
     const char* row;
     Way way;
     const char* kill = ""; // where a kill strikes: a fault point, or kMidway (in the middle of the work)
     Medium medium = Medium::Plain;
+    // The medium mounted again between the kill and the next run: every folder and file numbered anew.
+    bool mountedAgain = false;
+    AtPlace atPlace = AtPlace::Nothing;
 };
 
 bool withDraft(Medium m)
@@ -67,6 +75,72 @@ QString mediumSuffix(Medium m)
 }
 
 const QString kDraftName = kPartialCopyMarkerName + QStringLiteral(".new");
+
+// The device and file number of `path`.
+std::pair<quint64, quint64> numbersOf(const QString& path)
+{
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return {0, 0};
+    return {quint64(st.st_dev), quint64(st.st_ino)};
+}
+
+// Gives every folder and file below `folder` (and itself) new numbers, as a medium mounted again does (exFAT and vfat
+// number them per mount): where the tools running the tests on an exFAT medium say so, by making the system forget
+// them (PICTORUM_TEST_FORGET_NUMBERS: the exFAT driver numbers them anew when they are looked up again); where that
+// left `witness` (below `folder`) its numbers, and elsewhere, by making the tree again under the same names, the
+// same bytes in it. Fails the test when `witness` kept its numbers.
+void mountAgain(const QString& folder, const QString& witness)
+{
+    const auto before = numbersOf(witness);
+    if (qEnvironmentVariableIsSet("PICTORUM_TEST_FORGET_NUMBERS")) {
+        ::sync();
+        testsupport::writeFile(QStringLiteral("/proc/sys/vm/drop_caches"), "2");
+    }
+    if (numbersOf(witness) == before) {
+        const QString moved = folder + QStringLiteral(".mounting");
+        ASSERT_TRUE(QDir().rename(folder, moved));
+        const QMap<QString, QByteArray> tree = testsupport::treeOf(moved);
+        ASSERT_TRUE(QDir().mkpath(folder));
+        for (auto it = tree.cbegin(); it != tree.cend(); ++it) {
+            if (it.value() == "<folder>")
+                ASSERT_TRUE(QDir().mkpath(folder + QLatin1Char('/') + it.key()));
+            else
+                testsupport::writeFile(folder + QLatin1Char('/') + it.key(), it.value());
+        }
+        ASSERT_TRUE(DeleteFolderIfExists(moved));
+    }
+    EXPECT_NE(numbersOf(witness), before) << witness.toStdString();
+}
+
+// The folders in `folder` named as a copy's or as set aside, and what a file system keeps of an open file removed.
+QStringList leftIn(const QString& folder)
+{
+    QStringList left;
+    const QDir dir(folder);
+    for (const QString& name : dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+        if (name.contains(QStringLiteral(".old-")) || name.contains(QStringLiteral(".part-"))
+            || name.startsWith(QStringLiteral(".fuse_hidden")) || name.startsWith(platform::kMarkedTemporaryPrefix))
+            left << name;
+    return left;
+}
+QStringList leftBeside(const QString& place)
+{
+    return leftIn(QFileInfo(place).absolutePath());
+}
+
+// The files of a folder this process holds open whose path has `part` in it (from /proc/self/fd).
+QStringList openFilesWith(const QString& part)
+{
+    QStringList found;
+    const QDir fds(QStringLiteral("/proc/self/fd"));
+    for (const QString& fd : fds.entryList(QDir::System | QDir::Files | QDir::NoDotAndDotDot)) {
+        const QString target = QFile::symLinkTarget(fds.filePath(fd));
+        if (target.contains(part))
+            found << target;
+    }
+    return found;
+}
 
 // Leaves in `folder` the draft of a marker, as a copy killed between the draft's making and its naming does: the
 // text that names the folder as set aside, nobody holding it.
@@ -469,12 +543,15 @@ const QList<ReplacementsKeepTheOld::Row>& ReplacementsKeepTheOld::rows()
                      names << backup + QLatin1Char('/') + name;
              return names;
          },
-         [](F&, const QString& root) {
+         [](F& f, const QString& root) {
              for (const char* name : {"20240101_000000", "20240102_000000"}) {
                  const QString g = root + QStringLiteral("/現場/Album.Files/BackUp/") + QLatin1String(name);
                  testsupport::writeFile(g + QStringLiteral("/Album.b00"), "an earlier album file");
                  testsupport::writeFile(g + QStringLiteral("/Album.m00"), "an earlier database");
              }
+             // The database is copied through the album's own connection, held by the process that backs it up
+             // (this one, or the killed child): this one lets go of its own first.
+             f.album.databaseConnection().reset();
          },
          [](F&, const QString& root, Way way) {
              Glob().SystemSettings[Setting::BackUpCount] = QStringLiteral("2");
@@ -482,8 +559,10 @@ const QList<ReplacementsKeepTheOld::Row>& ReplacementsKeepTheOld::rows()
                  setBackupFileCopier([](const QString& source, const QString& target) {
                      return !target.endsWith(QStringLiteral(".m00")) && CopyFileSilent(nullptr, source, target);
                  });
-             EXPECT_NE(AutoBackupAlbum(root + QStringLiteral("/現場/Album.qma"), QStringLiteral("b00"), nullptr),
-                       BackupResult::Done);
+             const QString albumPath = root + QStringLiteral("/現場/Album.qma");
+             DbHandle held;
+             EXPECT_TRUE(ConnectDB(AlbumDatabasePath(albumPath, false), held, albumPath));
+             EXPECT_NE(AutoBackupAlbum(albumPath, QStringLiteral("b00"), &held), BackupResult::Done);
          },
          [](F&, const QString& root) {
              const QString backup = root + QStringLiteral("/現場/Album.Files/BackUp");
@@ -594,6 +673,21 @@ const QList<ReplacementsKeepTheOld::Row>& ReplacementsKeepTheOld::rows()
     return table;
 }
 
+std::string caseName(const ::testing::TestParamInfo<Case>& info)
+{
+    QString name = QString::fromUtf8(info.param.row) + QLatin1Char('_')
+        + (info.param.way == Way::Stop          ? QStringLiteral("stop")
+               : info.param.way == Way::Failure ? QStringLiteral("failure")
+                                                : QStringLiteral("kill_") + QString::fromUtf8(info.param.kill));
+    name += mediumSuffix(info.param.medium);
+    if (info.param.mountedAgain)
+        name += QStringLiteral("_mounted_again");
+    for (QChar& ch : name)
+        if (!ch.isLetterOrNumber() || ch.unicode() > 127)
+            ch = QLatin1Char('_');
+    return name.toStdString();
+}
+
 // Each replacement as the user meets it, stopped, failing or killed: the old whole or the new whole at its names.
 TEST_P(ReplacementsKeepTheOld, TheOldStaysUntilTheNewIsWhole)
 {
@@ -625,6 +719,15 @@ TEST_P(ReplacementsKeepTheOld, TheOldStaysUntilTheNewIsWhole)
                        {QString::fromLatin1(kChildRoot), root},
                        {QString::fromLatin1(kChildNoExchange), withoutExchange(c.medium) ? "1" : ""}}),
                   QStringLiteral("killed"));
+        if (c.mountedAgain) {
+            QStringList folders;
+            for (const QString& name : row->names(root))
+                if (!folders.contains(QFileInfo(name).absolutePath()))
+                    folders << QFileInfo(name).absolutePath();
+            for (const QString& folder : std::as_const(folders))
+                mountAgain(folder, folder);
+            ASSERT_FALSE(HasFatalFailure());
+        }
         if (row->settle)
             row->settle(root);
         const QMap<QString, QByteArray> after = snapshot(row->names(root));
@@ -694,17 +797,24 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"Word output over an earlier document", Way::Stop},
                       Case{"Word output over an earlier document", Way::Failure},
                       Case{"Word output over an earlier document", Way::Kill, kMidway}),
-    [](const ::testing::TestParamInfo<Case>& info) {
-        QString name = QString::fromUtf8(info.param.row) + QLatin1Char('_')
-            + (info.param.way == Way::Stop          ? QStringLiteral("stop")
-                   : info.param.way == Way::Failure ? QStringLiteral("failure")
-                                                    : QStringLiteral("kill_") + QString::fromUtf8(info.param.kill));
-        name += mediumSuffix(info.param.medium);
-        for (QChar& ch : name)
-            if (!ch.isLetterOrNumber() || ch.unicode() > 127)
-                ch = QLatin1Char('_');
-        return name.toStdString();
-    });
+    caseName);
+
+// The same kills, with the medium mounted again before the next run looks.
+std::vector<Case> mountedAgainCases()
+{
+    std::vector<Case> cases;
+    for (const char* row : {"save as over an album", "command-line CSV import over an album",
+                            "backup into a folder over an earlier backup", "split backup over an earlier medium",
+                            "received mail over a folder of its uid"})
+        for (const char* point : {"copy.set-aside", "copy.placed"})
+            cases.push_back(Case{row, Way::Kill, point, Medium::Plain, true});
+    cases.push_back(Case{"save as over an album", Way::Kill, "copy.set-aside", Medium::Draft, true});
+    cases.push_back(Case{"CSV export of a box with its photos over an earlier export", Way::Kill, "export.placed",
+                         Medium::NoExchange, true});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(MountedAgain, ReplacementsKeepTheOld, ::testing::ValuesIn(mountedAgainCases()), caseName);
 
 // The open of an album undoes what a copy killed while it replaced that album left: the album set aside is back and
 // opens with its own photo, whether the copy was killed before or after its files folder took the album's place, and
@@ -807,6 +917,91 @@ TEST_F(KilledCopies, AnAlbumWithoutItsFilesFolderIsPutBackOrToldWhereItsPhotosAr
     }
 }
 
+// Markers as earlier versions wrote them ("<role> <device> <file number>"), which users' media may still hold: they
+// count only while their numbers are the folder's, and never let a folder set aside go. A set-aside whose numbers
+// hold comes back to a free place; one whose medium was mounted again (the numbers no longer its own) stays and is
+// named; one whose place another folder took stays beside it, both named; a files folder in its place that such a
+// marker calls a copy never finished (its album file still in it) is neither removed nor opened, both named.
+TEST_F(KilledCopies, MarkersOfTheEarlierFormNeverLetASetAsideGo)
+{
+    ASSERT_FALSE(HasFatalFailure());
+    const QString root = state.dir();
+    const QString target = root + QStringLiteral("/新/新.qma");
+    const QString files = root + QStringLiteral("/新/新.Files");
+    const QString aside = files + QStringLiteral(".old-k3x9a1");
+    const auto earlierMarker = [](const QString& folder, const char* role, bool itsNumbers) {
+        const auto [device, number] = numbersOf(folder);
+        testsupport::writeFile(folder + QLatin1Char('/') + kPartialCopyMarkerName,
+                               QByteArray(role) + ' ' + QByteArray::number(device) + ' '
+                                   + QByteArray::number(itsNumbers ? number : number + 7919) + '\n');
+    };
+    enum class Then { BackAndOpens, NamedMissing, BothNamed, BothNamedUnfinished };
+    struct Row {
+        const char* name;
+        bool itsNumbers;    // the set-aside's marker names its own numbers
+        bool folderAtPlace; // an unmarked folder made at the files folder's name
+        bool
+            unfinishedAtPlace; // a copy at the files folder's name whose marker (not its numbers) says it is unfinished
+        Then then;
+    };
+    const Row rows[] = {
+        {"its numbers, its place free", true, false, false, Then::BackAndOpens},
+        {"mounted again, its place free", false, false, false, Then::NamedMissing},
+        {"its numbers, a folder at its place", true, true, false, Then::BothNamed},
+        {"mounted again, an unfinished copy at its place", false, false, true, Then::BothNamedUnfinished},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        DeleteFolderIfExists(root + QStringLiteral("/新"));
+        oldAlbum(target);
+        const QMap<QString, QByteArray> album = testsupport::treeOf(files);
+        earlierMarker(files, "aside", row.itsNumbers);
+        ASSERT_TRUE(QDir().rename(files, aside));
+        if (row.folderAtPlace)
+            testsupport::writeFile(files + QStringLiteral("/メモ.txt"), "the user's note");
+        if (row.unfinishedAtPlace) {
+            for (auto it = album.cbegin(); it != album.cend(); ++it)
+                if (it.value() == "<folder>")
+                    QDir().mkpath(files + QLatin1Char('/') + it.key());
+                else
+                    testsupport::writeFile(files + QLatin1Char('/') + it.key(), it.value());
+            testsupport::writeFile(files + QLatin1Char('/') + kPartialCopyMarkerName + QStringLiteral("-新.qma"),
+                                   "the copy's album file");
+            earlierMarker(files, "copy", false);
+        }
+        const QMap<QString, QByteArray> setAside = testsupport::treeOf(aside);
+        const QMap<QString, QByteArray> atPlace = testsupport::treeOf(files);
+
+        AlbumSession session;
+        session.setTemplateFolder(templateFolder);
+        seam.clear();
+        const AlbumSession::Result opened = session.openFile(target);
+        session.closeSilently();
+        if (row.then == Then::BackAndOpens) {
+            EXPECT_EQ(opened, AlbumSession::Result::Done) << seam.texts().join('|').toStdString();
+            EXPECT_FALSE(QFileInfo::exists(aside));
+            EXPECT_FALSE(QFileInfo::exists(files + QLatin1Char('/') + kPartialCopyMarkerName));
+            continue;
+        }
+        EXPECT_NE(opened, AlbumSession::Result::Done);
+        if (row.then == Then::NamedMissing)
+            EXPECT_EQ(
+                seam.texts(),
+                QStringList{AlbumPersisterQma::BrokenAlbumMessage(0,
+                                                                  QStringLiteral("アルバムフォルダ") + NativePath(files)
+                                                                      + QStringLiteral("が存在しません"))
+                            + QStringLiteral("\r\nこのアルバムの写真は次のフォルダにあります。フォルダ名を "
+                                             "新.Files に戻すと開けます。\r\n")
+                            + QDir::toNativeSeparators(aside)});
+        else
+            EXPECT_EQ(seam.texts(),
+                      QStringList{
+                          UnsettledReplacementText(NativePath(files), {aside}, row.then == Then::BothNamedUnfinished)});
+        EXPECT_EQ(testsupport::treeOf(aside), setAside);
+        EXPECT_EQ(testsupport::treeOf(files), atPlace);
+    }
+}
+
 // The draft of a marker a live copy holds (it is between the draft's making and its naming) is nobody's to clear: a
 // sweep in that folder leaves it, and the folder set aside it is in.
 TEST_F(KilledCopies, ALiveCopysDraftStays)
@@ -837,10 +1032,11 @@ TEST_F(KilledCopies, ALiveCopysDraftStays)
     EXPECT_FALSE(QFileInfo::exists(other + QLatin1Char('/') + kDraftName));
 }
 
-// An export killed on a medium without exchanges, with the earlier "_JPG" folder set aside (its CSV file already
-// written) or the new one just in its place, whether or not a killed export left its marker's draft in the earlier
-// folder: the next export finds the earlier folder - back in its place, or the user's folder in it carried into the
-// new one - and leaves nothing set aside.
+// An export killed with the earlier "_JPG" folder out of its place - on a medium without exchanges set aside (its CSV
+// file already written) or with the new one just in its place, and on one with exchanges right after the two folders
+// were exchanged - whether or not a killed export left its marker's draft in the earlier folder: the next export finds
+// the earlier folder - back in its place, or the user's folder in it carried into the new one - and leaves nothing
+// beside them.
 TEST_F(KilledCopies, AnExportFindsWhatAKilledOneSetAside)
 {
     ASSERT_FALSE(HasFatalFailure());
@@ -848,20 +1044,27 @@ TEST_F(KilledCopies, AnExportFindsWhatAKilledOneSetAside)
     const auto& row = *std::find_if(rows().cbegin(), rows().cend(), [](const Row& r) {
         return qstrcmp(r.name, "CSV export of a box with its photos over an earlier export") == 0;
     });
-    for (const auto& [point, draft] : {std::pair{"export.set-aside", false}, std::pair{"export.set-aside", true},
-                                       std::pair{"export.placed", false}}) {
-        SCOPED_TRACE(std::string(point) + (draft ? " / a draft left" : ""));
+    struct Kill {
+        const char* point;
+        bool draft;
+        bool exchange; // the medium exchanges two folders in one step
+    };
+    for (const auto& [point, draft, exchange] :
+         {Kill{"export.set-aside", false, false}, Kill{"export.set-aside", true, false},
+          Kill{"export.placed", false, false}, Kill{"export.placed", false, true}, Kill{"export.placed", true, true}}) {
+        SCOPED_TRACE(std::string(point) + (draft ? " / a draft left" : "") + (exchange ? " / exchanged" : ""));
         DeleteFolderIfExists(root + QStringLiteral("/exp"));
         row.prepare(*this, root);
         if (draft)
             leaveDraft(root + QStringLiteral("/exp/out_JPG"));
-        ASSERT_EQ(testsupport::runChildProcess(QStringLiteral("ReplacementsKeepTheOldChild.KilledAtItsPoint"),
-                                               {{QString::fromLatin1(kChildRow), QString::fromUtf8(row.name)},
-                                                {QString::fromLatin1(kChildKill), QString::fromLatin1(point)},
-                                                {QString::fromLatin1(kChildRoot), root},
-                                                {QString::fromLatin1(kChildNoExchange), QStringLiteral("1")}}),
+        ASSERT_EQ(testsupport::runChildProcess(
+                      QStringLiteral("ReplacementsKeepTheOldChild.KilledAtItsPoint"),
+                      {{QString::fromLatin1(kChildRow), QString::fromUtf8(row.name)},
+                       {QString::fromLatin1(kChildKill), QString::fromLatin1(point)},
+                       {QString::fromLatin1(kChildRoot), root},
+                       {QString::fromLatin1(kChildNoExchange), exchange ? QString() : QStringLiteral("1")}}),
                   QStringLiteral("killed"));
-        setFolderExchangeRefused(true);
+        setFolderExchangeRefused(!exchange);
         seam.clear();
         seam.answer(MsgResult::Yes); // the earlier folder's files may go
         seam.answerSave(root + QStringLiteral("/exp/out.csv"));
@@ -886,6 +1089,100 @@ TEST_F(KilledCopies, AnExportFindsWhatAKilledOneSetAside)
                   QString());
     }
 }
+
+// A replacement killed just after it set the old folder aside, and what the next run there finds at the old folder's
+// name: with nothing there, the old comes back whole (the replacement table); with a folder made there again -
+// empty, or holding a file - nothing proves that folder the copy that replaced the old one, so nothing is removed on
+// that guess: the folder set aside stays whole beside it, that folder stays as it was, and the open of an album names
+// both in its one box. The same with the medium mounted again between the kill and the next run.
+class SetAsidesFoundAgain : public KilledCopies {};
+
+TEST_P(SetAsidesFoundAgain, AreNeverRemovedOnAGuess)
+{
+    ASSERT_FALSE(HasFatalFailure());
+    const Case c = GetParam();
+    const auto row =
+        std::find_if(rows().cbegin(), rows().cend(), [&c](const Row& r) { return qstrcmp(r.name, c.row) == 0; });
+    ASSERT_NE(row, rows().cend());
+    const QString root = state.dir();
+    row->prepare(*this, root);
+    ASSERT_FALSE(HasFatalFailure());
+    const QStringList names = row->names(root);
+    const QString place = names.last(); // the folder replaced
+    ASSERT_TRUE(QFileInfo(place).isDir()) << place.toStdString();
+    const QMap<QString, QByteArray> oldTree = testsupport::treeOf(place);
+
+    ASSERT_EQ(testsupport::runChildProcess(QStringLiteral("ReplacementsKeepTheOldChild.KilledAtItsPoint"),
+                                           {{QString::fromLatin1(kChildRow), QString::fromUtf8(c.row)},
+                                            {QString::fromLatin1(kChildKill), QString::fromLatin1(c.kill)},
+                                            {QString::fromLatin1(kChildRoot), root}}),
+              QStringLiteral("killed"));
+    ASSERT_EQ(SetAsideFoldersOf(place).size(), 1);
+    const QString aside = SetAsideFoldersOf(place).constFirst();
+    ASSERT_FALSE(QFileInfo::exists(place));
+    QDir().mkpath(place);
+    if (c.atPlace == AtPlace::FolderWithFile)
+        testsupport::writeFile(place + QStringLiteral("/メモ.txt"), "the user's note");
+    if (c.mountedAgain)
+        mountAgain(QFileInfo(place).absolutePath(), aside);
+    ASSERT_FALSE(HasFatalFailure());
+    const QMap<QString, QByteArray> made = testsupport::treeOf(place);
+
+    if (row->settle)
+        row->settle(root);
+    // The folder set aside whole, with the marker that still names it; the other folder as it was; nothing else.
+    QMap<QString, QByteArray> kept = testsupport::treeOf(aside);
+    kept.remove(kPartialCopyMarkerName);
+    EXPECT_EQ(kept, oldTree);
+    EXPECT_EQ(testsupport::treeOf(place), made);
+    EXPECT_EQ(leftBeside(place), QStringList{QFileInfo(aside).fileName()});
+
+    // An album says so in the one box of the refused open, naming both.
+    if (!names.first().endsWith(QStringLiteral(".qma")))
+        return;
+    AlbumSession session;
+    session.setTemplateFolder(templateFolder);
+    seam.clear();
+    EXPECT_NE(session.openFile(names.first()), AlbumSession::Result::Done);
+    EXPECT_EQ(seam.texts(), QStringList{UnsettledReplacementText(NativePath(place), {aside}, false)});
+    session.closeSilently();
+    EXPECT_EQ(testsupport::treeOf(place), made);
+    kept = testsupport::treeOf(aside);
+    kept.remove(kPartialCopyMarkerName);
+    EXPECT_EQ(kept, oldTree);
+
+    // Once the user takes the other folder away, the next run puts the one set aside back.
+    ASSERT_TRUE(DeleteFolderIfExists(place));
+    if (row->settle)
+        row->settle(root);
+    EXPECT_EQ(testsupport::treeOf(place), oldTree);
+    EXPECT_EQ(leftBeside(place), QStringList());
+}
+
+std::vector<Case> setAsideCases()
+{
+    std::vector<Case> cases;
+    for (const char* row : {"save as over an album", "command-line CSV import over an album",
+                            "backup into a folder over an earlier backup", "split backup over an earlier medium",
+                            "received mail over a folder of its uid"})
+        for (const AtPlace at : {AtPlace::EmptyFolder, AtPlace::FolderWithFile})
+            for (const bool again : {false, true})
+                cases.push_back(Case{row, Way::Kill, "copy.set-aside", Medium::Plain, again, at});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Replacements, SetAsidesFoundAgain, ::testing::ValuesIn(setAsideCases()),
+                         [](const ::testing::TestParamInfo<Case>& info) {
+                             QString name = QString::fromUtf8(info.param.row)
+                                 + (info.param.atPlace == AtPlace::EmptyFolder
+                                        ? QStringLiteral("_an_empty_folder_made_again")
+                                        : QStringLiteral("_a_folder_with_a_file_made_again"))
+                                 + (info.param.mountedAgain ? QStringLiteral("_mounted_again") : QString());
+                             for (QChar& ch : name)
+                                 if (!ch.isLetterOrNumber() || ch.unicode() > 127)
+                                     ch = QLatin1Char('_');
+                             return name.toStdString();
+                         });
 
 // ---- What killed writers leave, and the next run of each ----------------------------------------------------------
 
@@ -1257,6 +1554,53 @@ TEST_F(HeldAlbums, AreRefusedNamingThemAndStayWithTheirProgramWhileOthersAreRepl
             }
         }
     }
+}
+
+// Every replacement of a whole album, and of a received mail, through the real copy with its lock: the new one whole
+// in its place and nothing beside it (no folder set aside or built, nothing a file system keeps of an open file
+// removed, as FUSE does); what it replaced is let go of before its folder goes - no file of it is open then.
+TEST_F(HeldAlbums, EveryReplacementLetsGoOfWhatItReplacedAndLeavesNothingBeside)
+{
+    ASSERT_FALSE(HasFatalFailure());
+    ensurePhotos();
+    QStringList open;
+    int removals = 0;
+    setFaultPointHook([&](const char* name) {
+        if (qstrcmp(name, "copy.removing") == 0) {
+            ++removals;
+            open << openFilesWith(QStringLiteral(".old-"));
+        }
+    });
+    int rowNumber = 0;
+    for (const HeldRow& row : heldRows()) {
+        if (!row.replaced)
+            continue;
+        SCOPED_TRACE(row.name);
+        const QString root = state.dir() + QStringLiteral("/row") + QString::number(++rowNumber);
+        row.prepare(*this, root);
+        ASSERT_FALSE(HasFatalFailure());
+        seam.clear();
+        seam.answer(MsgResult::Yes);
+        removals = 0;
+        row.run(*this, root);
+        EXPECT_EQ(row.replaced(*this, root), QString()) << seam.texts().join('|').toStdString();
+        EXPECT_GE(removals, 1);
+        EXPECT_EQ(leftIn(root + row.folder), QStringList());
+        EXPECT_EQ(leftIn(QFileInfo(root + row.album).absolutePath()), QStringList());
+    }
+    const auto mail = std::find_if(rows().cbegin(), rows().cend(), [](const Row& r) {
+        return qstrcmp(r.name, "received mail over a folder of its uid") == 0;
+    });
+    ASSERT_NE(mail, rows().cend());
+    const QString root = state.dir() + QStringLiteral("/mail");
+    mail->prepare(*this, root);
+    removals = 0;
+    mail->run(*this, root, Way::Stop); // nothing stops a receive: it goes through
+    EXPECT_EQ(mail->newWhole(*this, root), QString());
+    EXPECT_GE(removals, 1);
+    EXPECT_EQ(leftBeside(mail->names(root).constFirst()), QStringList());
+    setFaultPointHook({});
+    EXPECT_EQ(open, QStringList());
 }
 
 // The other program of the test above: opens the album as File>Open does and keeps it open until told to go on; then

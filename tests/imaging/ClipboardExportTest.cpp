@@ -12,6 +12,7 @@
 #include <QGuiApplication>
 #include <QImageReader>
 #include <QLineEdit>
+#include <QLoggingCategory>
 #include <QMimeData>
 #include <QPushButton>
 #include <QScrollBar>
@@ -299,6 +300,34 @@ TEST_P(ExportInsideDamage, IsRefusedWithItsReason)
 }
 
 INSTANTIATE_TEST_SUITE_P(Damage, ExportInsideDamage, ::testing::ValuesIn(fixtures::kEveryInsideDecoded),
+                         [](const auto& info) { return std::string(fixtures::nameOf(info.param)); });
+
+class EditorInsideDamage : public EditorTest, public ::testing::WithParamInterface<fixtures::Inside> {};
+
+// The photo editor opening such a photo, with every warning of every logging category off (as QT_LOGGING_RULES or a
+// user's qtlogging.ini can set them): the damage is counted by the reader's own decoder, the editor shows its one
+// box naming why and no picture, so that nothing made of the damaged photo can be saved over it; the file stays.
+TEST_P(EditorInsideDamage, IsNamedAndNothingIsOpened)
+{
+    QLoggingCategory::setFilterRules(QStringLiteral("*.warning=false"));
+    const QString inAlbum = path("a.Files/Photo/P0000001.JPG");
+    QDir().mkpath(QFileInfo(inAlbum).absolutePath());
+    const fixtures::InsideDamage damage(inAlbum, GetParam());
+    const QByteArray before = testsupport::readFile(inAlbum);
+    seam.clear();
+    editor.setViewSize({100, 100});
+    editor.setPhotoFullPath(inAlbum);
+    const int number = GetParam() == fixtures::Inside::ReadErrorMidway ? 57 : 481;
+    EXPECT_EQ(seam.texts(),
+              QStringList{PhotoImageEditor::ErrorBoxText(QStringLiteral("GI_LoadImage"), number,
+                                                         fixtures::reasonOf(GetParam()),
+                                                         QStringLiteral("ファイルを表示できません。"))});
+    EXPECT_TRUE(editor.image().isNull());
+    EXPECT_EQ(testsupport::readFile(inAlbum), before);
+    QLoggingCategory::setFilterRules(QString());
+}
+
+INSTANTIATE_TEST_SUITE_P(Damage, EditorInsideDamage, ::testing::ValuesIn(fixtures::kEveryInsideDecoded),
                          [](const auto& info) { return std::string(fixtures::nameOf(info.param)); });
 
 // ---- Pictures claiming more than their files hold ------------------------------------------------------------

@@ -15,20 +15,22 @@
 #include "photolist/TempPhotoFolderCtl.h"
 #include "ui/FormHelpers.h"
 
-#include "EditorFixtures.h"
 #include "../photolist/ImageFixtures.h"
+#include "../photolist/InsideDamage.h"
 #include "../photolist/PhotoListFixture.h"
+#include "EditorFixtures.h"
 
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QAction>
 #include <QGuiApplication>
 #include <QLabel>
-#include <QScreen>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QLoggingCategory>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -386,6 +388,40 @@ TEST_F(JoinWindows, MoveRotateWithAMissingFileHasNoCanvasAndClosesWithoutAsking)
     EXPECT_FALSE(editor.isVisible());
     EXPECT_EQ(seam.texts().size(), 1);
     EXPECT_TRUE(editor.Canceled());
+}
+
+// A damaged photo (cut short, a tiny file whose frame claims 20000 x 20000, a page of its scan zeroed, which only its
+// decoder meets, with every warning of every logging category off): each editor judges it before it decodes it,
+// names it and why in one box, joins nothing of it, and leaves its file as it was.
+TEST_F(JoinWindows, BothEditorsNameADamagedPhotoAndJoinNothingOfIt)
+{
+    QLoggingCategory::setFilterRules(QStringLiteral("*.warning=false"));
+    const QByteArray zeroed = fixtures::insideDamaged(fixtures::Inside::PageZeroed);
+    const PhotoPtr a = boxPhoto(1);
+    const PhotoPtr b = boxPhoto(2);
+    for (const QByteArray& damage : {fixtures::cutShortJpeg(), fixtures::jpegClaimingAHugePicture(), zeroed}) {
+        for (const bool moveRotate : {true, false}) {
+            SCOPED_TRACE(moveRotate ? "move and rotate" : "point pairs");
+            testsupport::writeFile(photoFolder + b->PhotoFileName(), damage);
+            const int rowsBefore = store.rows.photos.size();
+            seam.clear();
+            const QString named = QStringLiteral("イメージファイル ") + b->PhotoFullPath()
+                + QStringLiteral(" を読み込めません。\r\n") + kDamagedPictureText;
+            if (moveRotate) {
+                PhotoJoinPhotoUI0 editor;
+                editor.setSelectedPhotoList({a, b});
+                EXPECT_FALSE(editor.join().hasCanvas());
+            } else {
+                PhotoJoinPhotoUI editor;
+                editor.setSelectedPhotoList({a, b});
+                EXPECT_TRUE(editor.display(1)->image().isNull());
+            }
+            EXPECT_EQ(seam.texts(), QStringList{named});
+            EXPECT_EQ(testsupport::readFile(photoFolder + b->PhotoFileName()), damage);
+            EXPECT_EQ(store.rows.photos.size(), rowsBefore);
+        }
+    }
+    QLoggingCategory::setFilterRules(QString());
 }
 
 // ---- The point-pair editor

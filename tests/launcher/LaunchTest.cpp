@@ -6,6 +6,8 @@
 #include "platform/SettingsStore.h"
 #include "platform/TextCodec.h"
 
+#include "HostileFiles.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -181,6 +183,33 @@ TEST_F(LauncherTest, ProgramNumberKeptInStep)
         if (c.currentAfter)
             EXPECT_EQ(current.read("system", "ﾌﾟﾛｸﾞﾗﾑNo"), QString::fromLatin1(c.currentAfter));
     }
+}
+
+// The default user's store as it may be found: a comment line written into it by hand does not hide its number; one
+// that cannot be read (a FIFO at its name) is named in one box at the launch, which goes on with the user's number.
+TEST_F(LauncherTest, ProgramNumberOfADefaultStoreWithACommentOrUnreadable)
+{
+    platform::SettingsStore current("orv16");
+    auto byDefault = platform::SettingsStore::defaultUser("orv16");
+    ASSERT_TRUE(current.write("system", "ﾌﾟﾛｸﾞﾗﾑNo", "23"));
+    ASSERT_TRUE(byDefault.write("system", "ﾌﾟﾛｸﾞﾗﾑNo", "5"));
+    testsupport::writeFile(byDefault.fileName(), "# 管理者のメモ\n" + testsupport::readFile(byDefault.fileName()));
+    EXPECT_EQ(SyncProgramNo("orv16"), 5);
+    EXPECT_EQ(current.read("system", "ﾌﾟﾛｸﾞﾗﾑNo"), "5");
+    EXPECT_TRUE(seam.messages().isEmpty());
+
+    ASSERT_TRUE(current.write("system", "ﾌﾟﾛｸﾞﾗﾑNo", "23"));
+    QFile::remove(byDefault.fileName());
+    testsupport::makeHostileFile(byDefault.fileName(), testsupport::HostileFile::Fifo, 0);
+    EXPECT_EQ(mdlLaunch::Main("", options), 0);
+    ASSERT_EQ(seam.messages().size(), 1);
+    EXPECT_EQ(seam.messages().first().text,
+              RegistryFaultText(QDir::toNativeSeparators(byDefault.fileName()) + QStringLiteral(" : ")
+                                + testsupport::hostileFileReason(testsupport::HostileFile::Fifo)));
+    EXPECT_EQ(seam.messages().first().title, QStringLiteral("確認"));
+    EXPECT_EQ(current.read("system", "ﾌﾟﾛｸﾞﾗﾑNo"), "23");
+    EXPECT_TRUE(mainProgramArguments());
+    QFile::remove(byDefault.fileName());
 }
 
 // Without "Test.txt" nothing of the diagnostic log appears.

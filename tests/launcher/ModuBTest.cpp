@@ -9,6 +9,7 @@
 #include "platform/TextCodec.h"
 
 #include "EnvVar.h"
+#include "HostileFiles.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -181,6 +182,46 @@ TEST_F(ModuBTest, ReadRegistryValueOfTheDefaultUser)
     EXPECT_EQ(ModuB::ReadRegistryValue("orv16", "system", "long", "d"), QString(255, QLatin1Char('x')));
     store.write("system", "long", QString(256, QLatin1Char('x')));
     EXPECT_EQ(ModuB::ReadRegistryValue("orv16", "system", "long", "d"), "d");
+}
+
+// A default user's store with lines that do not read (a comment a user wrote by hand, a line without "=") gives the
+// values that read; one that cannot be read at all gives the default and says why, naming the file.
+TEST_F(ModuBTest, ReadRegistryValueTakesWhatReadsAndNamesAStoreThatCannotBeRead)
+{
+    auto store = platform::SettingsStore::defaultUser("orv16");
+    ASSERT_TRUE(store.write("system", "ﾌﾟﾛｸﾞﾗﾑNo", "23"));
+    const QByteArray written = testsupport::readFile(store.fileName());
+    const struct {
+        const char* name;
+        QByteArray text;
+    } stores[] = {
+        {"a comment line before the sections", "# 既定の番号 (手で書いた注記)\n" + written},
+        {"a comment line among the values", written + "\n#memo\nother=1\n"},
+        {"a line without a value", written + "\nsomething without equals\n"},
+    };
+    for (const auto& c : stores) {
+        SCOPED_TRACE(c.name);
+        testsupport::writeFile(store.fileName(), c.text);
+        QString why;
+        EXPECT_EQ(ModuB::ReadRegistryValue("orv16", "system", "ﾌﾟﾛｸﾞﾗﾑNo", "d", &why), "23");
+        EXPECT_EQ(ModuB::ReadRegistryValue("orv16", "system", "missing", "d", &why), "d");
+        EXPECT_TRUE(why.isEmpty()) << why.toStdString();
+    }
+    for (const auto kind : {testsupport::HostileFile::Fifo, testsupport::HostileFile::DevZero,
+                            testsupport::HostileFile::Folder}) {
+        SCOPED_TRACE(testsupport::hostileFileName(kind));
+        QFile::remove(store.fileName());
+        testsupport::makeHostileFile(store.fileName(), kind, 0);
+        QString why;
+        EXPECT_EQ(ModuB::ReadRegistryValue("orv16", "system", "ﾌﾟﾛｸﾞﾗﾑNo", "d", &why), "d");
+        EXPECT_EQ(why, QDir::toNativeSeparators(store.fileName()) + QStringLiteral(" : ")
+                           + testsupport::hostileFileReason(kind));
+        if (kind == testsupport::HostileFile::Folder)
+            QDir(store.fileName()).removeRecursively();
+        else
+            QFile::remove(store.fileName());
+    }
+    EXPECT_TRUE(seam.messages().isEmpty());
 }
 
 TEST_F(ModuBTest, ShellWaitsAndReportsAStartFailure)

@@ -12,11 +12,17 @@
 #include "attributes/FolderEditRules.h"
 #include "attributes/FolderNodeTree.h"
 #include "common/AppState.h"
+#include "common/Branding.h"
 #include "common/MessageSeam.h"
 #include "common/StandardDefinition.h"
 #include "mainwindow/AlbumUI.h"
 #include "mainwindow/MainWindowRules.h"
 #include "photolist/ListPhotoFolderCtl.h"
+#include "printing/AlbumPrintSettingUI.h"
+#include "ui/PhotoViewer.h"
+#include "ui/PhotoWindow.h"
+#include "album/FolderList.h"
+#include "mainwindow/SortPhotoFolderCtl.h"
 #include "platform/Paths.h"
 #include "platform/TextCodec.h"
 #include "startmenu/RecentFiles.h"
@@ -26,6 +32,7 @@
 #include "TestSupport.h"
 
 #include <QAction>
+#include <QButtonGroup>
 #include <QApplication>
 #include <QPointer>
 #include <QPushButton>
@@ -327,6 +334,147 @@ TEST_F(AlbumLifecycle, EveryWayOutAsksTheEditorOnceAndItsNoKeepsEverything)
                 EXPECT_TRUE(window->isAlbumOpen());
                 EXPECT_EQ(session().albumFilePath(), way.made ? made : other);
             }
+        }
+    }
+}
+
+// The windows that work on the album's database or files, left open when the album is closed by a way that then
+// chooses the same album again (開く, 作成 and 新しいｱﾙﾊﾞﾑ with the start menu's other file, the start menu's recent
+// list): the album opens as itself, nobody is told that it is in use, and between the close and the open nothing of
+// the program holds the album's database (no window waits for its deletion to let go of it).
+TEST_F(AlbumLifecycle, AWindowLeftOpenLetsTheSameAlbumOpenAgain)
+{
+    const QString site = makeAlbum(dir + QStringLiteral("/再開.qma"));
+    const QString inUse = QStringLiteral("他のユーザーが使用中の為、開くことができません。");
+    // A photo in the album, for the photo window and the print's pages.
+    window->Command_FileOpen(site);
+    ASSERT_TRUE(window->isAlbumOpen());
+    window->show();
+    const auto userFolder = [this] {
+        for (const FolderListPtr& f : *window->ocxSortPhotoFolder()->folderList())
+            if (f->FolderType() == FolderType::User)
+                return f->key();
+        return QString();
+    };
+    const QString folder = userFolder();
+    window->ocxSortPhotoFolder()->changeCurrentFolder(folder);
+    window->setActivePane(Pane::SortPhotoFolder);
+    seam.answerOpen({writeShot()});
+    window->toolEntry(QStringLiteral("EditPhotoInportFile"), QStringLiteral("EditPhotoInportFile"))->trigger();
+    ASSERT_EQ(window->album()->photoList()->count(), 1) << seam.texts().join('\n').toStdString();
+    seam.answer(MsgResult::Yes);
+    ASSERT_TRUE(window->Command_FileClose());
+    SetUsedFileInfo(site);
+    const QString pdf = dir + QStringLiteral("/再開.PDF");
+
+    struct Shown {
+        const char* name;
+        std::function<QPointer<QWidget>()> open; // the window, shown
+    };
+    const auto printDialog = [this] { return QPointer<QWidget>(window->printDialog()); };
+    const Shown windows[] = {
+        {"印刷プレビュー",
+         [&] {
+             window->menuItem(QStringLiteral("mnuFilePrintSetting"))->trigger();
+             const QPointer<AlbumPrintSettingUI> dialog = window->printDialog();
+             EXPECT_TRUE(dialog && QTest::qWaitFor([&] { return dialog->LoadPhase() == 2; }, 5000));
+             return printDialog();
+         }},
+        {"印刷 ▸ ｱﾙﾊﾞﾑ(ﾌﾟﾚﾋﾞｭｰ) after its PDF出力",
+         [&] {
+             window->toolEntry(QStringLiteral("FilePrintSetting"), QStringLiteral("FilePrintSetting"))->trigger();
+             const QPointer<AlbumPrintSettingUI> dialog = window->printDialog();
+             EXPECT_TRUE(dialog && QTest::qWaitFor([&] { return dialog->LoadPhase() == 2; }, 5000));
+             if (!dialog)
+                 return printDialog();
+             QTest::mouseClick(dialog->optPrint->button(1), Qt::LeftButton);
+             seam.answerSave(pdf);
+             QTest::mouseClick(dialog->ocxCommandPrint, Qt::LeftButton);
+             EXPECT_TRUE(QTest::qWaitFor([&] { return QFileInfo(pdf).isFile(); }, 5000));
+             QFile::remove(pdf);
+             return printDialog();
+         }},
+        {"写真窓",
+         [&] {
+             window->ocxSortPhotoFolder()->changeCurrentFolder(folder);
+             window->ocxListPhotoFolder()->grid()->setActiveCell(1, 1);
+             // 写真窓 pressed (a button left down is raised and pressed again).
+             if (window->photoWindowButton())
+                 window->toolButton(QStringLiteral("PhotoWindow"))->trigger();
+             window->toolButton(QStringLiteral("PhotoWindow"))->trigger();
+             QCoreApplication::processEvents();
+             return QPointer<QWidget>(PhotoWindowViewer());
+         }},
+        {"ﾁｪｯｸ",
+         [&] {
+             window->toolButton(QStringLiteral("ToolCheck"))->trigger();
+             QCoreApplication::processEvents();
+             return shownWindow("frm_Check");
+         }},
+        {"バックアップ",
+         [&] {
+             window->menuItem(QStringLiteral("mnuFileBackUp"))->trigger();
+             QCoreApplication::processEvents();
+             return shownWindow("frm_Backup");
+         }},
+    };
+    struct Way {
+        const char* name;
+        std::function<void()> choose; // closes the album (its question answered Yes) and chooses it again
+    };
+    // The start menu's answer, looked at as it shows: the album's database is free by then.
+    const auto menuAnswer = [&](MenuStep step) {
+        return [this, step, site](frm_Menu& menu) {
+            EXPECT_FALSE(session().database());
+            EXPECT_TRUE(SqlFileLock::take(database(site))) << "the closed album's database is still held";
+            return step(menu);
+        };
+    };
+    const Way ways[] = {
+        {"開く",
+         [&] {
+             seam.answerOpen({site});
+             window->toolButton(QStringLiteral("FileOpen"))->trigger();
+         }},
+        {"作成, その他のファイル",
+         [&] {
+             menuSteps = {menuAnswer(fileChoice(StartChoice::OtherFile, site))};
+             window->toolButton(QStringLiteral("FileNew"))->trigger();
+         }},
+        {"新しいｱﾙﾊﾞﾑ, その他のファイル",
+         [&] {
+             menuSteps = {menuAnswer(fileChoice(StartChoice::OtherFile, site))};
+             window->menuItem(QStringLiteral("mnuFileNew"))->trigger();
+         }},
+        {"作成, 最近開いたファイル",
+         [&] {
+             menuSteps = {menuAnswer(recentAlbum(site))};
+             window->toolButton(QStringLiteral("FileNew"))->trigger();
+         }},
+    };
+    for (const Shown& shown : windows) {
+        for (const Way& way : ways) {
+            SCOPED_TRACE(std::string(shown.name) + " / " + way.name);
+            window = makeWindow();
+            seam.clear();
+            ASSERT_EQ(start(QStringLiteral(",,RELATION,") + site), OrvaneMain::StartResult::MainLoop);
+            ASSERT_TRUE(window->isAlbumOpen());
+            window->show();
+            QCoreApplication::processEvents();
+            const QPointer<QWidget> open = shown.open();
+            ASSERT_TRUE(open && open->isVisible());
+
+            seam.clear();
+            seam.answer(MsgResult::Yes);
+            way.choose();
+            EXPECT_FALSE(seam.texts().join('\n').contains(inUse)) << seam.texts().join('\n').toStdString();
+            EXPECT_EQ(seam.texts(), QStringList{CloseQuestionText(QStringLiteral("再開.qma"))});
+            ASSERT_TRUE(window->isAlbumOpen());
+            EXPECT_EQ(session().albumFilePath(), site);
+            EXPECT_EQ(window->album()->photoList()->count(), 1);
+            EXPECT_FALSE(open && open->isVisible());
+            seam.answer(MsgResult::Yes);
+            ASSERT_TRUE(window->Command_FileClose());
         }
     }
 }

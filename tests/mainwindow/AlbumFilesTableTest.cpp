@@ -5,7 +5,7 @@
 // folder, split backup, delivery export, data check, 撮影日付取得, PDF print and viewer (the name exchanged between the
 // open and the command). Nothing of the user's files is read (no copy, export or album row holds their bytes or their
 // date) or written (the user's folder as it was), a link inside still works, every refusal names the file, and no row
-// waits on a FIFO.
+// waits on a FIFO. Besides, the copies from the menus while the database's name keeps being exchanged for a link.
 #include "album/AlbumFolderBackup.h"
 #include "album/PhotoList.h"
 #include "attributes/CellGrid.h"
@@ -18,10 +18,12 @@
 #include "delivery/ExportRules.h"
 #include "photolist/ListPhotoFolderCtl.h"
 #include "photolist/PhotoListManager.h"
+#include "platform/FaultPoints.h"
 #include "ui/PdfPrinter.h"
 #include "ui/PhotoViewer.h"
 
 #include "AlbumLifecycleFixture.h"
+#include "HostileFiles.h"
 #include "TestSupport.h"
 
 #include "../photolist/ImageFixtures.h"
@@ -560,5 +562,80 @@ INSTANTIATE_TEST_SUITE_P(EveryNameEveryKind, AlbumFilesTable, ::testing::ValuesI
                          [](const ::testing::TestParamInfo<Row>& info) {
                              return std::string(subjectName(info.param.subject)) + kindName(info.param.kind);
                          });
+
+// The album copy and save as from the main window's menus, while the database's name is exchanged again and again
+// with a link to another album's database during the copy: the one box after the copy is "保存しました。" and the copy
+// holds the album's own rows (its one photo, never the other's none), or the one box refuses the copy naming the
+// database.
+class DatabaseNameExchanged : public AlbumLifecycle {};
+
+TEST_F(DatabaseNameExchanged, TheMenusCopyTheAlbumsOwnDatabase)
+{
+    const QString site = dir + QStringLiteral("/現場/現場T.qma");
+    QDir().mkpath(dir + QStringLiteral("/現場"));
+    menuSteps << newAlbum(site);
+    ASSERT_EQ(start(), OrvaneMain::StartResult::MainLoop);
+    const QString shot = dir + QStringLiteral("/in/shot.jpg");
+    fixtures::write(shot, fixtures::encode(fixtures::twoColourImage(64, 48), "JPEG"));
+    ASSERT_TRUE(window->photoListManager()->AddPhotoFromFile(shot));
+    window->DispatchCommand(QStringLiteral("FileSave"));
+    const QString database = AlbumDatabasePath(site, false);
+    const QString other = dir + QStringLiteral("/他/他.db");
+    ASSERT_TRUE(CreateAlbumDatabase(other));
+    const QString link = database + QStringLiteral(".exchanged");
+    ASSERT_TRUE(QFile::link(other, link));
+    const auto photoRows = [](const QString& path) {
+        DbHandle db;
+        return ConnectDBShared(path, db) ? GetRecordCount(*db, QStringLiteral("PHOTOT")) : -1;
+    };
+    ASSERT_EQ(photoRows(other), 0);
+
+    struct Way {
+        const char* name;
+        std::function<void()> run;
+    };
+    const Way ways[] = {
+        {"album copy", [this] { window->menuItem(QStringLiteral("mnuFileSaveAs"))->trigger(); }},
+        {"save as", [this] { window->DispatchCommand(QStringLiteral("FileSaveAs")); }},
+    };
+    int round = 0;
+    for (const Way& way : ways) {
+        for (int repeat = 0; repeat < 3; ++repeat) {
+            SCOPED_TRACE(std::string(way.name) + " / " + std::to_string(repeat));
+            const QString target = dir + QStringLiteral("/写し%1/写し.qma").arg(++round);
+            QDir().mkpath(QFileInfo(target).absolutePath());
+            testsupport::NameExchanger exchanger(database, link);
+            setFaultPointHook([&exchanger](const char* point) {
+                if (qstrcmp(point, "copy.building") == 0)
+                    exchanger.start();
+                else if (qstrcmp(point, "copy.placed") == 0)
+                    exchanger.stop();
+            });
+            seam.clear();
+            seam.answerSave(target);
+            way.run();
+            exchanger.stop();
+            setFaultPointHook({});
+            EXPECT_GT(exchanger.exchanges(), 0);
+            QStringList boxes;
+            for (const MessageRequest& m : seam.messages())
+                if ((m.style & MB::ButtonMask) == MB::OKOnly)
+                    boxes << m.text;
+            ASSERT_EQ(boxes.size(), 1) << boxes.join(QLatin1Char('|')).toStdString();
+            if (boxes.first() == QStringLiteral("保存しました。"))
+                EXPECT_EQ(photoRows(AlbumDatabasePath(target, false)), 1);
+            else
+                EXPECT_TRUE(boxes.first().contains(QDir::toNativeSeparators(database))) << boxes.first().toStdString();
+            // Back on the album (save as went on with the copy).
+            if (session().albumFilePath() != site) {
+                seam.answer(MsgResult::Yes);
+                window->Command_FileOpen(site);
+            }
+            ASSERT_EQ(session().albumFilePath(), site);
+            EXPECT_EQ(photoRows(database), 1);
+        }
+    }
+    QFile::remove(link);
+}
 
 } // namespace mainwindow_AlbumFilesTableTest

@@ -1,7 +1,6 @@
 // The start-up and the new album: the real start-up and main window, offscreen, with the installed data of the
 // build; the album named on the command line, a failed open at the start, the customer edition, the new albums of
 // the catalogue's standards, the per-user files a run writes, and the rules the start-up uses.
-#include "mainwindow/AlbumLifecycle.h"
 #include "album/Album.h"
 #include "album/AlbumBackup.h"
 #include "album/AlbumDatabase.h"
@@ -18,6 +17,7 @@
 #include "common/ReInput.h"
 #include "common/StandardDefinition.h"
 #include "common/XmlHelpers.h"
+#include "mainwindow/AlbumLifecycle.h"
 #include "mainwindow/AlbumUI.h"
 #include "mainwindow/FolderTreeModel.h"
 #include "mainwindow/SortPhotoFolderCtl.h"
@@ -27,6 +27,7 @@
 #include "platform/TextCodec.h"
 #include "printing/AlbumPrintBatchUI.h"
 #include "printing/Batchlist.h"
+#include "startmenu/RecentFiles.h"
 #include "startmenu/StandardsCatalogue.h"
 #include "startmenu/StartMenu.h"
 #include "startmenu/frm_Menu.h"
@@ -98,6 +99,45 @@ TEST_F(AlbumLifecycle, CommandLineAlbumOpensWithoutTheStartMenu)
     window = makeWindow();
     ASSERT_EQ(start(), OrvaneMain::StartResult::Quit);
     EXPECT_FALSE(window->isVisible());
+}
+
+// A start with an album on the command line - what a double-click in a file manager does, through the launcher or
+// with the path alone - keeps the recent albums the list holds: the album goes first and the others stay after it,
+// in the file and in the start menu's list, and so after its close.
+TEST_F(AlbumLifecycle, AStartWithAnAlbumKeepsTheRecentAlbums)
+{
+    const QString site = makeAlbum(dir + QStringLiteral("/現場R.qma"));
+    const QStringList earlier = {QStringLiteral("/albums/1.qma"), QStringLiteral("/albums/2.qma"),
+                                 QStringLiteral("/albums/3.qma")};
+    const auto listed = [] {
+        QStringList paths;
+        for (const QString& line : platform::readLinesCp932(Glob().DataFolder + QStringLiteral("/usedfile.ini")))
+            paths << line.section(QLatin1Char('\t'), 0, 0);
+        return paths;
+    };
+    const auto shown = [] {
+        QStringList paths;
+        for (const RecentAlbum& r : Glob().RecentAlbums)
+            if (!r.path.isEmpty())
+                paths << r.path;
+        return paths;
+    };
+    for (const QString& line : {QStringLiteral(",,RELATION,") + site, site}) {
+        SCOPED_TRACE(line.toStdString());
+        testsupport::writeCp932(Glob().DataFolder + QStringLiteral("/usedfile.ini"),
+                                QStringLiteral("/albums/1.qma\t2024/01/01\r\n/albums/2.qma\t2024/01/02\r\n"
+                                               "/albums/3.qma\t2024/01/03\r\n"));
+        window = makeWindow();
+        menuShown = 0;
+        ASSERT_EQ(start(line), OrvaneMain::StartResult::MainLoop);
+        EXPECT_EQ(menuShown, 0);
+        ASSERT_TRUE(window->isAlbumOpen()) << seam.texts().join('|').toStdString();
+        EXPECT_EQ(listed(), QStringList{site} + earlier);
+        EXPECT_EQ(shown(), QStringList{site} + earlier);
+        seam.answer(MsgResult::Yes);
+        EXPECT_TRUE(window->Command_FileClose());
+        EXPECT_EQ(listed(), QStringList{site} + earlier);
+    }
 }
 
 // An album path alone, as a shell or a file manager gives it (with a blank in it, or relative to the current

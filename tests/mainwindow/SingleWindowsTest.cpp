@@ -13,10 +13,12 @@
 #include "check/frm_Check.h"
 #include "common/DragEntries.h"
 #include "common/ProgressSink.h"
+#include "common/PrintSink.h"
 #include "common/ProgressState.h"
 #include "common/RunningWork.h"
 #include "mainwindow/MainWindowRules.h"
 #include "mainwindow/SortPhotoFolderCtl.h"
+#include "mainwindow/BackupDialogRules.h"
 #include "mainwindow/frm_Backup.h"
 #include "photolist/ListPhotoFolderCtl.h"
 #include "photolist/PhotoListManager.h"
@@ -25,6 +27,19 @@
 #include "printing/AlbumPrintSettingUI.h"
 #include "printing/Batch.h"
 #include "printing/Batchlist.h"
+#include "printing/DigestPrintUI.h"
+#include "mainwindow/AttributeCsv.h"
+#include "album/Photo.h"
+#include "album/PhotoList.h"
+#include "album/PropertyList.h"
+#include "common/CsvText.h"
+#include "platform/TextCodec.h"
+#include "delivery/frm_PrintLabel.h"
+#include "ui/PdfPrinter.h"
+#include "../delivery/LabelRecording.h"
+#include "ui/frm_Progress.h"
+#include "album/AlbumDatabaseDrafts.h"
+#include "album/SqlEngine.h"
 #include "printing/PrintSettingRules.h"
 #include "ui/FormHelpers.h"
 
@@ -39,6 +54,9 @@
 #include <QListWidget>
 #include <QPrinter>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QScopeGuard>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QThread>
@@ -148,7 +166,12 @@ TEST_F(SingleWindows, EachWindowChosenAgainComesForwardWithItsWork)
         const BatchPtr job = jobs->Add();
         job->setBatchName(name);
         job->setBatchFileName(job->key() + kBatchFileExtension);
+        // In the list file, which the batch print window shows.
+        EXPECT_TRUE(jobs->Save());
     };
+    // The list file holds these two only (the data folder is this test program's, shared by its tests).
+    QFile::remove(jobs->ListFilePath());
+    ASSERT_TRUE(jobs->Reload());
     for (const QString& name : {QStringLiteral("一"), QStringLiteral("二")})
         addJob(name);
 
@@ -763,8 +786,8 @@ TEST_F(SingleWindows, AWayOutInTheMiddleOfAnOutputStopsItFirst)
         {"ファイル ▸ 終了", menu("mnuFileExit"), MsgResult::Yes, QStringLiteral("中止して終了してもいいですか？"),
          Done::ProgramEnded},
         {"開く", button("FileOpen"), MsgResult::Yes, stopping, Done::FileDialog},
-        {"ファイル ▸ 新しいｱﾙﾊﾞﾑ", menu("mnuFileNew"), MsgResult::Yes, stopping, Done::StartMenu},
-        {"作成", button("FileNew"), MsgResult::Yes, stopping, Done::StartMenu},
+        {"ファイル ▸ 新しいｱﾙﾊﾞﾑ", menu("mnuFileNew"), MsgResult::Yes, closing, Done::StartMenu},
+        {"作成", button("FileNew"), MsgResult::Yes, closing, Done::StartMenu},
         {"ファイル ▸ 名前を付けてｱﾙﾊﾞﾑを保存", menu("mnuFileSaveAs"), MsgResult::Yes, stopping, Done::FileDialog},
     };
 
@@ -881,6 +904,8 @@ TEST_F(SingleWindows, AWayOutInTheMiddleOfAnOutputStopsItFirst)
             EXPECT_EQ(texts.first(),
                       QStringLiteral("「") + QString::fromUtf8(output.name) + QStringLiteral("」の途中です。\r")
                           + way.asks);
+            // One question: the album's own is not asked again once the way follows.
+            EXPECT_FALSE(texts.contains(CloseQuestionText(name + QStringLiteral(".qma")))) << texts.join('\n').toStdString();
             if (stopped) {
                 ASSERT_GE(texts.size(), 2);
                 EXPECT_EQ(texts[1], WorkStoppedText(QString::fromUtf8(output.name), output.notMade));
@@ -907,6 +932,415 @@ TEST_F(SingleWindows, AWayOutInTheMiddleOfAnOutputStopsItFirst)
             }
             for (const QString& f : QDir(out).entryList(QDir::Files | QDir::Hidden))
                 QFile::remove(out + QLatin1Char('/') + f);
+            if (window->isAlbumOpen()) {
+                seam.answer(MsgResult::Yes);
+                EXPECT_TRUE(window->Command_FileClose());
+            }
+        }
+    }
+}
+
+// A print sink that prints nothing and calls `page` before each page it is sent.
+class HookedSink : public PrintSink {
+public:
+    std::function<void()> page;
+    int jobs = 0;
+    int pages = 0;
+    bool StartJob(const PageDocument&) override
+    {
+        ++jobs;
+        return true;
+    }
+    bool PrintPage(const PageDocument&, int) override
+    {
+        ++pages;
+        if (page)
+            page();
+        return true;
+    }
+    bool EndJob() override { return true; }
+    QString PrinterName() const override { return QStringLiteral("試験プリンタ"); }
+};
+
+// The same ways out, each chosen in the middle of the other long operations that let the window work while they run
+// (the delivery data check, the batch print): the question names the operation and what follows its stop; はい stops
+// it at its next step, its own stop box is shown, and only then is the way carried out (the program ends, the open
+// or save dialog or the start menu shows); いいえ lets it run to its end. Nothing is closed under the running
+// operation.
+TEST_F(SingleWindows, AWayOutInTheMiddleOfALongOperationStopsItFirst)
+{
+    const QString name = QStringLiteral("長い処理");
+    const QString site = dir + QLatin1Char('/') + name + QStringLiteral(".qma");
+    // The album: photos over several pages, in a folder of the tree, and print jobs registered from it.
+    openAlbum(name);
+    window->ocxSortPhotoFolder()->changeCurrentFolder(firstUserFolder());
+    activatePane(Pane::SortPhotoFolder);
+    seam.answerOpen(writeShots(QStringLiteral("l"), 8));
+    window->toolEntry(QStringLiteral("EditPhotoInportFile"), QStringLiteral("EditPhotoInportFile"))->trigger();
+    ASSERT_EQ(window->album()->photoList()->count(), 8) << seam.texts().join('\n').toStdString();
+    {
+        window->menuItem(QStringLiteral("mnuFilePrintSetting"))->trigger();
+        const QPointer<AlbumPrintSettingUI> dialog = window->printDialog();
+        ASSERT_TRUE(dialog);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->LoadPhase() == 2; }, 5000));
+        // Only the jobs made here are listed (the tests before may have left theirs).
+        Batchlist* list = window->batchList();
+        QStringList earlier;
+        for (const BatchPtr& job : list->items())
+            earlier << job->key();
+        for (const QString& key : earlier)
+            list->Remove(key);
+        ASSERT_TRUE(list->Save());
+        const int before = list->Count();
+        int job = 0;
+        dialog->setBatchNamer([&job](const QString&, const Batchlist&) {
+            return QStringLiteral("ジョブ") + QString::number(++job);
+        });
+        QTest::mouseClick(dialog->optPrint->button(3), Qt::LeftButton);
+        for (int i = 0; i < 3; ++i)
+            QTest::mouseClick(dialog->ocxCommandPrint, Qt::LeftButton);
+        ASSERT_EQ(window->batchList()->Count(), before + 3) << seam.texts().join('\n').toStdString();
+        dialog->close();
+    }
+    // Every photo in the digest.
+    {
+        SqlStatement photoRows = session().database()->prepare(QStringLiteral("SELECT PhotoNo FROM PHOTOT"));
+        QList<qint32> numbers;
+        while (photoRows.next())
+            numbers << qint32(photoRows.integer(0));
+        for (const qint32 number : numbers)
+            InsertDigestRow(*session().database(), number);
+    }
+    seam.answer(MsgResult::Yes);
+    ASSERT_TRUE(window->Command_FileClose());
+    const QString out = dir + QStringLiteral("/書出し");
+    ASSERT_TRUE(QDir().mkpath(out));
+    // An album of the works standard, which prints media labels.
+    const QString works = dir + QStringLiteral("/工事.qma");
+    window = makeWindow();
+    window->setStartMenuRunner(worksAlbumMenu(works));
+    ASSERT_EQ(start(), OrvaneMain::StartResult::MainLoop);
+    ASSERT_TRUE(window->isAlbumOpen());
+    seam.answer(MsgResult::Yes);
+    ASSERT_TRUE(window->Command_FileClose());
+    setPrinterInstalledProbe([] { return true; });
+    const auto printers = qScopeGuard([] { setPrinterInstalledProbe({}); });
+
+    enum class Done { ProgramEnded, FileDialog, StartMenu, Nothing };
+    struct Way {
+        const char* name;
+        std::function<void()> act;
+        MsgResult answer;
+        QString asks; // the question's end
+        Done done;
+    };
+    const auto menu = [this](const char* item) {
+        return [this, item] { window->menuItem(QLatin1String(item))->trigger(); };
+    };
+    const auto button = [this](const char* key) {
+        return [this, key] { window->toolButton(QLatin1String(key))->trigger(); };
+    };
+    const QString closing = QStringLiteral("中止して、") + CloseQuestionText(name + QStringLiteral(".qma"));
+    const QString stopping = QStringLiteral("中止してもよろしいですか？");
+    const Way ways[] = {
+        {"close box, はい", [this] { window->close(); }, MsgResult::Yes, closing, Done::ProgramEnded},
+        {"close box, いいえ", [this] { window->close(); }, MsgResult::No, closing, Done::Nothing},
+        {"ファイル ▸ 終了", menu("mnuFileExit"), MsgResult::Yes, QStringLiteral("中止して終了してもいいですか？"),
+         Done::ProgramEnded},
+        {"開く", button("FileOpen"), MsgResult::Yes, stopping, Done::FileDialog},
+        {"ファイル ▸ 新しいｱﾙﾊﾞﾑ", menu("mnuFileNew"), MsgResult::Yes, closing, Done::StartMenu},
+        {"作成", button("FileNew"), MsgResult::Yes, closing, Done::StartMenu},
+        {"ファイル ▸ 名前を付けてｱﾙﾊﾞﾑを保存", menu("mnuFileSaveAs"), MsgResult::Yes, stopping, Done::FileDialog},
+    };
+
+    // Calls `choose` once the progress window of the operation shows its `step`th item; the window lets the main
+    // window work at each of its steps.
+    const auto atProgressStep = [this](int step, const std::function<void()>& choose) {
+        auto* watch = new QTimer(window.get());
+        watch->setInterval(0);
+        QObject::connect(watch, &QTimer::timeout, watch, [watch, step, choose] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                auto* progress = qobject_cast<frm_Progress*>(w);
+                if (!progress || !progress->isVisible())
+                    continue;
+                progress->state().setYieldInterval(0);
+                if (progress->state().value() >= step) {
+                    watch->stop();
+                    watch->deleteLater();
+                    choose();
+                }
+                return;
+            }
+        });
+        watch->start();
+    };
+
+    HookedSink printer;
+    int csvPhotosBefore = 0;
+    // The labels' printer: the way comes as its first page begins.
+    class HookedLabels : public labeltest::RecordingLabelTarget {
+    public:
+        std::function<void()> firstPage;
+
+    protected:
+        bool StartJob() override
+        {
+            if (jobs.empty() && firstPage)
+                firstPage();
+            return labeltest::RecordingLabelTarget::StartJob();
+        }
+    } labels;
+    struct Operation {
+        const char* name; // as the question names it
+        // Starts the operation from its window; `choose` is to be called at its midpoint (the way follows when the
+        // window works next), `now` where it lets no window work (the way is taken at once, as a window system's
+        // request to close would be).
+        std::function<void(const std::function<void()>& choose, const std::function<void()>& now)> run;
+        QString stopped;  // its box after a stop
+        QString ended;    // the start of its box after a run to its end ("" when it says nothing)
+        int saidBefore = 0;  // its own boxes before the way is chosen
+        int ownDialogs = 0;  // its own file dialogs
+        // What it left, looked at: after a stop, or after a run to its end.
+        std::function<void(bool stopped)> left = [](bool) {};
+        QString album; // the album it runs on, when not `site`
+    };
+    const Operation operations[] = {
+        {"納品データチェック",
+         [&](const std::function<void()>& choose, const std::function<void()>&) {
+             window->toolButton(QStringLiteral("ToolCheck"))->trigger();
+             const QPointer<frm_Check> check = qobject_cast<frm_Check*>(shownWindow("frm_Check").data());
+             ASSERT_TRUE(check);
+             check->chkXML[1]->setChecked(true);
+             // Every photo is a step at which the window works.
+             check->check().progress().setYieldInterval(0);
+             // The way is chosen as the second photo is checked (the main window's status bar says so).
+             QObject::connect(window->ocxStatusBar(), &QStatusBar::messageChanged, check, [choose](const QString& text) {
+                 if (text.startsWith(QStringLiteral("写真チェック中...(02/")))
+                     choose();
+             });
+             QTest::mouseClick(check->cmd_Check, Qt::LeftButton);
+         },
+         QStringLiteral("納品データチェックを中止しました。"), QStringLiteral("納品データチェックが終了しました。")},
+        {"一括印刷",
+         [&](const std::function<void()>& choose, const std::function<void()>&) {
+             window->menuItem(QStringLiteral("mnuFileBatchPrint"))->trigger();
+             AlbumPrintBatchUI* batch = window->batchPrintWindow();
+             ASSERT_TRUE(batch && batch->isVisible());
+             batch->setPrintSink(&printer);
+             printer.jobs = 0;
+             printer.pages = 0;
+             printer.page = [&printer, choose] {
+                 if (printer.pages == 1)
+                     choose();
+             };
+             batch->cmdBatchPrint->trigger();
+         },
+         WorkStoppedText(QStringLiteral("一括印刷"), kBatchRestNotPrintedText), QString(),
+         0, 0,
+         // A stop comes before the next job: the first is printed whole, the others not at all.
+         [&](bool stopped) { EXPECT_EQ(printer.jobs, stopped ? 1 : window->batchList()->Count()); }},
+        {"分割バックアップ",
+         [&](const std::function<void()>& choose, const std::function<void()>&) {
+             window->menuItem(QStringLiteral("mnuFileBackUp"))->trigger();
+             frm_Backup* backup = nullptr;
+             for (frm_Backup* b : window->findChildren<frm_Backup*>())
+                 if (b->isVisible())
+                     backup = b;
+             ASSERT_TRUE(backup);
+             backup->setFolder(out);
+             backup->opt_BackWay->button(int(BackupWay::BySize))->click();
+             backup->txt_DSize->setText(QStringLiteral("5"));
+             atProgressStep(2, choose);
+             backup->cmb_Backup->click();
+         },
+         QStringLiteral("バックアップ処理を中断しました。"), QStringLiteral("アルバムのバックアップが終了しました。")},
+        {"ダイジェスト版作成",
+         [&](const std::function<void()>& choose, const std::function<void()>&) {
+             // The digest window is modal: it is worked in once it shows.
+             QTimer::singleShot(0, window.get(), [&, choose] {
+                 auto* digest = qobject_cast<DigestPrintUI*>(QApplication::activeModalWidget());
+                 ASSERT_TRUE(digest);
+                 seam.answerSave(out + QStringLiteral("/ダイジェスト.xlsx"));
+                 // The way is chosen as its copy window shows (it lets the window work then).
+                 choose();
+                 digest->print_daigest->click();
+                 QTimer::singleShot(300, digest, [digest] { digest->reject(); });
+             });
+             window->menuItem(QStringLiteral("mnuToolPrintDigest"))->trigger();
+         },
+         WorkStoppedText(QStringLiteral("ダイジェスト版作成"), QStringLiteral("ダイジェスト版は作成されていません。")),
+         QStringLiteral("ダイジェスト版を出力しました。"), 0, 1,
+         [&](bool stopped) {
+             EXPECT_EQ(QFileInfo::exists(out + QStringLiteral("/ダイジェスト.xlsx")), !stopped);
+         }},
+        {"CSVﾃﾞｰﾀのｴｸｽﾎﾟｰﾄ",
+         [&](const std::function<void()>& choose, const std::function<void()>&) {
+             window->ocxSortPhotoFolder()->changeCurrentFolder(firstUserFolder());
+             seam.answerSave(out + QStringLiteral("/写真.csv"));
+             atProgressStep(2, choose);
+             window->menuItem(QStringLiteral("mnuFileExportCsvPlusJpg"))->trigger();
+         },
+         WorkStoppedText(QStringLiteral("CSVﾃﾞｰﾀのｴｸｽﾎﾟｰﾄ"), QStringLiteral("CSVﾌｧｲﾙと写真ﾌｧｲﾙは書き出されていません。")),
+         QStringLiteral("正常に出力しました"), 1, 1,
+         [&](bool stopped) {
+             // Stopped, nothing of it is there: neither the file nor the photos' folder, nor a part of it.
+             EXPECT_EQ(QFileInfo::exists(out + QStringLiteral("/写真.csv")), !stopped);
+             EXPECT_EQ(QDir(out + QStringLiteral("/写真_JPG")).entryList(QDir::Files).size(), stopped ? 0 : 8);
+             if (stopped)
+                 EXPECT_TRUE(QDir(out).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty())
+                     << QDir(out).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).join(' ').toStdString();
+         }},
+        {"CSVﾃﾞｰﾀのｲﾝﾎﾟｰﾄ",
+         [&](const std::function<void()>& choose, const std::function<void()>&) {
+             // The album's photo items made the import's layout (no shipped template has it): 22 items, the photo's
+             // file name the third, and the drawing group.
+             auto layout = std::make_shared<PropertyList>();
+             for (int i = 1; i <= 22; ++i) {
+                 PropertyPtr p = layout->Add();
+                 p->setKey(i == 3 ? kPhotoFileNameKey : QStringLiteral("K%1").arg(i));
+                 p->setCaption(i == 3 ? QStringLiteral("写真ファイル名") : QStringLiteral("項目%1").arg(i));
+             }
+             for (const QString& stem : AttributeCsv::DrawingGroupStems()) {
+                 PropertyPtr p = layout->Add();
+                 p->setKey(stem + QStringLiteral("001"));
+                 p->setCaption(stem == QStringLiteral("記録形式") ? QStringLiteral("図の形式") : stem);
+             }
+             window->album()->photoList()->setPhotoPropertyList(layout);
+             // The CSV of eight photos beside them.
+             const QString csv = out + QStringLiteral("/取込.csv");
+             QStringList captions;
+             for (const PropertyPtr& p : layout->items())
+                 captions << p->Caption();
+             QStringList text{JoinCsvLine(captions)};
+             QDir().mkpath(out + QStringLiteral("/取込_JPG"));
+             for (int n = 1; n <= 8; ++n) {
+                 const QString photo = QStringLiteral("c%1.jpg").arg(n);
+                 QImage image(64, 48, QImage::Format_RGB32);
+                 image.fill(QColor::fromHsv((n * 41) % 360, 200, 200));
+                 ASSERT_TRUE(image.save(out + QStringLiteral("/取込_JPG/") + photo, "JPG"));
+                 QStringList fields;
+                 for (int m = 1; m <= 22; ++m)
+                     fields << (m == 3 ? photo : QStringLiteral("値%1").arg(m));
+                 fields << QStringList(6, QString());
+                 text << JoinCsvLine(fields);
+             }
+             ASSERT_TRUE(platform::writeTextCp932(csv, platform::joinCrLf(text)));
+             window->ocxSortPhotoFolder()->changeCurrentFolder(firstUserFolder());
+             csvPhotosBefore = window->album()->photoList()->count();
+             seam.answerOpen({csv});
+             atProgressStep(2, choose);
+             window->menuItem(QStringLiteral("mnuFileInportCsv"))->trigger();
+         },
+         // A stopped import says nothing more: the photos taken until then stay, each whole.
+         QString(), QStringLiteral("正常に入力しました"), 0, 1,
+         [&](bool stopped) {
+             if (!window->isAlbumOpen())
+                 return;
+             const int taken = window->album()->photoList()->count() - csvPhotosBefore;
+             if (stopped) {
+                 EXPECT_GE(taken, 1);
+                 EXPECT_LT(taken, 8);
+             } else {
+                 EXPECT_EQ(taken, 8);
+             }
+         }},
+        {"ラベル印刷",
+         [&](const std::function<void()>&, const std::function<void()>& now) {
+             // The label window is modal: it is worked in once it shows. Three CD labels, two to a sheet: two pages.
+             QTimer::singleShot(0, window.get(), [&, now] {
+                 auto* labelWindow = qobject_cast<frm_PrintLabel*>(QApplication::activeModalWidget());
+                 ASSERT_TRUE(labelWindow);
+                 labels.jobs.clear();
+                 labels.firstPage = now;
+                 labelWindow->setPrintTarget(&labels);
+                 labelWindow->cboLblLayout->setCurrentIndex(1);
+                 labelWindow->cboLblLayout_Click();
+                 labelWindow->optPrint[1]->setChecked(true);
+                 for (int r = 1; r <= labelWindow->spr_PLabel->MaxRows(); ++r)
+                     if (labelWindow->spr_PLabel->text(0, r) == QStringLiteral("メディア総枚数"))
+                         labelWindow->spr_PLabel->setText(1, r, QStringLiteral("3"));
+                 labelWindow->cmd_Print->click();
+                 QTimer::singleShot(300, labelWindow, [labelWindow] { labelWindow->reject(); });
+             });
+             window->menuItem(QStringLiteral("mnuLabel"))->trigger();
+         },
+         WorkStoppedText(QStringLiteral("ラベル印刷"), QStringLiteral("残りのラベルは印刷されていません。")),
+         QStringLiteral("印刷を終了しました"), 0, 0,
+         // Stopped before its second page.
+         [&](bool stopped) { EXPECT_EQ(labels.pageCount(), stopped ? 1 : 2); }, works},
+    };
+
+    for (const Operation& operation : operations) {
+        for (const Way& way : ways) {
+            SCOPED_TRACE(std::string(operation.name) + " / " + way.name);
+            window = makeWindow();
+            seam.clear();
+            const QString album = operation.album.isEmpty() ? site : operation.album;
+            ASSERT_EQ(start(QStringLiteral(",,RELATION,") + album), OrvaneMain::StartResult::MainLoop);
+            ASSERT_TRUE(window->isAlbumOpen());
+            window->show();
+            QCoreApplication::processEvents();
+
+            bool chosen = false;
+            const auto choose = [&] {
+                if (chosen)
+                    return;
+                chosen = true;
+                QTimer::singleShot(0, window.get(), way.act);
+            };
+            seam.clear();
+            for (int i = 0; i < operation.saidBefore; ++i)
+                seam.answer(MsgResult::Ok);
+            seam.answer(way.answer);
+            const int menusBefore = menuShown;
+            const auto now = [&] {
+                if (!std::exchange(chosen, true))
+                    way.act();
+            };
+            operation.run(choose, now);
+            ASSERT_FALSE(HasFatalFailure());
+            EXPECT_TRUE(chosen);
+            const bool stopped = way.answer == MsgResult::Yes;
+            switch (way.done) {
+            case Done::ProgramEnded:
+                EXPECT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, 5000));
+                EXPECT_FALSE(window->isAlbumOpen());
+                break;
+            case Done::FileDialog:
+                EXPECT_TRUE(QTest::qWaitFor([&] { return seam.fileDialogs().size() == operation.ownDialogs + 1; }, 5000));
+                break;
+            case Done::StartMenu:
+                EXPECT_TRUE(QTest::qWaitFor([&] { return menuShown == menusBefore + 1; }, 5000));
+                break;
+            case Done::Nothing:
+                QTest::qWait(120);
+                EXPECT_TRUE(window->isVisible());
+                EXPECT_TRUE(window->isAlbumOpen());
+                break;
+            }
+            QCoreApplication::processEvents();
+
+            const QStringList texts = seam.texts().mid(operation.saidBefore);
+            ASSERT_GE(texts.size(), 1);
+            const QString albumName = QFileInfo(album).fileName();
+            EXPECT_EQ(texts.first(),
+                      QStringLiteral("「") + QString::fromUtf8(operation.name) + QStringLiteral("」の途中です。\r")
+                          + QString(way.asks).replace(name + QStringLiteral(".qma"), albumName));
+            if (stopped) {
+                EXPECT_EQ(texts.mid(1), operation.stopped.isEmpty() ? QStringList() : QStringList{operation.stopped})
+                    << texts.join('\n').toStdString();
+            } else {
+                EXPECT_EQ(texts.size(), operation.ended.isEmpty() ? 1 : 2) << texts.join('\n').toStdString();
+                if (!operation.ended.isEmpty())
+                    EXPECT_TRUE(texts.last().startsWith(operation.ended)) << texts.last().toStdString();
+            }
+            operation.left(stopped);
+            EXPECT_FALSE(texts.contains(CloseQuestionText(albumName))) << texts.join('\n').toStdString();
+            QDir(out).removeRecursively();
+            QDir().mkpath(out);
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->objectName() == QLatin1String("frm_Check"))
+                    w->close();
             if (window->isAlbumOpen()) {
                 seam.answer(MsgResult::Yes);
                 EXPECT_TRUE(window->Command_FileClose());

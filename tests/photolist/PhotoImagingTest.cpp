@@ -5,6 +5,7 @@
 #include "TestSupport.h"
 
 #include "common/Errors.h"
+#include "common/PictureFileCheck.h"
 
 #include <QBuffer>
 #include <QTemporaryDir>
@@ -22,10 +23,8 @@ struct PlacementCase {
 
 QImage readStampOf(const QByteArray& bytes, int side, StampRead* out = nullptr)
 {
-    QByteArray data = bytes;
-    QBuffer buffer(&data);
-    buffer.open(QIODevice::ReadOnly);
-    StampRead r = ReadStamp(&buffer, side);
+    PictureReader reader = PictureReader::ofBytes(bytes, QStringLiteral("P0000001.JPG"));
+    StampRead r = ReadStamp(reader, side);
     if (out)
         *out = r;
     return r.stamp;
@@ -84,10 +83,10 @@ TEST(PhotoImagingTest, JpegIsDecodedReducedWithItsOrientationApplied)
 
     StampRead r;
     const QImage stamp = readStampOf(testsupport::readFile(path), kIntakeStampSide, &r);
-    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    ASSERT_TRUE(r.ok) << r.problem.toStdString();
     EXPECT_EQ(r.format, QByteArray("jpeg"));
     EXPECT_EQ(r.size, QSize(300, 400));
-    EXPECT_TRUE(r.damage.isEmpty());
+    EXPECT_EQ(r.problem, QString());
     ASSERT_EQ(stamp.size(), QSize(128, 128));
     // Drawn 96 x 128 from column 16.
     EXPECT_TRUE(fixtures::isWhite(stamp.pixel(8, 64)));
@@ -96,9 +95,9 @@ TEST(PhotoImagingTest, JpegIsDecodedReducedWithItsOrientationApplied)
     EXPECT_TRUE(fixtures::isBluish(stamp.pixel(22, 64)));
 }
 
-// A JPEG cut short decodes to an image with a grey part; both the structure test and the decoder's reports must
-// see it. A JPEG whose data ends early inside the file (an end marker in the middle) is complete in structure but
-// the decoder reports the lost data.
+// A JPEG cut short would decode to an image with a grey part: the structure test sees it, and the reader refuses it
+// before anything is decoded. A JPEG whose data ends early inside the file (an end marker in the middle) is refused
+// too (its walk, or its decoder's report of the lost data).
 TEST(PhotoImagingTest, DamagedJpegIsRecognised)
 {
     const QByteArray whole = fixtures::encode(fixtures::twoColourImage(640, 480), "JPG", 95);
@@ -110,22 +109,23 @@ TEST(PhotoImagingTest, DamagedJpegIsRecognised)
     EXPECT_FALSE(IsJpegComplete(cut.constData(), cut.size()));
     StampRead r;
     readStampOf(cut, kIntakeStampSide, &r);
-    EXPECT_TRUE(r.ok); // the reader answers with a partly grey image ...
-    EXPECT_FALSE(r.damage.isEmpty()); // ... and reports it
+    EXPECT_FALSE(r.ok); // judged before anything is decoded: no partly grey thumbnail
+    EXPECT_EQ(r.problem, kDamagedPictureText);
 
     QByteArray early = whole;
     const int middle = early.size() / 2;
     early[middle] = char(0xFF);
     early[middle + 1] = char(0xD9);
     readStampOf(early, kIntakeStampSide, &r);
-    EXPECT_FALSE(r.damage.isEmpty());
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.outcome, PictureOutcome::Damaged);
 
     for (const QByteArray& bad : {QByteArray(), QByteArray("\xFF\xD8"), QByteArray("GIF89a"), whole.left(300)})
         EXPECT_FALSE(IsJpegComplete(bad.constData(), bad.size()));
 
     readStampOf(whole, kIntakeStampSide, &r);
     EXPECT_TRUE(r.ok);
-    EXPECT_TRUE(r.damage.isEmpty());
+    EXPECT_EQ(r.problem, QString());
 }
 
 TEST(PhotoImagingTest, ContentMustMatchTheExtension)

@@ -22,7 +22,6 @@
 #include "album/RecMail.h"
 #include "album/SqlEngine.h"
 #include "common/AppState.h"
-#include "common/FaultPoints.h"
 #include "common/FileFunctions.h"
 #include "common/MessageSeam.h"
 #include "common/ProgressState.h"
@@ -30,12 +29,14 @@
 #include "photolist/PhotoCopy.h"
 #include "photolist/PhotoImaging.h"
 #include "photolist/PhotoListCommandRules.h"
+#include "platform/FaultPoints.h"
 #include "platform/Paths.h"
 #include "platform/SaneScanner.h"
 #include "platform/SaveFile.h"
 
 #include <QDir>
 #include <QImageReader>
+#include <QLoggingCategory>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -321,8 +322,10 @@ TEST_F(IntakeTest, AlbumKindDecidesTheTypes)
     EXPECT_EQ(rows().size(), 4);
 
     // The open dialogs offer the same types.
-    EXPECT_TRUE(PhotoListManager::PhotoOpenFilter(false).startsWith("jpgファイル(*.jpg) (*.jpg *.JPG);;イメージファイル(*.cmp;*.jpg;"));
-    EXPECT_TRUE(PhotoListManager::PhotoOpenFilter(true).startsWith("イメージファイル(*.cmp;*.jpg;"));
+    EXPECT_TRUE(PhotoListManager::PhotoOpenFilter(false).startsWith(
+        "jpgファイル (*.jpg *.JPG *.jpeg *.JPEG);;イメージファイル (*.cmp *.CMP *.jpg *.JPG "))
+        << PhotoListManager::PhotoOpenFilter(false).toStdString();
+    EXPECT_TRUE(PhotoListManager::PhotoOpenFilter(true).startsWith("イメージファイル (*.cmp *.CMP *.jpg *.JPG "));
     EXPECT_TRUE(PhotoListManager::PhotoOpenFilter(true).endsWith("*.cur *.CUR)"));
 }
 
@@ -383,6 +386,31 @@ TEST_F(IntakeTest, RefusedFilesLeaveNothing)
     const PhotoPtr p = manager.AddPhotoFromFile(file("good.jpg", jpg));
     ASSERT_TRUE(p);
     EXPECT_EQ(p->key(), "P0000001");
+}
+
+// Damage only a decoder meets (a page of a camera's scan zeroed, a changed byte of an arithmetic-coded scan, a scan
+// ending early) and tiny files whose frame claims 20000 x 20000 (judged before anything of them is decoded): with
+// every warning of every logging category off, each is refused as damaged and leaves nothing.
+TEST_F(IntakeTest, DamageIsRefusedWhateverTheLoggingRules)
+{
+    QLoggingCategory::setFilterRules(QStringLiteral("*.warning=false"));
+    const struct {
+        QString name;
+        QByteArray bytes;
+    } cases[] = {
+        {"zeroed.jpg", fixtures::insideDamaged(fixtures::Inside::PageZeroed)},
+        {"flipped.jpg", fixtures::insideDamaged(fixtures::Inside::ArithmeticFlipped)},
+        {"early.jpg", fixtures::insideDamaged(fixtures::Inside::ScanEndsEarly)},
+        {"claim.jpg", fixtures::jpegClaimingAHugePicture()},
+        {"arithmetic.jpg", fixtures::arithmeticJpegOfAHugePicture()},
+    };
+    for (const auto& c : cases) {
+        seam.clear();
+        EXPECT_FALSE(manager.AddPhotoFromFile(file(c.name, c.bytes))) << c.name.toStdString();
+        EXPECT_EQ(seam.texts(), QStringList{c.name + QStringLiteral(" は壊れているため取り込めません")});
+        expectNothingRemains();
+    }
+    QLoggingCategory::setFilterRules(QString());
 }
 
 // Failures after the photo's files exist: the row cannot be written, the thumbnail cannot be written, the

@@ -445,6 +445,26 @@ TEST_F(PhotoListPaneTest, AThumbnailLinkedOutOfTheAlbumIsNamedNotShown)
     EXPECT_EQ(testsupport::readFile(own), ownBytes);
 }
 
+// A missing thumbnail whose photo is damaged (cut short, or a tiny file whose frame claims 20000 x 20000) is not made:
+// the photo is judged before anything of it is decoded, the item keeps its blank picture and its tip names the photo
+// and why.
+TEST_F(PhotoListPaneTest, NoThumbnailIsMadeOfADamagedPhoto)
+{
+    show();
+    pane->Command_StampView();
+    for (const QByteArray& damaged : {fixtures::cutShortJpeg(), fixtures::jpegClaimingAHugePicture()}) {
+        const QString photo = photoFolder + "P0000001.JPG";
+        testsupport::writeFile(photo, damaged);
+        QFile::remove(stampFolder + "P0000001.BMP");
+        pane->pictures()->forget(QStringLiteral("P0000001"));
+        itemPicture("P0000001");
+        ASSERT_TRUE(pane->pictures()->waitForIdle());
+        EXPECT_FALSE(QFileInfo::exists(stampFolder + "P0000001.BMP"));
+        const QString tip = pane->thumbnails()->data(item("P0000001"), Qt::ToolTipRole).toString();
+        EXPECT_TRUE(tip.contains(QDir::toNativeSeparators(photo) + " : " + kDamagedPictureText)) << tip.toStdString();
+    }
+}
+
 // An empty thumbnail (older versions wrote a thumbnail under its own name; a kill at its start left it empty) is
 // made again when the list shows it: from the photo, or from the placeholder when the photo is gone too. The open
 // does not look at thumbnails for it.

@@ -5,9 +5,9 @@
 
 #include "album/Draft.h"
 #include "common/Errors.h"
-#include "common/FaultPoints.h"
 #include "photolist/PhotoListManager.h"
 #include "photolist/TempPhotoFolderCtl.h"
+#include "platform/FaultPoints.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -80,8 +80,41 @@ TEST_F(UnsortedBoxPane, ItemsAreSortedByTitleAndAPhotoWithoutThumbnailIsNotShown
     EXPECT_EQ(box->itemKeys(), QStringList({"P0000002", "P0000004", "P0000001"}));
 }
 
+// A refresh puts the box's items in the order in which a photo arriving alone is placed among them: their titles
+// compared without regard to case (letters of every width and plane, those folded into several), equal titles by key.
+TEST_F(UnsortedBoxPane, ARefreshOrdersTheItemsAsAnArrivingPhotoIsPlaced)
+{
+    const QStringList titles = {QStringLiteral("b 杭"),       QStringLiteral("B 杭"),     QStringLiteral("Ａ 基礎"),
+                                QStringLiteral("ａ 基礎"),     QStringLiteral("straße"),   QStringLiteral("STRASSE"),
+                                QStringLiteral("\U00010400"), QStringLiteral("\U00010428x"), QStringLiteral("ǅ"),
+                                QStringLiteral("ǆ"),          QStringLiteral(""),         QStringLiteral("a")};
+    for (int i = 0; i < titles.size(); ++i)
+        boxPhoto(i + 1, titles.at(i));
+    // The keys of every photo of the album in the order placeItem keeps.
+    const auto inOrder = [this] {
+        QList<PhotoPtr> expected(photos.begin(), photos.end());
+        std::sort(expected.begin(), expected.end(), [](const PhotoPtr& a, const PhotoPtr& b) {
+            const int c = a->propertyList()->TextOf("写真タイトル").compare(b->propertyList()->TextOf("写真タイトル"),
+                                                                        Qt::CaseInsensitive);
+            return c != 0 ? c < 0 : a->key() < b->key();
+        });
+        QStringList keys;
+        for (const PhotoPtr& p : expected)
+            keys << p->key();
+        return keys;
+    };
+    open();
+    EXPECT_EQ(box->itemKeys(), inOrder());
+    // Photos arriving alone find their places among them.
+    for (const QString& title : {QStringLiteral("ｂ 杭"), QStringLiteral("Strasse"), QStringLiteral("\U00010400x")}) {
+        const PhotoPtr late = boxPhoto(photos.count() + 1, title);
+        box->objPhotoList_AppendPhoto(late->key(), kBox);
+    }
+    EXPECT_EQ(box->itemKeys(), inOrder());
+}
+
 // A photo whose thumbnail is empty (a writing that stopped at its start) is shown with its thumbnail made again from
-// its photo; without the photo it is not shown, as a photo without any thumbnail.
+// its photo as its item is drawn; without the photo it is not shown, as a photo without any thumbnail.
 TEST_F(UnsortedBoxPane, AnEmptyThumbnailIsMadeAgainFromItsPhotoWhenShown)
 {
     const PhotoPtr withPhoto = boxPhoto(1, "a 杭", false);
@@ -91,10 +124,30 @@ TEST_F(UnsortedBoxPane, AnEmptyThumbnailIsMadeAgainFromItsPhotoWhenShown)
     testsupport::writeFile(stampFolder + without->StampFileName(), QByteArray());
     open();
     EXPECT_EQ(box->itemKeys(), QStringList({"P0000001"}));
-    const QImage made = QImageReader(stampFolder + withPhoto->StampFileName()).read();
+    box->show();
+    QImage made;
+    QElapsedTimer waited;
+    waited.start();
+    while (made.isNull() && waited.elapsed() < 5000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        made = QImageReader(stampFolder + withPhoto->StampFileName()).read();
+    }
     ASSERT_FALSE(made.isNull());
     EXPECT_EQ(made.size(), QSize(85, 85));
     EXPECT_EQ(QFileInfo(stampFolder + without->StampFileName()).size(), 0);
+}
+
+// Which photos the box shows is told by their files alone, none of them read: a photo whose thumbnail file is there
+// but cannot be read has its item (drawn without a picture), so that it can still be sorted out of the box.
+TEST_F(UnsortedBoxPane, APhotoWhoseThumbnailCannotBeReadIsShownWithoutItsPicture)
+{
+    boxPhoto(1, "a 杭");
+    const PhotoPtr damaged = boxPhoto(2, "b 基礎", false);
+    testsupport::writeFile(stampFolder + damaged->StampFileName(), "no picture at all");
+    open();
+    box->show();
+    EXPECT_EQ(box->itemKeys(), QStringList({"P0000001", "P0000002"}));
+    EXPECT_TRUE(seam.messages().isEmpty());
 }
 
 // The items do not hold their pictures: the box keeps those drawn lately, and an item whose picture is no longer

@@ -34,6 +34,7 @@
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/inotify.h>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 #include <utility>
@@ -310,6 +311,38 @@ TEST(SaveFileTest, AFileLeftShortIsToldByTheMediumsRefusal)
     int synced = -1;
     EXPECT_TRUE(syncFile(path, &synced));
     EXPECT_EQ(synced, 0);
+}
+
+// The file a library wrote by its name, looked at again for its flush (syncFile) or for the room at its end
+// (shortFileFailure), exchanged meanwhile for a FIFO with nobody at its other end, a folder or a link: refused at once
+// with what stands there, never waited on nor followed.
+TEST(SaveFileTest, TheLooksAtALibrarysFileNeitherWaitNorFollow)
+{
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath(QStringLiteral("fifo.pdf"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString folder = dir.filePath(QStringLiteral("folder.pdf"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString elsewhere = dir.filePath(QStringLiteral("elsewhere.pdf"));
+    testsupport::writeFile(elsewhere, QByteArray(1024, 'u'));
+    const QString link = dir.filePath(QStringLiteral("link.pdf"));
+    ASSERT_TRUE(QFile::link(elsewhere, link));
+    struct Row {
+        QString path;
+        int error;
+    };
+    for (const Row& row : {Row{fifo, ENXIO}, Row{folder, EISDIR}, Row{link, ELOOP}}) {
+        SCOPED_TRACE(row.path.toStdString());
+        int synced = 0;
+        int left = 0;
+        testsupport::expectReturnsPromptly(fifo, [&] {
+            EXPECT_FALSE(syncFile(row.path, &synced));
+            left = shortFileFailure(row.path);
+        });
+        EXPECT_EQ(synced, row.error);
+        EXPECT_EQ(left, row.error);
+    }
+    EXPECT_EQ(readAll(elsewhere), QByteArray(1024, 'u'));
 }
 
 // A file written whole waits under the program's mark beside its place (".pictorum-<name>.<tag>"), never under a name

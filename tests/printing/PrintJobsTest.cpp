@@ -76,12 +76,14 @@ protected:
         list.setBatchFileName(QStringLiteral("BatchList.xml"));
     }
 
-    // A job as the registration makes one: key, name, file name key + ".BATCH".
+    // A job as the registration makes one: key, name, file name key + ".BATCH", in the list file (which the batch
+    // print window shows).
     BatchPtr addJob(const QString& name)
     {
         BatchPtr job = list.Add();
         job->setBatchName(name);
         job->setBatchFileName(job->key() + kBatchFileExtension);
+        EXPECT_TRUE(list.Save());
         return job;
     }
 
@@ -655,6 +657,65 @@ TEST_F(PrintJobsTest, DeleteRemovesElementAndFile)
                   + platform::toCp932(QStringLiteral("<Batch BatchName=\"二\" BatchFileName=\"B0000001.BATCH\"/>"))
                   + QByteArray("</BatchList>\r\n"));
     EXPECT_FALSE(window.cmdBatchDelete->isEnabled());
+}
+
+// The window shows the list file as it stands, another program registering and deleting jobs too: chosen again, a
+// job the other registered meanwhile comes ticked and one it deleted goes, the others keeping their ticks; deleting
+// takes only the chosen entry out of the file as it stands (and then its file), the other's new job staying; a job
+// the other deleted already leaves the window without a word.
+TEST_F(PrintJobsTest, TheWindowShowsTheListFileAsItStands)
+{
+    for (const QString& name : {QStringLiteral("一"), QStringLiteral("二"), QStringLiteral("三")})
+        writeJobFile(addJob(name)->BatchFullPath(), name, 1);
+    ASSERT_TRUE(list.Save());
+    AlbumPrintBatchUI window;
+    window.setBatchlist(&list);
+    QTreeWidget* jobs = window.lvwBatch;
+    jobs->topLevelItem(2)->setCheckState(0, Qt::Unchecked);
+    const auto shown = [jobs] {
+        QStringList out;
+        for (int i = 0; i < jobs->topLevelItemCount(); ++i)
+            out << jobs->topLevelItem(i)->text(0) + (jobs->topLevelItem(i)->checkState(0) == Qt::Checked ? "+" : "-");
+        return out;
+    };
+
+    // The other program, with the list as the file holds it: "一" deleted, "四" registered.
+    Batchlist other;
+    other.setBatchFolder(folder);
+    other.setBatchFileName(QStringLiteral("BatchList.xml"));
+    ASSERT_TRUE(other.Load());
+    ASSERT_TRUE(other.Unregister(other.items().at(0)->key()));
+    const QString fourth = other.ReserveJobFile();
+    writeJobFile(folder + fourth, QStringLiteral("四"), 1);
+    ASSERT_TRUE(other.Register(QStringLiteral("四"), fourth));
+
+    window.setBatchlist(&list);
+    EXPECT_EQ(shown(), (QStringList{QStringLiteral("二+"), QStringLiteral("三-"), QStringLiteral("四+")}));
+
+    // This window deletes "二"; the other registers "五" between this one's look and its delete.
+    jobs->topLevelItem(0)->setSelected(true);
+    const QString fifth = other.ReserveJobFile();
+    writeJobFile(folder + fifth, QStringLiteral("五"), 1);
+    ASSERT_TRUE(other.Register(QStringLiteral("五"), fifth));
+    seam.answer(MsgResult::Yes);
+    window.DeleteSelectedBatch();
+    EXPECT_EQ(shown(), (QStringList{QStringLiteral("三-"), QStringLiteral("四+"), QStringLiteral("五+")}));
+    ASSERT_TRUE(other.Reload());
+    QStringList stored;
+    for (const BatchPtr& job : other.items())
+        stored << job->BatchName();
+    EXPECT_EQ(stored, (QStringList{QStringLiteral("三"), QStringLiteral("四"), QStringLiteral("五")}));
+    QStringList files = {QStringLiteral("B0000002.BATCH"), fourth, fifth};
+    files.sort();
+    EXPECT_EQ(QDir(folder).entryList({QStringLiteral("*.BATCH")}, QDir::Files), files);
+
+    // "三", deleted by the other program after this window showed it: deleting it here says nothing more.
+    ASSERT_TRUE(other.Unregister(other.items().at(0)->key()));
+    jobs->topLevelItem(0)->setSelected(true);
+    seam.answer(MsgResult::Yes);
+    window.DeleteSelectedBatch();
+    EXPECT_EQ(shown(), (QStringList{QStringLiteral("四+"), QStringLiteral("五+")}));
+    EXPECT_EQ(seam.messages().size(), 2); // the two questions
 }
 
 } // namespace printing_PrintJobsTest

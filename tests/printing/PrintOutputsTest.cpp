@@ -355,6 +355,46 @@ TEST_F(JobRegistrationTest, RegisteredJobReplaysThePrint)
     EXPECT_EQ(sink.jobs, (QList<QList<int>>{{1, 2, 3}}));
 }
 
+// Another program registers a job after this one read the list (when its window prepared itself): the
+// registration through the dialog adds its job to the list as the file holds it, and no registration's sweep takes
+// the other's job file - nor, when the other registers again from its own earlier copy, this one's.
+TEST_F(JobRegistrationTest, AJobAnotherProgramRegisteredMeanwhileStays)
+{
+    EXPECT_FALSE(jobs.Load()); // no list yet, as the window prepared itself
+    Batchlist other;
+    other.setBatchFolder(batchFolder);
+    other.setBatchFileName(QStringLiteral("BatchList.xml"));
+    const QString first = other.ReserveJobFile();
+    testsupport::writeFile(batchFolder + first, "the other program's job");
+    ASSERT_TRUE(other.Register(QStringLiteral("ほかの写真帳"), first));
+
+    AlbumPrintSettingUI& d = openForJobs();
+    d.RegistBatchPrint();
+    EXPECT_EQ(seam.texts(), QStringList{QStringLiteral("一括印刷へ登録しました")});
+    const auto names = [](const Batchlist& list) {
+        QStringList out;
+        for (const BatchPtr& job : list.items())
+            out << job->BatchName();
+        return out;
+    };
+    EXPECT_EQ(names(jobs), (QStringList{QStringLiteral("ほかの写真帳"), QStringLiteral("現場写真")}));
+
+    const QString second = other.ReserveJobFile();
+    testsupport::writeFile(batchFolder + second, "the other program's second job");
+    ASSERT_TRUE(other.Register(QStringLiteral("ほかの二"), second));
+    EXPECT_EQ(other.RemoveDeadJobFiles(), 0);
+    EXPECT_EQ(jobs.RemoveDeadJobFiles(), 0);
+    Batchlist stored;
+    stored.setBatchFolder(batchFolder);
+    stored.setBatchFileName(QStringLiteral("BatchList.xml"));
+    ASSERT_TRUE(stored.Load());
+    EXPECT_EQ(names(stored),
+              (QStringList{QStringLiteral("ほかの写真帳"), QStringLiteral("現場写真"), QStringLiteral("ほかの二")}));
+    for (const BatchPtr& job : stored.items())
+        EXPECT_TRUE(QFileInfo(job->BatchFullPath()).size() > 0) << job->BatchName().toStdString();
+    EXPECT_EQ(testsupport::readFile(batchFolder + first), "the other program's job");
+}
+
 // A registration stopped in the progress window registers nothing.
 TEST_F(JobRegistrationTest, StoppedRegistrationRegistersNothing)
 {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <fcntl.h>
 #include <future>
 #include <sys/stat.h>
@@ -50,8 +51,14 @@ void makeHostileFile(const QString& path, HostileFile kind, qint64 limit)
 
 void expectReturnsPromptly(const QString& path, const std::function<void()>& read)
 {
-    // The read runs here (it may make windows); a watchdog lets a reader held on the FIFO go after a few seconds:
-    // a writer that opens and closes ends its wait (it then reads an empty file), and the test fails.
+    expectReturnsPromptly(QStringList{path}, read);
+}
+
+void expectReturnsPromptly(const QStringList& paths, const std::function<void()>& read)
+{
+    // The read runs here (it may make windows); a watchdog lets an open held on the FIFO go after a few seconds, and
+    // again as long as the read goes on: the other end opened and closed at once ends its wait (a reader then reads
+    // an empty file, a writer finds nobody reading), and the test fails.
     std::promise<void> finished;
     std::future<void> done = finished.get_future();
     bool heldUp = false;
@@ -59,14 +66,59 @@ void expectReturnsPromptly(const QString& path, const std::function<void()>& rea
         if (done.wait_for(std::chrono::seconds(5)) == std::future_status::ready)
             return;
         heldUp = true;
-        const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK);
-        if (fd >= 0)
-            ::close(fd);
+        do {
+            for (const QString& path : paths) {
+                struct stat st {};
+                if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISFIFO(st.st_mode))
+                    continue;
+                const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+                if (fd >= 0)
+                    ::close(fd);
+            }
+        } while (done.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready);
     });
     read();
     finished.set_value();
     watchdog.join();
-    EXPECT_FALSE(heldUp) << "the reader waited on " << path.toStdString();
+    EXPECT_FALSE(heldUp) << "the reader waited on " << paths.join(QStringLiteral(", ")).toStdString();
+}
+
+NameExchanger::NameExchanger(const QString& name, const QString& other)
+    : m_name(QFile::encodeName(name)), m_other(QFile::encodeName(other))
+{
+}
+
+NameExchanger::~NameExchanger()
+{
+    stop();
+}
+
+void NameExchanger::start()
+{
+    if (m_thread.joinable())
+        return;
+    m_stop = false;
+    m_thread = std::thread([this] {
+        while (!m_stop) {
+            if (::renameat2(AT_FDCWD, m_name.constData(), AT_FDCWD, m_other.constData(), RENAME_EXCHANGE) == 0) {
+                m_exchanged = !m_exchanged;
+                ++m_exchanges;
+            }
+        }
+    });
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (m_exchanges < 2 && std::chrono::steady_clock::now() < until)
+        std::this_thread::yield();
+}
+
+void NameExchanger::stop()
+{
+    if (!m_thread.joinable())
+        return;
+    m_stop = true;
+    m_thread.join();
+    if (m_exchanged && ::renameat2(AT_FDCWD, m_name.constData(), AT_FDCWD, m_other.constData(), RENAME_EXCHANGE) == 0)
+        m_exchanged = false;
 }
 
 } // namespace testsupport

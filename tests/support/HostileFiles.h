@@ -1,8 +1,12 @@
 #pragma once
 // Files from outside that no reader may take, and a guard that a reader given one returns at once.
+#include <QByteArray>
 #include <QString>
+#include <QStringList>
 
+#include <atomic>
 #include <functional>
+#include <thread>
 
 namespace testsupport {
 
@@ -18,8 +22,33 @@ QString hostileFileReason(HostileFile kind);
 // Makes `kind` at `path` (which must not exist); `limit` is the reader's limit for the oversized file.
 void makeHostileFile(const QString& path, HostileFile kind, qint64 limit);
 // Runs `read`, which is handed a hostile file at `path`, and fails the test when it has not returned within a few
-// seconds (a reader waiting on the FIFO is then let go by a writer that closes at once, so that a fault shows as
-// a failure, not as a hang).
+// seconds (an open waiting on the FIFO is then let go by its other end opened and closed at once, as often as the
+// read goes on, so that a fault shows as a failure, not as a hang).
 void expectReturnsPromptly(const QString& path, const std::function<void()>& read);
+// The same for a FIFO that may stand at any of `paths` (one exchanged with another name while the read runs).
+void expectReturnsPromptly(const QStringList& paths, const std::function<void()>& read);
+
+// Exchanges what stands at `name` with what stands at `other` (a link, a FIFO made beside it) again and again, as fast
+// as it can, from start() until stop(): whoever looks at the name meanwhile finds the one or the other. Stopped (or
+// gone), each name holds what it held first.
+class NameExchanger {
+public:
+    NameExchanger(const QString& name, const QString& other);
+    ~NameExchanger();
+    NameExchanger(const NameExchanger&) = delete;
+    NameExchanger& operator=(const NameExchanger&) = delete;
+    // Returns once the exchanges are under way.
+    void start();
+    void stop();
+    int exchanges() const { return m_exchanges; }
+
+private:
+    QByteArray m_name;
+    QByteArray m_other;
+    std::thread m_thread;
+    std::atomic<bool> m_stop{false};
+    bool m_exchanged = false;
+    std::atomic<int> m_exchanges{0};
+};
 
 } // namespace testsupport

@@ -1,7 +1,7 @@
 #include "TestSupport.h"
 
 #include "common/AppState.h"
-#include "common/FaultPoints.h"
+#include "platform/FaultPoints.h"
 #include "platform/OutsidePrograms.h"
 #include "platform/Paths.h"
 #include "platform/SettingsStore.h"

@@ -76,7 +76,7 @@ QString runChildProcess(const QString& testFilter, const QList<QPair<QString, QS
 QString runOnScreen(const QSize& size, const QString& testName);
 bool onScreenChild();
 // In a child process: kills this process with SIGKILL the `nth` time the fault point `point` is reached
-// (common/FaultPoints.h).
+// (platform/FaultPoints.h).
 void killAtFaultPoint(const QString& point, int nth = 1);
 
 // Runs `run` while no file may grow beyond `bytes`: a write past it fails as on a full disk.

@@ -236,3 +236,44 @@ TEST(frm_Copy, ShowsOnTopAndClosesWhenTheCallerSays)
     }
     EXPECT_EQ(frm_Copy::current(), nullptr);
 }
+
+// The progress window of an operation started from a pane of the main window stands over the middle of the main
+// window: also when the window system first puts it somewhere else as it maps it (at the screen's top-left corner,
+// as some do), and whether it is shown for the first time or again. A move of the user's later on is left alone.
+TEST(frm_Progress, StandsOverItsOwnerWhereverTheWindowSystemPutsIt)
+{
+    PlaceWindowsOnShow();
+    QWidget owner;
+    auto* pane = new QWidget(&owner);
+    pane->setGeometry(10, 10, 200, 200);
+    owner.setGeometry(300, 200, 900, 700);
+    owner.show();
+    QCoreApplication::processEvents();
+    const auto offCentre = [&owner](const QWidget& w) {
+        const QPoint d = w.frameGeometry().center() - owner.frameGeometry().center();
+        return std::max(std::abs(d.x()), std::abs(d.y()));
+    };
+    frm_Progress reused(pane);
+    for (const bool again : {false, true}) {
+        SCOPED_TRACE(again ? "shown again" : "shown the first time");
+        for (const bool movedBySystem : {false, true}) {
+            std::unique_ptr<frm_Progress> fresh;
+            frm_Progress* progress = &reused;
+            if (!again) {
+                fresh = std::make_unique<frm_Progress>(pane);
+                progress = fresh.get();
+            }
+            progress->begin(QStringLiteral("写真を登録中です"), 10);
+            if (movedBySystem)
+                progress->move(0, 0); // where the window system put it as it mapped it
+            QTest::qWait(300);
+            EXPECT_LE(offCentre(*progress), 2) << "at " << progress->frameGeometry().x() << ","
+                                               << progress->frameGeometry().y();
+            // The user moves it aside: it stays there.
+            progress->move(20, 30);
+            QTest::qWait(300);
+            EXPECT_EQ(progress->pos(), QPoint(20, 30));
+            progress->end();
+        }
+    }
+}

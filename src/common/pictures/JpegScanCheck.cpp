@@ -26,9 +26,12 @@ struct ScanDecode {
     JpegStructure* jpeg = nullptr;
     char* block = nullptr;
     size_t blockSize = 0;
+    qint64 fileSize = 0;
+    pictures::DecodeMemory* memory = nullptr;
     int error = 0;            // the read's or the use's
     bool damaged = false;     // the decoder reported something, the walk broke, the file ended first
     bool unsupported = false; // a kind of JPEG the decoder does not take
+    bool tooLarge = false;    // more memory than this machine can give
 };
 
 ScanDecode& decodeOf(j_common_ptr info)
@@ -53,8 +56,11 @@ bool unsupportedKind(int code)
 [[noreturn]] void errorExit(j_common_ptr info)
 {
     ScanDecode& decode = decodeOf(info);
-    if (unsupportedKind(info->err->msg_code))
+    const int code = info->err->msg_code;
+    if (unsupportedKind(code))
         decode.unsupported = true;
+    else if (code == JERR_OUT_OF_MEMORY || code == JERR_NO_BACKING_STORE || code == JERR_TFILE_CREATE)
+        decode.tooLarge = true; // a limit of this machine, not of the file
     else
         decode.damaged = true;
     std::longjmp(decode.stop, 1);
@@ -116,15 +122,21 @@ void skipInput(j_decompress_ptr info, long count)
 
 // The decode itself, between the set-up and the clean-up of `decode` (no object with a destructor lives here: the
 // callbacks leave it by a long jump).
-void decodeScan(ScanDecode& decode, qint64 fileSize)
+void decodeScan(ScanDecode& decode)
 {
     jpeg_decompress_struct& info = decode.info;
     if (setjmp(decode.stop) != 0)
         return;
     jpeg_create_decompress(&info);
-    info.mem->max_memory_to_use = long(pictures::allocationLimitMb(fileSize)) * 1024 * 1024;
     info.src = &decode.source;
     jpeg_read_header(&info, TRUE);
+    // The frame's claim against the file before anything is allocated for it (the walk has passed the bytes the
+    // decoder read): a frame claiming more than its file can code is damaged. What it claims within that is decoded
+    // whole, if this machine can give it the memory.
+    if (decode.fileSize < decode.jpeg->leastCodedBytes()) {
+        decode.damaged = true;
+        return;
+    }
     // Every block of the scan is entropy-decoded whatever the size put out: an eighth is the cheapest.
     info.scale_num = 1;
     info.scale_denom = 8;
@@ -133,6 +145,12 @@ void decodeScan(ScanDecode& decode, qint64 fileSize)
     info.do_block_smoothing = FALSE;
     if (info.jpeg_color_space == JCS_YCbCr || info.jpeg_color_space == JCS_GRAYSCALE)
         info.out_color_space = JCS_GRAYSCALE;
+    jpeg_calc_output_dimensions(&info);
+    if (!decode.memory->claim(pictures::jpegDecoderNeed(
+            info, qint64(info.output_width) * info.output_components * info.rec_outbuf_height))) {
+        decode.tooLarge = true;
+        return;
+    }
     jpeg_start_decompress(&info);
     JSAMPARRAY rows = (*info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE,
                                                 info.output_width * info.output_components, info.rec_outbuf_height);
@@ -145,10 +163,13 @@ void decodeScan(ScanDecode& decode, qint64 fileSize)
 
 namespace pictures {
 
-int decodeJpeg(JpegStructure& jpeg, bool& scanSound, qint64 fileSize, const ReadNext& read, const UseBytes& use)
+int decodeJpeg(JpegStructure& jpeg, ScanVerdict& scan, qint64 fileSize, const ReadNext& read, const UseBytes& use)
 {
     QByteArray& block = threadReadBlock();
+    DecodeMemory memory;
     ScanDecode decode;
+    decode.fileSize = fileSize;
+    decode.memory = &memory;
     decode.read = &read;
     decode.use = &use;
     decode.jpeg = &jpeg;
@@ -164,10 +185,10 @@ int decodeJpeg(JpegStructure& jpeg, bool& scanSound, qint64 fileSize, const Read
     decode.source.skip_input_data = skipInput;
     decode.source.resync_to_restart = jpeg_resync_to_restart;
     decode.source.term_source = termSource;
-    decodeScan(decode, fileSize);
+    decodeScan(decode);
     jpeg_destroy_decompress(&decode.info);
-    scanSound = !decode.damaged;
-    if (decode.error != 0 || decode.damaged)
+    scan = decode.damaged ? ScanVerdict::Damaged : decode.tooLarge ? ScanVerdict::TooLarge : ScanVerdict::Sound;
+    if (decode.error != 0 || scan != ScanVerdict::Sound)
         return decode.error;
     // Past the decoder's end marker: the rest of the file (a camera's trailer) read on as it is.
     return walkJpeg(jpeg, read, use);
@@ -175,12 +196,12 @@ int decodeJpeg(JpegStructure& jpeg, bool& scanSound, qint64 fileSize, const Read
 
 } // namespace pictures
 
-int DecodeJpegFile(int fd, JpegStructure& jpeg, bool& scanSound,
+int DecodeJpegFile(int fd, JpegStructure& jpeg, ScanVerdict& scan,
                    const std::function<int(const char* data, qsizetype size)>& use, const ReadFaultAt& fault)
 {
     struct stat st {};
     const qint64 size = ::fstat(fd, &st) == 0 ? qint64(st.st_size) : 0;
     return pictures::decodeJpeg(
-        jpeg, scanSound, size,
+        jpeg, scan, size,
         [fd, &fault](char* data, size_t size) { return ssize_t(ReadOn(fd, data, qint64(size), fault)); }, use);
 }

@@ -3,14 +3,18 @@
 // check in a file of its own (pictures/<Type>Check.cpp), which the verdict (common/PictureFileCheck.cpp) calls. A new
 // picture type gets its check beside them and one line in the verdict.
 #include "common/PictureFileCheck.h"
+#include "common/PictureReader.h"
 
 #include <QByteArray>
 #include <QString>
 
 #include <algorithm>
 #include <functional>
+#include <mutex>
 
 #include <sys/types.h>
+
+struct jpeg_decompress_struct;
 
 namespace pictures {
 
@@ -67,13 +71,14 @@ int walkWholeJpeg(const PictureFile& file, JpegStructure& jpeg);
 // ---- A JPEG's scan decoded (JpegScanCheck.cpp) --------------------------------------------------------------------
 
 // Reads on as walkJpeg does and decodes the picture from the same bytes as they pass, each read once: every block
-// of its scan entropy-decoded, the picture put out at an eighth of its size. `scanSound` is false when the decoder
+// of its scan entropy-decoded, the picture put out at an eighth of its size. `scan` is Damaged when the decoder
 // reported anything (a warning of corrupt data as well as an error), when the walk breaks, or when the file ends
 // before the decoder is done; the read stops there. A JPEG of a kind the decoder does not take (twelve bits, lossless)
-// is no damage: the walk alone decides it. `fileSize` bounds the memory the decoder may take (a picture whose
-// scans must be held whole, such as a progressive one, claiming far more than its bytes can hold is damaged).
+// is no damage: the walk alone decides it. A frame claiming more than a file of `fileSize` bytes can code is damage
+// found before anything is allocated for it; a picture that holds what it claims is decoded whole, however much
+// memory it needs, and one that needs more than this machine can give is `TooLarge`, never damaged.
 // 0, or the error number of the read or of `use`.
-int decodeJpeg(JpegStructure& jpeg, bool& scanSound, qint64 fileSize, const ReadNext& read, const UseBytes& use);
+int decodeJpeg(JpegStructure& jpeg, ScanVerdict& scan, qint64 fileSize, const ReadNext& read, const UseBytes& use);
 
 // ---- Other picture types, each against what its header claims ----------------------------------------------------
 
@@ -99,6 +104,76 @@ inline int allocationLimitMb(qint64 fileSize)
 {
     return int(std::clamp<qint64>(fileSize * 64 / (1024 * 1024), 256, 2048));
 }
+
+// ---- Memory (DecodeMemory.cpp) ------------------------------------------------------------------------------------
+
+// The bytes this machine can still give the process: what the system has free (with its swap), within the process's
+// own limits (address space, data) and its memory group's.
+qint64 memoryWithinReach();
+// Replaces memoryWithinReach (the test seam; an empty function removes it).
+void setMemoryWithinReach(std::function<qint64()> reach);
+
+// The memory of one decode, claimed before its picture is allocated: a large one waits for any other large decode
+// of the process to end first, and is held until this ends.
+class DecodeMemory {
+public:
+    DecodeMemory() = default;
+    ~DecodeMemory();
+    DecodeMemory(const DecodeMemory&) = delete;
+    DecodeMemory& operator=(const DecodeMemory&) = delete;
+    // Whether `need` bytes are within reach of this machine; false: the picture is too large for it.
+    bool claim(qint64 need);
+
+private:
+    std::unique_lock<std::mutex> m_gate;
+};
+
+// ---- Decoders (JpegDecode.cpp, OtherDecode.cpp) -------------------------------------------------------------------
+
+// A picture decoded, or why it was not.
+struct Decoded {
+    QImage image;
+    PictureOutcome outcome = PictureOutcome::Sound;
+    QString problem;
+};
+
+// Whether an Exif orientation turns the picture a quarter; the picture turned upright by it (mirrored first, then
+// turned a quarter clockwise).
+bool turnedByOrientation(int orientation);
+QImage turnedUpright(QImage image, int orientation);
+
+// A JPEG in `bytes` (judged whole already) decoded by libjpeg at the size `sizeFor` gives, upright; every report of
+// the decoder is damage.
+Decoded decodeJpegPicture(const QByteArray& bytes, const PictureSizeFor& sizeFor);
+// What a JPEG's header tells: its size as stored and as shown, its components (0: the header could not be read).
+struct JpegHeader {
+    QSize stored;
+    QSize shown;
+    int components = 0;
+};
+// The header of a JPEG read on with `read` (nothing decoded).
+JpegHeader jpegHeader(const ReadNext& read);
+
+// The memory a decode of the JPEG whose header libjpeg has read in `info` needs, as libjpeg allocates it: the whole
+// picture's coefficients where its scans must be held (progressive, or a component a scan), and `outputBytes` for
+// the picture put out.
+qint64 jpegDecoderNeed(const jpeg_decompress_struct& info, qint64 outputBytes);
+
+// The format of a picture of another type by its content, as Qt's readers name it ("" when none knows it).
+QByteArray otherFormat(const QByteArray& bytes);
+// Why a picture of another type than JPEG in `bytes` (the file `path`) cannot be decoded, by its own structure
+// against what its header claims, before anything is decoded: kDamagedPictureText, or kUnreadablePictureText with the
+// reason where no reader knows it (`known` false then). `bounded` tells that its structure bounds what it claims (a
+// BMP, PNG, TIFF, GIF or TGA judged so), `wholeByStructure` that its structure was walked whole (a TIFF, a TGA).
+QString otherStructureProblem(const QByteArray& bytes, const QString& path, bool& known, bool& bounded,
+                              bool& wholeByStructure);
+// A picture of another type than JPEG in `bytes` decoded by Qt's reader at the size `sizeFor` gives, upright: within
+// what it claims when `bounded` (its structure judged it), within a reader's default limit otherwise. A picture the
+// reader does not make is damaged, or where its structure was whole unreadable with the reader's reason.
+Decoded decodeOtherPicture(const QByteArray& bytes, const PictureSizeFor& sizeFor, bool bounded, bool wholeByStructure);
+// What the header of a picture of another type in `bytes` (its whole file, or its head) tells: nothing decoded but
+// for a format that tells its size only so. `header.ok` false when no reader tells its size.
+PictureHeader otherHeader(const QByteArray& bytes);
 
 // ---- The verdict (common/PictureFileCheck.cpp) --------------------------------------------------------------------
 

@@ -59,6 +59,40 @@ PictureFile::PictureFile(const QString& storedPath)
             m_kind = KindOfMode(mode);
         return;
     }
+    lookAtHead();
+}
+
+PictureFile::PictureFile(const std::shared_ptr<const AlbumFiles>& files, const QString& name)
+{
+    m_path = files ? files->pathOf(name) : name;
+    m_readFault = ReadFaultOf(m_path);
+    if (m_readFault.error != 0 && m_readFault.after <= 0) {
+        m_error = m_readFault.error;
+        return;
+    }
+    if (!files) {
+        m_error = ENOENT;
+        return;
+    }
+    platform::OutsideFileRefusal refusal = platform::OutsideFileRefusal::None;
+    unsigned mode = 0;
+    m_fd = files->openRegularFile(name, &refusal, &m_error, &m_size, &mode);
+    if (m_fd < 0 && m_error == ENOENT) {
+        if (const std::optional<QString> actual = files->actualName(name); actual && *actual != name) {
+            m_path = files->pathOf(*actual);
+            m_fd = files->openRegularFile(*actual, &refusal, &m_error, &m_size, &mode);
+        }
+    }
+    if (m_fd < 0) {
+        if (refusal == platform::OutsideFileRefusal::NotRegular)
+            m_kind = KindOfMode(mode);
+        return;
+    }
+    lookAtHead();
+}
+
+void PictureFile::lookAtHead()
+{
     char head[12] = {};
     const ssize_t got = ::pread(m_fd, head, sizeof head, 0);
     m_keep = KeepsContent(QByteArray(head, int(std::max<ssize_t>(got, 0))), m_path);

@@ -1,4 +1,4 @@
-#include "common/FaultPoints.h"
+#include "platform/FaultPoints.h"
 
 namespace {
 

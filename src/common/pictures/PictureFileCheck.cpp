@@ -6,14 +6,10 @@
 #include "common/TiffG4.h"
 #include "common/pictures/PictureChecks.h"
 
-#include <QBuffer>
 #include <QFile>
-#include <QImage>
-#include <QImageReader>
 
 #include <algorithm>
 
-using pictures::allocationLimitMb;
 using pictures::jpegByItsEnds;
 using pictures::kWalkedWhole;
 using pictures::readWholePicture;
@@ -57,42 +53,20 @@ bool convertedByItsName(const QString& path)
 // strip or tile through libtiff, a GIF's blocks, a TGA's pixels), each against what its header claims: damage,
 // kDamagedPictureText. Then every picture is decoded whole by the reader the outputs draw with, the type decided by
 // the content as they decide it: a picture it cannot decode is damaged too, or, where the structure was whole (a
-// TIFF or TGA the reader does not take), unreadable with the reader's reason, as the export names it. Content no
-// reader knows is left as it is (""), unless the export writes a file of its name anew.
+// TIFF or TGA the reader does not take), unreadable with the reader's reason, as the export names it; one that needs
+// more memory than this machine can give is too large for it. Content no reader knows is left as it is (""), unless
+// the export writes a file of its name anew.
 QString otherPictureProblem(const QByteArray& bytes, const QString& path)
 {
+    bool known = true;
+    bool bounded = false;
     bool wholeByStructure = false;
-    if (bytes.startsWith("BM")) {
-        if (!pictures::bmpPixelsThere(bytes))
-            return kDamagedPictureText;
-    } else if (bytes.startsWith("\x89PNG\r\n\x1a\n")) {
-        if (!pictures::pngThere(bytes))
-            return kDamagedPictureText;
-    } else if (bytes.startsWith(QByteArray("II*\0", 4)) || bytes.startsWith(QByteArray("MM\0*", 4))) {
-        if (!TiffG4::DecodesWhole(bytes))
-            return kDamagedPictureText;
-        wholeByStructure = true;
-    } else if (bytes.startsWith("GIF87a") || bytes.startsWith("GIF89a")) {
-        if (!pictures::gifBlocksThere(bytes))
-            return kDamagedPictureText;
-    } else if (pictures::isTga(bytes, path)) {
-        if (!pictures::tgaPixelsThere(bytes))
-            return kDamagedPictureText;
-        wholeByStructure = true;
-    }
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    reader.setAllocationLimit(allocationLimitMb(bytes.size()));
-    const auto unreadable = [&reader] {
-        return kUnreadablePictureText + QLatin1Char('(') + reader.errorString() + QLatin1Char(')');
-    };
-    if (reader.format().isEmpty())
-        return wholeByStructure || convertedByItsName(path) ? unreadable() : QString();
-    if (!reader.read().isNull())
-        return QString();
-    return wholeByStructure ? unreadable() : kDamagedPictureText;
+    const QString problem = pictures::otherStructureProblem(bytes, path, known, bounded, wholeByStructure);
+    if (!known)
+        return wholeByStructure || convertedByItsName(path) ? problem : QString();
+    if (!problem.isEmpty())
+        return problem;
+    return pictures::decodeOtherPicture(bytes, {}, bounded, wholeByStructure).problem;
 }
 
 } // namespace
@@ -132,13 +106,14 @@ QString PictureFileProblem(PictureFile& file, JpegWalk walk)
             return verdict == Verdict::Whole ? QString() : kDamagedPictureText;
     }
     JpegStructure jpeg;
-    bool scanSound = true;
-    error = walk == JpegWalk::Decoded
-        ? pictures::decodeJpeg(jpeg, scanSound, file.size(), pictures::readFromStart(file), {})
-        : walkWholeJpeg(file, jpeg);
+    ScanVerdict scan = ScanVerdict::Sound;
+    error = walk == JpegWalk::Decoded ? pictures::decodeJpeg(jpeg, scan, file.size(), pictures::readFromStart(file), {})
+                                      : walkWholeJpeg(file, jpeg);
     if (error != 0)
         return ReadFailureReason(error);
-    return jpeg.whole() && scanSound ? QString() : kDamagedPictureText;
+    if (scan == ScanVerdict::TooLarge)
+        return kTooLargePictureText;
+    return jpeg.whole() && scan == ScanVerdict::Sound ? QString() : kDamagedPictureText;
 }
 
 QString PictureDataProblem(const QByteArray& bytes, const QString& name)

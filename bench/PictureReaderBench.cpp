@@ -1,0 +1,215 @@
+// The one picture reader on the paths a user's command takes, files on disk in an album's photo folder:
+// - tiny JPEGs (2 KB) whose frame claims 20000 × 20000 (progressive, arithmetic-coded baseline, arithmetic-coded
+//   progressive): each refused on the intake, a thumbnail made again, the photo window, an output, the editor and the
+//   export's scan decode, each under 35 MB of memory beyond what the process holds and in milliseconds;
+// - a sound progressive 48-megapixel photo in 4:4:4: taken by the same paths, never named damaged, with the memory
+//   its coefficients need (the verdict bounds it; a limit of the reader is no damage).
+// Each path prints its wall time, its CPU time, the growth of the process's peak memory and the machine's load.
+#include "common/PictureFileCheck.h"
+#include "common/PictureReader.h"
+#include "common/ShownImage.h"
+#include "imaging/EditedImageFile.h"
+#include "photolist/IntakePreparation.h"
+#include "photolist/PhotoImaging.h"
+#include "photolist/PhotoListManager.h"
+
+#include "JpegEncoding.h"
+#include "ProcessStatus.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImageWriter>
+#include <QTemporaryDir>
+#include <QtEndian>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <functional>
+#include <random>
+
+namespace {
+
+QByteArray claiming(QByteArray jpeg, int width, int height)
+{
+    for (qsizetype at = 2; at + 9 < jpeg.size();) {
+        const auto code = uchar(jpeg[at + 1]);
+        if (code >= 0xC0 && code <= 0xCF && code != 0xC4 && code != 0xC8 && code != 0xCC) {
+            qToBigEndian(quint16(height), jpeg.data() + at + 5);
+            qToBigEndian(quint16(width), jpeg.data() + at + 7);
+            break;
+        }
+        at += 2 + qFromBigEndian<quint16>(jpeg.constData() + at + 2);
+    }
+    return jpeg;
+}
+
+QByteArray noise(QSize size, const testsupport::JpegEncoding& how)
+{
+    std::mt19937 rng(7);
+    return testsupport::encodeJpeg(
+        size,
+        [&rng, w = size.width()](int, unsigned char* rgb) {
+            for (int x = 0; x < 3 * w; ++x)
+                rgb[x] = uchar(rng());
+        },
+        how);
+}
+
+QByteArray qtProgressiveNoise(QSize size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    std::mt19937 rng(7);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+            image.setPixel(x, y, rng());
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setProgressiveScanWrite(true);
+    writer.write(image);
+    return bytes;
+}
+
+// A camera-like 48-megapixel picture (8000 × 6000: gradients and light noise), progressive, every component at full
+// resolution: its coefficients take 288 MB whatever its file's size.
+QByteArray progressive48Mp()
+{
+    std::mt19937 rng(11);
+    std::uniform_int_distribution<int> grain(-6, 6);
+    return testsupport::encodeJpeg(QSize(8000, 6000),
+                                   [&](int y, unsigned char* rgb) {
+                                       for (int x = 0; x < 8000; ++x) {
+                                           rgb[3 * x] = uchar(qBound(0, 60 + x * 150 / 8000 + grain(rng), 255));
+                                           rgb[3 * x + 1] = uchar(qBound(0, 90 + y * 120 / 6000 + grain(rng), 255));
+                                           rgb[3 * x + 2] = uchar(qBound(0, 130 + ((x ^ y) & 31) + grain(rng), 255));
+                                       }
+                                   },
+                                   {90, 0, false, true, true});
+}
+
+struct Paths {
+    QString photo; // in <album>.Files/Photo
+    QString photoFolder;
+    QString stamp;
+};
+
+// The paths of a user's commands, each answering what it says of the photo ("" when it takes it).
+const std::pair<const char*, std::function<QString(const Paths&)>> kPaths[] = {
+    {"intake",
+     [](const Paths& p) {
+         PreparedPhoto prepared = PreparePhotoFile(p.photo, p.photoFolder, PhotoImaging::kIntakeStampSide);
+         const QString refusal = prepared.ok ? QString() : prepared.refusal;
+         DiscardPreparedPhoto(prepared);
+         return refusal;
+     }},
+    {"thumbnail made again",
+     [](const Paths& p) {
+         try {
+             PhotoListManager::MakeStampFile(p.photo, p.stamp);
+             QFile::remove(p.stamp);
+             return QString();
+         } catch (const std::exception&) {
+             return QStringLiteral("refused");
+         } catch (...) {
+             return QStringLiteral("refused");
+         }
+     }},
+    {"photo window",
+     [](const Paths& p) {
+         QString why;
+         const QImage image = ReadShownImage(
+             p.photo, [](const QSize& shown) { return shown.scaled(QSize(1000, 1000), Qt::KeepAspectRatio); }, &why,
+             ImageFileOf::Album);
+         return image.isNull() ? why : QString();
+     }},
+    {"output",
+     [](const Paths& p) {
+         QString problem;
+         ReadOutputPicture(
+             p.photo, [](const QSize& shown) { return shown / 8; }, &problem);
+         return problem;
+     }},
+    {"editor",
+     [](const Paths& p) {
+         try {
+             return EditedImageFile::Load(p.photo).image.isNull() ? QStringLiteral("none") : QString();
+         } catch (...) {
+             return QStringLiteral("refused");
+         }
+     }},
+    {"export scan", [](const Paths& p) { return PictureFileProblem(p.photo, JpegWalk::Decoded); }},
+};
+
+// Runs every path over the file `bytes` (its first bytes printed), and prints its figures; `refused` says what each
+// must answer.
+void measure(benchmark::State& state, const char* name, const QByteArray& bytes, bool refused)
+{
+    QTemporaryDir root;
+    Paths p;
+    p.photoFolder = root.filePath(QStringLiteral("a.Files/Photo"));
+    QDir().mkpath(p.photoFolder);
+    QDir().mkpath(root.filePath(QStringLiteral("a.Files/Stamp")));
+    p.photo = p.photoFolder + QStringLiteral("/P0000001.JPG");
+    p.stamp = root.filePath(QStringLiteral("a.Files/Stamp/P0000001.BMP"));
+    QFile file(p.photo);
+    file.open(QIODevice::WriteOnly);
+    file.write(bytes);
+    file.close();
+    std::printf("%s: %lld bytes\n", name, static_cast<long long>(bytes.size()));
+    {
+        for (const auto& [path, run] : kPaths) {
+            bench::resetPeak();
+            const qint64 before = bench::statusKiB("VmRSS");
+            const double cpu = bench::cpuMs();
+            QElapsedTimer wall;
+            wall.start();
+            const QString answer = run(p);
+            const double ms = wall.nsecsElapsed() / 1e6;
+            const double peakMb = (bench::statusKiB("VmHWM") - before) / 1024.0;
+            std::printf("%-34s %-21s %9.1f ms wall %9.1f ms CPU %8.1f MB peak  load %.2f  %s\n", name, path, ms,
+                        bench::cpuMs() - cpu, peakMb, bench::loadAverage(),
+                        answer.isEmpty() ? "taken" : qPrintable(answer));
+            if (answer.isEmpty() == refused)
+                state.SkipWithError("a path answered otherwise");
+        }
+    }
+}
+
+void BM_TinyClaimsRefused(benchmark::State& state)
+{
+    for (auto _ : state) {
+        measure(state, "progressive, claims 20000x20000", claiming(qtProgressiveNoise(QSize(32, 32)), 20000, 20000),
+                true);
+        measure(state, "arithmetic, claims 20000x20000", claiming(noise(QSize(100, 68), {50, 0, true}), 20000, 20000),
+                true);
+        measure(state, "arith. progr., claims 20000x20000",
+                claiming(noise(QSize(48, 48), {50, 0, true, true}), 20000, 20000), true);
+    }
+}
+BENCHMARK(BM_TinyClaimsRefused)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_Sound48MpProgressive444Taken(benchmark::State& state)
+{
+    const QByteArray photo = progressive48Mp();
+    std::printf("sound 48 MP progressive 4:4:4: %lld bytes\n", static_cast<long long>(photo.size()));
+    for (auto _ : state)
+        measure(state, "sound 48 MP progressive 4:4:4", photo, false);
+}
+BENCHMARK(BM_Sound48MpProgressive444Taken)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

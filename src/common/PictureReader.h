@@ -1,0 +1,117 @@
+#pragma once
+// The one reader of pictures: every photo, thumbnail, drawing and blackboard picture the program decodes, of an
+// album or from elsewhere, is decoded here and nowhere else (common/pictures/ holds it; a test of the sources finds
+// any decoder opened outside it).
+//
+// A reader takes its picture from one of four places: an album's file by its stored path or by the album's files
+// handle and its name beneath it (opened as the album's files are, common/PictureFileCheck.h: PictureFile), a file
+// from elsewhere by its path (through the outside files' gate) or by its open descriptor, or the bytes of a file read
+// already. It reads the file whole, once, and gives its verdict first: the opener's or the read's reason, or the
+// picture judged by its own structure against what its header claims (a JPEG walked through its end marker, its frame
+// held to what its scans can code; a BMP's pixels, a PNG's chunks, a TIFF's strips, a GIF's blocks, a TGA's pixels),
+// so that nothing is decoded that claims more than its file holds. Only then is the picture decoded, from those very
+// bytes, within what the verdict has bounded: at the size its caller wants where the decoder can reduce (a JPEG at
+// M/8 of its size), upright by its Exif orientation whatever the container.
+//
+// A JPEG is decoded by libjpeg through an error manager of the reader's own: every warning and error of the decoder
+// is counted there, so that no logging rule or message handler can hide damage. A picture whose decode needs more
+// memory than this machine can give is said as that (kTooLargePictureText), never as damaged; a limit reached is
+// no damage.
+#include <QByteArray>
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class AlbumFiles;
+class PictureFile;
+
+// Whose image file is read: any file (one the user chose, the program's own), or a picture of an album (a photo,
+// drawing, thumbnail or blackboard picture in its files folder), opened as the album's files are (PictureFile of
+// common/PictureFileCheck.h): a symbolic link is followed only while it stays in the album's files folder, and one
+// leading out is refused with kLeadsOutOfAlbumText, what it leads to never opened.
+enum class ImageFileOf { Anywhere, Album };
+
+// A picture whose decode needs more memory than this machine can give it: no damage.
+inline const QString kTooLargePictureText =
+    QStringLiteral("画像が大きすぎるため、このコンピューターでは読み込めません。");
+
+// What a reader found.
+enum class PictureOutcome {
+    Sound,      // decoded (or, before the decode, nothing against it)
+    NotRead,    // not opened, or a read failed: the opener's or the read's reason
+    Damaged,    // kDamagedPictureText: by its structure, its claim, or a report of its decoder
+    Unreadable, // kUnreadablePictureText with the reason: no reader here decodes it
+    TooLarge    // kTooLargePictureText: more memory than this machine can give
+};
+
+// What a picture's header tells, nothing decoded.
+struct PictureHeader {
+    bool ok = false;
+    QByteArray format;                                   // as the decoders name it ("jpeg", "png" ...)
+    QSize stored;                                        // its pixel size as stored
+    QSize shown;                                         // and as shown (Exif orientation applied)
+    QImage::Format pixelFormat = QImage::Format_Invalid; // what a decode makes of it
+};
+
+// The size a picture is wanted at for the size it shows at (upright); an invalid or empty answer: its own size.
+using PictureSizeFor = std::function<QSize(const QSize& shownSize)>;
+
+class PictureReader {
+public:
+    // A picture of an album by its stored path ("\" separators and another letter case are found): opened beneath the
+    // album's files handle by its name inside the files folder.
+    static PictureReader ofAlbum(const QString& storedPath);
+    // A picture of an album by its files handle and its name beneath it.
+    static PictureReader ofAlbum(const std::shared_ptr<const AlbumFiles>& files, const QString& name);
+    // A file from elsewhere by its path, opened through the outside files' gate (a regular file only, never waiting).
+    static PictureReader ofOutsideFile(const QString& path);
+    // A file open in `fd` (read from its start by offset; it stays open and the caller's), `name` its file name (its
+    // type where its content does not tell).
+    static PictureReader ofDescriptor(int fd, const QString& name);
+    // The bytes of a picture read whole already, `name` its file name.
+    static PictureReader ofBytes(const QByteArray& bytes, const QString& name);
+    // ofAlbum for a picture of an album (ImageFileOf::Album, or a file of an album held open whoever asks), else
+    // ofOutsideFile.
+    static PictureReader of(const QString& path, ImageFileOf of);
+
+    PictureReader(PictureReader&&) noexcept;
+    PictureReader& operator=(PictureReader&&) noexcept;
+    ~PictureReader();
+
+    // The name the picture was asked by (its path, or the name given).
+    const QString& name() const;
+
+    // The verdict before anything is decoded: the file read whole and judged (above). "" when it may be decoded.
+    QString verdict();
+    // The format of its content as the decoders name it ("jpeg", "png", "bmp", "tiff" ...); "" when no decoder knows
+    // it, or when it cannot be opened or read (outcome() NotRead then, with the reason).
+    QByteArray format();
+    // What its header tells (its format, its size as stored and as shown, the pixels a decode makes): nothing is
+    // decoded, and the file is not read whole where its head tells it. `ok` false when it cannot be told (outcome()
+    // NotRead when the file cannot be opened or read).
+    PictureHeader header();
+    // Its pixel size as shown (Exif orientation applied), from header(); invalid when it cannot be told.
+    QSize shownSize();
+    // The size of the file opened (of the bytes given), never of what stands at its name meanwhile.
+    qint64 fileSize() const;
+    // Its bytes as read whole (empty before the verdict, or when it could not be read).
+    const QByteArray& content() const;
+
+    // The picture decoded, upright, at the size `sizeFor` gives for its shown size (reduced by the decoder where it
+    // can, then smoothly to that size): the verdict first, then the decode. Null when it cannot be made, with the
+    // reason in problem(). A picture is decoded once: a second read decodes again.
+    QImage read(const PictureSizeFor& sizeFor = {});
+
+    // Why the verdict or the last read made nothing ("" when it did).
+    const QString& problem() const;
+    PictureOutcome outcome() const;
+
+private:
+    struct State;
+    explicit PictureReader(std::unique_ptr<State> state);
+    static PictureReader ofPictureFile(std::unique_ptr<PictureFile> file);
+    std::unique_ptr<State> m;
+};

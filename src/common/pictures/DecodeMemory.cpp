@@ -1,0 +1,118 @@
+// The memory a decode may take: what this machine can still give, asked before a picture is allocated, so that a
+// picture too large for it is said as that rather than ending the program or being taken for damage.
+#include "common/pictures/PictureChecks.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <limits>
+#include <mutex>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace pictures {
+
+namespace {
+
+constexpr qint64 kNoLimit = std::numeric_limits<qint64>::max();
+
+// A decode needing more than this waits for any other such decode of the process to end: the export's threads
+// (and the thumbnails') do not each hold a large picture's coefficients at once.
+constexpr qint64 kLargeDecode = 128 * 1024 * 1024;
+
+// A decode needing no more than this is not weighed against the machine (a thumbnail, a small drawing): what it needs
+// is there, and an allocation that fails is still told as too large.
+constexpr qint64 kSmallDecode = 32 * 1024 * 1024;
+
+std::mutex& largeDecodes()
+{
+    static std::mutex gate;
+    return gate;
+}
+
+std::function<qint64()>& reachSeam()
+{
+    static std::function<qint64()> seam;
+    return seam;
+}
+
+// A number of a "Name: value kB" line of a /proc file, in bytes; -1 when it has none.
+qint64 procValue(const QByteArray& text, const QByteArray& name)
+{
+    const qsizetype at = text.indexOf('\n' + name + ':');
+    if (at < 0 && !text.startsWith(name + ':'))
+        return -1;
+    const qsizetype from = (at < 0 ? 0 : at + 1) + name.size() + 1;
+    const qsizetype end = text.indexOf('\n', from);
+    bool ok = false;
+    const qint64 kb = text.mid(from, end - from).trimmed().split(' ').value(0).toLongLong(&ok);
+    return ok ? kb * 1024 : -1;
+}
+
+QByteArray readProcFile(const char* path)
+{
+    QFile file(QString::fromLatin1(path));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// What the process may still take under its own limit `resource`, `used` the bytes it holds of it.
+qint64 underLimit(int resource, qint64 used)
+{
+    rlimit limit{};
+    if (::getrlimit(resource, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY || used < 0)
+        return kNoLimit;
+    return std::max<qint64>(0, qint64(limit.rlim_cur) - used);
+}
+
+// What the memory controller of the process's group still gives it (cgroup v2), where one limits it.
+qint64 underGroupLimit()
+{
+    const QByteArray groups = readProcFile("/proc/self/cgroup");
+    const qsizetype at = groups.indexOf("0::");
+    if (at < 0)
+        return kNoLimit;
+    const qsizetype end = groups.indexOf('\n', at);
+    const QByteArray folder = "/sys/fs/cgroup" + groups.mid(at + 3, end - at - 3).trimmed();
+    const QByteArray max = readProcFile((folder + "/memory.max").constData()).trimmed();
+    if (max.isEmpty() || max == "max")
+        return kNoLimit;
+    bool ok = false;
+    const qint64 limit = max.toLongLong(&ok);
+    const qint64 current = readProcFile((folder + "/memory.current").constData()).trimmed().toLongLong();
+    return ok ? std::max<qint64>(0, limit - current) : kNoLimit;
+}
+
+} // namespace
+
+qint64 memoryWithinReach()
+{
+    if (const auto& seam = reachSeam())
+        return seam();
+    qint64 reach = kNoLimit;
+    const QByteArray meminfo = readProcFile("/proc/meminfo");
+    if (const qint64 available = procValue(meminfo, "MemAvailable"); available >= 0)
+        reach = available + std::max<qint64>(0, procValue(meminfo, "SwapFree"));
+    const QByteArray status = readProcFile("/proc/self/status");
+    reach = std::min(reach, underLimit(RLIMIT_AS, procValue(status, "VmSize")));
+    reach = std::min(reach, underLimit(RLIMIT_DATA, procValue(status, "VmData")));
+    return std::min(reach, underGroupLimit());
+}
+
+void setMemoryWithinReach(std::function<qint64()> reach)
+{
+    reachSeam() = std::move(reach);
+}
+
+DecodeMemory::~DecodeMemory() = default;
+
+bool DecodeMemory::claim(qint64 need)
+{
+    if (need > kLargeDecode && !m_gate.owns_lock())
+        m_gate = std::unique_lock<std::mutex>(largeDecodes());
+    if (need <= kSmallDecode && !reachSeam())
+        return true;
+    return need <= memoryWithinReach();
+}
+
+} // namespace pictures

@@ -1,0 +1,372 @@
+// A JPEG's picture decoded by libjpeg itself, for the reader (PictureReader): every report of the decoder counted
+// through the error manager here, the picture reduced by the decoder where it is wanted smaller, turned upright by
+// its Exif orientation, and its memory claimed before anything large is allocated.
+#include "common/pictures/PictureChecks.h"
+
+#include <QTransform>
+#include <QtEndian>
+
+#include <cerrno>
+#include <csetjmp>
+#include <cstdio> // jpeglib.h needs FILE and size_t first
+#include <cstring>
+
+#include <jerror.h>
+#include <jpeglib.h>
+
+namespace pictures {
+
+// Named, not anonymous: the sources of this library are compiled in batches, where libjpeg's callbacks of the scan
+// check (JpegScanCheck.cpp) stand beside these.
+namespace jpegdecode {
+
+// The state of one decode, reached from libjpeg's callbacks through the decoder's client data. No object with a
+// destructor is touched by the callbacks: they leave by a long jump.
+struct JpegRun {
+    jpeg_error_mgr errors{};
+    jpeg_source_mgr source{};
+    jpeg_decompress_struct info{};
+    std::jmp_buf stop{};
+    const ReadNext* read = nullptr; // the bytes come from `read` in pieces...
+    char* block = nullptr;
+    size_t blockSize = 0;
+    const QByteArray* bytes = nullptr; // ...or from memory at once
+    int readError = 0;
+    int reports = 0; // every warning and error of the decoder
+    int errorCode = 0;
+    bool ended = false; // the data ended before the decoder was done
+};
+
+JpegRun& runOf(j_common_ptr info)
+{
+    return *static_cast<JpegRun*>(info->client_data);
+}
+
+[[noreturn]] void errorExit(j_common_ptr info)
+{
+    JpegRun& run = runOf(info);
+    ++run.reports;
+    run.errorCode = info->err->msg_code;
+    std::longjmp(run.stop, 1);
+}
+
+// A warning (level below 0) is corrupt data; the decode stops at the first. Trace messages are not asked for.
+void emitMessage(j_common_ptr info, int level)
+{
+    if (level >= 0)
+        return;
+    JpegRun& run = runOf(info);
+    ++run.reports;
+    run.errorCode = info->err->msg_code;
+    std::longjmp(run.stop, 1);
+}
+
+void outputMessage(j_common_ptr) {}
+void initSource(j_decompress_ptr) {}
+void termSource(j_decompress_ptr) {}
+
+boolean fillInput(j_decompress_ptr info)
+{
+    JpegRun& run = runOf(reinterpret_cast<j_common_ptr>(info));
+    ssize_t n = 0;
+    if (run.read) {
+        do
+            n = (*run.read)(run.block, run.blockSize);
+        while (n < 0 && errno == EINTR);
+        if (n < 0)
+            run.readError = errno;
+    }
+    if (n <= 0) {
+        // Memory given whole, or the file, has ended before the decoder is done.
+        run.ended = n == 0;
+        std::longjmp(run.stop, 1);
+    }
+    run.source.next_input_byte = reinterpret_cast<const JOCTET*>(run.block);
+    run.source.bytes_in_buffer = size_t(n);
+    return TRUE;
+}
+
+void skipInput(j_decompress_ptr info, long count)
+{
+    jpeg_source_mgr& source = *info->src;
+    while (count > long(source.bytes_in_buffer)) {
+        count -= long(source.bytes_in_buffer);
+        source.bytes_in_buffer = 0;
+        fillInput(info);
+    }
+    if (count > 0) {
+        source.next_input_byte += count;
+        source.bytes_in_buffer -= size_t(count);
+    }
+}
+
+void setUp(JpegRun& run)
+{
+    run.info.err = jpeg_std_error(&run.errors);
+    run.info.client_data = &run;
+    run.errors.error_exit = errorExit;
+    run.errors.emit_message = emitMessage;
+    run.errors.output_message = outputMessage;
+    run.source.init_source = initSource;
+    run.source.fill_input_buffer = fillInput;
+    run.source.skip_input_data = skipInput;
+    run.source.resync_to_restart = jpeg_resync_to_restart;
+    run.source.term_source = termSource;
+    if (run.bytes) {
+        run.source.next_input_byte = reinterpret_cast<const JOCTET*>(run.bytes->constData());
+        run.source.bytes_in_buffer = size_t(run.bytes->size());
+    }
+}
+
+// The Exif orientation in an APP1 segment's data ("Exif\0\0" and a TIFF header): the first directory's tag 0x0112.
+// 1 when there is none or it is outside 1 to 8.
+int exifOrientationIn(const unsigned char* data, unsigned size)
+{
+    if (size < 6 + 8 || std::memcmp(data, "Exif\0\0", 6) != 0)
+        return 1;
+    const unsigned char* tiff = data + 6;
+    const unsigned length = size - 6;
+    const bool little = tiff[0] == 'I' && tiff[1] == 'I';
+    if (!little && !(tiff[0] == 'M' && tiff[1] == 'M'))
+        return 1;
+    const auto u16 = [&](unsigned at) {
+        return little ? qFromLittleEndian<quint16>(tiff + at) : qFromBigEndian<quint16>(tiff + at);
+    };
+    const auto u32 = [&](unsigned at) {
+        return little ? qFromLittleEndian<quint32>(tiff + at) : qFromBigEndian<quint32>(tiff + at);
+    };
+    const quint32 directory = u32(4);
+    if (directory > length - 2)
+        return 1;
+    const unsigned entries = u16(directory);
+    for (unsigned i = 0; i < entries; ++i) {
+        const quint32 at = directory + 2 + 12 * i;
+        if (at + 12 > length)
+            return 1;
+        if (u16(at) == 0x0112) {
+            const int value = u16(at + 8);
+            return value >= 1 && value <= 8 ? value : 1;
+        }
+    }
+    return 1;
+}
+
+int orientationOf(const jpeg_decompress_struct& info)
+{
+    for (jpeg_saved_marker_ptr m = info.marker_list; m; m = m->next)
+        if (m->marker == JPEG_APP0 + 1)
+            if (const int o = exifOrientationIn(m->data, m->data_length); o != 1)
+                return o;
+    return 1;
+}
+
+// The errors that say the decoder does not take this kind of JPEG, not that the file is damaged.
+bool unsupportedKind(int code)
+{
+    switch (code) {
+    case JERR_BAD_PRECISION:
+    case JERR_SOF_UNSUPPORTED:
+    case JERR_NOT_COMPILED:
+    case JERR_NOTIMPL:
+    case JERR_ARITH_NOTIMPL:
+    case JERR_CONVERSION_NOTIMPL:
+    case JERR_IMAGE_TOO_BIG: return true;
+    default: return false;
+    }
+}
+
+// The errors of a machine that cannot give what the picture needs.
+bool wantOfMemory(int code)
+{
+    return code == JERR_OUT_OF_MEMORY || code == JERR_NO_BACKING_STORE || code == JERR_TFILE_CREATE;
+}
+
+} // namespace jpegdecode
+
+qint64 jpegDecoderNeed(const jpeg_decompress_struct& info, qint64 outputBytes)
+{
+    qint64 need = outputBytes + 4 * 1024 * 1024;
+    if (jpeg_has_multiple_scans(const_cast<j_decompress_ptr>(&info)))
+        for (int i = 0; i < info.num_components; ++i) {
+            const jpeg_component_info& c = info.comp_info[i];
+            const qint64 blocksWide = (qint64(info.image_width) * c.h_samp_factor + 8 * info.max_h_samp_factor - 1)
+                / (8 * info.max_h_samp_factor);
+            const qint64 blocksHigh = (qint64(info.image_height) * c.v_samp_factor + 8 * info.max_v_samp_factor - 1)
+                / (8 * info.max_v_samp_factor);
+            need += (blocksWide + c.h_samp_factor) * (blocksHigh + c.v_samp_factor) * qint64(sizeof(JBLOCK));
+        }
+    return need;
+}
+
+namespace jpegdecode {
+
+// The decode between the set-up and the clean-up of `run` (libjpeg leaves it by a long jump: nothing here has a
+// destructor that must run, the image and the memory claim live in the caller).
+bool runDecode(JpegRun& run, const PictureSizeFor* sizeFor, QImage& image, JpegHeader& header, QSize& storedWanted,
+               int& orientation, DecodeMemory& memory, bool& tooLarge)
+{
+    jpeg_decompress_struct& info = run.info;
+    if (setjmp(run.stop) != 0)
+        return false;
+    jpeg_create_decompress(&info);
+    info.src = &run.source;
+    jpeg_save_markers(&info, JPEG_APP0 + 1, 0xFFFF);
+    jpeg_read_header(&info, TRUE);
+    orientation = orientationOf(info);
+    const QSize stored(int(info.image_width), int(info.image_height));
+    header.stored = stored;
+    header.shown = turnedByOrientation(orientation) ? stored.transposed() : stored;
+    header.components = info.num_components;
+    if (!sizeFor)
+        return true; // the header alone
+    QSize wanted = *sizeFor ? (*sizeFor)(header.shown) : QSize();
+    if (wanted.isEmpty())
+        wanted = header.shown;
+    if (turnedByOrientation(orientation))
+        wanted.transpose();
+    storedWanted = wanted;
+    // The decoder reduces by an eighth, a quarter or a half while it decodes: the least that is no smaller than
+    // wanted.
+    info.scale_num = 8;
+    info.scale_denom = 8;
+    for (const unsigned eighths : {1u, 2u, 4u}) {
+        if (qint64(stored.width()) * eighths >= qint64(wanted.width()) * 8
+            && qint64(stored.height()) * eighths >= qint64(wanted.height()) * 8) {
+            info.scale_num = eighths;
+            break;
+        }
+    }
+    const bool grey = info.jpeg_color_space == JCS_GRAYSCALE;
+    const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
+    info.out_color_space = grey ? JCS_GRAYSCALE
+        : cmyk                  ? JCS_CMYK
+#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+               : JCS_EXT_BGRX;
+#else
+               : JCS_EXT_XRGB;
+#endif
+    jpeg_calc_output_dimensions(&info);
+    const qint64 pixels = qint64(info.output_width) * info.output_height;
+    const qint64 wantedPixels = qint64(wanted.width()) * wanted.height();
+    // The picture put out, and the one it is reduced to.
+    if (!memory.claim(jpegDecoderNeed(info, pixels * (grey ? 1 : 4) + wantedPixels * 4))) {
+        tooLarge = true;
+        return false;
+    }
+    image = QImage(int(info.output_width), int(info.output_height),
+                   grey ? QImage::Format_Grayscale8 : QImage::Format_RGB32);
+    if (image.isNull()) {
+        tooLarge = true;
+        return false;
+    }
+    if (info.density_unit == 1 || info.density_unit == 2) {
+        const double perMetre = info.density_unit == 1 ? 100.0 / 2.54 : 100.0;
+        image.setDotsPerMeterX(qRound(info.X_density * perMetre));
+        image.setDotsPerMeterY(qRound(info.Y_density * perMetre));
+    }
+    jpeg_start_decompress(&info);
+    JSAMPARRAY cmykRow = cmyk
+        ? (*info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE, info.output_width * 4, 1)
+        : nullptr;
+    while (info.output_scanline < info.output_height) {
+        uchar* line = image.scanLine(int(info.output_scanline));
+        if (!cmyk) {
+            JSAMPROW row = line;
+            jpeg_read_scanlines(&info, &row, 1);
+            continue;
+        }
+        jpeg_read_scanlines(&info, cmykRow, 1);
+        // Stored inverted, as Adobe's programs write it.
+        const uchar* in = cmykRow[0];
+        auto* out = reinterpret_cast<QRgb*>(line);
+        for (JDIMENSION x = 0; x < info.output_width; ++x, in += 4) {
+            const int k = in[3];
+            out[x] = qRgb(k * in[0] / 255, k * in[1] / 255, k * in[2] / 255);
+        }
+    }
+    jpeg_finish_decompress(&info);
+    return true;
+}
+
+} // namespace jpegdecode
+
+bool turnedByOrientation(int orientation)
+{
+    return orientation >= 5 && orientation <= 8;
+}
+
+QImage turnedUpright(QImage image, int orientation)
+{
+    if (image.isNull() || orientation <= 1 || orientation > 8)
+        return image;
+    const bool mirror = orientation == 2 || orientation == 3 || orientation == 7 || orientation == 8;
+    const bool flip = orientation == 3 || orientation == 4 || orientation == 5 || orientation == 8;
+    if (mirror || flip)
+        image = std::move(image).mirrored(mirror, flip);
+    if (turnedByOrientation(orientation))
+        image = image.transformed(QTransform().rotate(90));
+    return image;
+}
+
+Decoded decodeJpegPicture(const QByteArray& bytes, const PictureSizeFor& sizeFor)
+{
+    Decoded decoded;
+    jpegdecode::JpegRun run;
+    run.bytes = &bytes;
+    jpegdecode::setUp(run);
+    DecodeMemory memory;
+    QImage image;
+    JpegHeader header;
+    QSize storedWanted;
+    int orientation = 1;
+    bool tooLarge = false;
+    const bool done = jpegdecode::runDecode(run, &sizeFor, image, header, storedWanted, orientation, memory, tooLarge);
+    char message[JMSG_LENGTH_MAX] = {};
+    if (!done && run.reports > 0)
+        (*run.errors.format_message)(reinterpret_cast<j_common_ptr>(&run.info), message);
+    jpeg_destroy_decompress(&run.info);
+    if (done) {
+        if (image.size() != storedWanted)
+            image = image.scaled(storedWanted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        decoded.image = turnedUpright(std::move(image), orientation);
+        if (decoded.image.isNull()) {
+            decoded.outcome = PictureOutcome::TooLarge;
+            decoded.problem = kTooLargePictureText;
+        }
+        return decoded;
+    }
+    if (tooLarge || jpegdecode::wantOfMemory(run.errorCode)) {
+        decoded.outcome = PictureOutcome::TooLarge;
+        decoded.problem = kTooLargePictureText;
+    } else if (run.reports > 0 && jpegdecode::unsupportedKind(run.errorCode)) {
+        decoded.outcome = PictureOutcome::Unreadable;
+        decoded.problem =
+            kUnreadablePictureText + QLatin1Char('(') + QString::fromLocal8Bit(message) + QLatin1Char(')');
+    } else {
+        // A report of corrupt data, an error of the stream, or the data ended first.
+        decoded.outcome = PictureOutcome::Damaged;
+        decoded.problem = kDamagedPictureText;
+    }
+    return decoded;
+}
+
+JpegHeader jpegHeader(const ReadNext& read)
+{
+    QByteArray& block = threadReadBlock();
+    jpegdecode::JpegRun run;
+    run.read = &read;
+    run.block = block.data();
+    run.blockSize = size_t(block.size());
+    jpegdecode::setUp(run);
+    DecodeMemory memory;
+    QImage image;
+    JpegHeader header;
+    QSize storedWanted;
+    int orientation = 1;
+    bool tooLarge = false;
+    const bool done = jpegdecode::runDecode(run, nullptr, image, header, storedWanted, orientation, memory, tooLarge);
+    jpeg_destroy_decompress(&run.info);
+    return done ? header : JpegHeader();
+}
+
+} // namespace pictures

@@ -1,0 +1,211 @@
+// Pictures of other types than JPEG, for the reader (PictureReader): judged by their own structure against what
+// their headers claim, then decoded by Qt's readers (libtiff's for a TIFF), upright whatever their container.
+#include "common/FileFunctions.h"
+#include "common/ImageMetadata.h"
+#include "common/TiffG4.h"
+#include "common/pictures/PictureChecks.h"
+#include "platform/OutsideFile.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QImageReader>
+#include <QSet>
+
+#include <algorithm>
+#include <limits>
+
+namespace pictures {
+
+// Named, not anonymous: the sources of this library are compiled in batches.
+namespace otherdecode {
+
+using Transformations = QImageIOHandler::Transformations;
+
+// The Exif orientation of what the reader reads: the file it has open (read through its descriptor, never by its
+// name again), or the bytes of its buffer.
+int orientationOf(const QImageReader& reader)
+{
+    if (const auto* file = qobject_cast<const QFile*>(reader.device()); file && file->handle() >= 0)
+        return ReadExifOrientation(platform::descriptorPath(file->handle()));
+    if (const auto* buffer = qobject_cast<const QBuffer*>(reader.device()))
+        return ReadExifOrientation(buffer->data().constData(), buffer->data().size());
+    return 1;
+}
+
+// Containers that hold no Exif data, whose orientation is not looked for (the thumbnail files are BMPs, read in
+// their hundreds).
+bool holdsNoExif(const QByteArray& format)
+{
+    static const QSet<QByteArray> formats = {"bmp", "cur",  "gif", "ico",  "pbm", "pgm", "ppm",
+                                             "svg", "svgz", "tga", "wbmp", "xbm", "xpm"};
+    return formats.contains(format);
+}
+
+// What the reader leaves undone: it applies the Exif orientation of the formats whose reader knows it (TIFF) and
+// of no other, so a PNG carrying one (an eXIf chunk) would come out sideways. Those take the orientation the
+// metadata reader finds, applied after decoding; the reader's own is never applied twice. As an Exif orientation.
+int leftToApply(QImageReader& reader)
+{
+    if (reader.supportsOption(QImageIOHandler::ImageTransformation) || holdsNoExif(reader.format()))
+        return 1;
+    return orientationOf(reader);
+}
+
+bool turned(Transformations t)
+{
+    return t.testFlag(QImageIOHandler::TransformationRotate90);
+}
+
+QString unreadable(const QImageReader& reader)
+{
+    return kUnreadablePictureText + QLatin1Char('(') + reader.errorString() + QLatin1Char(')');
+}
+
+// A megabyte more than `bytes`, in megabytes, for a reader's allocation limit (at least its default).
+int limitMbFor(qint64 bytes)
+{
+    return int(std::clamp<qint64>(bytes / (1024 * 1024) + 1, 256, std::numeric_limits<int>::max()));
+}
+
+} // namespace otherdecode
+
+QByteArray otherFormat(const QByteArray& bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    return QImageReader::imageFormat(&buffer);
+}
+
+QString otherStructureProblem(const QByteArray& bytes, const QString& path, bool& known, bool& bounded,
+                              bool& wholeByStructure)
+{
+    known = true;
+    bounded = true;
+    wholeByStructure = false;
+    if (bytes.startsWith("BM")) {
+        if (!bmpPixelsThere(bytes))
+            return kDamagedPictureText;
+    } else if (bytes.startsWith("\x89PNG\r\n\x1a\n")) {
+        if (!pngThere(bytes))
+            return kDamagedPictureText;
+    } else if (bytes.startsWith(QByteArray("II*\0", 4)) || bytes.startsWith(QByteArray("MM\0*", 4))) {
+        if (!TiffG4::DecodesWhole(bytes))
+            return kDamagedPictureText;
+        wholeByStructure = true;
+    } else if (bytes.startsWith("GIF87a") || bytes.startsWith("GIF89a")) {
+        if (!gifBlocksThere(bytes))
+            return kDamagedPictureText;
+    } else if (isTga(bytes, path)) {
+        if (!tgaPixelsThere(bytes))
+            return kDamagedPictureText;
+        wholeByStructure = true;
+    } else {
+        bounded = false;
+    }
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setDecideFormatFromContent(true);
+    if (reader.format().isEmpty()) {
+        known = false;
+        return otherdecode::unreadable(reader);
+    }
+    return QString();
+}
+
+Decoded decodeOtherPicture(const QByteArray& bytes, const PictureSizeFor& sizeFor, bool bounded, bool wholeByStructure)
+{
+    Decoded decoded;
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setDecideFormatFromContent(true);
+    reader.setAutoTransform(true);
+    const int extra = otherdecode::leftToApply(reader);
+    const QSize stored = reader.size();
+    const bool rotated = otherdecode::turned(reader.transformation()) || turnedByOrientation(extra);
+    const QSize shown = rotated ? stored.transposed() : stored;
+    const QSize wanted = sizeFor && stored.isValid() ? sizeFor(shown) : QSize();
+    DecodeMemory memory;
+    if (stored.isValid()) {
+        // What it claims, decoded whole at the depth its reader makes, and what it is reduced to.
+        const QImage::Format made = reader.imageFormat();
+        const qint64 bits = made == QImage::Format_Invalid ? 32 : QImage::toPixelFormat(made).bitsPerPixel();
+        const qint64 need = (qint64(stored.width()) * bits + 31) / 32 * 4 * stored.height()
+            + (wanted.isEmpty() ? 0 : qint64(wanted.width()) * wanted.height() * 4);
+        if (!memory.claim(need)) {
+            decoded.outcome = PictureOutcome::TooLarge;
+            decoded.problem = kTooLargePictureText;
+            return decoded;
+        }
+        // A picture its structure has bounded is decoded as large as it claims; any other within the default.
+        reader.setAllocationLimit(bounded ? otherdecode::limitMbFor(need) : allocationLimitMb(bytes.size()));
+    } else {
+        reader.setAllocationLimit(allocationLimitMb(bytes.size()));
+    }
+    QImage image;
+    if (!stored.isValid()) {
+        // A format that tells its size only by decoding: decode, then reduce.
+        image = turnedUpright(reader.read(), extra);
+        const QSize late = image.isNull() || !sizeFor ? QSize() : sizeFor(image.size());
+        if (!late.isEmpty() && late != image.size())
+            image = image.scaled(late, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    } else {
+        if (!wanted.isEmpty() && wanted != shown) {
+            // The reader reduces before it applies the orientation: ask in the stored orientation.
+            reader.setScaledSize(rotated ? wanted.transposed() : wanted);
+            reader.setQuality(100); // smooth reduction after the decoder's own scaling
+        }
+        image = turnedUpright(reader.read(), extra);
+    }
+    if (image.isNull()) {
+        if (wholeByStructure) {
+            decoded.outcome = PictureOutcome::Unreadable;
+            decoded.problem = otherdecode::unreadable(reader);
+        } else {
+            decoded.outcome = PictureOutcome::Damaged;
+            decoded.problem = kDamagedPictureText;
+        }
+        return decoded;
+    }
+    decoded.image = std::move(image);
+    return decoded;
+}
+
+PictureHeader otherHeader(const QByteArray& bytes)
+{
+    PictureHeader header;
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setDecideFormatFromContent(true);
+    reader.setAutoTransform(true);
+    header.format = reader.format();
+    if (header.format.isEmpty())
+        return header;
+    const int extra = otherdecode::leftToApply(reader);
+    header.stored = reader.size();
+    header.pixelFormat = reader.imageFormat();
+    if (!header.stored.isValid()) {
+        if (!reader.canRead())
+            return header;
+        // A format that tells its size only by decoding: its picture within the default limit.
+        reader.setAllocationLimit(256);
+        const QImage image = reader.read();
+        header.stored = image.size();
+        header.pixelFormat = image.format();
+        header.shown = turnedUpright(image, extra).size();
+    } else {
+        header.shown = otherdecode::turned(reader.transformation()) || turnedByOrientation(extra)
+            ? header.stored.transposed()
+            : header.stored;
+    }
+    header.ok = header.stored.isValid();
+    return header;
+}
+
+} // namespace pictures

@@ -1,0 +1,331 @@
+// The one picture reader: its verdict before any decode on every way a picture comes in, the bound the verdict sets
+// (a tiny file claiming a huge picture is refused without anything large allocated), the damage its decoder reports
+// counted whatever the logging rules say, and a limit of this machine said as that, never as damage.
+#include "../photolist/ImageFixtures.h"
+#include "../photolist/InsideDamage.h"
+#include "JpegEncoding.h"
+
+#include "common/AlbumFiles.h"
+#include "common/PictureFileCheck.h"
+#include "common/PictureReader.h"
+#include "common/ShownImage.h"
+#include "common/pictures/PictureChecks.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QTemporaryDir>
+#include <QtEndian>
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+// `jpeg` with its frame header (the first SOFn) claiming `width` × `height`.
+QByteArray claiming(QByteArray jpeg, int width, int height)
+{
+    for (qsizetype at = 2; at + 9 < jpeg.size();) {
+        const auto code = uchar(jpeg[at + 1]);
+        if (code >= 0xC0 && code <= 0xCF && code != 0xC4 && code != 0xC8 && code != 0xCC) {
+            qToBigEndian(quint16(height), jpeg.data() + at + 5);
+            qToBigEndian(quint16(width), jpeg.data() + at + 7);
+            return jpeg;
+        }
+        at += 2 + qFromBigEndian<quint16>(jpeg.constData() + at + 2);
+    }
+    ADD_FAILURE() << "no frame header";
+    return jpeg;
+}
+
+// A small picture of noise, coded as `how` says.
+QByteArray noiseCoded(QSize size, const testsupport::JpegEncoding& how)
+{
+    const QByteArray noise = fixtures::randomBytes(qsizetype(size.width()) * size.height() * 3, 11);
+    return testsupport::encodeJpeg(
+        size,
+        [&noise, w = size.width()](int y, unsigned char* rgb) {
+            std::memcpy(rgb, noise.constData() + qsizetype(y) * w * 3, size_t(w) * 3);
+        },
+        how);
+}
+
+// Tiny files whose frame claims 20000 × 20000 over a small scan: progressive (2 KB), arithmetic-coded baseline
+// (a 100 × 68 scan) and arithmetic progressive.
+QByteArray progressiveClaim()
+{
+    return claiming(fixtures::noisyJpeg(true, QSize(32, 32)), 20000, 20000);
+}
+QByteArray arithmeticClaim()
+{
+    return claiming(noiseCoded(QSize(100, 68), {50, 0, true}), 20000, 20000);
+}
+QByteArray arithmeticProgressiveClaim()
+{
+    return claiming(noiseCoded(QSize(48, 48), {50, 0, true, true}), 20000, 20000);
+}
+
+// A smooth picture of `size` as a camera would code it, as `how` says (large, yet a few hundred KB).
+QByteArray smoothCoded(QSize size, const testsupport::JpegEncoding& how)
+{
+    return testsupport::encodeJpeg(
+        size,
+        [w = size.width()](int y, unsigned char* rgb) {
+            for (int x = 0; x < w; ++x) {
+                rgb[3 * x] = uchar(x * 7 / 16);
+                rgb[3 * x + 1] = uchar(y * 5 / 16);
+                rgb[3 * x + 2] = uchar((x + y) / 32);
+            }
+        },
+        how);
+}
+
+// The ways a picture comes to the reader.
+enum class Way { AlbumPath, AlbumHandle, OutsideFile, Descriptor, Bytes };
+
+const char* nameOf(Way way)
+{
+    static const char* const names[] = {"AlbumPath", "AlbumHandle", "OutsideFile", "Descriptor", "Bytes"};
+    return names[int(way)];
+}
+
+// A picture put at "<album>.Files/Photo/P0000001.JPG" in a folder of its own, read each way.
+class Picture {
+public:
+    explicit Picture(const QByteArray& bytes) : m_bytes(bytes)
+    {
+        m_path = m_dir.filePath(QStringLiteral("a.Files/Photo/P0000001.JPG"));
+        QDir().mkpath(QFileInfo(m_path).absolutePath());
+        fixtures::write(m_path, bytes);
+    }
+    ~Picture()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    const QString& path() const { return m_path; }
+
+    PictureReader reader(Way way)
+    {
+        switch (way) {
+        case Way::AlbumPath: return PictureReader::ofAlbum(m_path);
+        case Way::AlbumHandle:
+            return PictureReader::ofAlbum(AlbumFiles::of(m_path), QStringLiteral("Photo/P0000001.JPG"));
+        case Way::OutsideFile: return PictureReader::ofOutsideFile(m_path);
+        case Way::Descriptor:
+            if (m_fd < 0)
+                m_fd = ::open(QFile::encodeName(m_path).constData(), O_RDONLY);
+            return PictureReader::ofDescriptor(m_fd, m_path);
+        case Way::Bytes: break;
+        }
+        return PictureReader::ofBytes(m_bytes, QStringLiteral("P0000001.JPG"));
+    }
+
+private:
+    QTemporaryDir m_dir;
+    QString m_path;
+    QByteArray m_bytes;
+    int m_fd = -1;
+};
+
+const Way kEveryWay[] = {Way::AlbumPath, Way::AlbumHandle, Way::OutsideFile, Way::Descriptor, Way::Bytes};
+
+// Keeps the memory a decode may take within `bytes` while it lives.
+struct MemoryReach {
+    explicit MemoryReach(qint64 bytes)
+    {
+        pictures::setMemoryWithinReach([bytes] { return bytes; });
+    }
+    ~MemoryReach() { pictures::setMemoryWithinReach({}); }
+};
+
+// Turns every warning of every logging category off while it lives, as QT_LOGGING_RULES="*.warning=false" or a
+// user's qtlogging.ini does.
+struct WarningsOff {
+    WarningsOff() { QLoggingCategory::setFilterRules(QStringLiteral("*.warning=false")); }
+    ~WarningsOff() { QLoggingCategory::setFilterRules(QString()); }
+};
+
+} // namespace
+
+struct VerdictCase {
+    const char* name;
+    QByteArray (*bytes)();
+    PictureOutcome outcome;
+    QSize shown; // decoded at its own size (sound ones)
+};
+
+class PictureReaderVerdict : public ::testing::TestWithParam<VerdictCase> {};
+
+// Every way in gives the same verdict first, then the same picture or the same refusal: sound pictures of every
+// coding are decoded at their size; damage a walk finds, and a frame claiming more than its file can code, are
+// refused before anything is decoded, with nothing large allocated (the reading runs under a cap of 48 MB of address
+// space, where a decode of the claimed picture would need gigabytes).
+TEST_P(PictureReaderVerdict, IsGivenBeforeTheDecodeOnEveryWayIn)
+{
+    const VerdictCase& c = GetParam();
+    Picture picture(c.bytes());
+    for (const Way way : kEveryWay) {
+        SCOPED_TRACE(nameOf(way));
+        const QString answer = fixtures::underMemoryCap(48 * 1024 * 1024, [&] {
+            PictureReader reader = picture.reader(way);
+            const QString verdict = reader.verdict();
+            const PictureOutcome before = reader.outcome();
+            const QImage image = reader.read();
+            return QStringLiteral("%1|%2|%3|%4x%5|%6")
+                .arg(verdict)
+                .arg(int(before))
+                .arg(int(reader.outcome()))
+                .arg(image.width())
+                .arg(image.height())
+                .arg(reader.problem());
+        });
+        const QStringList parts = answer.split(QLatin1Char('|'));
+        ASSERT_EQ(parts.size(), 5) << answer.toStdString();
+        if (c.outcome == PictureOutcome::Sound) {
+            EXPECT_EQ(parts[0], QString());
+            EXPECT_EQ(parts[2].toInt(), int(PictureOutcome::Sound));
+            EXPECT_EQ(parts[3], QStringLiteral("%1x%2").arg(c.shown.width()).arg(c.shown.height()));
+        } else {
+            // The verdict alone refuses it: nothing of it is decoded.
+            EXPECT_EQ(parts[0], kDamagedPictureText);
+            EXPECT_EQ(parts[1].toInt(), int(c.outcome));
+            EXPECT_EQ(parts[2].toInt(), int(c.outcome));
+            EXPECT_EQ(parts[3], QStringLiteral("0x0"));
+            EXPECT_EQ(parts[4], kDamagedPictureText);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pictures, PictureReaderVerdict,
+    ::testing::Values(
+        VerdictCase{"Baseline", [] { return fixtures::noisyJpeg(); }, PictureOutcome::Sound, QSize(200, 150)},
+        VerdictCase{"Progressive", [] { return fixtures::noisyJpeg(true, QSize(640, 480)); }, PictureOutcome::Sound,
+                    QSize(640, 480)},
+        VerdictCase{"CameraArithmetic", [] { return fixtures::cameraJpeg(true); }, PictureOutcome::Sound,
+                    QSize(1024, 768)},
+        VerdictCase{"ArithmeticProgressive444",
+                    [] {
+                        return noiseCoded(QSize(300, 200), {80, 0, true, true, true});
+                    },
+                    PictureOutcome::Sound, QSize(300, 200)},
+        VerdictCase{"Png", [] { return fixtures::encode(fixtures::twoColourImage(120, 90), "PNG"); },
+                    PictureOutcome::Sound, QSize(120, 90)},
+        VerdictCase{"CutShort", &fixtures::cutShortJpeg, PictureOutcome::Damaged, QSize()},
+        VerdictCase{"ProgressiveClaiming20000", &progressiveClaim, PictureOutcome::Damaged, QSize()},
+        VerdictCase{"ArithmeticClaiming20000", &arithmeticClaim, PictureOutcome::Damaged, QSize()},
+        VerdictCase{"ArithmeticProgressiveClaiming20000", &arithmeticProgressiveClaim, PictureOutcome::Damaged,
+                    QSize()},
+        VerdictCase{"PngCutShort", [] { return fixtures::cutPicture("PNG"); }, PictureOutcome::Damaged, QSize()}),
+    [](const ::testing::TestParamInfo<VerdictCase>& info) { return std::string(info.param.name); });
+
+// The picture at the size its caller wants, reduced by the decoder and then smoothly, turned upright by its Exif
+// orientation; grey stays grey, and CMYK (stored inverted, as Adobe's programs write it) comes out in its colours.
+// The header alone gives its size as shown without a decode.
+TEST(PictureReader, DecodesAtTheWantedSizeUpright)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("a.Files/Photo/P0000001.JPG"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+    fixtures::writeImage(path, fixtures::twoColourImage(400, 300), "JPG");
+    fixtures::setOrientation(path, 6); // the red top becomes the right side
+    QSize asked;
+    PictureReader reader = PictureReader::ofAlbum(path);
+    EXPECT_EQ(reader.shownSize(), QSize(300, 400));
+    const QImage image = reader.read([&asked](const QSize& shown) {
+        asked = shown;
+        return QSize(75, 100);
+    });
+    EXPECT_EQ(asked, QSize(300, 400));
+    ASSERT_EQ(image.size(), QSize(75, 100)) << reader.problem().toStdString();
+    EXPECT_TRUE(fixtures::isReddish(image.pixel(70, 50)));
+    EXPECT_TRUE(fixtures::isBluish(image.pixel(4, 50)));
+
+    const QImage grey =
+        PictureReader::ofBytes(
+            fixtures::encode(fixtures::twoColourImage(64, 48).convertToFormat(QImage::Format_Grayscale8), "JPG"),
+            QStringLiteral("g.jpg"))
+            .read();
+    EXPECT_EQ(grey.format(), QImage::Format_Grayscale8);
+
+    const QByteArray cmyk =
+        testsupport::encodeJpeg(fixtures::twoColourImage(64, 48), {95, 0, false, false, false, true});
+    PictureReader inks = PictureReader::ofBytes(cmyk, QStringLiteral("c.jpg"));
+    EXPECT_EQ(inks.header().pixelFormat, QImage::Format_RGB32);
+    const QImage coloured = inks.read();
+    ASSERT_FALSE(coloured.isNull()) << inks.problem().toStdString();
+    EXPECT_TRUE(fixtures::isReddish(coloured.pixel(32, 4)));
+    EXPECT_TRUE(fixtures::isBluish(coloured.pixel(32, 44)));
+}
+
+// Damage only a decode meets (a scan ending early, a page zeroed, a changed byte of an arithmetic-coded scan, 64 KB
+// cut out of a scan) is counted by the reader's own error manager: with every warning of every logging category
+// off, each way an output or a window decodes it names it, and nothing of it is made.
+TEST(PictureReader, DamageIsCountedWhateverTheLoggingRules)
+{
+    const WarningsOff off;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("a.Files/Photo/P0000001.JPG"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+    for (const fixtures::Inside what : {fixtures::Inside::ScanEndsEarly, fixtures::Inside::PageZeroed,
+                                        fixtures::Inside::ArithmeticFlipped, fixtures::Inside::ScanCut}) {
+        SCOPED_TRACE(fixtures::nameOf(what));
+        const fixtures::InsideDamage damage(path, what);
+        EXPECT_EQ(PictureFileProblem(path), QString()); // whole by its structure
+        PictureReader reader = PictureReader::ofAlbum(path);
+        EXPECT_EQ(reader.verdict(), QString());
+        EXPECT_TRUE(reader.read([](const QSize& shown) { return shown / 2; }).isNull());
+        EXPECT_EQ(reader.outcome(), PictureOutcome::Damaged);
+        EXPECT_EQ(reader.problem(), kDamagedPictureText);
+        QString problem;
+        EXPECT_TRUE(ReadOutputPicture(path, {}, &problem).isNull());
+        EXPECT_EQ(problem, kDamagedPictureText);
+        QString why;
+        EXPECT_TRUE(ReadShownImage(path, {}, &why, ImageFileOf::Album).isNull());
+        EXPECT_EQ(why, kDamagedPictureText);
+        EXPECT_EQ(PictureFileProblem(path, JpegWalk::Decoded), kDamagedPictureText);
+    }
+}
+
+// A sound progressive picture whose decode needs more memory than this machine can give is too large for it, never
+// damaged: on the windows' and outputs' way (the reader), and on the export's and the mail's (the scan decoded as
+// the file passes); with the memory there, the same file is decoded.
+TEST(PictureReader, ALimitReachedIsNoDamage)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("a.Files/Photo/P0000001.JPG"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+    // 12 MP, 4:4:4, progressive: its coefficients alone take 72 MB, its file some hundreds of KB.
+    fixtures::write(path, smoothCoded(QSize(4000, 3000), {90, 0, false, true, true}));
+    const auto verdicts = [&path] {
+        PictureReader reader = PictureReader::ofAlbum(path);
+        const QImage image = reader.read([](const QSize& shown) { return shown / 8; });
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+        JpegStructure jpeg;
+        ScanVerdict scan = ScanVerdict::Sound;
+        const int error = DecodeJpegFile(fd, jpeg, scan);
+        ::close(fd);
+        return QStringList{image.isNull() ? reader.problem() : QStringLiteral("decoded"),
+                           PictureFileProblem(path, JpegWalk::Decoded),
+                           QString::number(error) + QLatin1Char('/') + QString::number(int(scan))};
+    };
+    {
+        const MemoryReach little(16 * 1024 * 1024);
+        EXPECT_EQ(verdicts(),
+                  (QStringList{kTooLargePictureText, kTooLargePictureText,
+                               QStringLiteral("0/%1").arg(int(ScanVerdict::TooLarge))}));
+    }
+    // The same under the process's own limit of its address space, as the machine gives it.
+    const QString capped =
+        fixtures::underMemoryCap(40 * 1024 * 1024, [&] { return verdicts().join(QLatin1Char('|')); });
+    EXPECT_EQ(capped,
+              QStringList(
+                  {kTooLargePictureText, kTooLargePictureText, QStringLiteral("0/%1").arg(int(ScanVerdict::TooLarge))})
+                  .join(QLatin1Char('|')));
+    EXPECT_EQ(verdicts(),
+              (QStringList{QStringLiteral("decoded"), QString(), QStringLiteral("0/%1").arg(int(ScanVerdict::Sound))}));
+}

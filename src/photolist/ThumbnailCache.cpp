@@ -9,11 +9,14 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QDir>
 #include <QFileInfo>
 #include <QMutex>
 
 #include <algorithm>
+
+#include <sys/stat.h>
 
 // The jobs waiting for a worker, the newest on top.
 struct ThumbnailCache::Queue {
@@ -21,19 +24,58 @@ struct ThumbnailCache::Queue {
     QList<Job> jobs;
 };
 
-QImage ReadThumbnail(const QString& stampPath, const QString& photoPath, const QString& noDataPath, QString* reason)
+namespace {
+// The longest side a blackboard picture is decoded at: larger than any picture cell or icon it is drawn in.
+constexpr int kBoardPictureSide = 512;
+
+// Whether the thumbnail file `stamp` (a native path) is to be read as it is: there and not empty.
+bool stampIsThere(const QString& stamp)
+{
+    const QFileInfo file(stamp);
+    return file.isFile() && file.size() > 0;
+}
+
+// The file a thumbnail that is not there is made again from: the photo, or the placeholder when the photo is gone
+// too; "" when neither is there.
+QString stampSource(const QString& photoPath, const QString& noDataPath)
+{
+    const QString photo = photoPath.isEmpty() ? QString() : NativePath(photoPath);
+    const QString from = !photo.isEmpty() && QFileInfo(photo).isFile() ? photo : noDataPath;
+    return !from.isEmpty() && QFileInfo(from).isFile() ? from : QString();
+}
+} // namespace
+
+bool ThumbnailCanBeHad(const QString& stampPath, const QString& photoPath, const QString& noDataPath)
+{
+    // A file there by its exact name is looked at once (a box opens with thousands); a name of another case is
+    // looked for only when it is not.
+    QString exact = stampPath;
+    exact.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    struct stat st {};
+    const bool there = !exact.isEmpty() && ::stat(QFile::encodeName(exact).constData(), &st) == 0
+        ? S_ISREG(st.st_mode) && st.st_size > 0
+        : stampIsThere(NativePath(stampPath));
+    return there || !stampSource(photoPath, noDataPath).isEmpty();
+}
+
+QImage ReadThumbnail(const QString& stampPath, const QString& photoPath, const QString& noDataPath, QString* reason,
+                     QString* about)
 {
     const QString stamp = NativePath(stampPath);
-    const QFileInfo file(stamp);
-    if (!file.isFile() || file.size() == 0) {
-        // Made again: from the photo, or from the placeholder when the photo is gone too.
-        const QString photo = photoPath.isEmpty() ? QString() : NativePath(photoPath);
-        const QString from = !photo.isEmpty() && QFileInfo(photo).isFile() ? photo : noDataPath;
-        if (from.isEmpty() || !QFileInfo(from).isFile())
+    if (about)
+        *about = stamp;
+    if (!stampIsThere(stamp)) {
+        const QString from = stampSource(photoPath, noDataPath);
+        if (from.isEmpty())
             return {};
         try {
             PhotoListManager::MakeStampFile(from, stamp);
-        } catch (const AppError&) {
+        } catch (const AppError& e) {
+            // Nothing of a photo judged damaged (or too large) is decoded: it is named with why.
+            if (reason)
+                *reason = e.description();
+            if (about)
+                *about = from;
             return {};
         }
     }
@@ -119,12 +161,21 @@ QImage ThumbnailCache::load(const Job& job, const QString& noDataPath, QString* 
         path = NativePath(job.source.boardPath);
         if (!QFileInfo(path).isFile())
             return {};
-        image = ReadShownImage(path, {}, &reason, ImageFileOf::Album);
+        // Drawn no larger than a picture cell or an icon: decoded at most kBoardPictureSide on its longer side (the
+        // decoder reduces a JPEG as it decodes), so that a picture of a camera's size costs what a cell shows and
+        // stays within what the cache keeps.
+        image = ReadShownImage(
+            path,
+            [](const QSize& shown) {
+                return shown.width() > kBoardPictureSide || shown.height() > kBoardPictureSide
+                    ? shown.scaled(kBoardPictureSide, kBoardPictureSide, Qt::KeepAspectRatio)
+                    : QSize();
+            },
+            &reason, ImageFileOf::Album);
         if (image.isNull() && reason.isEmpty())
             reason = kUnreadablePictureText;
     } else {
-        path = NativePath(job.source.stampPath);
-        image = ReadThumbnail(job.source.stampPath, job.source.photoPath, noDataPath, &reason);
+        image = ReadThumbnail(job.source.stampPath, job.source.photoPath, noDataPath, &reason, &path);
     }
     if (image.isNull() && !reason.isEmpty())
         *why = QDir::toNativeSeparators(path) + QStringLiteral(" : ") + reason;

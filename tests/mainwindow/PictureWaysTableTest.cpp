@@ -11,8 +11,8 @@
 // album's photo. The damaged rows run again with warnings switched off by a logging rule, as a user's environment or
 // "qtlogging.ini" may: damage is not heard through a log channel.
 //
-// Cells that fail until the one picture reader lands are listed in one place (kKnownFailing): they run, and their
-// outcome is printed, only with PICTORUM_KNOWN_FAILING=1 in the environment.
+// Cells that still fail are listed in one place (kKnownFailing): they run, and their outcome is printed, only with
+// PICTORUM_KNOWN_FAILING=1 in the environment.
 #include "AlbumLifecycleFixture.h"
 
 #include "album/Album.h"
@@ -644,84 +644,14 @@ const Way kWays[] = {
     {"DataCheck", Placement::Photo, &PictureWaysTable::dataCheck},
 };
 
-// The cells that fail until the one picture reader lands: "<way>/<row>" (a row name of the table, WarningsOff and
-// WithRoom included). The one place they are listed. The 48 MP row under 300 MB is listed whole: its scan check and
-// its reduced decodes need 288 MB of coefficients, so that each of its cells goes either way there until the reader
-// says such a picture is too large.
+// The cells that still fail: "<way>/<row>" (a row name of the table, WarningsOff and WithRoom included), the one place
+// they are listed. The data check judges a JPEG by its structure (a large one by its ends) without decoding its
+// scan, for its speed over a whole album: damage only a decoder meets passes it.
 const std::set<std::string> kKnownFailing = {
-    "Blackboard/FlippedBits",
-    "Blackboard/FlippedBitsWarningsOff",
-    "Blackboard/Progressive48MP444",
-    "Blackboard/Progressive48MP444WithRoom",
-    "Blackboard/ZeroedRun",
-    "Blackboard/ZeroedRunWarningsOff",
-    "Clipboard/FlippedBitsWarningsOff",
-    "Clipboard/Progressive48MP444",
-    "Clipboard/ZeroedRunWarningsOff",
     "DataCheck/FlippedBits",
     "DataCheck/FlippedBitsWarningsOff",
-    "DataCheck/Progressive48MP444",
     "DataCheck/ZeroedRun",
     "DataCheck/ZeroedRunWarningsOff",
-    "Digest/FlippedBitsWarningsOff",
-    "Digest/Progressive48MP444",
-    "Digest/ZeroedRunWarningsOff",
-    "Editor/FlippedBits",
-    "Editor/FlippedBitsWarningsOff",
-    "Editor/Progressive48MP444",
-    "Editor/ZeroedRun",
-    "Editor/ZeroedRunWarningsOff",
-    "Export/Progressive48MP444",
-    "Export/Progressive48MP444WithRoom",
-    "FolderWithItsTree/ClaimArithmetic",
-    "FolderWithItsTree/FlippedBitsWarningsOff",
-    "FolderWithItsTree/Progressive48MP444",
-    "FolderWithItsTree/ZeroedRunWarningsOff",
-    "Joining/FlippedBits",
-    "Joining/FlippedBitsWarningsOff",
-    "Joining/Progressive48MP444",
-    "Joining/Progressive48MP444WithRoom",
-    "Joining/ZeroedRun",
-    "Joining/ZeroedRunWarningsOff",
-    "ListFiles/ClaimArithmetic",
-    "ListFiles/FlippedBitsWarningsOff",
-    "ListFiles/Progressive48MP444",
-    "ListFiles/ZeroedRunWarningsOff",
-    "Mail/Progressive48MP444",
-    "Mail/Progressive48MP444WithRoom",
-    "Pdf/FlippedBitsWarningsOff",
-    "Pdf/Progressive48MP444",
-    "Pdf/ZeroedRunWarningsOff",
-    "PhotoWindow/ClaimArithmetic",
-    "PhotoWindow/FlippedBits",
-    "PhotoWindow/FlippedBitsWarningsOff",
-    "PhotoWindow/Progressive48MP444",
-    "PhotoWindow/ZeroedRun",
-    "PhotoWindow/ZeroedRunWarningsOff",
-    "Print/FlippedBitsWarningsOff",
-    "Print/Progressive48MP444",
-    "Print/ZeroedRunWarningsOff",
-    "ReRegister/Progressive48MP444",
-    "ReRegister/Progressive48MP444WithRoom",
-    "ThumbnailAgain/ClaimArithmetic",
-    "ThumbnailAgain/ClaimArithmeticProgressive",
-    "ThumbnailAgain/ClaimProgressive",
-    "ThumbnailAgain/FlippedBits",
-    "ThumbnailAgain/FlippedBitsWarningsOff",
-    "ThumbnailAgain/Progressive48MP444",
-    "ThumbnailAgain/ZeroedRun",
-    "ThumbnailAgain/ZeroedRunWarningsOff",
-    "TreeFiles/ClaimArithmetic",
-    "TreeFiles/FlippedBitsWarningsOff",
-    "TreeFiles/Progressive48MP444",
-    "TreeFiles/ZeroedRunWarningsOff",
-    "UnsortedBoxFiles/ClaimArithmetic",
-    "UnsortedBoxFiles/FlippedBitsWarningsOff",
-    "UnsortedBoxFiles/Progressive48MP444",
-    "UnsortedBoxFiles/ZeroedRunWarningsOff",
-    "Word/FlippedBitsWarningsOff",
-    "Word/Progressive48MP444",
-    "Word/ZeroedRunWarningsOff",
 };
 
 bool runKnownFailing()

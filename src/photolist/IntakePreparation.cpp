@@ -141,14 +141,18 @@ PreparedPhoto PreparePhotoFile(const QString& path, const QString& photoFolder, 
     if (p.stagedPhoto.isEmpty()) {
         // The copy has no name of its own yet: the album's photo folder is named with the medium's reason.
         const QString folder = QDir::cleanPath(NativePath(photoFolder));
-        return refuse(p,
-                      fileName + QStringLiteral(" をアルバムにコピーできませんでした") + QStringLiteral("\r\n")
-                          + platform::failureNamingFile(folder, failure.reason(folder)),
+        return refuse(p, IntakeWriteFailureText(path, platform::failureNamingFile(folder, failure.reason(folder))),
                       QString());
     }
     p.stamp = read.stamp;
     p.ok = true;
     return p;
+}
+
+QString IntakeWriteFailureText(const QString& sourcePath, const QString& reason)
+{
+    return GetFileName(sourcePath) + QStringLiteral(" をアルバムにコピーできませんでした") + QStringLiteral("\r\n")
+        + reason;
 }
 
 void DiscardPreparedPhoto(PreparedPhoto& prepared)

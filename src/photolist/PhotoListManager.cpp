@@ -359,6 +359,7 @@ PhotoPtr PhotoListManager::commitFile(PreparedPhoto& prepared)
 {
     PhotoPtr photo = newPhoto();
     StagedFiles staged;
+    bool writing = false; // the copy and the thumbnail are being written
     try {
         if (m_binding.editionCode.startsWith(QLatin1Char('1'))) {
             setAttribute(*photo, QStringLiteral("工種"), QString());
@@ -373,6 +374,7 @@ PhotoPtr PhotoListManager::commitFile(PreparedPhoto& prepared)
         }
 
         // The copy takes the staged name of its photo file; the thumbnail is written under its own.
+        writing = true;
         const StagedFile copy = stagedFile(photo->PhotoFolder(), photo->PhotoFileName());
         placeCopy(prepared.stagedPhoto, copy.staged);
         prepared.stagedPhoto.clear();
@@ -383,7 +385,12 @@ PhotoPtr PhotoListManager::commitFile(PreparedPhoto& prepared)
     } catch (const AppError& e) {
         DiscardPreparedPhoto(prepared);
         removeStaged(staged);
-        showError(e);
+        // A write that failed names the photo the user chose first: its copy or thumbnail (named in the reason)
+        // could not be written.
+        if (writing)
+            MsgBox(IntakeWriteFailureText(prepared.sourcePath, e.description()), MB::OKOnly | MB::Exclamation);
+        else
+            showError(e);
         return {};
     }
     if (!commitRecord(photo, staged))

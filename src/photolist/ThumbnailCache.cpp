@@ -25,6 +25,9 @@ struct ThumbnailCache::Queue {
 };
 
 namespace {
+// The longest side a blackboard picture is decoded at: larger than any picture cell or icon it is drawn in.
+constexpr int kBoardPictureSide = 512;
+
 // Whether the thumbnail file `stamp` (a native path) is to be read as it is: there and not empty.
 bool stampIsThere(const QString& stamp)
 {
@@ -158,7 +161,17 @@ QImage ThumbnailCache::load(const Job& job, const QString& noDataPath, QString* 
         path = NativePath(job.source.boardPath);
         if (!QFileInfo(path).isFile())
             return {};
-        image = ReadShownImage(path, {}, &reason, ImageFileOf::Album);
+        // Drawn no larger than a picture cell or an icon: decoded at most kBoardPictureSide on its longer side (the
+        // decoder reduces a JPEG as it decodes), so that a picture of a camera's size costs what a cell shows and
+        // stays within what the cache keeps.
+        image = ReadShownImage(
+            path,
+            [](const QSize& shown) {
+                return shown.width() > kBoardPictureSide || shown.height() > kBoardPictureSide
+                    ? shown.scaled(kBoardPictureSide, kBoardPictureSide, Qt::KeepAspectRatio)
+                    : QSize();
+            },
+            &reason, ImageFileOf::Album);
         if (image.isNull() && reason.isEmpty())
             reason = kUnreadablePictureText;
     } else {

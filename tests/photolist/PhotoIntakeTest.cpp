@@ -768,7 +768,7 @@ TEST_F(IntakeTest, FinishedImageOntoAMediumThatFillsIsToldAndLeavesNothing)
 
 // A camera file taken in onto a medium that fills part-way (no file may grow beyond 16 KB): the copy that finds no
 // room names the album's photo folder with the medium's reason; a photo that fits but whose thumbnail finds none
-// names the thumbnail by its own name. One box each, no file and no row left.
+// names the photo and then the thumbnail by its own name with the reason. One box each, no file and no row left.
 TEST_F(IntakeTest, AFileOntoAMediumThatFillsIsToldWithTheMediumsReason)
 {
     const testsupport::FullMedium medium(testsupport::MediumKind::FileSizeLimit, state.dir(), 16 * 1024);
@@ -787,7 +787,10 @@ TEST_F(IntakeTest, AFileOntoAMediumThatFillsIsToldWithTheMediumsReason)
          [&] {
              return jpeg("small.jpg", {64, 48});
          },
-         [&] { return QStringList{medium.refusal(QDir(NativePath(photos.StampFolder())).filePath("P0000001.BMP"))}; }},
+         [&] {
+             return QStringList{QStringLiteral("small.jpg をアルバムにコピーできませんでした\r\n")
+                                + medium.refusal(QDir(NativePath(photos.StampFolder())).filePath("P0000001.BMP"))};
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -17,6 +17,7 @@
 #include "common/StandardDefinition.h"
 #include "common/StringFunctions.h"
 #include "common/XmlHelpers.h"
+#include "common/XmlStream.h"
 #include "platform/FaultPoints.h"
 #include "platform/Paths.h"
 #include "platform/SaveFile.h"
@@ -352,11 +353,6 @@ SqlDatabase& albumDatabase(const DbHandle& db)
     return *db;
 }
 
-bool hasChildElements(const XmlNode& node)
-{
-    return !node.firstChildElement().isNull();
-}
-
 // Fills a fresh "Index" element from the works definition of the chosen standard ("Yoryo" of the program folder):
 // the attribute width, the caption and frame flag of its explanation, one Property per visible item and one
 // s-category per visible group. False (the element keeps only width) when there is no definition to read.
@@ -603,13 +599,14 @@ XmlDocument AlbumPersisterQma::buildTree(Album& album, Writer writer, bool listC
 
 void AlbumPersisterQma::writeIndex(Album& album, XmlNode& root, Writer writer)
 {
-    const XmlNode current = album.indexData();
+    // As the album keeps it: index data held as its text since the open is written back as it stands.
+    const XmlNode current = album.keptIndexData();
     const bool loaded = !current.isNull() && writer != Writer::Init;
     // The silent save writes index data for a standard with a works definition, and always keeps what was loaded.
     if (writer == Writer::Pro && Glob().KensaWorkStandard.isEmpty() && !loaded)
         return;
     XmlNode index = root.appendElement(QStringLiteral("Index"));
-    if (loaded && hasChildElements(current)) {
+    if (loaded && XmlHasChildElements(current)) {
         // Carried over unchanged, whether or not the works definition is installed here.
         copyElementContent(index, current);
         album.setIndexData(index);
@@ -629,7 +626,7 @@ void AlbumPersisterQma::writeIndex(Album& album, XmlNode& root, Writer writer)
 
 void AlbumPersisterQma::writeLabelData(Album& album, XmlNode& root, Writer writer)
 {
-    const XmlNode current = album.printLabelData();
+    const XmlNode current = album.keptPrintLabelData();
     if (writer == Writer::Init || (writer == Writer::Pro && current.isNull()))
         return;
     XmlNode labels = root.appendElement(QStringLiteral("PrintLabelData"));

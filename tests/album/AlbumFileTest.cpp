@@ -8,6 +8,7 @@
 #include "common/AlbumSettingsTree.h"
 #include "common/StringFunctions.h"
 #include "common/XmlHelpers.h"
+#include "common/XmlStream.h"
 
 #include <QLocale>
 #include <QRegularExpression>
@@ -148,6 +149,9 @@ TEST_F(AlbumRoundTrip, SavedClosedAndReopenedAlbumHoldsEverything)
     EXPECT_FALSE(reopened.IsNew());
     EXPECT_FALSE(reopened.IsDirty());
     EXPECT_EQ(dumpAlbum(reopened), before);
+    // The open and its silent save keep the index and labels' data as their text; asked for, they are the trees.
+    EXPECT_TRUE(XmlIsHeld(reopened.keptIndexData()));
+    EXPECT_TRUE(XmlIsHeld(reopened.keptPrintLabelData()));
     EXPECT_EQ(reopened.indexData().xml(), kIndexXml);
     EXPECT_EQ(reopened.printLabelData().xml(), kLabelXml);
     EXPECT_EQ(reopened.propertyList()->Item(QStringLiteral("工事名称"))->text(),
@@ -158,6 +162,8 @@ TEST_F(AlbumRoundTrip, SavedClosedAndReopenedAlbumHoldsEverything)
     const XmlNode rewritten = fileRoot(albumFile);
     EXPECT_FALSE(rewritten.firstChildElement(QStringLiteral("PhotoList")).hasChildNodes());
     EXPECT_FALSE(rewritten.firstChildElement(QStringLiteral("FolderList")).hasChildNodes());
+    EXPECT_EQ(rewritten.firstChildElement(QStringLiteral("Index")).xml(), kIndexXml);
+    EXPECT_EQ(rewritten.firstChildElement(QStringLiteral("PrintLabelData")).xml(), kLabelXml);
     reopened.CloseAlbum();
     Album third;
     ASSERT_TRUE(reopen(third, albumFile));

@@ -490,10 +490,21 @@ TEST(AlbumSettingsTree, KeepsWhatItsReadersReadAndRefusesAFileOfMoreThanTheBound
          3},
         {"in the export options", inside("<ExportXML>", small, "</ExportXML>"), true, 1},
         {"in the photo list", inside("<PhotoList>", small, "</PhotoList>"), true, 1},
+        // The index and labels' data are held as their text: the element and one text node, however much is inside.
         {"in the index data, up to the bound", inside("<Index>", QByteArray("<a/>").repeated(1000), "</Index>"), true,
-         1001},
+         2},
+        {"in the index data, as many as the grid editor hands back",
+         inside("<Index>", QByteArray("<a/>").repeated(XmlDocument::kMostKeptNodes), "</Index>"), true, 2},
+        {"in the labels' data, as many as the index data",
+         inside("<PrintLabelData>", QByteArray("<a/>").repeated(XmlDocument::kMostKeptNodes), "</PrintLabelData>"),
+         true, 2},
         {"in the index data", inside("<Index>", small, "</Index>"), false, 0},
+        {"in the index data, more than the grid editor hands back",
+         inside("<Index>", QByteArray("<a/>").repeated(XmlDocument::kMostKeptNodes + 1), "</Index>"), false, 0},
         {"in the labels' data", inside("<PrintLabelData>", small, "</PrintLabelData>"), false, 0},
+        {"in the labels' data, more than the index data",
+         inside("<PrintLabelData>", QByteArray("<a/>").repeated(XmlDocument::kMostKeptNodes + 1), "</PrintLabelData>"),
+         false, 0},
         {"in the album's attributes",
          inside("<AlbumPropertyList>", QByteArray("<P K=\"\"/>").repeated(many / 2), "</AlbumPropertyList>"), false, 0},
         {"as folders", inside("<FolderList>", QByteArray("<Folder/>").repeated(many), "</FolderList>"), false, 0},
@@ -507,6 +518,11 @@ TEST(AlbumSettingsTree, KeepsWhatItsReadersReadAndRefusesAFileOfMoreThanTheBound
         EXPECT_EQ(tooLarge, !c.read);
         if (tree) {
             EXPECT_EQ(nodesOf(tree.documentElement()) - plainNodes, c.keptMore);
+            // Held data made a tree is what the file holds.
+            for (const XmlNode& section : tree.documentElement().childElements()) {
+                if (XmlIsHeld(section))
+                    EXPECT_EQ(XmlHeldElement(section).childElements().size(), c.bytes.count("<a/>"));
+            }
             EXPECT_EQ(albumNameOf(tree), QStringLiteral("第1工区"));
             continue;
         }

@@ -1082,5 +1082,6 @@ void PhotoListManager::MakeStampFile(const QString& PhotoFullPath, const QString
         const int number = picture.outcome() == PictureOutcome::NotRead ? 53 : 481;
         throw AppError(number, read.problem, PhotoFullPath);
     }
+    ReachFaultPoint("stamp.read");
     PhotoImaging::SaveStampFile(read.stamp, StampFullPath);
 }

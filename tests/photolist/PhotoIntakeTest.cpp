@@ -388,6 +388,25 @@ TEST_F(IntakeTest, RefusedFilesLeaveNothing)
     EXPECT_EQ(p->key(), "P0000001");
 }
 
+// A file far larger than the memory this machine can give the program (a film under a photo's name, a size a damaged
+// card tells) is refused as too large for it, nothing of it read into memory, and the program goes on: the intake
+// runs under a cap of 64 MB of address space, the file (sparse, a JPEG's head) holds 256 MB.
+TEST_F(IntakeTest, AFileLargerThanTheMachineCanGiveIsRefusedAsTooLarge)
+{
+    const QString path = file("huge.jpg", QByteArray("\xFF\xD8\xFF\xE0"));
+    {
+        QFile grown(path);
+        ASSERT_TRUE(grown.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(grown.resize(qint64(256) * 1024 * 1024)); // sparse: nothing is written
+    }
+    const QString answer = fixtures::underMemoryCap(64 * 1024 * 1024, [&] {
+        const bool taken = bool(manager.AddPhotoFromFile(path));
+        return (taken ? QStringLiteral("taken|") : QStringLiteral("refused|")) + seam.texts().join(QLatin1Char('|'));
+    });
+    EXPECT_EQ(answer, QStringLiteral("refused|huge.jpg は画像が大きすぎるため、このコンピューターでは取り込めません"));
+    expectNothingRemains();
+}
+
 // Damage only a decoder meets (a page of a camera's scan zeroed, a changed byte of an arithmetic-coded scan, a scan
 // ending early) and tiny files whose frame claims 20000 x 20000 (judged before anything of them is decoded): with
 // every warning of every logging category off, each is refused as damaged and leaves nothing.

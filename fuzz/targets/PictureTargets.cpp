@@ -1,11 +1,12 @@
 // Fuzz targets of the picture checks and the one picture reader, one a picture type (the file's name gives the type),
-// and of the print-job file reader.
+// of the reference drawing's reader, and of the print-job file reader.
 #include "FuzzTarget.h"
 
 #include "common/PageDocument.h"
 #include "common/PictureFileCheck.h"
 #include "common/PictureReader.h"
 #include "common/ShownImage.h"
+#include "photolist/ReferenceDrawing.h"
 #include "printing/PrintJobReader.h"
 
 #include <QFile>
@@ -54,6 +55,16 @@ PICTORUM_FUZZ_TARGET(picture_png) { checkPicture(bytes, QStringLiteral("P0000001
 PICTORUM_FUZZ_TARGET(picture_gif) { checkPicture(bytes, QStringLiteral("P0000001.GIF")); }
 PICTORUM_FUZZ_TARGET(picture_tga) { checkPicture(bytes, QStringLiteral("P0000001.TGA")); }
 PICTORUM_FUZZ_TARGET(picture_tiff) { checkPicture(bytes, QStringLiteral("D0000001.TIF")); }
+
+// A reference drawing (SVG, or packed as an SVGZ), read, looked through and drawn as its intake does, at a small size
+// as the intake's size fields may ask.
+PICTORUM_FUZZ_TARGET(reference_drawing)
+{
+    for (const QString name : {QStringLiteral("参考図.svg"), QStringLiteral("参考図.svgz")}) {
+        QString why;
+        ReadReferenceDrawing(fuzz::writeInput(bytes, name), false, 48, 64, &why);
+    }
+}
 
 // A print job's file, read whole as the batch print reads it before it prints.
 PICTORUM_FUZZ_TARGET(print_job_file)

@@ -26,6 +26,7 @@
 #include "common/StandardDefinition.h"
 #include "common/StringFunctions.h"
 #include "photolist/PhotoImaging.h"
+#include "photolist/ReferenceDrawing.h"
 #include "photolist/StagedPhotoFiles.h"
 #include "platform/FaultPoints.h"
 #include "platform/ImageScanner.h"
@@ -40,7 +41,6 @@
 #include <QPointer>
 #include <QRegularExpression>
 #include <QScopeGuard>
-#include <QSvgRenderer>
 #include <QThread>
 #include <QThreadPool>
 
@@ -114,28 +114,6 @@ bool writeJpeg(const QImage& image, const QString& path, int* error)
         &failure, CopyDurability::Durable);
     *error = written ? 0 : failure.error;
     return written;
-}
-
-// A drawing rendered on white at `size`; null (with the reason) for a size that is not positive or too large.
-QImage rasterise(QSvgRenderer& drawing, const QSize& size, QString* why)
-{
-    // The largest image the drawing services make: 32767 pixels a side, 200 megapixels.
-    constexpr qint64 kMaxPixels = 200'000'000;
-    if (size.width() <= 0 || size.height() <= 0 || size.width() > 32767 || size.height() > 32767
-        || qint64(size.width()) * size.height() > kMaxPixels) {
-        *why = QStringLiteral("画像の大きさが正しくありません。");
-        return {};
-    }
-    QImage image(size, QImage::Format_RGB32);
-    if (image.isNull()) {
-        *why = QStringLiteral("メモリが不足しています。");
-        return {};
-    }
-    image.fill(Qt::white);
-    QPainter painter(&image);
-    drawing.render(&painter, QRectF(QPointF(0, 0), QSizeF(size)));
-    painter.end();
-    return image;
 }
 
 // The vector drawing types the program knows besides SVG, which it cannot read.
@@ -1025,18 +1003,7 @@ bool PhotoListManager::ReadVector(const QString& FilePath, bool keepHW, qint32 H
     if (!QFileInfo(path).isFile()) {
         why = QStringLiteral("ファイルが見つかりません。");
     } else if (extension == QLatin1String("svg") || extension == QLatin1String("svgz")) {
-        QSvgRenderer drawing(path);
-        const QSize own = drawing.defaultSize();
-        if (!drawing.isValid() || own.isEmpty()) {
-            why = QStringLiteral("図面の内容を読み取れません。");
-        } else {
-            QSize size = own;
-            if (!keepHW)
-                size = QSize(Width, Height);
-            else if (Width != 0)
-                size = QSize(Width, RoundHalfEven(double(Width) * own.height() / own.width()));
-            m_working = rasterise(drawing, size, &why);
-        }
+        m_working = ReadReferenceDrawing(path, keepHW, Height, Width, &why);
     } else if (IsVectorDrawingExt(extension)) {
         why = QStringLiteral("この形式（") + extension.toUpper()
             + QStringLiteral("）の図面は読み込めません。SVG 形式の図面をお使いください。");

@@ -9,6 +9,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <cerrno>
 
 using pictures::jpegByItsEnds;
 using pictures::kWalkedWhole;
@@ -81,7 +82,7 @@ WholePicture readWholePicture(PictureFile& file)
         return read;
     }
     if (const int error = ReadWholeFile(file.descriptor(), file.size(), read.bytes, file.readFault())) {
-        read.problem = ReadFailureReason(error);
+        read.problem = error == ENOMEM ? kTooLargePictureText : ReadFailureReason(error);
         return read;
     }
     read.read = true;

@@ -335,12 +335,13 @@ void release(int& fd)
 }
 
 // Removes a folder a copy marked, once its marker is let go of: a file system that keeps an open file it was told to
-// remove as a hidden entry (FUSE) would otherwise keep the folder.
+// remove as a hidden entry (FUSE) would otherwise keep the folder. The marker goes last: a removal cut short leaves
+// the folder marked, for the next sweep to finish.
 bool removeMarkedFolder(const QString& folder, int& fd)
 {
     release(fd);
     ReachFaultPoint("copy.removing");
-    return DeleteFolderIfExists(folder);
+    return DeleteFolderIfExists(folder, kPartialCopyMarkerName);
 }
 
 // The marker of a folder as a sweep finds it: none, held by a live copy, or left by one that is gone - then held by
@@ -446,6 +447,43 @@ bool unmarkedAndEmpty(const QString& folder)
     if (names.isEmpty())
         return true;
     return names == QStringList{kPartialCopyMarkerName + QStringLiteral(".new")} && deadDraft(folder).has_value();
+}
+
+// The names of the files a files folder put in place still holds to go beside it (its album file).
+QStringList heldAlbumFiles(const QString& folder)
+{
+    QStringList names;
+    const QString prefix = kPartialCopyMarkerName + QLatin1Char('-');
+    for (const QString& held :
+         QDir(folder).entryList({prefix + QLatin1Char('*')}, QDir::Files | QDir::Hidden | QDir::System))
+        names << held.mid(prefix.size());
+    return names;
+}
+
+// Undoes a copy that is gone and was put in the place `path` before its album file went beside it (`mark` its dead
+// marker there, held). Only where that leaves the album as it was: the folder it set aside stands beside it to come
+// back (of its tag; for a marker of an earlier version, any), or no album file stands beside it that the folder
+// would be taken for. Otherwise nothing moves, and the open of the album names what stands there. The folder first
+// leaves the place under the name it was built under, still marked, and only then is removed: a removal cut short
+// never leaves a folder at the place that has lost the album file it held, which would pass for a complete copy and
+// have the album it replaced removed. Whether it went.
+bool removeUnfinishedCopy(FolderMark& mark, const QString& path)
+{
+    const QString tag = mark.tag();
+    const bool asideBeside = tag.isEmpty()
+        ? !SetAsideFoldersOf(path).isEmpty()
+        : QFileInfo(path + QStringLiteral(".old-") + tag).isDir()
+            && !QFileInfo(path + QStringLiteral(".old-") + tag).isSymLink();
+    if (!asideBeside) {
+        const QString parent = QFileInfo(path).absolutePath();
+        for (const QString& name : heldAlbumFiles(path))
+            if (!isFree(parent + QLatin1Char('/') + name))
+                return false;
+    }
+    const QString away = path + QStringLiteral(".part-") + (tag.isEmpty() ? platform::randomTag() : tag);
+    if (!isFree(away) || !QDir().rename(path, away))
+        return false;
+    return mark.remove(away);
 }
 
 // Whether a folder named as set aside ("<place>.old-<tag>") holds the dead draft of a marker a copy killed while it
@@ -567,6 +605,7 @@ PartialCopyFolder::PartialCopyFolder(const QString& place, const QString& builtA
         return;
     }
     m_path = named;
+    m_built = named;
     m_tag = tag;
 }
 
@@ -598,6 +637,11 @@ void PartialCopyFolder::finish()
 
 void PartialCopyFolder::discard()
 {
+    // Out of its place first, under the name it was built under, still marked: a removal cut short there leaves no
+    // folder at the place for the next sweep to take for a complete copy.
+    if (!m_path.isEmpty() && m_path != m_built && !m_built.isEmpty() && isFree(m_built)
+        && QDir().rename(m_path, m_built))
+        m_path = m_built;
     if (!m_path.isEmpty())
         removeMarkedFolder(m_path, m_marker);
     m_kept = true;
@@ -729,11 +773,12 @@ int RemoveDeadPartialCopies(const QString& folder)
             if ((mark.deadAndBlank() || copy == Standing::Building) && mark.remove(path))
                 ++undone;
         } else if (copy == Standing::AtPlace) {
-            // A files folder put in place: it goes while the album file is still in it (what it replaced comes back
-            // below); else the copy was complete but for what it set aside and its marker.
+            // A files folder put in place: it goes while the album file is still in it, when what it replaced comes
+            // back below or nothing was there (else both stay, for the open of the album to name); else the copy was
+            // complete but for what it set aside and its marker.
             if (!holdsAlbumFile(path))
                 placed << path;
-            else if (mark.remove(path))
+            else if (removeUnfinishedCopy(mark, path))
                 ++undone;
         } else if (!setAsideFrom(name).isEmpty() && deadAside(mark)) {
             asides << name;

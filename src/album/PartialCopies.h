@@ -64,6 +64,7 @@ public:
 
 private:
     QString m_path;
+    QString m_built; // where it was built ("<place>.part-<tag>")
     QString m_tag;
     int m_marker = -1; // the locked marker's descriptor
     bool m_kept = false;

@@ -24,6 +24,7 @@
 #include "printing/Batchlist.h"
 
 #include <QCoreApplication>
+#include <QDirIterator>
 #include <QImage>
 #include <QProcess>
 
@@ -172,6 +173,7 @@ const char* const kChildRow = "PICTORUM_TEST_REPLACEMENT_ROW";
 const char* const kChildKill = "PICTORUM_TEST_REPLACEMENT_KILL";
 const char* const kChildRoot = "PICTORUM_TEST_REPLACEMENT_ROOT";
 const char* const kChildNoExchange = "PICTORUM_TEST_REPLACEMENT_NO_EXCHANGE";
+const char* const kChildOpen = "PICTORUM_TEST_REPLACEMENT_OPEN";
 
 class ReplacementsKeepTheOld : public PrintDialogFixture, public ::testing::WithParamInterface<Case> {
 protected:
@@ -880,6 +882,86 @@ TEST_F(KilledCopies, TheAlbumTheyWereReplacingOpensAsItWas)
     }
 }
 
+// A save as killed with its files folder in the album's place and the album file still in it, and the next open
+// killed in turn while it undoes that copy, once the removal has taken the album file the copy held (a folder's
+// files go in the order the file system lists them): the open after that finds the album as it was, never the
+// copy's photos under the replaced album's file, and nothing beside it.
+TEST_F(KilledCopies, AnOpenKilledWhileItUndoesACopyLeavesTheAlbumAsItWas)
+{
+    ASSERT_FALSE(HasFatalFailure());
+    const QString root = state.dir();
+    const QString target = root + QStringLiteral("/写し/写し.qma");
+    oldAlbum(target);
+    ASSERT_EQ(testsupport::runChildProcess(QStringLiteral("ReplacementsKeepTheOldChild.KilledAtItsPoint"),
+                                           {{QString::fromLatin1(kChildRow), QStringLiteral("save as over an album")},
+                                            {QString::fromLatin1(kChildKill), QStringLiteral("copy.placed")},
+                                            {QString::fromLatin1(kChildRoot), root}}),
+              QStringLiteral("killed"));
+    ASSERT_EQ(testsupport::runChildProcess(QStringLiteral("ReplacementsKeepTheOldChild.OpenKilledWhileItUndoes"),
+                                           {{QString::fromLatin1(kChildOpen), target},
+                                            {QString::fromLatin1(kChildRoot), root}}),
+              QStringLiteral("killed"));
+    EXPECT_EQ(opensAsItWas(target), QString());
+    QStringList beside = QDir(root + QStringLiteral("/写し")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    beside.sort();
+    EXPECT_EQ(beside, (QStringList{QStringLiteral("写し.Files"), QStringLiteral("写し.qma")}));
+}
+
+// A files folder that carries the marker of a copy put in its place with the album file still in it (a received
+// album, a stick from another machine: the marker is what the folder says of itself) is removed only where that
+// leaves things as they were: the folder that copy set aside stands beside it, or no album file stands beside it.
+// With the album's file beside it and nothing set aside, the folder may be all the album has: it stays whole, and
+// the open names it as a copy stopped on the way, opening nothing.
+TEST_F(KilledCopies, AnUnfinishedCopyGoesOnlyWhereWhatItReplacedComesBack)
+{
+    ASSERT_FALSE(HasFatalFailure());
+    const QString root = state.dir();
+    const QString target = root + QStringLiteral("/受信/受信.qma");
+    const QString files = root + QStringLiteral("/受信/受信.Files");
+    const QByteArray copyMarker = "2 copy k3x9a1b2c3d4e " + QStringLiteral("受信.Files").toUtf8() + '\n';
+    struct Row {
+        const char* name;
+        bool albumFileBeside;
+        bool asideBeside;
+        bool stays;
+    };
+    for (const Row& row : {Row{"the album file beside, nothing set aside", true, false, true},
+                           Row{"the album file beside, what it replaced set aside", true, true, false},
+                           Row{"no album file beside", false, false, false}}) {
+        SCOPED_TRACE(row.name);
+        DeleteFolderIfExists(root + QStringLiteral("/受信"));
+        oldAlbum(target);
+        if (row.asideBeside) {
+            ASSERT_TRUE(ShellCopyHere(files, files + QStringLiteral(".old-k3x9a1b2c3d4e")));
+            testsupport::writeFile(files + QStringLiteral(".old-k3x9a1b2c3d4e/") + kPartialCopyMarkerName,
+                                   "2 aside k3x9a1b2c3d4e " + QStringLiteral("受信.Files").toUtf8() + '\n');
+        }
+        testsupport::writeFile(files + QLatin1Char('/') + kPartialCopyMarkerName, copyMarker);
+        ASSERT_TRUE(QFile::copy(target, files + QLatin1Char('/') + kPartialCopyMarkerName + QStringLiteral("-受信.qma")));
+        if (!row.albumFileBeside)
+            ASSERT_TRUE(QFile::remove(target));
+        const QMap<QString, QByteArray> tree = testsupport::treeOf(files);
+
+        RemoveDeadPartialCopies(root + QStringLiteral("/受信"));
+        if (!row.stays) {
+            EXPECT_EQ(leftBeside(files), QStringList());
+            if (row.asideBeside)
+                EXPECT_EQ(opensAsItWas(target), QString());
+            else
+                EXPECT_FALSE(QFileInfo::exists(files));
+            continue;
+        }
+        EXPECT_EQ(testsupport::treeOf(files), tree);
+        AlbumSession session;
+        session.setTemplateFolder(templateFolder);
+        seam.clear();
+        EXPECT_NE(session.openFile(target), AlbumSession::Result::Done);
+        EXPECT_EQ(seam.texts(), QStringList{UnsettledReplacementText(NativePath(files), {}, true)});
+        session.closeSilently();
+        EXPECT_EQ(testsupport::treeOf(files), tree);
+    }
+}
+
 // An album whose files folder a copy of an earlier version set aside unmarked (its marker left a draft, or the file
 // system took no locks) and was killed: the open puts back a folder its draft names as set aside; one without says
 // where the album's photos are, in the one box of its refusal.
@@ -1393,6 +1475,29 @@ TEST_F(ReplacementsKeepTheOldChild, KilledAtItsPoint)
     else
         testsupport::killAtFaultPoint(kill);
     row->run(*this, root, Way::Kill);
+    ADD_FAILURE() << "not killed";
+}
+
+// The child of the open killed while it undoes a copy: the removal takes the album file the copy held first, and the
+// process is killed there.
+TEST_F(ReplacementsKeepTheOldChild, OpenKilledWhileItUndoes)
+{
+    const QString target = qEnvironmentVariable(kChildOpen);
+    const QString root = qEnvironmentVariable(kChildRoot);
+    if (target.isEmpty() || root.isEmpty())
+        GTEST_SKIP() << "run by the killed copies' test only";
+    setFaultPointHook([root](const char* name) {
+        if (qstrcmp(name, "copy.removing") != 0)
+            return;
+        QDirIterator it(root, {kPartialCopyMarkerName + QStringLiteral("-*")}, QDir::Files | QDir::Hidden,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext())
+            QFile::remove(it.next());
+        std::raise(SIGKILL);
+    });
+    AlbumSession session;
+    session.setTemplateFolder(templateFolder);
+    session.openFile(target);
     ADD_FAILURE() << "not killed";
 }
 

@@ -417,13 +417,6 @@ bool stillCarries(const QString& aside)
     return false;
 }
 
-// Whether `path` is a folder no copy marks: one that stands in its place.
-bool isUnmarkedFolder(const QString& path)
-{
-    const QFileInfo info(path);
-    return info.isDir() && !info.isSymLink() && FolderMark(path).state() == FolderMark::None;
-}
-
 // The name inside a copy's folder of the file that goes beside it once it is in place.
 QString heldFileName(const QString& file)
 {
@@ -555,7 +548,10 @@ int settleReplacement(const QString& place)
                 ++removed;
         }
     }
-    if (!QFileInfo::exists(aside) && !QFileInfo(aside).isSymLink())
+    // (A folder exchanged out of the place, "<place>.part-<tag>", waits for FinishHeldSetAsides, which needs that
+    // proof too.)
+    const QString exchanged = place + QStringLiteral(".part-") + mark.tag();
+    if (isFree(aside) && isFree(exchanged))
         mark.drop(place);
     return removed;
 }
@@ -611,9 +607,12 @@ PartialCopyFolder::PartialCopyFolder(const QString& place, const QString& builtA
 
 PartialCopyFolder::~PartialCopyFolder()
 {
-    if (!m_kept && !m_path.isEmpty())
-        removeMarkedFolder(m_path, m_marker);
+    const bool gone = !m_kept && !m_path.isEmpty() && removeMarkedFolder(m_path, m_marker);
     release(m_marker);
+    // The folder exchanged into the place proves by its marker what it replaced until that is gone.
+    if (gone)
+        unmark(m_exchangedInto, m_placeMarker);
+    release(m_placeMarker);
 }
 
 QString PartialCopyFolder::heldFilePath(const QString& file) const
@@ -633,6 +632,7 @@ bool PartialCopyFolder::moveMarked(const QString& place)
 void PartialCopyFolder::finish()
 {
     unmark(m_path, m_marker);
+    unmark(m_exchangedInto, m_placeMarker);
 }
 
 void PartialCopyFolder::discard()
@@ -679,9 +679,11 @@ bool PartialCopyFolder::exchangeWith(const QString& place)
         errno = why;
         return false;
     }
-    // The new folder stands in the place with the copy's marker, which goes now; this folder holds the old one, and
-    // its marker with it.
-    unmark(place, m_marker);
+    // The new folder stands in the place with the copy's marker, which stays until the old one is gone or kept
+    // (the destructor, finish()): a process killed before that leaves the proof that the folder in the place is the
+    // one that replaced it. This folder holds the old one, and its marker with it.
+    m_placeMarker = m_marker;
+    m_exchangedInto = place;
     m_marker = held;
     return true;
 }
@@ -837,13 +839,22 @@ int FinishHeldSetAsides(const QString& place, const std::function<bool(const QSt
                 mark.drop(info.filePath());
                 ++finished;
             }
-        } else if (mark.deadFor(MarkRole::Held) == Standing::SetAside && isUnmarkedFolder(info.filePath())) {
-            // What is the user's goes into the folder that took its place; what cannot stays, unmarked, the user's.
-            // (Nothing of the user's is removed: only the files the export wrote stay behind in it.)
-            if (carry(path, info.filePath()))
-                mark.remove(path);
-            else
+        } else if (mark.deadFor(MarkRole::Held) == Standing::SetAside) {
+            // Only the folder proven the one that took its place - marked by the replacement of the same tag, which is
+            // gone - takes what is the user's; what cannot move stays, unmarked, the user's. (Nothing of the user's is
+            // removed: only the files the export wrote stay behind in it.) Any other folder there (one the user or a
+            // sync tool made) proves nothing: both stay.
+            FolderMark placeMark(info.filePath());
+            if (!placeMark.namedFor(MarkRole::Copy) || placeMark.deadFor(MarkRole::Copy) != Standing::AtPlace
+                || placeMark.tag() != mark.tag())
+                continue;
+            if (carry(path, info.filePath())) {
+                if (!mark.remove(path))
+                    continue; // the rest of it goes next time, on the same proof
+            } else {
                 mark.drop(path);
+            }
+            placeMark.drop(info.filePath());
             ++finished;
         }
     }

@@ -533,7 +533,7 @@ const QList<ReplacementsKeepTheOld::Row>& ReplacementsKeepTheOld::rows()
                  return QStringLiteral("the user's folder is gone");
              return sameFiles(folder, {"s1.jpg", "s2.jpg", "s3.jpg"}, {f.photoFile(1), f.photoFile(2), f.photoFile(3)});
          },
-         [](const QString& root) { RemoveDeadPartialCopies(root + QStringLiteral("/exp")); }},
+         [](const QString& root) { AttributeCsv::SettleKilledExport(root + QStringLiteral("/exp/out_JPG")); }},
 
         {"generation backup pruning the oldest",
          [](const QString& root) {
@@ -1169,6 +1169,73 @@ TEST_F(KilledCopies, AnExportFindsWhatAKilledOneSetAside)
         EXPECT_EQ(sameFiles(root + QStringLiteral("/exp/out_JPG"), {"s1.jpg", "s2.jpg", "s3.jpg"},
                             {photoFile(1), photoFile(2), photoFile(3)}),
                   QString());
+    }
+}
+
+// An export killed with the earlier "_JPG" folder set aside (a medium without exchanges), and a folder made at its
+// name again before the next export - empty, or holding a file (the user, a sync tool): nothing proves that folder
+// the export that replaced the earlier one, so the next export takes nothing out of the earlier folder on that
+// guess - not the user's own folder in it, not the earlier export's photos - whether it then fails or goes on. Once
+// the folder made again is gone, the next export puts the earlier one back and carries the user's folder on.
+TEST_F(KilledCopies, AnExportNeverTakesAFolderMadeAgainForItsOwn)
+{
+    ASSERT_FALSE(HasFatalFailure());
+    const QString root = state.dir();
+    const auto& row = *std::find_if(rows().cbegin(), rows().cend(), [](const Row& r) {
+        return qstrcmp(r.name, "CSV export of a box with its photos over an earlier export") == 0;
+    });
+    const QString place = root + QStringLiteral("/exp/out_JPG");
+    for (const bool withFile : {false, true}) {
+        for (const bool fails : {true, false}) {
+            SCOPED_TRACE(std::string(withFile ? "a folder with a file" : "an empty folder")
+                         + (fails ? ", the next export fails" : ", the next export goes on"));
+            DeleteFolderIfExists(root + QStringLiteral("/exp"));
+            row.prepare(*this, root);
+            const QMap<QString, QByteArray> oldTree = testsupport::treeOf(place);
+            ASSERT_EQ(testsupport::runChildProcess(QStringLiteral("ReplacementsKeepTheOldChild.KilledAtItsPoint"),
+                                                   {{QString::fromLatin1(kChildRow), QString::fromUtf8(row.name)},
+                                                    {QString::fromLatin1(kChildKill), QStringLiteral("export.set-aside")},
+                                                    {QString::fromLatin1(kChildRoot), root},
+                                                    {QString::fromLatin1(kChildNoExchange), QStringLiteral("1")}}),
+                      QStringLiteral("killed"));
+            ASSERT_EQ(SetAsideFoldersOf(place).size(), 1);
+            const QString aside = SetAsideFoldersOf(place).constFirst();
+            ASSERT_FALSE(QFileInfo::exists(place));
+            QDir().mkpath(place);
+            if (withFile)
+                testsupport::writeFile(place + QStringLiteral("/メモ.txt"), "the user's note");
+            const QMap<QString, QByteArray> made = testsupport::treeOf(place);
+
+            setFolderExchangeRefused(true);
+            ensurePhotos();
+            if (fails)
+                QFile::remove(photoFile(2));
+            seam.clear();
+            seam.answer(MsgResult::Yes);
+            seam.answerSave(root + QStringLiteral("/exp/out.csv"));
+            EXPECT_EQ(AttributeCsv::ExportBox(kUnsortedBoxKey, *album.photoList(), true), !fails)
+                << seam.texts().join('|').toStdString();
+            // The earlier folder whole beside what stands at its name.
+            ASSERT_TRUE(QFileInfo(aside).isDir());
+            QMap<QString, QByteArray> kept = testsupport::treeOf(aside);
+            kept.remove(kPartialCopyMarkerName);
+            EXPECT_EQ(kept, oldTree);
+            if (fails)
+                EXPECT_EQ(testsupport::treeOf(place), made);
+
+            // The user takes the other folder away: the next export finds the earlier one in its place.
+            ASSERT_TRUE(DeleteFolderIfExists(place));
+            if (fails)
+                fixtures::writeImage(photoFile(2), fixtures::twoColourImage(16, 12), "JPEG");
+            seam.clear();
+            seam.answer(MsgResult::Yes);
+            seam.answerSave(root + QStringLiteral("/exp/out.csv"));
+            EXPECT_TRUE(AttributeCsv::ExportBox(kUnsortedBoxKey, *album.photoList(), true))
+                << seam.texts().join('|').toStdString();
+            EXPECT_EQ(testsupport::readFile(place + QStringLiteral("/mine/keep.txt")), QByteArray("the user's own"));
+            EXPECT_EQ(leftBeside(place), QStringList());
+            setFolderExchangeRefused(false);
+        }
     }
 }
 

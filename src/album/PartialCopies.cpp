@@ -891,6 +891,16 @@ UnsettledReplacement UnsettledReplacementOf(const QString& place)
     return found;
 }
 
+bool ReplacementUnderWay(const QString& place)
+{
+    const QString folder = NativePath(place);
+    if (QFileInfo(folder).isDir() && !QFileInfo(folder).isSymLink() && FolderMark(folder).state() == FolderMark::Live)
+        return true;
+    const QStringList asides = SetAsideFoldersOf(folder);
+    return std::any_of(asides.cbegin(), asides.cend(),
+                       [](const QString& aside) { return FolderMark(aside).state() == FolderMark::Live; });
+}
+
 QString LinkedCopyTarget(const QStringList& paths)
 {
     for (const QString& path : paths) {

@@ -156,6 +156,11 @@ struct UnsettledReplacement {
 };
 UnsettledReplacement UnsettledReplacementOf(const QString& place);
 
+// Whether a replacement of `place` that another program (or this one) is running has it out of the way: the folder at
+// `place` or a folder set aside from it carries a marker a live process holds. Between the setting aside and the new
+// album file beside the new folder, what stands at the names is neither the old album nor the new one.
+bool ReplacementUnderWay(const QString& place);
+
 // Refuses every exchange of two folders as a file system without one does (EINVAL), or lets them be again. For tests.
 void setFolderExchangeRefused(bool refused);
 

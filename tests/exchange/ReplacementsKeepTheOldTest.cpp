@@ -174,6 +174,8 @@ const char* const kChildKill = "PICTORUM_TEST_REPLACEMENT_KILL";
 const char* const kChildRoot = "PICTORUM_TEST_REPLACEMENT_ROOT";
 const char* const kChildNoExchange = "PICTORUM_TEST_REPLACEMENT_NO_EXCHANGE";
 const char* const kChildOpen = "PICTORUM_TEST_REPLACEMENT_OPEN";
+const char* const kChildReady = "PICTORUM_TEST_REPLACEMENT_READY";
+const char* const kChildGo = "PICTORUM_TEST_REPLACEMENT_GO";
 
 class ReplacementsKeepTheOld : public PrintDialogFixture, public ::testing::WithParamInterface<Case> {
 protected:
@@ -907,6 +909,55 @@ TEST_F(KilledCopies, AnOpenKilledWhileItUndoesACopyLeavesTheAlbumAsItWas)
     EXPECT_EQ(beside, (QStringList{QStringLiteral("写し.Files"), QStringLiteral("写し.qma")}));
 }
 
+// Another program saves this album's copy over an album and is held up on the way (a slow medium, a stop): from the
+// moment the album's files folder is set aside until the copy's album file stands beside the new one, an open of
+// that album here is refused as of an album in use - never the new files folder under the replaced album's file -
+// and once the other program is through, the album opens as the new copy.
+TEST_F(KilledCopies, AnAlbumAnotherProgramIsReplacingIsNotOpenedOnTheWay)
+{
+    ASSERT_FALSE(HasFatalFailure());
+    const QString root = state.dir();
+    const QString target = root + QStringLiteral("/写し/写し.qma");
+    ensurePhotos();
+    for (const char* point : {"copy.set-aside", "copy.placed"}) {
+        SCOPED_TRACE(point);
+        DeleteFolderIfExists(root + QStringLiteral("/写し"));
+        QFile::remove(root + QStringLiteral("/held.ready"));
+        QFile::remove(root + QStringLiteral("/held.go"));
+        oldAlbum(target);
+        QProcess child;
+        QProcessEnvironment env = testsupport::childEnvironment();
+        env.insert(QString::fromLatin1(kChildRow), QStringLiteral("save as over an album"));
+        env.insert(QString::fromLatin1(kChildKill), QString::fromLatin1(point));
+        env.insert(QString::fromLatin1(kChildRoot), root);
+        env.insert(QString::fromLatin1(kChildReady), root + QStringLiteral("/held.ready"));
+        env.insert(QString::fromLatin1(kChildGo), root + QStringLiteral("/held.go"));
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::ForwardedChannels);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--gtest_filter=ReplacementsKeepTheOldChild.HeldUpAtItsPoint")});
+        ASSERT_TRUE(testsupport::waitForFile(root + QStringLiteral("/held.ready")));
+
+        AlbumSession session;
+        session.setTemplateFolder(templateFolder);
+        seam.clear();
+        EXPECT_NE(session.openFile(target), AlbumSession::Result::Done);
+        session.closeSilently();
+        EXPECT_EQ(seam.texts(), QStringList{InUseMessage(NativePath(target))});
+
+        testsupport::writeFile(root + QStringLiteral("/held.go"), "go");
+        ASSERT_TRUE(child.waitForFinished(60000));
+        EXPECT_EQ(child.exitCode(), 0);
+        EXPECT_EQ(copiedAlbum(target, root + QStringLiteral("/写し/写し.Files")), QString());
+        AlbumSession after;
+        after.setTemplateFolder(templateFolder);
+        seam.clear();
+        EXPECT_EQ(after.openFile(target), AlbumSession::Result::Done) << seam.texts().join('|').toStdString();
+        EXPECT_EQ(after.album()->photoList()->count(), 3);
+        after.closeSilently();
+    }
+}
+
 // A files folder that carries the marker of a copy put in its place with the album file still in it (a received
 // album, a stick from another machine: the marker is what the folder says of itself) is removed only where that
 // leaves things as they were: the folder that copy set aside stands beside it, or no album file stands beside it.
@@ -1543,6 +1594,32 @@ TEST_F(ReplacementsKeepTheOldChild, KilledAtItsPoint)
         testsupport::killAtFaultPoint(kill);
     row->run(*this, root, Way::Kill);
     ADD_FAILURE() << "not killed";
+}
+
+// The child of a replacement held up on the way: it says so where it is told, and goes on when told to.
+TEST_F(ReplacementsKeepTheOldChild, HeldUpAtItsPoint)
+{
+    const QString root = qEnvironmentVariable(kChildRoot);
+    const QString ready = qEnvironmentVariable(kChildReady);
+    if (root.isEmpty() || ready.isEmpty())
+        GTEST_SKIP() << "run by the held-up replacements' test only";
+    ASSERT_FALSE(HasFatalFailure());
+    const QString rowName = qEnvironmentVariable(kChildRow);
+    const auto row = std::find_if(rows().cbegin(), rows().cend(),
+                                  [&rowName](const Row& r) { return rowName == QString::fromUtf8(r.name); });
+    ASSERT_NE(row, rows().cend());
+    const QByteArray point = qEnvironmentVariable(kChildKill).toLatin1();
+    const QString go = qEnvironmentVariable(kChildGo);
+    setFaultPointHook([point, ready, go](const char* name) {
+        if (point != name)
+            return;
+        testsupport::writeFile(ready, "ready");
+        testsupport::waitForFile(go, 60000);
+    });
+    ensurePhotos();
+    AlbumCopyContext context;
+    context.connection = &album.databaseConnection();
+    EXPECT_EQ(CopyAlbumTo(albumFile, root + QStringLiteral("/写し/写し.qma"), context), AlbumCopyResult::Copied);
 }
 
 // The child of the open killed while it undoes a copy: the removal takes the album file the copy held first, and the

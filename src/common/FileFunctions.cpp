@@ -417,7 +417,8 @@ namespace {
 bool removeEntryAt(int parent, const QByteArray& name, const QByteArray& last = QByteArray());
 
 // Removes everything in the open folder `folder`, never following a link, its entry `last` (when given) after all the
-// others. A folder that refuses (no write permission for its owner) is made writable once and tried again.
+// others and only once they are all gone. A folder that refuses (no write permission for its owner) is made writable
+// once and tried again.
 bool emptyFolderAt(int folder, const QByteArray& last = QByteArray())
 {
     QList<QByteArray> names;
@@ -441,6 +442,8 @@ bool emptyFolderAt(int folder, const QByteArray& last = QByteArray())
     bool all = true;
     bool madeWritable = false;
     for (const QByteArray& name : std::as_const(names)) {
+        if (!all && !last.isEmpty() && name == last)
+            break; // kept while anything else is left
         if (removeEntryAt(folder, name))
             continue;
         struct stat st{};

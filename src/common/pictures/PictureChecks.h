@@ -108,7 +108,8 @@ public:
     ~DecodeMemory();
     DecodeMemory(const DecodeMemory&) = delete;
     DecodeMemory& operator=(const DecodeMemory&) = delete;
-    // Whether `need` bytes are within reach of this machine; false: the picture is too large for it.
+    // Whether `need` bytes are within reach of this machine, with room left for the rest of the process while they
+    // are held; false: the picture is too large for it.
     bool claim(qint64 need);
 
 private:

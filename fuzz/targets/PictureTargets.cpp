@@ -13,7 +13,7 @@
 
 namespace {
 
-// The checks the outputs and the data check ask of an album's picture, on the file and on its bytes, then every way
+// The checks the outputs ask of an album's picture, on the file and on its bytes, then every way
 // the one reader takes it in (an album's file, an outside file, its descriptor, its bytes): its header, its verdict
 // before the decode, then the decode at an eighth of its size, so that a picture the verdict lets through larger
 // than its file can hold is a large allocation here. The file's path.
@@ -21,7 +21,6 @@ QString checkPicture(const QByteArray& bytes, const QString& name)
 {
     const QString file = fuzz::writeInput(bytes, QStringLiteral("現場.Files/Photo/") + name);
     PictureFileProblem(file, JpegWalk::Whole);
-    PictureFileProblem(file, JpegWalk::ByEnds);
     PictureDataProblem(bytes, name);
     KeepsContent(file);
     const auto eighth = [](const QSize& shown) { return shown / 8; };
@@ -47,7 +46,7 @@ QString checkPicture(const QByteArray& bytes, const QString& name)
 PICTORUM_FUZZ_TARGET(picture_jpeg)
 {
     const QString file = checkPicture(bytes, QStringLiteral("P0000001.JPG"));
-    // The export's and the mail's decode of the scan as the file passes.
+    // The decode of the scan as the export, the mail and the data check make it.
     PictureFileProblem(file, JpegWalk::Decoded);
 }
 PICTORUM_FUZZ_TARGET(picture_bmp) { checkPicture(bytes, QStringLiteral("P0000001.BMP")); }

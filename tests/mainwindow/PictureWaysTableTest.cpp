@@ -645,14 +645,8 @@ const Way kWays[] = {
 };
 
 // The cells that still fail: "<way>/<row>" (a row name of the table, WarningsOff and WithRoom included), the one place
-// they are listed. The data check judges a JPEG by its structure (a large one by its ends) without decoding its
-// scan, for its speed over a whole album: damage only a decoder meets passes it.
-const std::set<std::string> kKnownFailing = {
-    "DataCheck/FlippedBits",
-    "DataCheck/FlippedBitsWarningsOff",
-    "DataCheck/ZeroedRun",
-    "DataCheck/ZeroedRunWarningsOff",
-};
+// they are listed. None does.
+const std::set<std::string> kKnownFailing = {};
 
 bool runKnownFailing()
 {

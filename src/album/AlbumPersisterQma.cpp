@@ -317,25 +317,12 @@ void copyElementContent(XmlNode& target, const XmlNode& source)
         target.appendChild(c);
 }
 
-// The folder numbers of a folder section (master folders aside: their trees come from master files).
-void collectFileFolderNumbers(const XmlNode& element, QSet<qint32>& numbers)
-{
-    for (const XmlNode& f : element.childElements(QStringLiteral("Folder"))) {
-        if (f.attribute(QStringLiteral("FolderType")) == FolderType::Master)
-            continue;
-        numbers.insert(f.attribute(QStringLiteral("FolderNo")).trimmed().toInt());
-        collectFileFolderNumbers(f, numbers);
-    }
-}
-
-// A folder section that lacks folders of the database was written before they were made (a full save, then more
-// folders and no silent save before the program ended): the database's tree is the album's then.
-bool fileTreeIsStale(const XmlNode& folderSection, const DbHandle& db)
+// A folder section that lacks folders of the database (`inFile`, its numbers) was written before they were made (a full
+// save, then more folders and no silent save before the program ended): the database's tree is the album's then.
+bool fileTreeIsStale(const QSet<qint32>& inFile, const DbHandle& db)
 {
     if (!db)
         return false;
-    QSet<qint32> inFile;
-    collectFileFolderNumbers(folderSection, inFile);
     SqlStatement st = db->prepare(QStringLiteral("SELECT DISTINCT FolderNo FROM main.FOLDERT"), false);
     while (st.next()) {
         if (!inFile.contains(qint32(st.integer(0))))
@@ -751,11 +738,9 @@ bool AlbumPersisterQma::readFile(Album& album)
             mergeAlbumProperties(album, child);
         } else if (name == QLatin1String("folderlist")) {
             ProgressState* progress = beginProgress();
-            const QList<XmlNode> folders = child.childElements();
-            bool hasUnsortedBox = false;
-            for (const XmlNode& f : folders)
-                hasUnsortedBox = hasUnsortedBox || f.attribute(QStringLiteral("Key")) == kUnsortedBoxKey;
-            if (folders.size() >= 2 && hasUnsortedBox && !fileTreeIsStale(child, album.database()))
+            const AlbumLoader::FileFolderSection section = AlbumLoader::ReadFileFolderSection(child);
+            if (section.topFolders >= 2 && section.hasUnsortedBox
+                && !fileTreeIsStale(section.numbers, album.database()))
                 loader.loadFileTree(child, *album.folderList(), progress);
             else
                 loader.loadFolderRows(*album.folderList(), progress);

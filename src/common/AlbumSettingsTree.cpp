@@ -352,10 +352,14 @@ XmlPruning AlbumSettingsPruning()
                     return XmlKept::Whole;
                 const QString& section = path.at(1);
                 if (path.size() == 2) {
-                    for (const char* whole : {"AlbumPropertyList", "FolderList", "ReportStyle", "SetFolder"}) {
+                    for (const char* whole : {"AlbumPropertyList", "ReportStyle", "SetFolder"}) {
                         if (is(section, whole))
                             return XmlKept::Whole;
                     }
+                    // A folder a photo, in the largest albums: held as the text of what the open takes of it, which
+                    // it reads once as a stream (AlbumLoader), not as a tree of some hundreds of bytes a folder.
+                    if (is(section, "FolderList"))
+                        return XmlKept::HeldPruned;
                     // Written back as they came, and read only by the commands that use them: held as their text.
                     if (is(section, "Index") || is(section, "PrintLabelData"))
                         return XmlKept::Held;

@@ -492,9 +492,10 @@ public:
         }
         if (kept == XmlKept::Bare)
             m_skipFrom = depth + 1;
-        if (kept == XmlKept::Held) {
+        if (kept == XmlKept::Held || kept == XmlKept::HeldPruned) {
             m_heldFrom = depth;
             m_heldNodes = 0;
+            m_heldPruned = kept == XmlKept::HeldPruned;
         }
         return true;
     }
@@ -510,6 +511,10 @@ public:
         }
         if (m_heldFrom >= 0 && depth > m_heldFrom) {
             holdEnd();
+            if (m_heldPruned) {
+                m_skipFrom = -1; // a bare element inside ends
+                m_path.removeLast();
+            }
             return true;
         }
         if (m_heldFrom >= 0) {
@@ -575,6 +580,8 @@ private:
     }
     bool countHeld(qint64 n)
     {
+        if (m_heldPruned)
+            return count(n); // as the tree of it would count
         m_heldNodes += n;
         if (m_pruning.mostHeldNodes < 0 || m_heldNodes <= m_pruning.mostHeldNodes)
             return true;
@@ -584,6 +591,20 @@ private:
     }
     bool holdStart(const QString& name, const XmlStreamAttributes& attributes)
     {
+        // Inside a held element whose contents are pruned, the pruning chooses as for a tree: what it leaves out is
+        // not written, a bare element is written without what is inside it.
+        XmlKept kept = XmlKept::Whole;
+        if (m_heldPruned) {
+            m_heldInText = false; // a text after an element left out is a text node of its own, as in a tree
+            m_path.append(name);
+            kept = m_pruning.keep ? m_pruning.keep(m_path, attributes) : XmlKept::Whole;
+            if (kept == XmlKept::Nothing) {
+                m_path.removeLast();
+                m_skipFrom = m_depth - 1;
+                m_omitted = true;
+                return true;
+            }
+        }
         const QList<QPair<QString, QString>> all = attributes.all();
         if (!countHeld(1 + all.size()))
             return false;
@@ -601,6 +622,8 @@ private:
         }
         m_heldTagOpen = true;
         m_heldNames.append(utf8);
+        if (kept == XmlKept::Bare)
+            m_skipFrom = m_depth; // what is inside it
         return true;
     }
     void holdEnd()
@@ -634,9 +657,12 @@ private:
         m_heldTagOpen = false;
         m_heldInText = false;
         m_heldNames.clear();
+        const bool pruned = m_heldPruned;
+        m_heldPruned = false;
         if (m_held.isEmpty())
             return true;
-        if (!count(1))
+        // The text of a pruned one stands for the nodes counted already.
+        if (!pruned && !count(1))
             return false;
         xmlNodePtr text = xmlNewDocTextLen(document.raw(), reinterpret_cast<const xmlChar*>(m_held.constData()),
                                            int(m_held.size()));
@@ -684,6 +710,7 @@ private:
     QByteArray m_held; // what is inside it so far
     QList<QByteArray> m_heldNames; // of the elements open inside it
     qint64 m_heldNodes = 0;
+    bool m_heldPruned = false; // what is inside the held element is pruned and counted as a tree
     bool m_heldTagOpen = false;
     bool m_heldInText = false;
 };
@@ -800,6 +827,19 @@ bool XmlHasChildElements(const XmlNode& element)
         return !element.firstChildElement().isNull();
     // A "<" of held text begins a tag: one of a text is written as a reference.
     return std::strchr(reinterpret_cast<const char*>(element.raw()->children->content), '<') != nullptr;
+}
+
+bool XmlStreamElement(const XmlNode& element, XmlStreamHandler& handler)
+{
+    if (!XmlIsHeld(element))
+        return element.stream(handler);
+    // The element as it came, read again as a stream: what it holds is handed on as the tree of it would hand it on.
+    XmlWriteOptions options;
+    options.encoding = QStringLiteral("UTF-8");
+    options.crlf = false;
+    const QByteArray bytes = XmlDocument::nodeToBytes(element, options);
+    XmlStream stream(bytes, handler);
+    return stream.readAll();
 }
 
 XmlNode XmlHeldElement(const XmlNode& element)

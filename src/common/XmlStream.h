@@ -101,6 +101,11 @@ enum class XmlKept {
     // included) in one text node, made a tree only when a reader asks for it (XmlHeldElement): a part that a reader
     // keeps to hand on whole costs about its bytes, not some hundreds of bytes a node.
     Held,
+    // Held as Held is, but what is inside it kept as the pruning says (`keep` asked for each element inside it as for
+    // one of a Whole element, Bare and Nothing taken; Held inside it taken as Whole) and counted against `mostNodes` as
+    // the tree of it would be: a part of many small elements that its reader reads once, as a stream (XmlStreamElement),
+    // costs about its bytes and is bounded as before.
+    HeldPruned,
 };
 
 // How a pruned read chooses what it keeps, so that a reader of a few parts of a file from outside holds those parts
@@ -125,6 +130,10 @@ XmlNode XmlHeldElement(const XmlNode& element);
 bool XmlIsHeld(const XmlNode& element);
 // Whether `element` has child elements, held or not.
 bool XmlHasChildElements(const XmlNode& element);
+// Hands `element` and everything inside it to `handler` as XmlNode::stream does, its held text (when it holds one)
+// read as the elements it stands for: one reader takes a held element and a tree alike, without making a tree of the
+// held text. False when the handler stopped.
+bool XmlStreamElement(const XmlNode& element, XmlStreamHandler& handler);
 
 // A tree of XML bytes read as a stream, kept as `pruning` says. The same refusals as XmlDocument::parse (a null
 // document and `error`). Elements, their attributes and their texts are kept (a CDATA section as text, blanks between

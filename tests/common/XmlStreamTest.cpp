@@ -375,6 +375,73 @@ TEST(XmlStream, HeldElementIsItsTextUntilMadeATree)
     EXPECT_EQ(XmlHeldElement(plain.documentElement().firstChildElement()), plain.documentElement().firstChildElement());
 }
 
+// An element held as the text of what its pruning keeps (XmlKept::HeldPruned) is one text node in the tree; made a tree
+// it is the element a read that keeps it whole under the same pruning gives (left-out and bare elements inside it
+// taken as there, a text after a left-out element a text of its own), streamed it hands its reader what that element
+// hands it; and it is refused past the same bound of nodes as that tree, however the pieces are cut.
+TEST(XmlStream, HeldPrunedElementIsTheTextOfWhatItsPruningKeeps)
+{
+    const struct {
+        const char* what;
+        QByteArray inside;
+    } cases[] = {
+        {"kept, bare and left out", "<keep k=\"v\">x<in>y</in><drop/>z</keep><bare b=\"2\">text<in/></bare>"
+                                    "<drop><in>w</in></drop><keep skip=\"yes\"><in/></keep>tail"},
+        {"a text on both sides of a left-out element", "a<drop/>b<keep>c<drop>d</drop>e</keep>"},
+        {"nested, with references and Japanese",
+         "<keep n=\"&amp;&lt;&quot;\xe5\x9f\xba\"><keep><bare q=\"1\"><keep/></bare><keep/></keep></keep>"},
+        {"all left out", "<drop/><drop><keep/></drop>"},
+    };
+    const auto keep = [](const QStringList& path, const XmlStreamAttributes& attributes) {
+        const QString& name = path.last();
+        if (name == QLatin1String("drop") || attributes.value(QStringLiteral("skip")) == "yes")
+            return XmlKept::Nothing;
+        return name == QLatin1String("bare") ? XmlKept::Bare : XmlKept::Whole;
+    };
+    const auto pruning = [&keep](XmlKept section, qint64 most) {
+        return XmlPruning{[keep, section](const QStringList& path, const XmlStreamAttributes& attributes) {
+                              return path.size() == 2 ? section : keep(path, attributes);
+                          },
+                          most};
+    };
+    XmlWriteOptions utf8;
+    utf8.encoding = QStringLiteral("UTF-8");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QByteArray bytes = "<r><sec x=\"1\">" + c.inside + "</sec><after/></r>";
+        const XmlDocument whole = ParseXmlPruned(bytes, pruning(XmlKept::Whole, -1));
+        ASSERT_TRUE(whole);
+        const XmlNode wholeSection = whole.documentElement().firstChildElement();
+        // r, sec and its x, what the section keeps, after.
+        const qint64 nodes = 3 + nodesInside(wholeSection) + 1;
+        for (const qsizetype cut : {qsizetype(0), qsizetype(9), qsizetype(30), bytes.size() - 9, bytes.size()}) {
+            SCOPED_TRACE(cut);
+            XmlPrunedReader reader(pruning(XmlKept::HeldPruned, nodes));
+            if (reader.read(QByteArrayView(bytes).first(cut), false))
+                reader.read(QByteArrayView(bytes).sliced(cut), true);
+            const XmlDocument tree = reader.document();
+            ASSERT_TRUE(tree) << reader.error().reason.toStdString();
+            const XmlNode held = tree.documentElement().firstChildElement();
+            EXPECT_EQ(held.attribute(QStringLiteral("x")), QStringLiteral("1"));
+            EXPECT_EQ(held.nextSibling().name(), QStringLiteral("after"));
+            EXPECT_LE(nodesInside(held), 1);
+            EXPECT_EQ(XmlIsHeld(held), wholeSection.hasChildNodes());
+            EXPECT_EQ(XmlDocument::nodeToBytes(XmlHeldElement(held), utf8), XmlDocument::nodeToBytes(wholeSection, utf8));
+            Recorder fromHeld;
+            Recorder fromTree;
+            EXPECT_TRUE(XmlStreamElement(held, fromHeld));
+            EXPECT_TRUE(XmlStreamElement(wholeSection, fromTree));
+            fromHeld.endText();
+            fromTree.endText();
+            EXPECT_EQ(fromHeld.events, fromTree.events);
+        }
+        XmlParseError error;
+        EXPECT_FALSE(ParseXmlPruned(bytes, pruning(XmlKept::HeldPruned, nodes - 1), &error));
+        EXPECT_EQ(error.reason, XmlTooManyNodesText(nodes - 1));
+        EXPECT_FALSE(ParseXmlPruned(bytes, pruning(XmlKept::Whole, nodes - 1)));
+    }
+}
+
 // A tree loaded with a bound of start tags and attributes: one of as many loads, one of more is refused before it is
 // built, naming the line of the first past the bound; what is no start tag nor attribute (an end tag, a comment, a
 // CDATA section, a processing instruction, the document type, an equals sign in a value or a text) does not count.

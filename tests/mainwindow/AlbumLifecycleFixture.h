@@ -180,6 +180,17 @@ protected:
         return OrvaneMain::Main(*window, commandLine);
     }
 
+    // A new main window started on the album `site` and shown.
+    void startShownOn(const QString& site)
+    {
+        window = makeWindow();
+        seam.clear();
+        ASSERT_EQ(start(QStringLiteral(",,RELATION,") + site), OrvaneMain::StartResult::MainLoop);
+        ASSERT_TRUE(window->isAlbumOpen());
+        window->show();
+        QCoreApplication::processEvents();
+    }
+
     // A new album made through the start-up and closed again; its file.
     QString makeAlbum(const QString& file)
     {

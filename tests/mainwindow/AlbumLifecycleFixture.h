@@ -9,6 +9,7 @@
 #include "app/OrvaneMain.h"
 #include "common/MessageSeam.h"
 #include "mainwindow/AlbumUI.h"
+#include "photolist/PhotoListManager.h"
 #include "platform/Paths.h"
 #include "platform/TextCodec.h"
 #include "startmenu/frm_Menu.h"
@@ -173,6 +174,20 @@ protected:
         QImage image(64, 48, QImage::Format_RGB32);
         image.fill(Qt::darkCyan);
         return image.save(jpeg, "JPG") ? jpeg : QString();
+    }
+
+    // A new album `site` started in the main window with `count` photos of one shot (writeShot) taken in: the photos,
+    // in order.
+    void startAlbumWithPhotos(const QString& site, int count, QList<PhotoPtr>& photos)
+    {
+        menuSteps << newAlbum(site);
+        ASSERT_EQ(start(), OrvaneMain::StartResult::MainLoop);
+        const QString jpeg = writeShot();
+        ASSERT_FALSE(jpeg.isEmpty());
+        for (int i = 0; i < count; ++i) {
+            photos << window->photoListManager()->AddPhotoFromFile(jpeg);
+            ASSERT_TRUE(photos.last());
+        }
     }
 
     OrvaneMain::StartResult start(const QString& commandLine = QString())

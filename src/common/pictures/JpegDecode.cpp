@@ -83,11 +83,24 @@ qint64 jpegDecoderNeed(const jpeg_decompress_struct& info, qint64 outputBytes)
 
 namespace jpegdecode {
 
+// What a decode makes, kept by its caller.
+struct JpegMade {
+    DecodeMemory memory; // claimed for the picture, held until the caller is done with it
+    QImage image;
+    JpegHeader header;
+    QSize storedWanted; // the size wanted, in the stored orientation
+    int orientation = 1;
+    bool tooLarge = false;
+};
+
 // The decode between the set-up and the clean-up of `run` (libjpeg leaves it by a long jump: nothing here has a
-// destructor that must run, the image and the memory claim live in the caller).
-bool runDecode(JpegSource& run, const PictureSizeFor* sizeFor, QImage& image, JpegHeader& header, QSize& storedWanted,
-               int& orientation, DecodeMemory& memory, bool& tooLarge)
+// destructor that must run, what it makes lives in the caller). The header alone without `sizeFor`.
+bool runDecode(JpegSource& run, const PictureSizeFor* sizeFor, JpegMade& made)
 {
+    QImage& image = made.image;
+    JpegHeader& header = made.header;
+    int& orientation = made.orientation;
+    bool& tooLarge = made.tooLarge;
     jpeg_decompress_struct& info = run.info;
     if (setjmp(run.stop) != 0)
         return false;
@@ -107,7 +120,7 @@ bool runDecode(JpegSource& run, const PictureSizeFor* sizeFor, QImage& image, Jp
         wanted = header.shown;
     if (turnedByOrientation(orientation))
         wanted.transpose();
-    storedWanted = wanted;
+    made.storedWanted = wanted;
     // The decoder reduces by an eighth, a quarter or a half while it decodes: the least that is no smaller than
     // wanted.
     info.scale_num = 8;
@@ -132,7 +145,7 @@ bool runDecode(JpegSource& run, const PictureSizeFor* sizeFor, QImage& image, Jp
     const qint64 pixels = qint64(info.output_width) * info.output_height;
     const qint64 wantedPixels = qint64(wanted.width()) * wanted.height();
     // The picture put out, and the one it is reduced to.
-    if (!memory.claim(jpegDecoderNeed(info, pixels * (grey ? 1 : 4) + wantedPixels * 4))) {
+    if (!made.memory.claim(jpegDecoderNeed(info, pixels * (grey ? 1 : 4) + wantedPixels * 4))) {
         tooLarge = true;
         return false;
     }
@@ -196,28 +209,24 @@ Decoded decodeJpegPicture(const QByteArray& bytes, const PictureSizeFor& sizeFor
     Decoded decoded;
     JpegSource run;
     setUpJpegSource(run, &bytes);
-    DecodeMemory memory;
-    QImage image;
-    JpegHeader header;
-    QSize storedWanted;
-    int orientation = 1;
-    bool tooLarge = false;
-    const bool done = jpegdecode::runDecode(run, &sizeFor, image, header, storedWanted, orientation, memory, tooLarge);
+    jpegdecode::JpegMade made;
+    const bool done = jpegdecode::runDecode(run, &sizeFor, made);
     char message[JMSG_LENGTH_MAX] = {};
     if (!done && run.reports > 0)
         (*run.errors.format_message)(reinterpret_cast<j_common_ptr>(&run.info), message);
     jpeg_destroy_decompress(&run.info);
     if (done) {
-        if (image.size() != storedWanted)
-            image = image.scaled(storedWanted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        decoded.image = turnedUpright(std::move(image), orientation);
+        QImage& image = made.image;
+        if (image.size() != made.storedWanted)
+            image = image.scaled(made.storedWanted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        decoded.image = turnedUpright(std::move(image), made.orientation);
         if (decoded.image.isNull()) {
             decoded.outcome = PictureOutcome::TooLarge;
             decoded.problem = kTooLargePictureText;
         }
         return decoded;
     }
-    if (tooLarge || jpegWantOfMemory(run.errorCode)) {
+    if (made.tooLarge || jpegWantOfMemory(run.errorCode)) {
         decoded.outcome = PictureOutcome::TooLarge;
         decoded.problem = kTooLargePictureText;
     } else if (run.reports > 0 && jpegdecode::unsupportedKind(run.errorCode)) {
@@ -240,15 +249,10 @@ JpegHeader jpegHeader(const ReadNext& read)
     run.block = block.data();
     run.blockSize = size_t(block.size());
     setUpJpegSource(run);
-    DecodeMemory memory;
-    QImage image;
-    JpegHeader header;
-    QSize storedWanted;
-    int orientation = 1;
-    bool tooLarge = false;
-    const bool done = jpegdecode::runDecode(run, nullptr, image, header, storedWanted, orientation, memory, tooLarge);
+    jpegdecode::JpegMade made;
+    const bool done = jpegdecode::runDecode(run, nullptr, made);
     jpeg_destroy_decompress(&run.info);
-    return done ? header : JpegHeader();
+    return done ? made.header : JpegHeader();
 }
 
 } // namespace pictures

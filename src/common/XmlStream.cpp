@@ -582,12 +582,7 @@ private:
     {
         if (m_heldPruned)
             return count(n); // as the tree of it would count
-        m_heldNodes += n;
-        if (m_pruning.mostHeldNodes < 0 || m_heldNodes <= m_pruning.mostHeldNodes)
-            return true;
-        refusal = XmlTooManyNodesText(m_pruning.mostHeldNodes);
-        tooManyNodes = true;
-        return false;
+        return countWithin(m_heldNodes, m_pruning.mostHeldNodes, n);
     }
     bool holdStart(const QString& name, const XmlStreamAttributes& attributes)
     {
@@ -677,12 +672,14 @@ private:
     }
 
     // Counts `n` nodes more; false, with the refusal, past the pruning's bound.
-    bool count(qint64 n)
+    bool count(qint64 n) { return countWithin(m_nodes, m_pruning.mostNodes, n); }
+    // Adds `n` to `counted`; false, with the refusal, once it is past `most` (below 0: no bound).
+    bool countWithin(qint64& counted, qint64 most, qint64 n)
     {
-        m_nodes += n;
-        if (m_pruning.mostNodes < 0 || m_nodes <= m_pruning.mostNodes)
+        counted += n;
+        if (most < 0 || counted <= most)
             return true;
-        refusal = XmlTooManyNodesText(m_pruning.mostNodes);
+        refusal = XmlTooManyNodesText(most);
         tooManyNodes = true;
         return false;
     }

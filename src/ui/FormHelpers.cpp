@@ -42,6 +42,25 @@
 
 namespace {
 
+// The one filter of its kind the application's events go through, made at its first use (again when the application
+// that owned the last one has gone).
+template <class Filter>
+Filter* applicationFilter()
+{
+    static QPointer<Filter> filter;
+    if (!filter)
+        filter = new Filter(QCoreApplication::instance());
+    return filter;
+}
+
+// Has every event of the application go through that filter first.
+template <class Filter>
+void filterApplication()
+{
+    if (QCoreApplication* app = QCoreApplication::instance())
+        app->installEventFilter(applicationFilter<Filter>());
+}
+
 // The limit of SetTextLimit: what is over it is dropped from the end of what was just typed or pasted (the units
 // before the caret), a surrogate pair whole.
 class TextLimitValidator : public QValidator {
@@ -377,14 +396,6 @@ class WindowPlacer : public QObject {
 public:
     using QObject::QObject;
 
-    static WindowPlacer* instance()
-    {
-        static QPointer<WindowPlacer> placer;
-        if (!placer)
-            placer = new WindowPlacer(QCoreApplication::instance());
-        return placer;
-    }
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
@@ -439,7 +450,7 @@ void CenterForm(QWidget* form)
     }
     // Its size is final only when it shows.
     form->setProperty(kPlaceOnShow, true);
-    form->installEventFilter(WindowPlacer::instance());
+    form->installEventFilter(applicationFilter<WindowPlacer>());
 }
 
 void KeepFormOnScreen(QWidget* form)
@@ -500,8 +511,7 @@ void MoveForm(QWidget* form, const QPoint& frameTopLeft)
 
 void PlaceWindowsOnShow()
 {
-    if (QCoreApplication* app = QCoreApplication::instance())
-        app->installEventFilter(WindowPlacer::instance());
+    filterApplication<WindowPlacer>();
 }
 
 namespace {
@@ -510,14 +520,6 @@ namespace {
 class LabelPlainer : public QObject {
 public:
     using QObject::QObject;
-
-    static LabelPlainer* instance()
-    {
-        static QPointer<LabelPlainer> plainer;
-        if (!plainer)
-            plainer = new LabelPlainer(QCoreApplication::instance());
-        return plainer;
-    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -533,8 +535,7 @@ protected:
 
 void KeepLabelsPlain()
 {
-    if (QCoreApplication* app = QCoreApplication::instance())
-        app->installEventFilter(LabelPlainer::instance());
+    filterApplication<LabelPlainer>();
 }
 
 int ListWidthForTexts(const QAbstractScrollArea* list, const QStringList& texts)

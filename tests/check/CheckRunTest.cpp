@@ -431,6 +431,22 @@ protected:
         EXPECT_TRUE(window->load());
         return *window;
     }
+    // The window opened and its check run through its start button: the run ends with its one message.
+    void runThroughStartButton()
+    {
+        openWindow();
+        seam.clear();
+        window->cmd_Check->click();
+        EXPECT_EQ(seam.texts(), QStringList{QStringLiteral("納品データチェックが終了しました。")});
+    }
+    // The grid's one row, of the photo's file: it names the file, its item and `reason`.
+    void expectPhotoFileFinding(const QString& reason)
+    {
+        ASSERT_EQ(window->spr_Check->MaxRows(), 1);
+        EXPECT_EQ(window->spr_Check->text(3, 1), QStringLiteral("P0000001.JPG"));
+        EXPECT_EQ(window->spr_Check->text(4, 1), QStringLiteral("写真ファイル名"));
+        EXPECT_EQ(window->spr_Check->text(7, 1), reason);
+    }
     void TearDown() override
     {
         window.reset();
@@ -473,19 +489,13 @@ TEST_P(PhotoFileFindingTest, NamesTheFileWithTheReasonOfItsProblem)
     setReadFault([&c](const QString& path) {
         return path.endsWith(QLatin1String("/P0000001.JPG")) ? ReadFaultAt(c.readError, c.readAfter) : ReadFaultAt();
     });
-    openWindow();
-    seam.clear();
-    window->cmd_Check->click();
-    EXPECT_EQ(seam.texts(), QStringList{QStringLiteral("納品データチェックが終了しました。")});
+    runThroughStartButton();
     const QString finding = QString::fromUtf8(c.finding);
     if (finding.isEmpty()) {
         EXPECT_EQ(window->spr_Check->MaxRows(), 0);
         return;
     }
-    ASSERT_EQ(window->spr_Check->MaxRows(), 1);
-    EXPECT_EQ(window->spr_Check->text(3, 1), QStringLiteral("P0000001.JPG"));
-    EXPECT_EQ(window->spr_Check->text(4, 1), QStringLiteral("写真ファイル名"));
-    EXPECT_EQ(window->spr_Check->text(7, 1), finding);
+    expectPhotoFileFinding(finding);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -512,14 +522,8 @@ TEST_P(PhotoAtNameFindingTest, NamesItWithItsReason)
 {
     addPhoto(QStringLiteral("P0000001"), QStringLiteral("A"), {{QStringLiteral("工種"), QStringLiteral("土工")}});
     ASSERT_TRUE(fixtures::putAtName(photoFolder + QStringLiteral("P0000001.JPG"), GetParam()));
-    openWindow();
-    seam.clear();
-    window->cmd_Check->click();
-    EXPECT_EQ(seam.texts(), QStringList{QStringLiteral("納品データチェックが終了しました。")});
-    ASSERT_EQ(window->spr_Check->MaxRows(), 1);
-    EXPECT_EQ(window->spr_Check->text(3, 1), QStringLiteral("P0000001.JPG"));
-    EXPECT_EQ(window->spr_Check->text(4, 1), QStringLiteral("写真ファイル名"));
-    EXPECT_EQ(window->spr_Check->text(7, 1), fixtures::reasonAtName(GetParam()));
+    runThroughStartButton();
+    expectPhotoFileFinding(fixtures::reasonAtName(GetParam()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, PhotoAtNameFindingTest, ::testing::ValuesIn(fixtures::kEveryAtName),
@@ -548,10 +552,7 @@ protected:
                  {{QStringLiteral("工種"), QStringLiteral("土工")}, {QStringLiteral("参考図ファイル名001"), fileName}});
         QDir().mkpath(drafts);
         EXPECT_TRUE(put(drafts + fileName));
-        openWindow();
-        seam.clear();
-        window->cmd_Check->click();
-        EXPECT_EQ(seam.texts(), QStringList{QStringLiteral("納品データチェックが終了しました。")});
+        runThroughStartButton();
         if (window->spr_Check->MaxRows() != 1)
             return QStringLiteral("<%1 findings>").arg(window->spr_Check->MaxRows());
         EXPECT_EQ(window->spr_Check->text(4, 1), QStringLiteral("参考図ファイル名1"));
@@ -625,14 +626,8 @@ TEST_P(InsideDamageFindingTest, NamesTheFileWithTheReasonTheExportGives)
     const fixtures::InsideDamage damage(stored, what);
     if (file == CheckedFile::PhotoInAnotherCase)
         ASSERT_TRUE(QFile::rename(stored, photoFolder + QStringLiteral("p0000001.jpg")));
-    openWindow();
-    seam.clear();
-    window->cmd_Check->click();
-    EXPECT_EQ(seam.texts(), QStringList{QStringLiteral("納品データチェックが終了しました。")});
-    ASSERT_EQ(window->spr_Check->MaxRows(), 1);
-    EXPECT_EQ(window->spr_Check->text(3, 1), QStringLiteral("P0000001.JPG"));
-    EXPECT_EQ(window->spr_Check->text(4, 1), QStringLiteral("写真ファイル名"));
-    EXPECT_EQ(window->spr_Check->text(7, 1), fixtures::reasonOf(what));
+    runThroughStartButton();
+    expectPhotoFileFinding(fixtures::reasonOf(what));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -198,6 +198,8 @@ protected:
         std::function<void(const QString& root)> settle;
     };
     static const QList<Row>& rows();
+    // The row of that name; null when there is none.
+    static const Row* rowNamed(const QString& name);
     // The row of a copy of this album onto the album file `target` (below the root) where an album stands already,
     // made by `copy` (with the copy's last file failing for Way::Failure).
     static Row albumCopy(const char* name, const QString& target,
@@ -392,6 +394,14 @@ ReplacementsKeepTheOld::Row ReplacementsKeepTheOld::albumCopy(
                 return f.copiedAlbum(root + target, filesOf(root + target));
             },
             [=](const QString& root) { RemoveDeadPartialCopies(QFileInfo(root + target).absolutePath()); }};
+}
+
+const ReplacementsKeepTheOld::Row* ReplacementsKeepTheOld::rowNamed(const QString& name)
+{
+    for (const Row& r : rows())
+        if (name == QString::fromUtf8(r.name))
+            return &r;
+    return nullptr;
 }
 
 const QList<ReplacementsKeepTheOld::Row>& ReplacementsKeepTheOld::rows()
@@ -697,9 +707,8 @@ TEST_P(ReplacementsKeepTheOld, TheOldStaysUntilTheNewIsWhole)
 {
     ASSERT_FALSE(HasFatalFailure());
     const Case c = GetParam();
-    const auto row =
-        std::find_if(rows().cbegin(), rows().cend(), [&c](const Row& r) { return qstrcmp(r.name, c.row) == 0; });
-    ASSERT_NE(row, rows().cend());
+    const Row* row = rowNamed(QString::fromUtf8(c.row));
+    ASSERT_NE(row, nullptr);
     const QString root = state.dir();
     row->prepare(*this, root);
     ASSERT_FALSE(HasFatalFailure());
@@ -1174,9 +1183,7 @@ TEST_F(KilledCopies, AnExportFindsWhatAKilledOneSetAside)
 {
     ASSERT_FALSE(HasFatalFailure());
     const QString root = state.dir();
-    const auto& row = *std::find_if(rows().cbegin(), rows().cend(), [](const Row& r) {
-        return qstrcmp(r.name, "CSV export of a box with its photos over an earlier export") == 0;
-    });
+    const Row& row = *rowNamed(QStringLiteral("CSV export of a box with its photos over an earlier export"));
     struct Kill {
         const char* point;
         bool draft;
@@ -1232,9 +1239,7 @@ TEST_F(KilledCopies, AnExportNeverTakesAFolderMadeAgainForItsOwn)
 {
     ASSERT_FALSE(HasFatalFailure());
     const QString root = state.dir();
-    const auto& row = *std::find_if(rows().cbegin(), rows().cend(), [](const Row& r) {
-        return qstrcmp(r.name, "CSV export of a box with its photos over an earlier export") == 0;
-    });
+    const Row& row = *rowNamed(QStringLiteral("CSV export of a box with its photos over an earlier export"));
     const QString place = root + QStringLiteral("/exp/out_JPG");
     for (const bool withFile : {false, true}) {
         for (const bool fails : {true, false}) {
@@ -1301,9 +1306,8 @@ TEST_P(SetAsidesFoundAgain, AreNeverRemovedOnAGuess)
 {
     ASSERT_FALSE(HasFatalFailure());
     const Case c = GetParam();
-    const auto row =
-        std::find_if(rows().cbegin(), rows().cend(), [&c](const Row& r) { return qstrcmp(r.name, c.row) == 0; });
-    ASSERT_NE(row, rows().cend());
+    const Row* row = rowNamed(QString::fromUtf8(c.row));
+    ASSERT_NE(row, nullptr);
     const QString root = state.dir();
     row->prepare(*this, root);
     ASSERT_FALSE(HasFatalFailure());
@@ -1583,9 +1587,8 @@ TEST_F(ReplacementsKeepTheOldChild, KilledAtItsPoint)
         GTEST_SKIP() << "run by the replacement table's kills only";
     ASSERT_FALSE(HasFatalFailure());
     const QString rowName = qEnvironmentVariable(kChildRow);
-    const auto row = std::find_if(rows().cbegin(), rows().cend(),
-                                  [&rowName](const Row& r) { return rowName == QString::fromUtf8(r.name); });
-    ASSERT_NE(row, rows().cend());
+    const Row* row = rowNamed(rowName);
+    ASSERT_NE(row, nullptr);
     const QString kill = qEnvironmentVariable(kChildKill);
     setFolderExchangeRefused(!qEnvironmentVariableIsEmpty(kChildNoExchange));
     if (kill == QLatin1String(kMidway))
@@ -1605,9 +1608,8 @@ TEST_F(ReplacementsKeepTheOldChild, HeldUpAtItsPoint)
         GTEST_SKIP() << "run by the held-up replacements' test only";
     ASSERT_FALSE(HasFatalFailure());
     const QString rowName = qEnvironmentVariable(kChildRow);
-    const auto row = std::find_if(rows().cbegin(), rows().cend(),
-                                  [&rowName](const Row& r) { return rowName == QString::fromUtf8(r.name); });
-    ASSERT_NE(row, rows().cend());
+    const Row* row = rowNamed(rowName);
+    ASSERT_NE(row, nullptr);
     const QByteArray point = qEnvironmentVariable(kChildKill).toLatin1();
     const QString go = qEnvironmentVariable(kChildGo);
     setFaultPointHook([point, ready, go](const char* name) {
@@ -1837,10 +1839,8 @@ TEST_F(HeldAlbums, EveryReplacementLetsGoOfWhatItReplacedAndLeavesNothingBeside)
         EXPECT_EQ(leftIn(root + row.folder), QStringList());
         EXPECT_EQ(leftIn(QFileInfo(root + row.album).absolutePath()), QStringList());
     }
-    const auto mail = std::find_if(rows().cbegin(), rows().cend(), [](const Row& r) {
-        return qstrcmp(r.name, "received mail over a folder of its uid") == 0;
-    });
-    ASSERT_NE(mail, rows().cend());
+    const Row* mail = rowNamed(QStringLiteral("received mail over a folder of its uid"));
+    ASSERT_NE(mail, nullptr);
     const QString root = state.dir() + QStringLiteral("/mail");
     mail->prepare(*this, root);
     removals = 0;

@@ -455,12 +455,7 @@ TEST_F(AlbumLifecycle, AWindowLeftOpenLetsTheSameAlbumOpenAgain)
     for (const Shown& shown : windows) {
         for (const Way& way : ways) {
             SCOPED_TRACE(std::string(shown.name) + " / " + way.name);
-            window = makeWindow();
-            seam.clear();
-            ASSERT_EQ(start(QStringLiteral(",,RELATION,") + site), OrvaneMain::StartResult::MainLoop);
-            ASSERT_TRUE(window->isAlbumOpen());
-            window->show();
-            QCoreApplication::processEvents();
+            ASSERT_NO_FATAL_FAILURE(startShownOn(site));
             const QPointer<QWidget> open = shown.open();
             ASSERT_TRUE(open && open->isVisible());
 
@@ -530,12 +525,7 @@ TEST_F(AlbumLifecycle, APreviewClosedWhileItDrawsStopsItsDrawingFirst)
     };
     for (const Way& way : ways) {
         SCOPED_TRACE(way.name);
-        window = makeWindow();
-        seam.clear();
-        ASSERT_EQ(start(QStringLiteral(",,RELATION,") + site), OrvaneMain::StartResult::MainLoop);
-        ASSERT_TRUE(window->isAlbumOpen());
-        window->show();
-        QCoreApplication::processEvents();
+        ASSERT_NO_FATAL_FAILURE(startShownOn(site));
         window->menuItem(QStringLiteral("mnuFilePrintSetting"))->trigger();
         const QPointer<AlbumPrintSettingUI> dialog = window->printDialog();
         ASSERT_TRUE(dialog && QTest::qWaitFor([&] { return dialog->LoadPhase() == 2; }, 5000));

@@ -9,6 +9,7 @@
 #include "app/OrvaneMain.h"
 #include "common/MessageSeam.h"
 #include "mainwindow/AlbumUI.h"
+#include "photolist/PhotoListManager.h"
 #include "platform/Paths.h"
 #include "platform/TextCodec.h"
 #include "startmenu/frm_Menu.h"
@@ -175,9 +176,34 @@ protected:
         return image.save(jpeg, "JPG") ? jpeg : QString();
     }
 
+    // A new album `site` started in the main window with `count` photos of one shot (writeShot) taken in: the photos,
+    // in order.
+    void startAlbumWithPhotos(const QString& site, int count, QList<PhotoPtr>& photos)
+    {
+        menuSteps << newAlbum(site);
+        ASSERT_EQ(start(), OrvaneMain::StartResult::MainLoop);
+        const QString jpeg = writeShot();
+        ASSERT_FALSE(jpeg.isEmpty());
+        for (int i = 0; i < count; ++i) {
+            photos << window->photoListManager()->AddPhotoFromFile(jpeg);
+            ASSERT_TRUE(photos.last());
+        }
+    }
+
     OrvaneMain::StartResult start(const QString& commandLine = QString())
     {
         return OrvaneMain::Main(*window, commandLine);
+    }
+
+    // A new main window started on the album `site` and shown.
+    void startShownOn(const QString& site)
+    {
+        window = makeWindow();
+        seam.clear();
+        ASSERT_EQ(start(QStringLiteral(",,RELATION,") + site), OrvaneMain::StartResult::MainLoop);
+        ASSERT_TRUE(window->isAlbumOpen());
+        window->show();
+        QCoreApplication::processEvents();
     }
 
     // A new album made through the start-up and closed again; its file.

@@ -54,6 +54,21 @@ QByteArray shippedTemplate(const QString& title)
         .toUtf8();
 }
 
+// The item editor open on the templates of `root`: the templates listed, the first chosen.
+struct TemplateEditor {
+    CellGridModel album;
+    CellGridModel photo;
+    PropertyEditRules rules{album, photo};
+};
+
+std::shared_ptr<TemplateEditor> openTemplateEditor(const QString& root)
+{
+    auto editor = std::make_shared<TemplateEditor>();
+    editor->rules.setTemplateFolder(root + kTemplateFolder);
+    editor->rules.Activate();
+    return editor;
+}
+
 // The per-user folders of both programs in `root`, as a program's start sets them.
 void useFolders(const QString& root)
 {
@@ -233,15 +248,7 @@ const QList<Kind>& kinds()
                                     shippedTemplate(QStringLiteral("写真")));
          },
          [](const QString& root, int role) {
-             // The item editor opened: the templates listed, the first chosen.
-             struct Editor {
-                 CellGridModel album;
-                 CellGridModel photo;
-                 PropertyEditRules rules{album, photo};
-             };
-             auto editor = std::make_shared<Editor>();
-             editor->rules.setTemplateFolder(root + kTemplateFolder);
-             editor->rules.Activate();
+             const auto editor = openTemplateEditor(root);
              return std::function<void(ScriptedMessageSeam&)>([editor, role](ScriptedMessageSeam& seam) {
                  editor->rules.setNameText(roleName(role) + QStringLiteral("の項目"));
                  editor->rules.cmdAdd();
@@ -249,12 +256,7 @@ const QList<Kind>& kinds()
              });
          },
          [](const QString& root) {
-             CellGridModel album;
-             CellGridModel photo;
-             PropertyEditRules rules(album, photo);
-             rules.setTemplateFolder(root + kTemplateFolder);
-             rules.Activate();
-             EXPECT_EQ(rules.templateList(),
+             EXPECT_EQ(openTemplateEditor(root)->rules.templateList(),
                        (QStringList{QStringLiteral("標準"), QStringLiteral("一の項目"), QStringLiteral("二の項目")}));
          }},
         {"user_templates_one_name",
@@ -268,14 +270,7 @@ const QList<Kind>& kinds()
          },
          [](const QString& root, int role) {
              // Each program's editor on a template of its own, both adding a user template of one name.
-             struct Editor {
-                 CellGridModel album;
-                 CellGridModel photo;
-                 PropertyEditRules rules{album, photo};
-             };
-             auto editor = std::make_shared<Editor>();
-             editor->rules.setTemplateFolder(root + kTemplateFolder);
-             editor->rules.Activate();
+             const auto editor = openTemplateEditor(root);
              editor->rules.chooseEntry(int(editor->rules.templateList().indexOf(roleName(role))));
              return std::function<void(ScriptedMessageSeam&)>([editor, root, role](ScriptedMessageSeam& seam) {
                  editor->rules.setNameText(QStringLiteral("同じ名前"));
@@ -503,12 +498,7 @@ TEST(PerUserFileFolders, ALockBesideAFileIsNoEntryOfItsFolder)
         const auto templateLock = row.lockBeside(templates + QStringLiteral("二の項目"));
         const auto masterLock = row.lockBeside(masters + QStringLiteral("二のマスタ"));
 
-        CellGridModel album;
-        CellGridModel photo;
-        PropertyEditRules rules(album, photo);
-        rules.setTemplateFolder(root + kTemplateFolder);
-        rules.Activate();
-        EXPECT_EQ(rules.templateList(),
+        EXPECT_EQ(openTemplateEditor(root)->rules.templateList(),
                   (QStringList{QStringLiteral("標準"), QStringLiteral("控え.lock"), QStringLiteral("自分の項目")}));
 
         FolderEditRules editor;

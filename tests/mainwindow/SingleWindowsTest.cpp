@@ -64,6 +64,7 @@
 #include <QTreeWidget>
 
 #include <functional>
+#include <vector>
 
 class SingleWindows : public AlbumLifecycle {
 protected:
@@ -123,6 +124,77 @@ protected:
     {
         QApplication::setActiveWindow(window.get());
         window->setActivePane(pane);
+        QCoreApplication::processEvents();
+    }
+
+    // A new album open in the shown main window with `count` photos taken into a folder of its tree (JPEG files
+    // "in/<prefix>1.jpg" and on).
+    void openAlbumWithShots(const QString& name, const QString& prefix, int count)
+    {
+        openAlbum(name);
+        window->ocxSortPhotoFolder()->changeCurrentFolder(firstUserFolder());
+        activatePane(Pane::SortPhotoFolder);
+        seam.answerOpen(writeShots(prefix, count));
+        window->toolEntry(QStringLiteral("EditPhotoInportFile"), QStringLiteral("EditPhotoInportFile"))->trigger();
+        ASSERT_EQ(window->album()->photoList()->count(), count) << seam.texts().join('\n').toStdString();
+    }
+
+    // What follows a way out.
+    enum class Done { ProgramEnded, FileDialog, StartMenu, Nothing };
+    // A way out of the main window chosen while a long piece of work runs in it: how it is taken, the answer to the
+    // question it asks, the question's end, and what follows.
+    struct WayOut {
+        const char* name;
+        std::function<void()> act;
+        MsgResult answer;
+        QString asks;
+        Done done;
+    };
+
+    // Every way out of the main window with the album `name` open.
+    std::vector<WayOut> waysOut(const QString& name)
+    {
+        const auto menu = [this](const char* item) {
+            return [this, item] { window->menuItem(QLatin1String(item))->trigger(); };
+        };
+        const auto button = [this](const char* key) {
+            return [this, key] { window->toolButton(QLatin1String(key))->trigger(); };
+        };
+        const QString closing = QStringLiteral("中止して、") + CloseQuestionText(name + QStringLiteral(".qma"));
+        const QString stopping = QStringLiteral("中止してもよろしいですか？");
+        return {
+            {"close box, はい", [this] { window->close(); }, MsgResult::Yes, closing, Done::ProgramEnded},
+            {"close box, いいえ", [this] { window->close(); }, MsgResult::No, closing, Done::Nothing},
+            {"ファイル ▸ 終了", menu("mnuFileExit"), MsgResult::Yes, QStringLiteral("中止して終了してもいいですか？"),
+             Done::ProgramEnded},
+            {"開く", button("FileOpen"), MsgResult::Yes, stopping, Done::FileDialog},
+            {"ファイル ▸ 新しいｱﾙﾊﾞﾑ", menu("mnuFileNew"), MsgResult::Yes, closing, Done::StartMenu},
+            {"作成", button("FileNew"), MsgResult::Yes, closing, Done::StartMenu},
+            {"ファイル ▸ 名前を付けてｱﾙﾊﾞﾑを保存", menu("mnuFileSaveAs"), MsgResult::Yes, stopping, Done::FileDialog},
+        };
+    }
+
+    // What follows `way` once the work it stopped or let run has ended: the program ends, the open or save dialog
+    // shows after the work's own `ownDialogs`, the start menu shows once more than `menusBefore`, or nothing.
+    void expectWayFollowed(const WayOut& way, int ownDialogs, int menusBefore)
+    {
+        switch (way.done) {
+        case Done::ProgramEnded:
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, 5000));
+            EXPECT_FALSE(window->isAlbumOpen());
+            break;
+        case Done::FileDialog:
+            EXPECT_TRUE(QTest::qWaitFor([&] { return seam.fileDialogs().size() == ownDialogs + 1; }, 5000));
+            break;
+        case Done::StartMenu:
+            EXPECT_TRUE(QTest::qWaitFor([&] { return menuShown == menusBefore + 1; }, 5000));
+            break;
+        case Done::Nothing:
+            QTest::qWait(120);
+            EXPECT_TRUE(window->isVisible());
+            EXPECT_TRUE(window->isAlbumOpen());
+            break;
+        }
         QCoreApplication::processEvents();
     }
 
@@ -755,41 +827,11 @@ TEST_F(SingleWindows, AWayOutInTheMiddleOfAnOutputStopsItFirst)
     const QString out = dir + QStringLiteral("/出力先");
     ASSERT_TRUE(QDir().mkpath(out));
     // The album: photos over several pages, in a folder of the tree.
-    openAlbum(name);
-    window->ocxSortPhotoFolder()->changeCurrentFolder(firstUserFolder());
-    activatePane(Pane::SortPhotoFolder);
-    seam.answerOpen(writeShots(QStringLiteral("o"), 8));
-    window->toolEntry(QStringLiteral("EditPhotoInportFile"), QStringLiteral("EditPhotoInportFile"))->trigger();
-    ASSERT_EQ(window->album()->photoList()->count(), 8) << seam.texts().join('\n').toStdString();
+    ASSERT_NO_FATAL_FAILURE(openAlbumWithShots(name, QStringLiteral("o"), 8));
     seam.answer(MsgResult::Yes);
     ASSERT_TRUE(window->Command_FileClose());
 
-    enum class Done { ProgramEnded, FileDialog, StartMenu, Nothing };
-    struct Way {
-        const char* name;
-        std::function<void()> act;
-        MsgResult answer;
-        QString asks; // the question's end
-        Done done;
-    };
-    const auto menu = [this](const char* item) {
-        return [this, item] { window->menuItem(QLatin1String(item))->trigger(); };
-    };
-    const auto button = [this](const char* key) {
-        return [this, key] { window->toolButton(QLatin1String(key))->trigger(); };
-    };
-    const QString closing = QStringLiteral("中止して、") + CloseQuestionText(name + QStringLiteral(".qma"));
-    const QString stopping = QStringLiteral("中止してもよろしいですか？");
-    const Way ways[] = {
-        {"close box, はい", [this] { window->close(); }, MsgResult::Yes, closing, Done::ProgramEnded},
-        {"close box, いいえ", [this] { window->close(); }, MsgResult::No, closing, Done::Nothing},
-        {"ファイル ▸ 終了", menu("mnuFileExit"), MsgResult::Yes, QStringLiteral("中止して終了してもいいですか？"),
-         Done::ProgramEnded},
-        {"開く", button("FileOpen"), MsgResult::Yes, stopping, Done::FileDialog},
-        {"ファイル ▸ 新しいｱﾙﾊﾞﾑ", menu("mnuFileNew"), MsgResult::Yes, closing, Done::StartMenu},
-        {"作成", button("FileNew"), MsgResult::Yes, closing, Done::StartMenu},
-        {"ファイル ▸ 名前を付けてｱﾙﾊﾞﾑを保存", menu("mnuFileSaveAs"), MsgResult::Yes, stopping, Done::FileDialog},
-    };
+    const std::vector<WayOut> ways = waysOut(name);
 
     struct Output {
         const char* name; // as the question names it
@@ -810,14 +852,9 @@ TEST_F(SingleWindows, AWayOutInTheMiddleOfAnOutputStopsItFirst)
 
     QuietProgress progress;
     for (const Output& output : outputs) {
-        for (const Way& way : ways) {
+        for (const WayOut& way : ways) {
             SCOPED_TRACE(std::string(output.direct ? "ｱﾙﾊﾞﾑ" : output.name) + " / " + way.name);
-            window = makeWindow();
-            seam.clear();
-            ASSERT_EQ(start(QStringLiteral(",,RELATION,") + site), OrvaneMain::StartResult::MainLoop);
-            ASSERT_TRUE(window->isAlbumOpen());
-            window->show();
-            QCoreApplication::processEvents();
+            ASSERT_NO_FATAL_FAILURE(startShownOn(site));
             Batchlist* jobs = window->batchList();
             ASSERT_NE(jobs, nullptr);
             const int jobsBefore = jobs->Count();
@@ -880,24 +917,7 @@ TEST_F(SingleWindows, AWayOutInTheMiddleOfAnOutputStopsItFirst)
 
             // The output has ended; the way follows.
             const int outputDialogs = output.option == 0 ? 0 : (output.option == 3 ? 0 : 1);
-            switch (way.done) {
-            case Done::ProgramEnded:
-                EXPECT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, 5000));
-                EXPECT_FALSE(window->isAlbumOpen());
-                break;
-            case Done::FileDialog:
-                EXPECT_TRUE(QTest::qWaitFor([&] { return seam.fileDialogs().size() == outputDialogs + 1; }, 5000));
-                break;
-            case Done::StartMenu:
-                EXPECT_TRUE(QTest::qWaitFor([&] { return menuShown == menusBefore + 1; }, 5000));
-                break;
-            case Done::Nothing:
-                QTest::qWait(120);
-                EXPECT_TRUE(window->isVisible());
-                EXPECT_TRUE(window->isAlbumOpen());
-                break;
-            }
-            QCoreApplication::processEvents();
+            expectWayFollowed(way, outputDialogs, menusBefore);
 
             const QStringList texts = seam.texts();
             ASSERT_GE(texts.size(), 1);
@@ -972,12 +992,7 @@ TEST_F(SingleWindows, AWayOutInTheMiddleOfALongOperationStopsItFirst)
     const QString name = QStringLiteral("長い処理");
     const QString site = dir + QLatin1Char('/') + name + QStringLiteral(".qma");
     // The album: photos over several pages, in a folder of the tree, and print jobs registered from it.
-    openAlbum(name);
-    window->ocxSortPhotoFolder()->changeCurrentFolder(firstUserFolder());
-    activatePane(Pane::SortPhotoFolder);
-    seam.answerOpen(writeShots(QStringLiteral("l"), 8));
-    window->toolEntry(QStringLiteral("EditPhotoInportFile"), QStringLiteral("EditPhotoInportFile"))->trigger();
-    ASSERT_EQ(window->album()->photoList()->count(), 8) << seam.texts().join('\n').toStdString();
+    ASSERT_NO_FATAL_FAILURE(openAlbumWithShots(name, QStringLiteral("l"), 8));
     {
         window->menuItem(QStringLiteral("mnuFilePrintSetting"))->trigger();
         const QPointer<AlbumPrintSettingUI> dialog = window->printDialog();
@@ -1026,32 +1041,7 @@ TEST_F(SingleWindows, AWayOutInTheMiddleOfALongOperationStopsItFirst)
     setPrinterInstalledProbe([] { return true; });
     const auto printers = qScopeGuard([] { setPrinterInstalledProbe({}); });
 
-    enum class Done { ProgramEnded, FileDialog, StartMenu, Nothing };
-    struct Way {
-        const char* name;
-        std::function<void()> act;
-        MsgResult answer;
-        QString asks; // the question's end
-        Done done;
-    };
-    const auto menu = [this](const char* item) {
-        return [this, item] { window->menuItem(QLatin1String(item))->trigger(); };
-    };
-    const auto button = [this](const char* key) {
-        return [this, key] { window->toolButton(QLatin1String(key))->trigger(); };
-    };
-    const QString closing = QStringLiteral("中止して、") + CloseQuestionText(name + QStringLiteral(".qma"));
-    const QString stopping = QStringLiteral("中止してもよろしいですか？");
-    const Way ways[] = {
-        {"close box, はい", [this] { window->close(); }, MsgResult::Yes, closing, Done::ProgramEnded},
-        {"close box, いいえ", [this] { window->close(); }, MsgResult::No, closing, Done::Nothing},
-        {"ファイル ▸ 終了", menu("mnuFileExit"), MsgResult::Yes, QStringLiteral("中止して終了してもいいですか？"),
-         Done::ProgramEnded},
-        {"開く", button("FileOpen"), MsgResult::Yes, stopping, Done::FileDialog},
-        {"ファイル ▸ 新しいｱﾙﾊﾞﾑ", menu("mnuFileNew"), MsgResult::Yes, closing, Done::StartMenu},
-        {"作成", button("FileNew"), MsgResult::Yes, closing, Done::StartMenu},
-        {"ファイル ▸ 名前を付けてｱﾙﾊﾞﾑを保存", menu("mnuFileSaveAs"), MsgResult::Yes, stopping, Done::FileDialog},
-    };
+    const std::vector<WayOut> ways = waysOut(name);
 
     // Calls `choose` once the progress window of the operation shows its `step`th item; the window lets the main
     // window work at each of its steps.
@@ -1271,15 +1261,10 @@ TEST_F(SingleWindows, AWayOutInTheMiddleOfALongOperationStopsItFirst)
     };
 
     for (const Operation& operation : operations) {
-        for (const Way& way : ways) {
+        for (const WayOut& way : ways) {
             SCOPED_TRACE(std::string(operation.name) + " / " + way.name);
-            window = makeWindow();
-            seam.clear();
             const QString album = operation.album.isEmpty() ? site : operation.album;
-            ASSERT_EQ(start(QStringLiteral(",,RELATION,") + album), OrvaneMain::StartResult::MainLoop);
-            ASSERT_TRUE(window->isAlbumOpen());
-            window->show();
-            QCoreApplication::processEvents();
+            ASSERT_NO_FATAL_FAILURE(startShownOn(album));
 
             bool chosen = false;
             const auto choose = [&] {
@@ -1301,24 +1286,7 @@ TEST_F(SingleWindows, AWayOutInTheMiddleOfALongOperationStopsItFirst)
             ASSERT_FALSE(HasFatalFailure());
             EXPECT_TRUE(chosen);
             const bool stopped = way.answer == MsgResult::Yes;
-            switch (way.done) {
-            case Done::ProgramEnded:
-                EXPECT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, 5000));
-                EXPECT_FALSE(window->isAlbumOpen());
-                break;
-            case Done::FileDialog:
-                EXPECT_TRUE(QTest::qWaitFor([&] { return seam.fileDialogs().size() == operation.ownDialogs + 1; }, 5000));
-                break;
-            case Done::StartMenu:
-                EXPECT_TRUE(QTest::qWaitFor([&] { return menuShown == menusBefore + 1; }, 5000));
-                break;
-            case Done::Nothing:
-                QTest::qWait(120);
-                EXPECT_TRUE(window->isVisible());
-                EXPECT_TRUE(window->isAlbumOpen());
-                break;
-            }
-            QCoreApplication::processEvents();
+            expectWayFollowed(way, operation.ownDialogs, menusBefore);
 
             const QStringList texts = seam.texts().mid(operation.saidBefore);
             ASSERT_GE(texts.size(), 1);

@@ -3,6 +3,7 @@
 // windows use, the command states, the move amount box, the splitter and the column widths file.
 #include "ImageFixtures.h"
 #include "PhotoListFixture.h"
+#include "ThumbnailMakerHold.h"
 
 #include "attributes/CellGrid.h"
 #include "attributes/Sample.h"
@@ -432,30 +433,15 @@ TEST_F(PhotoListPaneTest, APhotoDeletedWhileItsThumbnailIsMadeLeavesNoThumbnailB
     for (const char* other : {"P0000003.BMP", "P0000004.BMP"})
         fixtures::writeImage(stampFolder + other, fixtures::twoColourImage(16, 16), "BMP");
     // The thumbnail's maker is held once it has read the photo, until the delete has ended (or half a second).
-    QSemaphore read;
-    QSemaphore go;
-    setFaultPointHook([&](const char* point) {
-        if (QByteArrayView(point) == "stamp.read") {
-            read.release();
-            go.tryAcquire(1, 500);
-        }
-    });
-    struct Unhook {
-        std::unique_ptr<ListPhotoFolderCtl>& pane;
-        ~Unhook()
-        {
-            pane.reset(); // every maker ended
-            setFaultPointHook({});
-        }
-    } unhook{pane};
+    ThumbnailMakerHold<ListPhotoFolderCtl> hold(pane);
     pane->Command_StampView();
     itemPicture("P0000001");
-    ASSERT_TRUE(read.tryAcquire(1, 5000)) << "the item's thumbnail was not made";
+    ASSERT_TRUE(hold.read.tryAcquire(1, 5000)) << "the item's thumbnail was not made";
     QListView* view = pane->listView();
     view->selectionModel()->select(item("P0000001"), QItemSelectionModel::ClearAndSelect);
     seam.answer(MsgResult::Yes);
     pane->Command_EditDelete(true);
-    go.release();
+    hold.go.release();
     ASSERT_FALSE(photos.Item("P0000001"));
     pane.reset();
     EXPECT_EQ(QDir(stampFolder).entryList(QDir::Files | QDir::Hidden | QDir::System),

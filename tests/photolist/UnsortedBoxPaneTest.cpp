@@ -2,6 +2,7 @@
 // question, the joined photo's state, and what drops bring in and in which order.
 #include "ImageFixtures.h"
 #include "PhotoListFixture.h"
+#include "ThumbnailMakerHold.h"
 
 #include "album/Draft.h"
 #include "common/Errors.h"
@@ -265,31 +266,16 @@ TEST_F(UnsortedBoxPane, APhotoDeletedWhileItsThumbnailIsMadeLeavesNoThumbnailBeh
         const PhotoPtr photo = boxPhoto(1, "a 杭", false);
         fixtures::writeImage(photoFolder + photo->PhotoFileName(), fixtures::twoColourImage(400, 300), "JPEG");
         // The thumbnail's maker is held once it has read the photo, until the delete has ended (or half a second).
-        QSemaphore read;
-        QSemaphore go;
-        setFaultPointHook([&](const char* point) {
-            if (QByteArrayView(point) == "stamp.read") {
-                read.release();
-                go.tryAcquire(1, 500);
-            }
-        });
-        struct Unhook {
-            std::unique_ptr<TempPhotoFolderCtl>& box;
-            ~Unhook()
-            {
-                box.reset(); // every maker ended
-                setFaultPointHook({});
-            }
-        } unhook{box};
+        ThumbnailMakerHold<TempPhotoFolderCtl> hold(box);
         open();
         box->show();
         QElapsedTimer waited;
         waited.start();
-        while (!read.tryAcquire() && waited.elapsed() < 5000)
+        while (!hold.read.tryAcquire() && waited.elapsed() < 5000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         ASSERT_LT(waited.elapsed(), 5000) << "the item's thumbnail was not made";
         way.remove(photo);
-        go.release();
+        hold.go.release();
         ASSERT_EQ(photos.count(), 0);
         box.reset();
         EXPECT_EQ(QDir(stampFolder).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList());

@@ -1,122 +1,19 @@
 // A JPEG's picture decoded by libjpeg itself, for the reader (PictureReader): every report of the decoder counted
-// through the error manager here, the picture reduced by the decoder where it is wanted smaller, turned upright by
+// by the error manager (JpegSource.h), the picture reduced by the decoder where it is wanted smaller, turned upright by
 // its Exif orientation, and its memory claimed before anything large is allocated.
-#include "common/pictures/PictureChecks.h"
+#include "common/pictures/JpegSource.h"
 
 #include <QTransform>
 #include <QtEndian>
 
-#include <cerrno>
-#include <csetjmp>
-#include <cstdio> // jpeglib.h needs FILE and size_t first
 #include <cstring>
 
 #include <jerror.h>
-#include <jpeglib.h>
 
 namespace pictures {
 
-// Named, not anonymous: the sources of this library are compiled in batches, where libjpeg's callbacks of the scan
-// check (JpegScanCheck.cpp) stand beside these.
+// Named, not anonymous: the sources of this library are compiled in batches.
 namespace jpegdecode {
-
-// The state of one decode, reached from libjpeg's callbacks through the decoder's client data. No object with a
-// destructor is touched by the callbacks: they leave by a long jump.
-struct JpegRun {
-    jpeg_error_mgr errors{};
-    jpeg_source_mgr source{};
-    jpeg_decompress_struct info{};
-    std::jmp_buf stop{};
-    const ReadNext* read = nullptr; // the bytes come from `read` in pieces...
-    char* block = nullptr;
-    size_t blockSize = 0;
-    const QByteArray* bytes = nullptr; // ...or from memory at once
-    int readError = 0;
-    int reports = 0; // every warning and error of the decoder
-    int errorCode = 0;
-    bool ended = false; // the data ended before the decoder was done
-};
-
-JpegRun& runOf(j_common_ptr info)
-{
-    return *static_cast<JpegRun*>(info->client_data);
-}
-
-[[noreturn]] void errorExit(j_common_ptr info)
-{
-    JpegRun& run = runOf(info);
-    ++run.reports;
-    run.errorCode = info->err->msg_code;
-    std::longjmp(run.stop, 1);
-}
-
-// A warning (level below 0) is corrupt data; the decode stops at the first. Trace messages are not asked for.
-void emitMessage(j_common_ptr info, int level)
-{
-    if (level >= 0)
-        return;
-    JpegRun& run = runOf(info);
-    ++run.reports;
-    run.errorCode = info->err->msg_code;
-    std::longjmp(run.stop, 1);
-}
-
-void outputMessage(j_common_ptr) {}
-void initSource(j_decompress_ptr) {}
-void termSource(j_decompress_ptr) {}
-
-boolean fillInput(j_decompress_ptr info)
-{
-    JpegRun& run = runOf(reinterpret_cast<j_common_ptr>(info));
-    ssize_t n = 0;
-    if (run.read) {
-        do
-            n = (*run.read)(run.block, run.blockSize);
-        while (n < 0 && errno == EINTR);
-        if (n < 0)
-            run.readError = errno;
-    }
-    if (n <= 0) {
-        // Memory given whole, or the file, has ended before the decoder is done.
-        run.ended = n == 0;
-        std::longjmp(run.stop, 1);
-    }
-    run.source.next_input_byte = reinterpret_cast<const JOCTET*>(run.block);
-    run.source.bytes_in_buffer = size_t(n);
-    return TRUE;
-}
-
-void skipInput(j_decompress_ptr info, long count)
-{
-    jpeg_source_mgr& source = *info->src;
-    while (count > long(source.bytes_in_buffer)) {
-        count -= long(source.bytes_in_buffer);
-        source.bytes_in_buffer = 0;
-        fillInput(info);
-    }
-    if (count > 0) {
-        source.next_input_byte += count;
-        source.bytes_in_buffer -= size_t(count);
-    }
-}
-
-void setUp(JpegRun& run)
-{
-    run.info.err = jpeg_std_error(&run.errors);
-    run.info.client_data = &run;
-    run.errors.error_exit = errorExit;
-    run.errors.emit_message = emitMessage;
-    run.errors.output_message = outputMessage;
-    run.source.init_source = initSource;
-    run.source.fill_input_buffer = fillInput;
-    run.source.skip_input_data = skipInput;
-    run.source.resync_to_restart = jpeg_resync_to_restart;
-    run.source.term_source = termSource;
-    if (run.bytes) {
-        run.source.next_input_byte = reinterpret_cast<const JOCTET*>(run.bytes->constData());
-        run.source.bytes_in_buffer = size_t(run.bytes->size());
-    }
-}
 
 // The Exif orientation in an APP1 segment's data ("Exif\0\0" and a TIFF header): the first directory's tag 0x0112.
 // 1 when there is none or it is outside 1 to 8.
@@ -160,25 +57,11 @@ int orientationOf(const jpeg_decompress_struct& info)
     return 1;
 }
 
-// The errors that say the decoder does not take this kind of JPEG, not that the file is damaged.
+// The errors that say the decoder does not take this kind of JPEG, not that the file is damaged; for the reader,
+// a picture wider or higher than the decoder takes as well.
 bool unsupportedKind(int code)
 {
-    switch (code) {
-    case JERR_BAD_PRECISION:
-    case JERR_SOF_UNSUPPORTED:
-    case JERR_NOT_COMPILED:
-    case JERR_NOTIMPL:
-    case JERR_ARITH_NOTIMPL:
-    case JERR_CONVERSION_NOTIMPL:
-    case JERR_IMAGE_TOO_BIG: return true;
-    default: return false;
-    }
-}
-
-// The errors of a machine that cannot give what the picture needs.
-bool wantOfMemory(int code)
-{
-    return code == JERR_OUT_OF_MEMORY || code == JERR_NO_BACKING_STORE || code == JERR_TFILE_CREATE;
+    return jpegKindNotTaken(code) || code == JERR_IMAGE_TOO_BIG;
 }
 
 } // namespace jpegdecode
@@ -200,11 +83,24 @@ qint64 jpegDecoderNeed(const jpeg_decompress_struct& info, qint64 outputBytes)
 
 namespace jpegdecode {
 
+// What a decode makes, kept by its caller.
+struct JpegMade {
+    DecodeMemory memory; // claimed for the picture, held until the caller is done with it
+    QImage image;
+    JpegHeader header;
+    QSize storedWanted; // the size wanted, in the stored orientation
+    int orientation = 1;
+    bool tooLarge = false;
+};
+
 // The decode between the set-up and the clean-up of `run` (libjpeg leaves it by a long jump: nothing here has a
-// destructor that must run, the image and the memory claim live in the caller).
-bool runDecode(JpegRun& run, const PictureSizeFor* sizeFor, QImage& image, JpegHeader& header, QSize& storedWanted,
-               int& orientation, DecodeMemory& memory, bool& tooLarge)
+// destructor that must run, what it makes lives in the caller). The header alone without `sizeFor`.
+bool runDecode(JpegSource& run, const PictureSizeFor* sizeFor, JpegMade& made)
 {
+    QImage& image = made.image;
+    JpegHeader& header = made.header;
+    int& orientation = made.orientation;
+    bool& tooLarge = made.tooLarge;
     jpeg_decompress_struct& info = run.info;
     if (setjmp(run.stop) != 0)
         return false;
@@ -224,7 +120,7 @@ bool runDecode(JpegRun& run, const PictureSizeFor* sizeFor, QImage& image, JpegH
         wanted = header.shown;
     if (turnedByOrientation(orientation))
         wanted.transpose();
-    storedWanted = wanted;
+    made.storedWanted = wanted;
     // The decoder reduces by an eighth, a quarter or a half while it decodes: the least that is no smaller than
     // wanted.
     info.scale_num = 8;
@@ -249,7 +145,7 @@ bool runDecode(JpegRun& run, const PictureSizeFor* sizeFor, QImage& image, JpegH
     const qint64 pixels = qint64(info.output_width) * info.output_height;
     const qint64 wantedPixels = qint64(wanted.width()) * wanted.height();
     // The picture put out, and the one it is reduced to.
-    if (!memory.claim(jpegDecoderNeed(info, pixels * (grey ? 1 : 4) + wantedPixels * 4))) {
+    if (!made.memory.claim(jpegDecoderNeed(info, pixels * (grey ? 1 : 4) + wantedPixels * 4))) {
         tooLarge = true;
         return false;
     }
@@ -311,31 +207,26 @@ QImage turnedUpright(QImage image, int orientation)
 Decoded decodeJpegPicture(const QByteArray& bytes, const PictureSizeFor& sizeFor)
 {
     Decoded decoded;
-    jpegdecode::JpegRun run;
-    run.bytes = &bytes;
-    jpegdecode::setUp(run);
-    DecodeMemory memory;
-    QImage image;
-    JpegHeader header;
-    QSize storedWanted;
-    int orientation = 1;
-    bool tooLarge = false;
-    const bool done = jpegdecode::runDecode(run, &sizeFor, image, header, storedWanted, orientation, memory, tooLarge);
+    JpegSource run;
+    setUpJpegSource(run, &bytes);
+    jpegdecode::JpegMade made;
+    const bool done = jpegdecode::runDecode(run, &sizeFor, made);
     char message[JMSG_LENGTH_MAX] = {};
     if (!done && run.reports > 0)
         (*run.errors.format_message)(reinterpret_cast<j_common_ptr>(&run.info), message);
     jpeg_destroy_decompress(&run.info);
     if (done) {
-        if (image.size() != storedWanted)
-            image = image.scaled(storedWanted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        decoded.image = turnedUpright(std::move(image), orientation);
+        QImage& image = made.image;
+        if (image.size() != made.storedWanted)
+            image = image.scaled(made.storedWanted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        decoded.image = turnedUpright(std::move(image), made.orientation);
         if (decoded.image.isNull()) {
             decoded.outcome = PictureOutcome::TooLarge;
             decoded.problem = kTooLargePictureText;
         }
         return decoded;
     }
-    if (tooLarge || jpegdecode::wantOfMemory(run.errorCode)) {
+    if (made.tooLarge || jpegWantOfMemory(run.errorCode)) {
         decoded.outcome = PictureOutcome::TooLarge;
         decoded.problem = kTooLargePictureText;
     } else if (run.reports > 0 && jpegdecode::unsupportedKind(run.errorCode)) {
@@ -353,20 +244,15 @@ Decoded decodeJpegPicture(const QByteArray& bytes, const PictureSizeFor& sizeFor
 JpegHeader jpegHeader(const ReadNext& read)
 {
     QByteArray& block = threadReadBlock();
-    jpegdecode::JpegRun run;
+    JpegSource run;
     run.read = &read;
     run.block = block.data();
     run.blockSize = size_t(block.size());
-    jpegdecode::setUp(run);
-    DecodeMemory memory;
-    QImage image;
-    JpegHeader header;
-    QSize storedWanted;
-    int orientation = 1;
-    bool tooLarge = false;
-    const bool done = jpegdecode::runDecode(run, nullptr, image, header, storedWanted, orientation, memory, tooLarge);
+    setUpJpegSource(run);
+    jpegdecode::JpegMade made;
+    const bool done = jpegdecode::runDecode(run, nullptr, made);
     jpeg_destroy_decompress(&run.info);
-    return done ? header : JpegHeader();
+    return done ? made.header : JpegHeader();
 }
 
 } // namespace pictures

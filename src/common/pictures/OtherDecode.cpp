@@ -75,6 +75,19 @@ int limitMbFor(qint64 bytes)
     return int(std::clamp<qint64>(bytes / (1024 * 1024) + 1, 256, std::numeric_limits<int>::max()));
 }
 
+// Qt's reader over a picture's bytes in memory, its format known by their content.
+struct BytesReader {
+    explicit BytesReader(const QByteArray& bytes)
+    {
+        buffer.setData(bytes);
+        buffer.open(QIODevice::ReadOnly);
+        reader.setDevice(&buffer);
+        reader.setDecideFormatFromContent(true);
+    }
+    QBuffer buffer;
+    QImageReader reader;
+};
+
 } // namespace otherdecode
 
 QByteArray otherFormat(const QByteArray& bytes)
@@ -111,11 +124,8 @@ QString otherStructureProblem(const QByteArray& bytes, const QString& path, bool
     } else {
         bounded = false;
     }
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    reader.setDecideFormatFromContent(true);
+    otherdecode::BytesReader opened(bytes);
+    QImageReader& reader = opened.reader;
     if (reader.format().isEmpty()) {
         known = false;
         return otherdecode::unreadable(reader);
@@ -130,11 +140,8 @@ QString otherStructureProblem(const QByteArray& bytes, const QString& path, bool
 Decoded decodeOtherPicture(const QByteArray& bytes, const PictureSizeFor& sizeFor, bool bounded, bool wholeByStructure)
 {
     Decoded decoded;
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    reader.setDecideFormatFromContent(true);
+    otherdecode::BytesReader opened(bytes);
+    QImageReader& reader = opened.reader;
     reader.setAutoTransform(true);
     const int extra = otherdecode::leftToApply(reader);
     const QSize stored = reader.size();
@@ -190,11 +197,8 @@ Decoded decodeOtherPicture(const QByteArray& bytes, const PictureSizeFor& sizeFo
 PictureHeader otherHeader(const QByteArray& bytes)
 {
     PictureHeader header;
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    reader.setDecideFormatFromContent(true);
+    otherdecode::BytesReader opened(bytes);
+    QImageReader& reader = opened.reader;
     reader.setAutoTransform(true);
     header.format = reader.format();
     if (header.format.isEmpty() || otherdecode::namesOtherFiles(header.format))

@@ -1,0 +1,118 @@
+// libjpeg's error and source managers of one decode (JpegSource.h).
+#include "common/pictures/JpegSource.h"
+
+#include <cerrno>
+
+#include <jerror.h>
+
+namespace pictures {
+
+namespace {
+
+JpegSource& runOf(j_common_ptr info)
+{
+    return *static_cast<JpegSource*>(info->client_data);
+}
+
+JpegSource& runOf(j_decompress_ptr info)
+{
+    return runOf(reinterpret_cast<j_common_ptr>(info));
+}
+
+[[noreturn]] void stopAtError(j_common_ptr info)
+{
+    JpegSource& run = runOf(info);
+    ++run.reports;
+    run.errorCode = info->err->msg_code;
+    run.warned = false;
+    std::longjmp(run.stop, 1);
+}
+
+// A warning (level below 0) is corrupt data; the decode stops at the first. Trace messages are not asked for.
+void stopAtWarning(j_common_ptr info, int level)
+{
+    if (level >= 0)
+        return;
+    JpegSource& run = runOf(info);
+    ++run.reports;
+    run.errorCode = info->err->msg_code;
+    run.warned = true;
+    std::longjmp(run.stop, 1);
+}
+
+void sayNothing(j_common_ptr) {}
+void startSource(j_decompress_ptr) {}
+void endSource(j_decompress_ptr) {}
+
+boolean fillInput(j_decompress_ptr info)
+{
+    JpegSource& run = runOf(info);
+    ssize_t n = 0;
+    if (run.read) {
+        do
+            n = (*run.read)(run.block, run.blockSize);
+        while (n < 0 && errno == EINTR);
+        if (n < 0)
+            run.readError = errno;
+    }
+    // Memory given whole, or the file, has ended before the decoder is done; or the piece is refused.
+    if (run.takePiece ? !run.takePiece(run, n) : n <= 0)
+        std::longjmp(run.stop, 1);
+    run.source.next_input_byte = reinterpret_cast<const JOCTET*>(run.block);
+    run.source.bytes_in_buffer = size_t(n);
+    return TRUE;
+}
+
+void skipInput(j_decompress_ptr info, long count)
+{
+    jpeg_source_mgr& source = *info->src;
+    while (count > long(source.bytes_in_buffer)) {
+        count -= long(source.bytes_in_buffer);
+        source.bytes_in_buffer = 0;
+        fillInput(info);
+    }
+    if (count > 0) {
+        source.next_input_byte += count;
+        source.bytes_in_buffer -= size_t(count);
+    }
+}
+
+} // namespace
+
+void setUpJpegSource(JpegSource& run, const QByteArray* bytes)
+{
+    run.info.err = jpeg_std_error(&run.errors);
+    run.info.client_data = &run;
+    run.errors.error_exit = stopAtError;
+    run.errors.emit_message = stopAtWarning;
+    run.errors.output_message = sayNothing;
+    run.source.init_source = startSource;
+    run.source.fill_input_buffer = fillInput;
+    run.source.skip_input_data = skipInput;
+    run.source.resync_to_restart = jpeg_resync_to_restart;
+    run.source.term_source = endSource;
+    if (bytes) {
+        run.source.next_input_byte = reinterpret_cast<const JOCTET*>(bytes->constData());
+        run.source.bytes_in_buffer = size_t(bytes->size());
+    }
+}
+
+bool jpegKindNotTaken(int code)
+{
+    switch (code) {
+    case JERR_BAD_PRECISION:
+    case JERR_SOF_UNSUPPORTED:
+    case JERR_NOT_COMPILED:
+    case JERR_NOTIMPL:
+    case JERR_ARITH_NOTIMPL:
+    case JERR_CONVERSION_NOTIMPL: return true;
+    default: return false;
+    }
+}
+
+bool jpegWantOfMemory(int code)
+{
+    return code == JERR_OUT_OF_MEMORY || code == JERR_NO_BACKING_STORE || code == JERR_TFILE_CREATE;
+}
+
+} // namespace pictures

@@ -1,0 +1,44 @@
+#pragma once
+// libjpeg's managers of one decode, shared by the reader's decoder (JpegDecode.cpp) and the scan check
+// (JpegScanCheck.cpp): every report of the decoder counted and left by a long jump, the bytes given from memory at
+// once or read on in pieces.
+#include "common/pictures/PictureChecks.h"
+
+#include <csetjmp>
+#include <cstdio> // jpeglib.h needs FILE and size_t first
+
+#include <jpeglib.h>
+
+namespace pictures {
+
+// The state of one decode, reached from libjpeg's callbacks through the decoder's client data. No object with a
+// destructor is touched by the callbacks: they leave by a long jump to `stop`. A decode that keeps more state
+// derives from it.
+struct JpegSource {
+    jpeg_error_mgr errors{};
+    jpeg_source_mgr source{};
+    jpeg_decompress_struct info{};
+    std::jmp_buf stop{};
+    const ReadNext* read = nullptr; // the bytes come from `read` in pieces of `block`, or from memory at once
+    char* block = nullptr;
+    size_t blockSize = 0;
+    // Takes each piece read before the decoder has it: `n` its size, 0 at the data's end, below 0 at a read error
+    // (`readError` set); false stops the decode. Without it the decode stops at the data's end or a read error.
+    bool (*takePiece)(JpegSource& run, ssize_t n) = nullptr;
+    int readError = 0;
+    int reports = 0;      // every warning and error of the decoder
+    int errorCode = 0;    // the last one's
+    bool warned = false;  // the last was a warning of corrupt data, not an error the decoder stopped at
+};
+
+// Sets the managers of `run` into its decoder (before jpeg_create_decompress): the decoder is given `bytes` whole
+// when there are any, else what `run.read` reads.
+void setUpJpegSource(JpegSource& run, const QByteArray* bytes = nullptr);
+
+// The errors that say the decoder does not take this kind of JPEG (twelve bits, lossless, arithmetic coding), not
+// that the file is damaged.
+bool jpegKindNotTaken(int code);
+// The errors of a machine that cannot give what the picture needs.
+bool jpegWantOfMemory(int code);
+
+} // namespace pictures

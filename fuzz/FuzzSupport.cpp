@@ -102,10 +102,15 @@ QString writeInput(const QByteArray& bytes, const QString& name)
     return path;
 }
 
+void finding(const char* target, const QString& what)
+{
+    std::fprintf(stderr, "fuzz target %s: %s\n", target, qPrintable(what));
+    std::abort();
+}
+
 void disagree(const char* target, const QString& what)
 {
-    std::fprintf(stderr, "fuzz target %s: the readers disagree: %s\n", target, qPrintable(what));
-    std::abort();
+    finding(target, QStringLiteral("the readers disagree: ") + what);
 }
 
 } // namespace fuzz

@@ -30,8 +30,8 @@ const std::vector<Target>& targets();
 const Target* findTarget(const QString& name);
 
 // What every target needs once per process: a private home for the user's folders, the installation's data beside
-// the program (PICTORUM_FUZZ_PROGRAM_DIR), a Qt application on the offscreen platform and the default answer to
-// every question. Idempotent.
+// the program (PICTORUM_FUZZ_PROGRAM_DIR), a Qt application on the offscreen platform, the default answer to every
+// question and 256 MB of memory for a picture's decode. Idempotent.
 void setUp(int* argc = nullptr, char*** argv = nullptr);
 // The installation's folder (the built program's folder, with the data beside it).
 QString programFolder();

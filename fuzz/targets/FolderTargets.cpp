@@ -17,11 +17,11 @@ namespace {
 // The folders beside the album "現場.qma", one a slot of the input. The tags are those the seeds' markers name.
 const QString kPlace = QStringLiteral("現場.Files");
 const QString kFolders[] = {
-    kPlace,                                                  // the album's files folder
-    kPlace + QStringLiteral(".old-fuzzfuzzfuzz1"),           // set aside by the copy of that tag
-    kPlace + QStringLiteral(".part-fuzzfuzzfuzz1"),          // built by it, or exchanged out of the place
+    kPlace,                                         // the album's files folder
+    kPlace + QStringLiteral(".old-fuzzfuzzfuzz1"),  // set aside by the copy of that tag
+    kPlace + QStringLiteral(".part-fuzzfuzzfuzz1"), // built by it, or exchanged out of the place
     QStringLiteral(".pictorum-") + kPlace + QStringLiteral(".part-fuzzfuzzfuzz1"), // its first, hidden name
-    kPlace + QStringLiteral(".old-fuzzfuzzfuzz2"),           // set aside by another copy
+    kPlace + QStringLiteral(".old-fuzzfuzzfuzz2"),                                 // set aside by another copy
 };
 constexpr int kFolderCount = int(std::size(kFolders));
 
@@ -45,12 +45,12 @@ Layout readLayout(const QByteArray& line)
     return layout;
 }
 
-void writeFile(const QString& path, const QByteArray& bytes)
+// Writes a file of the layout; false when it cannot (a full disk): the input is not run then.
+bool writeFile(const QString& path, const QByteArray& bytes)
 {
-    QDir().mkpath(QFileInfo(path).absolutePath());
     QFile file(path);
-    if (file.open(QIODevice::WriteOnly))
-        file.write(bytes);
+    return QDir().mkpath(QFileInfo(path).absolutePath()) && file.open(QIODevice::WriteOnly)
+        && file.write(bytes) == bytes.size() && file.flush();
 }
 
 // Every file below `folder`, by name (each name is made once).
@@ -97,25 +97,26 @@ PICTORUM_FUZZ_TARGET(copy_markers)
 
     // Each folder holds a photo named after its slot; a folder set aside holds the album database, backups and
     // unclaimed photos too.
+    bool written = true;
     for (int i = 0; i < kFolderCount; ++i) {
         if (!layout.folder[i])
             continue;
         const QString folder = root + QLatin1Char('/') + kFolders[i];
-        QDir().mkpath(folder);
-        writeFile(folder + QStringLiteral("/Photo/photo%1.JPG").arg(i), "JPG");
+        written = writeFile(folder + QStringLiteral("/Photo/photo%1.JPG").arg(i), "JPG") && written;
         if (i == 1 || i == 4) {
-            writeFile(folder + QStringLiteral("/現場.db"), "db");
-            writeFile(folder + QStringLiteral("/BackUp/backup%1.zip").arg(i), "zip");
-            writeFile(folder + QStringLiteral("/Unclaimed/unclaimed%1.JPG").arg(i), "JPG");
+            written = writeFile(folder + QStringLiteral("/現場.db"), "db")
+                && writeFile(folder + QStringLiteral("/BackUp/backup%1.zip").arg(i), "zip")
+                && writeFile(folder + QStringLiteral("/Unclaimed/unclaimed%1.JPG").arg(i), "JPG") && written;
         }
     }
     if (layout.folder[0]) {
         if (layout.heldAlbumFile)
-            writeFile(place + QLatin1Char('/') + kPartialCopyMarkerName + QStringLiteral("-現場.qma"), "qma");
+            written = writeFile(place + QLatin1Char('/') + kPartialCopyMarkerName + QStringLiteral("-現場.qma"), "qma")
+                && written;
         if (layout.placeDatabase)
-            writeFile(place + QStringLiteral("/現場.db"), "db");
+            written = writeFile(place + QStringLiteral("/現場.db"), "db") && written;
         if (layout.placeBackups)
-            writeFile(place + QStringLiteral("/BackUp/backup0.zip"), "zip");
+            written = writeFile(place + QStringLiteral("/BackUp/backup0.zip"), "zip") && written;
     }
     bool marked[kFolderCount] = {};
     if (lineEnd >= 0) {
@@ -129,13 +130,15 @@ PICTORUM_FUZZ_TARGET(copy_markers)
             const int slot = (digit % (2 * kFolderCount) + 2 * kFolderCount) % (2 * kFolderCount);
             const QString folder = root + QLatin1Char('/') + kFolders[slot / 2];
             if (layout.folder[slot / 2]) {
-                writeFile(folder + QLatin1Char('/') + kPartialCopyMarkerName + (slot % 2 ? QStringLiteral(".new") : QString()),
-                          bytes.mid(at + 1, end - at - 1));
+                const QString name = kPartialCopyMarkerName + (slot % 2 ? QStringLiteral(".new") : QString());
+                written = writeFile(folder + QLatin1Char('/') + name, bytes.mid(at + 1, end - at - 1)) && written;
                 marked[slot / 2] = true;
             }
             at = end + cut.size();
         }
     }
+    if (!written)
+        return;
     QHash<QString, QSet<QString>> before;
     for (int i = 0; i < kFolderCount; ++i)
         if (layout.folder[i])

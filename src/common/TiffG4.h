@@ -44,7 +44,8 @@ QByteArray Encode(const QImage& image);
 
 // Writes the first page of the one-bit TIFF file `source` to `target` as a G4 TIFF with the same pixels and
 // resolution. The target is replaced whole. False with `reason` when the source cannot be read or is not one bit
-// deep, or the target cannot be written.
+// deep, its page needs more memory than this machine can give (kTooLargePictureText), or the target cannot be
+// written.
 bool Rewrite(const QString& source, const QString& target, QString* reason = nullptr);
 // The same G4 TIFF as bytes in memory, written nowhere: empty with `reason` when the source cannot be read or is not
 // one bit deep, or cannot be encoded.

@@ -211,7 +211,8 @@ bool readRgba(TIFF* in, BitPage& page)
     return true;
 }
 
-// The first page of a one-bit TIFF file; an empty text, else why it cannot be read.
+// The first page of a one-bit TIFF file; an empty text, else why it cannot be read (kTooLargePictureText where it
+// needs more memory than this machine can give).
 QString readPage(const QString& path, BitPage& page)
 {
     const TiffPtr in = openTiff(path);
@@ -227,11 +228,25 @@ QString readPage(const QString& path, BitPage& page)
     if (!TIFFGetField(t, TIFFTAG_IMAGEWIDTH, &width) || !TIFFGetField(t, TIFFTAG_IMAGELENGTH, &height) || width == 0
         || height == 0)
         return QStringLiteral("TIFFファイルの大きさを読み取れません。");
-    page.resize(width, height);
+    // The page, and for tiles the colour picture libtiff reads them into, within what this machine can give.
+    const qint64 pageBytes = (qint64(width) + 7) / 8 * qint64(height);
+    pictures::DecodeMemory memory;
+    if (!memory.claim(pageBytes + (TIFFIsTiled(t) ? qint64(width) * height * 4 : 0)))
+        return kTooLargePictureText;
+    try {
+        page.resize(width, height);
+    } catch (const std::bad_alloc&) {
+        return kTooLargePictureText;
+    }
     page.hasResolution = TIFFGetField(t, TIFFTAG_XRESOLUTION, &page.xResolution)
         && TIFFGetField(t, TIFFTAG_YRESOLUTION, &page.yResolution);
     TIFFGetFieldDefaulted(t, TIFFTAG_RESOLUTIONUNIT, &page.resolutionUnit);
-    const bool ok = TIFFIsTiled(t) ? readRgba(t, page) : readStrips(t, page, photometric == PHOTOMETRIC_MINISBLACK);
+    bool ok = false;
+    try {
+        ok = TIFFIsTiled(t) ? readRgba(t, page) : readStrips(t, page, photometric == PHOTOMETRIC_MINISBLACK);
+    } catch (const std::bad_alloc&) {
+        return kTooLargePictureText;
+    }
     return ok ? QString() : QStringLiteral("TIFFファイルを読み込めません。");
 }
 

@@ -12,6 +12,8 @@
 #include <QHash>
 #include <QSet>
 
+#include <iterator>
+
 namespace {
 
 // The folders beside the album "現場.qma", one a slot of the input. The tags are those the seeds' markers name.

@@ -12,10 +12,13 @@
 // BM_PhotoChecksOfCameraPhotos: the same album of 2,000 and of 10,000 photos whose files are camera photos, each
 // its own file on the disk (some 400 KB each, 4 GB for 10,000: a separate inode per photo, so that the page cache
 // holds each one on its own), checked cold (every photo file dropped from the page cache before the run, with
-// posix_fadvise) and warm (the same run again, the files cached). The check reads a JPEG's segments up to its scan
-// and its tail: a fraction of the bytes a whole walk reads. The 10,000 photos also with a camera's trailer after
-// their end marker (range(2) bytes of maker data: 8,000 within the tail read first, 40,000 beyond it), whose end
-// marker the check finds from the tail as well (aim: within 1.3 times the time of the photos without).
+// posix_fadvise) and warm (the same run again, the files cached). The check reads each JPEG whole and decodes its
+// scan on other threads while the attributes are checked. The 10,000 photos also with a camera's trailer after
+// their end marker (range(2) bytes of maker data: 8,000 and 40,000).
+//
+// BM_ScanDecodeOfCameraPhotos: the decode of the scans alone of the same photo files (DecodeJpegFile, as the check's
+// verdict decodes them), cold and warm, on as many threads as the check reads ahead on: the floor under
+// BM_PhotoChecksOfCameraPhotos.
 //
 // The whole benchmark runs on two cores (PICTORUM_BENCH_CPUS, a list such as "6,7"; the last two of the machine by
 // default), as the export's benchmark does.
@@ -28,16 +31,22 @@
 #include "ProcessStatus.h"
 #include "TwoCores.h"
 
+#include "common/PictureFileCheck.h"
+
 #include <QApplication>
 #include <QBuffer>
 #include <QFile>
 #include <QImage>
+#include <QThread>
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <ctime>
 #include <map>
 #include <memory>
+#include <thread>
+#include <vector>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -343,6 +352,20 @@ struct CameraAlbumOnDisk : AlbumOnDisk {
     }
 };
 
+// The album of camera photos of `photos` photos with trailers of `trailer` bytes; one on the disk at a time (4 GB for
+// 10,000).
+const std::unique_ptr<CameraAlbumOnDisk>& cameraAlbum(int photos, int trailer)
+{
+    static std::pair<int, int> madeFor;
+    static std::unique_ptr<CameraAlbumOnDisk> onDisk;
+    if (!onDisk || madeFor != std::pair(photos, trailer)) {
+        onDisk.reset();
+        onDisk = std::make_unique<CameraAlbumOnDisk>(photos, trailer);
+        madeFor = {photos, trailer};
+    }
+    return onDisk;
+}
+
 // The photo checks over the album of camera photos: range(0) photos, range(1) 1 for cold (the files dropped from the
 // page cache before each run), 0 for warm (a run beforehand reads them into it), range(2) the bytes of a camera's
 // trailer after each photo (0 for none).
@@ -351,14 +374,7 @@ void BM_PhotoChecksOfCameraPhotos(benchmark::State& state)
     const int photos = int(state.range(0));
     const bool cold = state.range(1) != 0;
     const int trailer = int(state.range(2));
-    // One album on the disk at a time: 4 GB each.
-    static std::pair<int, int> madeFor;
-    static std::unique_ptr<CameraAlbumOnDisk> onDisk;
-    if (!onDisk || madeFor != std::pair(photos, trailer)) {
-        onDisk.reset();
-        onDisk = std::make_unique<CameraAlbumOnDisk>(photos, trailer);
-        madeFor = {photos, trailer};
-    }
+    const std::unique_ptr<CameraAlbumOnDisk>& onDisk = cameraAlbum(photos, trailer);
     if (!onDisk->ok) {
         state.SkipWithError("the album could not be made");
         return;
@@ -408,6 +424,72 @@ BENCHMARK(BM_PhotoChecksOfCameraPhotos)
     ->Args({10000, 1, 8000})
     ->Args({10000, 0, 8000})
     ->Args({10000, 1, 40000})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+
+// The decode of the scans alone of the camera photos of BM_PhotoChecksOfCameraPhotos: range(0) photos, range(1) 1
+// for cold, 0 for warm; each file opened, read whole and its scan decoded (DecodeJpegFile), the files shared out
+// to as many threads as the check reads ahead on.
+void BM_ScanDecodeOfCameraPhotos(benchmark::State& state)
+{
+    const int photos = int(state.range(0));
+    const bool cold = state.range(1) != 0;
+    const std::unique_ptr<CameraAlbumOnDisk>& onDisk = cameraAlbum(photos, 0);
+    if (!onDisk->ok) {
+        state.SkipWithError("the album could not be made");
+        return;
+    }
+    const QStringList& paths = onDisk->photoFiles;
+    const int threads = std::max(1, QThread::idealThreadCount()); // as the check's read-ahead
+    const auto decodeAll = [&paths, threads] {
+        std::atomic<int> next{0};
+        std::atomic<int> damaged{0};
+        std::vector<std::thread> workers;
+        for (int t = 0; t < threads; ++t)
+            workers.emplace_back([&] {
+                for (int n; (n = next.fetch_add(1)) < paths.size();) {
+                    const int fd = ::open(QFile::encodeName(paths.at(n)).constData(), O_RDONLY | O_CLOEXEC);
+                    JpegStructure jpeg;
+                    ScanVerdict scan = ScanVerdict::Sound;
+                    if (fd < 0 || DecodeJpegFile(fd, jpeg, scan) != 0 || scan != ScanVerdict::Sound || !jpeg.whole())
+                        ++damaged;
+                    if (fd >= 0)
+                        ::close(fd);
+                }
+            });
+        for (std::thread& w : workers)
+            w.join();
+        return damaged.load();
+    };
+    if (!cold)
+        decodeAll(); // the files into the page cache
+    bench::PartStatus status;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (cold)
+            onDisk->dropFromCache();
+        status.start();
+        state.ResumeTiming();
+
+        if (decodeAll() != 0) {
+            state.SkipWithError("a photo file does not decode");
+            return;
+        }
+
+        state.PauseTiming();
+        status.stop();
+        state.ResumeTiming();
+    }
+    state.counters["photos"] = photos;
+    state.counters["threads"] = threads;
+    state.counters["photo_MB"] = double(onDisk->bytes) / 1e6;
+    status.report(state);
+}
+BENCHMARK(BM_ScanDecodeOfCameraPhotos)
+    ->Args({2000, 1})
+    ->Args({2000, 0})
+    ->Args({10000, 1})
+    ->Args({10000, 0})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 

@@ -1236,6 +1236,147 @@ BENCHMARK(BM_ReaderShapes)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 
+// ---- Settings files of real albums ------------------------------------------------------------------------------
+
+// The index data a works definition gives, filled in: its items each with a value, in their groups, repeated
+// `records` times (the grid editor hands back a record of a group for each of its entries).
+QByteArray fullIndexData(int records)
+{
+    QString x = QStringLiteral("<Index width=\"\" Caption=\"工事管理項目\" UseFrame=\"1\">\r\n");
+    for (int r = 0; r < records; ++r) {
+        for (int g = 0; g < 8; ++g) {
+            x += QStringLiteral("<s-category name=\"区分%1\">\r\n").arg(g);
+            for (int i = 0; i < 12; ++i)
+                x += QStringLiteral("<Property komoku=\"項目%1-%2\" Value=\"第%3工区 道路改良工事 %1-%2\"/>\r\n")
+                         .arg(g)
+                         .arg(i)
+                         .arg(r + 1);
+            x += QStringLiteral("</s-category>\r\n");
+        }
+    }
+    return sjis(x + QStringLiteral("</Index>\r\n"));
+}
+
+// The folder list of `folders` folders of a user's album as a full save writes it, in the shape of the master they
+// came from (works types of 50 kinds, each of 20 details), and the photo list of `photos` photos with 20 attributes,
+// one in each folder as far as they go.
+QByteArray realAlbum(const QByteArray& albumText, int folders, int photos, int indexRecords)
+{
+    QByteArray list =
+        sjis(QStringLiteral("<FolderList>\r\n<Folder Key=\"未分類\" FolderType=\"Temp\" FolderNo=\"1\"/>\r\n"));
+    int made = 0;
+    for (int w = 0; made < folders; ++w) {
+        list += sjis(QStringLiteral("<Folder Key=\"道路土工%1\" FolderType=\"User\" FolderNo=\"%2\">\r\n").arg(w).arg(++made + 1));
+        for (int k = 0; k < 50 && made < folders; ++k) {
+            list += sjis(QStringLiteral("<Folder Key=\"掘削工%1\" FolderType=\"User\" FolderNo=\"%2\">\r\n").arg(k).arg(++made + 1));
+            for (int d = 0; d < 20 && made < folders; ++d)
+                list += sjis(QStringLiteral("<Folder Key=\"土砂掘削%1\" FolderType=\"User\" FolderNo=\"%2\"/>\r\n")
+                                 .arg(d)
+                                 .arg(++made + 1));
+            list += "</Folder>\r\n";
+        }
+        list += "</Folder>\r\n";
+    }
+    list += "</FolderList>\r\n<PhotoList>\r\n";
+    for (int n = 0; n < photos; ++n) {
+        list += "<Photo Key=\"P" + QByteArray::number(n) + "\" FolderKey=\"F" + QByteArray::number(n % qMax(folders, 1))
+            + "\" PhotoFileName=\"P" + QByteArray::number(n) + ".JPG\" StampFileName=\"P" + QByteArray::number(n)
+            + ".BMP\">\r\n<PropertyList>\r\n";
+        for (int k = 0; k < 20; ++k)
+            list += "<Property Key=\"K" + QByteArray::number(k) + "\" Value=\"V" + QByteArray::number(n) + "\"/>\r\n";
+        list += "</PropertyList>\r\n</Photo>\r\n";
+    }
+    list += "</PhotoList>\r\n";
+    QByteArray text = albumText;
+    const qsizetype from = text.indexOf("<FolderList");
+    const qsizetype to = text.indexOf("<ReportStyle");
+    text.replace(from, to - from, list + "<DraftList/>\r\n");
+    const qsizetype index = text.indexOf("<Index");
+    if (index >= 0) {
+        const qsizetype end = text.indexOf("</Index>", index);
+        const qsizetype bare = text.indexOf("/>", index);
+        const qsizetype stop = end >= 0 ? end + 8 : bare + 2;
+        text.remove(index, stop - index);
+    }
+    return text.insert(text.lastIndexOf("</OrvaneAlbum>"), fullIndexData(indexRecords));
+}
+
+// Settings files of albums as users have them, read as the open reads them (the probes, then the head the load reads)
+// and their index data made a tree as a command that uses it makes it: an album of 50,000 photos in a folder each
+// with its index data filled in, the same with the index data of 40 records (as the grid editor may hand back), and
+// an album of the 50,000 and of the 5,000 folders of a master with no photos yet. Counters: s_open, peak_open (the
+// peak of the open's reads over the process before it, per byte of the file; aim: at most 8), s_index, peak_index
+// (the index data made a tree), read (1 when no message was said), MiB.
+void BM_RealAlbumShapes(benchmark::State& state)
+{
+    QTemporaryDir root;
+    bench::useInstallation(root.path());
+    const QString album = root.path() + QStringLiteral("/real.qma");
+    if (!bench::makeAlbum(album)) {
+        state.SkipWithError("album not made");
+        return;
+    }
+    QFile in(album);
+    if (!in.open(QIODevice::ReadOnly)) {
+        state.SkipWithError("album not read");
+        return;
+    }
+    const QByteArray albumText = in.readAll();
+    in.close();
+    static const struct {
+        const char* name;
+        int folders;
+        int photos;
+        int indexRecords;
+    } shapes[] = {
+        {"50,000 photos in a folder each, index data filled in", 50000, 50000, 1},
+        {"50,000 photos in a folder each, index data of 40 records", 50000, 50000, 40},
+        {"a master's 50,000 folders, no photos", 50000, 0, 1},
+        {"a master's 5,000 folders, no photos", 5000, 0, 1},
+    };
+    const auto& shape = shapes[state.range(0)];
+    state.SetLabel(shape.name);
+    platform::writeFileAtomic(album, realAlbum(albumText, shape.folders, shape.photos, shape.indexRecords));
+    const double bytes = double(QFileInfo(album).size());
+    double openSeconds = 0;
+    double openPeak = 0;
+    double indexSeconds = 0;
+    double indexPeak = 0;
+    bool read = false;
+    for (auto _ : state) {
+        g_seam->clear();
+        std::optional<AlbumPersisterQma::SettingsHead> head;
+        openPeak = peakOver([&] {
+            const double before = bench::cpuMs();
+            ReadAlbumHeader(album);
+            CheckAlbumTemplate(album);
+            head = AlbumPersisterQma::ReadSettingsHead(album, bench::templateFolder(), false, QString());
+            openSeconds = (bench::cpuMs() - before) / 1000;
+        });
+        read = head && g_seam->texts().isEmpty();
+        if (!head) {
+            state.SkipWithError(("the album did not open: " + g_seam->texts().join(QLatin1Char('/'))).toStdString().c_str());
+            break;
+        }
+        Album opened;
+        opened.setIndexData(head->root.firstChildElement(QStringLiteral("Index")));
+        head.reset();
+        indexPeak = peakOver([&] {
+            const double before = bench::cpuMs();
+            benchmark::DoNotOptimize(opened.indexData().childElements().size());
+            indexSeconds = (bench::cpuMs() - before) / 1000;
+        });
+    }
+    state.counters["s_open"] = openSeconds;
+    state.counters["peak_open"] = openPeak / bytes;
+    state.counters["s_index"] = indexSeconds;
+    state.counters["peak_index"] = indexPeak / bytes;
+    state.counters["read"] = read ? 1 : 0;
+    state.counters["MiB"] = bytes / 1048576;
+    state.counters["load1"] = bench::loadAverage();
+}
+BENCHMARK(BM_RealAlbumShapes)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 } // namespace
 
 // ---- The received-mail window and the drawing keys, linear in the photos ----------------------------------------

@@ -10,6 +10,8 @@ packages=(
   libxml2-dev libsqlcipher-dev sqlcipher libexiv2-dev libsodium-dev libtiff-dev libjpeg62-turbo-dev
   # Scanners and cameras (SANE); the tests use its "test" backend.
   libsane-dev libsane1
+  # SVGZ drawings are unpacked with zlib.
+  zlib1g-dev
   # The Word output (DOCX) is packed with libzip.
   libzip-dev
   # The digest workbook (.xlsx).

@@ -1,5 +1,5 @@
 // Fuzz targets of the picture checks and the one picture reader, one a picture type (the file's name gives the type),
-// and of the print-job file reader.
+// of the reference drawing's reader, and of the print-job file reader.
 #include "FuzzTarget.h"
 
 #include "common/PageDocument.h"
@@ -7,13 +7,14 @@
 #include "common/PictureReader.h"
 #include "common/ShownImage.h"
 #include "common/TiffG4.h"
+#include "photolist/ReferenceDrawing.h"
 #include "printing/PrintJobReader.h"
 
 #include <QFile>
 
 namespace {
 
-// The checks the outputs and the data check ask of an album's picture, on the file and on its bytes, then every way
+// The checks the outputs ask of an album's picture, on the file and on its bytes, then every way
 // the one reader takes it in (an album's file, an outside file, its descriptor, its bytes): its header, its verdict
 // before the decode, then the decode at an eighth of its size, so that a picture the verdict lets through larger
 // than its file can hold is a large allocation here. The file's path.
@@ -21,7 +22,6 @@ QString checkPicture(const QByteArray& bytes, const QString& name)
 {
     const QString file = fuzz::writeInput(bytes, QStringLiteral("現場.Files/Photo/") + name);
     PictureFileProblem(file, JpegWalk::Whole);
-    PictureFileProblem(file, JpegWalk::ByEnds);
     PictureDataProblem(bytes, name);
     KeepsContent(file);
     const auto eighth = [](const QSize& shown) { return shown / 8; };
@@ -47,7 +47,7 @@ QString checkPicture(const QByteArray& bytes, const QString& name)
 PICTORUM_FUZZ_TARGET(picture_jpeg)
 {
     const QString file = checkPicture(bytes, QStringLiteral("P0000001.JPG"));
-    // The export's and the mail's decode of the scan as the file passes.
+    // The decode of the scan as the export, the mail and the data check make it.
     PictureFileProblem(file, JpegWalk::Decoded);
 }
 PICTORUM_FUZZ_TARGET(picture_bmp) { checkPicture(bytes, QStringLiteral("P0000001.BMP")); }
@@ -64,6 +64,16 @@ PICTORUM_FUZZ_TARGET(picture_tiff)
     if (info.ok && info.bitsPerPixel == 1 && !info.isGroup4()) {
         QString reason;
         TiffG4::Rewritten(file, &reason);
+    }
+}
+
+// A reference drawing (SVG, or packed as an SVGZ), read, looked through and drawn as its intake does, at a small size
+// as the intake's size fields may ask.
+PICTORUM_FUZZ_TARGET(reference_drawing)
+{
+    for (const QString name : {QStringLiteral("参考図.svg"), QStringLiteral("参考図.svgz")}) {
+        QString why;
+        ReadReferenceDrawing(fuzz::writeInput(bytes, name), false, 48, 64, &why);
     }
 }
 

@@ -2,10 +2,12 @@
 // its probes, PHOTO.XML, the index data read back, masters and the print-job list.
 #include "FuzzTarget.h"
 
+#include "album/AlbumLoader.h"
 #include "album/AlbumPersisterQma.h"
 #include "album/AlbumTemplate.h"
 #include "album/FolderList.h"
 #include "attributes/MasterFolderFile.h"
+#include "common/Errors.h"
 #include "common/StandardDefinition.h"
 #include "common/XmlDocument.h"
 #include "common/XmlHelpers.h"
@@ -56,7 +58,14 @@ PICTORUM_FUZZ_TARGET(album_settings)
     IsCustomerTemplateAlbum(file);
     const QString templates = fuzz::programFolder() + QStringLiteral("/Template/");
     AlbumPersisterQma::ReadSettingsHead(file, templates, false, QString());
-    AlbumPersisterQma::ReadSettingsHead(file, templates, true, QString());
+    const auto head = AlbumPersisterQma::ReadSettingsHead(file, templates, true, QString());
+    // The folder section, held as its text, read again as the open reads it before it takes the tree.
+    if (head) {
+        try {
+            AlbumLoader::ReadFileFolderSection(head->root.firstChildElement(QStringLiteral("FolderList")));
+        } catch (const AppError&) {
+        }
+    }
 }
 
 // PHOTO.XML of delivery data, as the import reads and checks it.

@@ -1,5 +1,7 @@
 #include "album/Album.h"
 
+#include "common/XmlStream.h"
+
 #include "album/AlbumConnectionStore.h"
 #include "album/AlbumDatabase.h"
 #include "album/AlbumDatabaseFolders.h"
@@ -66,6 +68,31 @@ void Album::clearXmlData()
     // The index and label data belong to one album: cleared whenever an album is closed, opened or created.
     m_indexData = XmlNode();
     m_printLabelData = XmlNode();
+}
+
+namespace {
+
+// `data` made a tree when it is still held as its text. Should its text not read (it was read once already), it
+// stays held: the save then writes it back as it came.
+const XmlNode& madeTree(XmlNode& data)
+{
+    if (XmlIsHeld(data)) {
+        if (const XmlNode tree = XmlHeldElement(data))
+            data = tree;
+    }
+    return data;
+}
+
+} // namespace
+
+const XmlNode& Album::indexData() const
+{
+    return madeTree(m_indexData);
+}
+
+const XmlNode& Album::printLabelData() const
+{
+    return madeTree(m_printLabelData);
 }
 
 void Album::closeDatabase()

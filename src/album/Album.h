@@ -182,11 +182,16 @@ public:
     void closeDatabase();
 
     // The index data (the "Index" element of the settings file), kept whole between open and save; null when none.
-    const XmlNode& indexData() const { return m_indexData; }
+    // The open keeps it as its text (XmlKept::Held), made a tree here the first time a command asks for it.
+    const XmlNode& indexData() const;
     void setIndexData(const XmlNode& index) { m_indexData = index; }
-    // The label data (the "PrintLabelData" element); null when none.
-    const XmlNode& printLabelData() const { return m_printLabelData; }
+    // The label data (the "PrintLabelData" element); null when none. Kept as the index data is.
+    const XmlNode& printLabelData() const;
     void setPrintLabelData(const XmlNode& labels) { m_printLabelData = labels; }
+    // The two as the album keeps them, held as their text until asked for (XmlIsHeld): for the save, which writes
+    // them back as they are.
+    const XmlNode& keptIndexData() const { return m_indexData; }
+    const XmlNode& keptPrintLabelData() const { return m_printLabelData; }
 
 private:
     void freshStructures();
@@ -217,8 +222,8 @@ private:
     std::shared_ptr<::ExportXML> m_exportXML;
     DbHandle m_database;
     std::unique_ptr<AlbumStore> m_store;
-    XmlNode m_indexData;
-    XmlNode m_printLabelData;
+    mutable XmlNode m_indexData;
+    mutable XmlNode m_printLabelData;
     QMetaObject::Connection m_propertyConnection;
     QMetaObject::Connection m_photoConnection;
 };

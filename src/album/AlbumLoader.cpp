@@ -7,12 +7,14 @@
 #include "common/MessageSeam.h"
 #include "common/ProgressState.h"
 #include "common/StringFunctions.h"
+#include "common/XmlStream.h"
 
 #include <QHash>
 #include <QSet>
 
 #include <algorithm>
 #include <array>
+#include <exception>
 #include <numeric>
 #include <optional>
 #include <vector>
@@ -56,6 +58,74 @@ void warnForbiddenNames(const RenamedFolders& renamed)
     text += ListWithRest(lines, kNamesShown, QStringLiteral("\r"));
     MsgBox(text, MB::OKOnly | MB::Critical, QStringLiteral("フォルダ名の変更のエラー"));
 }
+
+// The "Folder" elements of a folder section of a settings file in document order, read as a stream whether the
+// section is held as its text or is a tree: `enter` is asked for each folder whose parent folder was entered (the
+// section's own folders at level 0) whether its folders are read too; `leave` follows the last of those. What the
+// callbacks throw ends the read and is thrown again after it: nothing may pass through the parser.
+class FolderSectionWalk : public XmlStreamHandler {
+public:
+    using Enter = std::function<bool(const XmlStreamAttributes& attributes, int level)>;
+    using Leave = std::function<void()>;
+
+    static void walk(const XmlNode& section, const Enter& enter, const Leave& leave)
+    {
+        if (section.isNull())
+            return;
+        FolderSectionWalk w(enter, leave);
+        const bool read = XmlStreamElement(section, w);
+        if (w.m_thrown)
+            std::rethrow_exception(w.m_thrown);
+        // The held text of a section is what the pruned read wrote: it reads as the file did.
+        if (!read)
+            throw TypeMismatchError(QStringLiteral("AlbumPersisterQma"));
+    }
+
+    bool startElement(const QString& name, const XmlStreamAttributes& attributes) override
+    {
+        if (m_open.isEmpty()) {
+            m_open.append(Open::Section);
+            return true;
+        }
+        const Open parent = m_open.last();
+        if (parent == Open::Skipped || name != QLatin1String("Folder")) {
+            m_open.append(Open::Skipped);
+            return true;
+        }
+        try {
+            m_open.append(m_enter(attributes, m_entered) ? Open::Entered : Open::Skipped);
+        } catch (...) {
+            m_thrown = std::current_exception();
+            return false;
+        }
+        if (m_open.last() == Open::Entered)
+            ++m_entered;
+        return true;
+    }
+    bool endElement() override
+    {
+        if (m_open.takeLast() != Open::Entered)
+            return true;
+        --m_entered;
+        try {
+            m_leave();
+        } catch (...) {
+            m_thrown = std::current_exception();
+            return false;
+        }
+        return true;
+    }
+    bool text(QStringView) override { return true; }
+
+private:
+    FolderSectionWalk(const Enter& enter, const Leave& leave) : m_enter(enter), m_leave(leave) {}
+    enum class Open { Section, Entered, Skipped };
+    const Enter& m_enter;
+    const Leave& m_leave;
+    QList<Open> m_open;
+    int m_entered = 0;
+    std::exception_ptr m_thrown;
+};
 
 // The names taken among the children of each folder while a tree loads, so that repairing a name that many
 // siblings share costs a look-up or two instead of a walk over the siblings for every number tried.
@@ -567,46 +637,48 @@ void AlbumLoader::loadFileTree(const XmlNode& element, FolderList& root, Progres
     SiblingNames taken;
     RenamedFolders renamed;
     RepairedNames repaired;
-    std::function<void(const XmlNode&, FolderList*)> loadUnder = [&](const XmlNode& parentElement, FolderList* parent) {
-        for (const XmlNode& e : parentElement.childElements(QStringLiteral("Folder"))) {
-            QString name = e.attribute(QStringLiteral("Key"));
-            const QString type = e.attribute(QStringLiteral("FolderType"));
-            bool ok = false;
-            const qint32 number = e.attribute(QStringLiteral("FolderNo")).trimmed().toInt(&ok);
-            if (!ok)
-                throw TypeMismatchError(QStringLiteral("AlbumPersisterQma"));
-            FolderListPtr node;
-            if (type != FolderType::Master) {
-                const bool changed = repairFolderName(parent ? *parent : root, name, taken, renamed);
-                node = root.newFolder(name, type);
-                node->setFolNumber(number);
-                node->setRoot(&root);
-                root.Add(parent, node);
-                if (changed)
-                    repaired.append({number, name});
-            } else {
-                if (hasForbiddenCharacter(name)) {
-                    const QString stored = name;
-                    name = ToSafeFileName(name);
-                    renamed.append({stored, name});
-                }
-                // The master's own tree comes from its master file; the element's children are not taken.
-                if (m_masterLoader) {
-                    const int before = root.ChildsCount();
-                    m_masterLoader(root, name);
-                    taken.noteAddedChildren(root, before);
-                }
+    QList<FolderList*> parents{nullptr}; // of the folders being read: the folder entered last
+    const auto enter = [&](const XmlStreamAttributes& e, int) {
+        FolderList* parent = parents.last();
+        QString name = e.value(QStringLiteral("Key"));
+        const QString type = e.value(QStringLiteral("FolderType"));
+        bool ok = false;
+        const qint32 number = e.value(QStringLiteral("FolderNo")).trimmed().toInt(&ok);
+        if (!ok)
+            throw TypeMismatchError(QStringLiteral("AlbumPersisterQma"));
+        FolderListPtr node;
+        if (type != FolderType::Master) {
+            const bool changed = repairFolderName(parent ? *parent : root, name, taken, renamed);
+            node = root.newFolder(name, type);
+            node->setFolNumber(number);
+            node->setRoot(&root);
+            root.Add(parent, node);
+            if (changed)
+                repaired.append({number, name});
+        } else {
+            if (hasForbiddenCharacter(name)) {
+                const QString stored = name;
+                name = ToSafeFileName(name);
+                renamed.append({stored, name});
             }
-            ++m_folderCount;
-            if (progress && m_folderCount <= m_folderTotal) {
-                progress->setValue(percentOf(m_folderCount, m_folderTotal));
-                yieldTo(progress);
+            // The master's own tree comes from its master file; the element's children are not taken.
+            if (m_masterLoader) {
+                const int before = root.ChildsCount();
+                m_masterLoader(root, name);
+                taken.noteAddedChildren(root, before);
             }
-            if (node)
-                loadUnder(e, node.get());
         }
+        ++m_folderCount;
+        if (progress && m_folderCount <= m_folderTotal) {
+            progress->setValue(percentOf(m_folderCount, m_folderTotal));
+            yieldTo(progress);
+        }
+        if (!node)
+            return false;
+        parents.append(node.get());
+        return true;
     };
-    loadUnder(element, nullptr);
+    FolderSectionWalk::walk(element, enter, [&] { parents.removeLast(); });
     storeRepairedNames(db, repaired);
     warnForbiddenNames(renamed);
 
@@ -614,6 +686,25 @@ void AlbumLoader::loadFileTree(const XmlNode& element, FolderList& root, Progres
         progress->setValue(50);
         yieldTo(progress);
     }
+}
+
+AlbumLoader::FileFolderSection AlbumLoader::ReadFileFolderSection(const XmlNode& element)
+{
+    FileFolderSection section;
+    FolderSectionWalk::walk(
+        element,
+        [&section](const XmlStreamAttributes& e, int level) {
+            if (level == 0) {
+                ++section.topFolders;
+                section.hasUnsortedBox = section.hasUnsortedBox || e.value(QStringLiteral("Key")) == kUnsortedBoxKey;
+            }
+            if (e.value(QStringLiteral("FolderType")) == FolderType::Master)
+                return false;
+            section.numbers.insert(e.value(QStringLiteral("FolderNo")).trimmed().toInt());
+            return true;
+        },
+        [] {});
+    return section;
 }
 
 void AlbumLoader::loadPhotos(PhotoList& photos, const FolderList* tree, ProgressState* progress)

@@ -13,6 +13,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -125,8 +126,18 @@ public:
     // The tree from FOLDERT into `root` as ShownFolderTree works it out; the first half of the bar (0-50). The folder
     // of a loop shown at the top is written there (a move to the top), the other rows are left as they are.
     void loadFolderRows(FolderList& root, ProgressState* progress);
-    // The tree from the folder section of a settings file, with the numbers of FOLDERT.
+    // The tree from the folder section of a settings file, with the numbers of FOLDERT. The section is read as a
+    // stream (held as its text, or a tree): no tree of it is made.
     void loadFileTree(const XmlNode& element, FolderList& root, ProgressState* progress);
+    // What the open looks at in the folder section of a settings file before it takes the section's tree: how many
+    // folders it holds at the top, whether the unsorted box is one of them, and the numbers of its folders (a
+    // master's folders aside: their trees come from master files). Read as loadFileTree reads it.
+    struct FileFolderSection {
+        int topFolders = 0;
+        bool hasUnsortedBox = false;
+        QSet<qint32> numbers;
+    };
+    static FileFolderSection ReadFileFolderSection(const XmlNode& element);
     // Every PHOTOT row as a photo of `photos`, in the folder `tree` gives its number; the second half of the bar. A
     // photo whose folder shows no photos (a management box) or is not in the tree is put in the unsorted box; of the
     // rows of one key only the first in list order becomes a photo.

@@ -17,6 +17,7 @@
 #include "common/StandardDefinition.h"
 #include "common/StringFunctions.h"
 #include "common/XmlHelpers.h"
+#include "common/XmlStream.h"
 #include "platform/FaultPoints.h"
 #include "platform/Paths.h"
 #include "platform/SaveFile.h"
@@ -316,25 +317,12 @@ void copyElementContent(XmlNode& target, const XmlNode& source)
         target.appendChild(c);
 }
 
-// The folder numbers of a folder section (master folders aside: their trees come from master files).
-void collectFileFolderNumbers(const XmlNode& element, QSet<qint32>& numbers)
-{
-    for (const XmlNode& f : element.childElements(QStringLiteral("Folder"))) {
-        if (f.attribute(QStringLiteral("FolderType")) == FolderType::Master)
-            continue;
-        numbers.insert(f.attribute(QStringLiteral("FolderNo")).trimmed().toInt());
-        collectFileFolderNumbers(f, numbers);
-    }
-}
-
-// A folder section that lacks folders of the database was written before they were made (a full save, then more
-// folders and no silent save before the program ended): the database's tree is the album's then.
-bool fileTreeIsStale(const XmlNode& folderSection, const DbHandle& db)
+// A folder section that lacks folders of the database (`inFile`, its numbers) was written before they were made (a full
+// save, then more folders and no silent save before the program ended): the database's tree is the album's then.
+bool fileTreeIsStale(const QSet<qint32>& inFile, const DbHandle& db)
 {
     if (!db)
         return false;
-    QSet<qint32> inFile;
-    collectFileFolderNumbers(folderSection, inFile);
     SqlStatement st = db->prepare(QStringLiteral("SELECT DISTINCT FolderNo FROM main.FOLDERT"), false);
     while (st.next()) {
         if (!inFile.contains(qint32(st.integer(0))))
@@ -350,11 +338,6 @@ SqlDatabase& albumDatabase(const DbHandle& db)
         throw AppError(91, QStringLiteral("オブジェクト変数または With ブロック変数が設定されていません。"),
                        QStringLiteral("AlbumPersisterQma"));
     return *db;
-}
-
-bool hasChildElements(const XmlNode& node)
-{
-    return !node.firstChildElement().isNull();
 }
 
 // Fills a fresh "Index" element from the works definition of the chosen standard ("Yoryo" of the program folder):
@@ -603,13 +586,14 @@ XmlDocument AlbumPersisterQma::buildTree(Album& album, Writer writer, bool listC
 
 void AlbumPersisterQma::writeIndex(Album& album, XmlNode& root, Writer writer)
 {
-    const XmlNode current = album.indexData();
+    // As the album keeps it: index data held as its text since the open is written back as it stands.
+    const XmlNode current = album.keptIndexData();
     const bool loaded = !current.isNull() && writer != Writer::Init;
     // The silent save writes index data for a standard with a works definition, and always keeps what was loaded.
     if (writer == Writer::Pro && Glob().KensaWorkStandard.isEmpty() && !loaded)
         return;
     XmlNode index = root.appendElement(QStringLiteral("Index"));
-    if (loaded && hasChildElements(current)) {
+    if (loaded && XmlHasChildElements(current)) {
         // Carried over unchanged, whether or not the works definition is installed here.
         copyElementContent(index, current);
         album.setIndexData(index);
@@ -629,7 +613,7 @@ void AlbumPersisterQma::writeIndex(Album& album, XmlNode& root, Writer writer)
 
 void AlbumPersisterQma::writeLabelData(Album& album, XmlNode& root, Writer writer)
 {
-    const XmlNode current = album.printLabelData();
+    const XmlNode current = album.keptPrintLabelData();
     if (writer == Writer::Init || (writer == Writer::Pro && current.isNull()))
         return;
     XmlNode labels = root.appendElement(QStringLiteral("PrintLabelData"));
@@ -754,11 +738,9 @@ bool AlbumPersisterQma::readFile(Album& album)
             mergeAlbumProperties(album, child);
         } else if (name == QLatin1String("folderlist")) {
             ProgressState* progress = beginProgress();
-            const QList<XmlNode> folders = child.childElements();
-            bool hasUnsortedBox = false;
-            for (const XmlNode& f : folders)
-                hasUnsortedBox = hasUnsortedBox || f.attribute(QStringLiteral("Key")) == kUnsortedBoxKey;
-            if (folders.size() >= 2 && hasUnsortedBox && !fileTreeIsStale(child, album.database()))
+            const AlbumLoader::FileFolderSection section = AlbumLoader::ReadFileFolderSection(child);
+            if (section.topFolders >= 2 && section.hasUnsortedBox
+                && !fileTreeIsStale(section.numbers, album.database()))
                 loader.loadFileTree(child, *album.folderList(), progress);
             else
                 loader.loadFolderRows(*album.folderList(), progress);

@@ -478,6 +478,12 @@ bool AlbumSession::RefuseIncompleteAlbum(const QString& albumFile, bool general)
     };
     const QString filesFolder = NativePath(AlbumFilesFolder(file, general));
     const QString database = AlbumDatabasePath(file, general);
+    // A program replacing the album has its files folder out of the way or the new one in its place before the new
+    // album file: what stands at the names is neither album. It is in use until that program is through.
+    if (ReplacementUnderWay(filesFolder)) {
+        MsgBox(InUseMessage(file), MB::OKOnly | MB::Critical, QStringLiteral("アルバムOPENエラー"));
+        return true;
+    }
     if (!FolderExists(filesFolder)) {
         // A files folder set aside that nothing could put back (set aside unmarked, or another stands in its way):
         // where the album's photos are is said with the refusal.

@@ -335,12 +335,13 @@ void release(int& fd)
 }
 
 // Removes a folder a copy marked, once its marker is let go of: a file system that keeps an open file it was told to
-// remove as a hidden entry (FUSE) would otherwise keep the folder.
+// remove as a hidden entry (FUSE) would otherwise keep the folder. The marker goes last: a removal cut short leaves
+// the folder marked, for the next sweep to finish.
 bool removeMarkedFolder(const QString& folder, int& fd)
 {
     release(fd);
     ReachFaultPoint("copy.removing");
-    return DeleteFolderIfExists(folder);
+    return DeleteFolderIfExists(folder, kPartialCopyMarkerName);
 }
 
 // The marker of a folder as a sweep finds it: none, held by a live copy, or left by one that is gone - then held by
@@ -416,13 +417,6 @@ bool stillCarries(const QString& aside)
     return false;
 }
 
-// Whether `path` is a folder no copy marks: one that stands in its place.
-bool isUnmarkedFolder(const QString& path)
-{
-    const QFileInfo info(path);
-    return info.isDir() && !info.isSymLink() && FolderMark(path).state() == FolderMark::None;
-}
-
 // The name inside a copy's folder of the file that goes beside it once it is in place.
 QString heldFileName(const QString& file)
 {
@@ -446,6 +440,43 @@ bool unmarkedAndEmpty(const QString& folder)
     if (names.isEmpty())
         return true;
     return names == QStringList{kPartialCopyMarkerName + QStringLiteral(".new")} && deadDraft(folder).has_value();
+}
+
+// The names of the files a files folder put in place still holds to go beside it (its album file).
+QStringList heldAlbumFiles(const QString& folder)
+{
+    QStringList names;
+    const QString prefix = kPartialCopyMarkerName + QLatin1Char('-');
+    for (const QString& held :
+         QDir(folder).entryList({prefix + QLatin1Char('*')}, QDir::Files | QDir::Hidden | QDir::System))
+        names << held.mid(prefix.size());
+    return names;
+}
+
+// Undoes a copy that is gone and was put in the place `path` before its album file went beside it (`mark` its dead
+// marker there, held). Only where that leaves the album as it was: the folder it set aside stands beside it to come
+// back (of its tag; for a marker of an earlier version, any), or no album file stands beside it that the folder
+// would be taken for. Otherwise nothing moves, and the open of the album names what stands there. The folder first
+// leaves the place under the name it was built under, still marked, and only then is removed: a removal cut short
+// never leaves a folder at the place that has lost the album file it held, which would pass for a complete copy and
+// have the album it replaced removed. Whether it went.
+bool removeUnfinishedCopy(FolderMark& mark, const QString& path)
+{
+    const QString tag = mark.tag();
+    const bool asideBeside = tag.isEmpty()
+        ? !SetAsideFoldersOf(path).isEmpty()
+        : QFileInfo(path + QStringLiteral(".old-") + tag).isDir()
+            && !QFileInfo(path + QStringLiteral(".old-") + tag).isSymLink();
+    if (!asideBeside) {
+        const QString parent = QFileInfo(path).absolutePath();
+        for (const QString& name : heldAlbumFiles(path))
+            if (!isFree(parent + QLatin1Char('/') + name))
+                return false;
+    }
+    const QString away = path + QStringLiteral(".part-") + (tag.isEmpty() ? platform::randomTag() : tag);
+    if (!isFree(away) || !QDir().rename(path, away))
+        return false;
+    return mark.remove(away);
 }
 
 // Whether a folder named as set aside ("<place>.old-<tag>") holds the dead draft of a marker a copy killed while it
@@ -517,7 +548,10 @@ int settleReplacement(const QString& place)
                 ++removed;
         }
     }
-    if (!QFileInfo::exists(aside) && !QFileInfo(aside).isSymLink())
+    // (A folder exchanged out of the place, "<place>.part-<tag>", waits for FinishHeldSetAsides, which needs that
+    // proof too.)
+    const QString exchanged = place + QStringLiteral(".part-") + mark.tag();
+    if (isFree(aside) && isFree(exchanged))
         mark.drop(place);
     return removed;
 }
@@ -567,14 +601,18 @@ PartialCopyFolder::PartialCopyFolder(const QString& place, const QString& builtA
         return;
     }
     m_path = named;
+    m_built = named;
     m_tag = tag;
 }
 
 PartialCopyFolder::~PartialCopyFolder()
 {
-    if (!m_kept && !m_path.isEmpty())
-        removeMarkedFolder(m_path, m_marker);
+    const bool gone = !m_kept && !m_path.isEmpty() && removeMarkedFolder(m_path, m_marker);
     release(m_marker);
+    // The folder exchanged into the place proves by its marker what it replaced until that is gone.
+    if (gone)
+        unmark(m_exchangedInto, m_placeMarker);
+    release(m_placeMarker);
 }
 
 QString PartialCopyFolder::heldFilePath(const QString& file) const
@@ -594,10 +632,16 @@ bool PartialCopyFolder::moveMarked(const QString& place)
 void PartialCopyFolder::finish()
 {
     unmark(m_path, m_marker);
+    unmark(m_exchangedInto, m_placeMarker);
 }
 
 void PartialCopyFolder::discard()
 {
+    // Out of its place first, under the name it was built under, still marked: a removal cut short there leaves no
+    // folder at the place for the next sweep to take for a complete copy.
+    if (!m_path.isEmpty() && m_path != m_built && !m_built.isEmpty() && isFree(m_built)
+        && QDir().rename(m_path, m_built))
+        m_path = m_built;
     if (!m_path.isEmpty())
         removeMarkedFolder(m_path, m_marker);
     m_kept = true;
@@ -635,9 +679,11 @@ bool PartialCopyFolder::exchangeWith(const QString& place)
         errno = why;
         return false;
     }
-    // The new folder stands in the place with the copy's marker, which goes now; this folder holds the old one, and
-    // its marker with it.
-    unmark(place, m_marker);
+    // The new folder stands in the place with the copy's marker, which stays until the old one is gone or kept
+    // (the destructor, finish()): a process killed before that leaves the proof that the folder in the place is the
+    // one that replaced it. This folder holds the old one, and its marker with it.
+    m_placeMarker = m_marker;
+    m_exchangedInto = place;
     m_marker = held;
     return true;
 }
@@ -729,11 +775,12 @@ int RemoveDeadPartialCopies(const QString& folder)
             if ((mark.deadAndBlank() || copy == Standing::Building) && mark.remove(path))
                 ++undone;
         } else if (copy == Standing::AtPlace) {
-            // A files folder put in place: it goes while the album file is still in it (what it replaced comes back
-            // below); else the copy was complete but for what it set aside and its marker.
+            // A files folder put in place: it goes while the album file is still in it, when what it replaced comes
+            // back below or nothing was there (else both stay, for the open of the album to name); else the copy was
+            // complete but for what it set aside and its marker.
             if (!holdsAlbumFile(path))
                 placed << path;
-            else if (mark.remove(path))
+            else if (removeUnfinishedCopy(mark, path))
                 ++undone;
         } else if (!setAsideFrom(name).isEmpty() && deadAside(mark)) {
             asides << name;
@@ -792,13 +839,22 @@ int FinishHeldSetAsides(const QString& place, const std::function<bool(const QSt
                 mark.drop(info.filePath());
                 ++finished;
             }
-        } else if (mark.deadFor(MarkRole::Held) == Standing::SetAside && isUnmarkedFolder(info.filePath())) {
-            // What is the user's goes into the folder that took its place; what cannot stays, unmarked, the user's.
-            // (Nothing of the user's is removed: only the files the export wrote stay behind in it.)
-            if (carry(path, info.filePath()))
-                mark.remove(path);
-            else
+        } else if (mark.deadFor(MarkRole::Held) == Standing::SetAside) {
+            // Only the folder proven the one that took its place - marked by the replacement of the same tag, which is
+            // gone - takes what is the user's; what cannot move stays, unmarked, the user's. (Nothing of the user's is
+            // removed: only the files the export wrote stay behind in it.) Any other folder there (one the user or a
+            // sync tool made) proves nothing: both stay.
+            FolderMark placeMark(info.filePath());
+            if (!placeMark.namedFor(MarkRole::Copy) || placeMark.deadFor(MarkRole::Copy) != Standing::AtPlace
+                || placeMark.tag() != mark.tag())
+                continue;
+            if (carry(path, info.filePath())) {
+                if (!mark.remove(path))
+                    continue; // the rest of it goes next time, on the same proof
+            } else {
                 mark.drop(path);
+            }
+            placeMark.drop(info.filePath());
             ++finished;
         }
     }
@@ -833,6 +889,16 @@ UnsettledReplacement UnsettledReplacementOf(const QString& place)
         found.unfinishedCopy = mark.state() == FolderMark::Dead && holdsAlbumFile(folder);
     }
     return found;
+}
+
+bool ReplacementUnderWay(const QString& place)
+{
+    const QString folder = NativePath(place);
+    if (QFileInfo(folder).isDir() && !QFileInfo(folder).isSymLink() && FolderMark(folder).state() == FolderMark::Live)
+        return true;
+    const QStringList asides = SetAsideFoldersOf(folder);
+    return std::any_of(asides.cbegin(), asides.cend(),
+                       [](const QString& aside) { return FolderMark(aside).state() == FolderMark::Live; });
 }
 
 QString LinkedCopyTarget(const QStringList& paths)

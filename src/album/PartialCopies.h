@@ -53,19 +53,24 @@ public:
     // Moves the folder to `place` (which must not exist, not even as a link), still marked until finish(); kept from
     // then on.
     bool moveMarked(const QString& place);
-    // Drops the marker of the folder moved to its place.
+    // Drops the marker of the folder moved to its place (after exchangeWith: of both folders).
     void finish();
     // Removes the folder wherever it is now (also once moved to its place), its marker let go of first.
     void discard();
     // Exchanges the folder with the folder at `place` in one step, where the file system can: the new folder stands
-    // in the place, its marker dropped, and this folder holds what stood there (kept only if moved on). False, with
-    // nothing moved, where the file system cannot (EINVAL on exFAT or vfat) or the exchange fails.
+    // in the place, still marked until what stood there is gone or kept (the destructor removes it unless it was
+    // moved on; finish()), and this folder holds what stood there. False, with nothing moved, where the file system
+    // cannot (EINVAL on exFAT or vfat) or the exchange fails.
     bool exchangeWith(const QString& place);
 
 private:
     QString m_path;
+    QString m_built; // where it was built ("<place>.part-<tag>")
     QString m_tag;
     int m_marker = -1; // the locked marker's descriptor
+    // After exchangeWith: the place this folder was exchanged into, and the marker it carries there.
+    QString m_exchangedInto;
+    int m_placeMarker = -1;
     bool m_kept = false;
 };
 
@@ -130,9 +135,11 @@ int RemoveDeadPartialCopies(const QString& folder);
 void SweepSetAsideFolders(const QString& place);
 
 // Finishes what replacements of the folder `place` killed after they set it aside as AsideKind::Held left: such a
-// folder whose place is free goes back; one whose place a new folder took is handed to `carry(aside, place)`, which
-// moves what is the user's into the new folder, and goes when all moved (else it stays, unmarked, with what did not).
-// The number of folders finished.
+// folder whose place is free goes back; one whose place the new folder of its replacement took - proven by that
+// folder's marker of the same tag, left by a replacement that is gone - is handed to `carry(aside, place)`, which
+// moves what is the user's into the new folder, and goes when all moved (else it stays, unmarked, with what did not);
+// then the new folder's marker goes. Any other folder in its place (one the user or a sync tool made) proves nothing:
+// both stay. The number of folders finished.
 int FinishHeldSetAsides(const QString& place, const std::function<bool(const QString&, const QString&)>& carry);
 
 // The folders beside `place` named as set aside from it ("<place name>.old-<tag>"), marked or not.
@@ -148,6 +155,11 @@ struct UnsettledReplacement {
     bool any() const { return unfinishedCopy || !asides.isEmpty(); }
 };
 UnsettledReplacement UnsettledReplacementOf(const QString& place);
+
+// Whether a replacement of `place` that another program (or this one) is running has it out of the way: the folder at
+// `place` or a folder set aside from it carries a marker a live process holds. Between the setting aside and the new
+// album file beside the new folder, what stands at the names is neither the old album nor the new one.
+bool ReplacementUnderWay(const QString& place);
 
 // Refuses every exchange of two folders as a file system without one does (EINVAL), or lets them be again. For tests.
 void setFolderExchangeRefused(bool refused);

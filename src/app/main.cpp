@@ -24,6 +24,8 @@ int main(int argc, char* argv[])
     InstallQtTranslation();
     // Every window opens centred on the window it belongs to and wholly on its screen.
     PlaceWindowsOnShow();
+    // Every label shows its text as it stands, whatever markup a name from elsewhere holds.
+    KeepLabelsPlain();
     // Every message box and file dialog of the program is a Qt dialog over the active window.
     QtMessageSeam dialogs;
     setMessageSeam(&dialogs);

@@ -6,6 +6,7 @@
 #include "common/XmlHelpers.h"
 #include "common/XmlStream.h"
 #include "platform/FileCipher.h"
+#include "platform/LockFile.h"
 #include "platform/OutsideFile.h"
 #include "platform/SaveFile.h"
 #include "platform/TextCodec.h"
@@ -270,7 +271,8 @@ QStringList MasterNames(const QString& folder)
         return names;
     }
     for (const QString& name : QDir(folder).entryList(QDir::Files, QDir::Name)) {
-        if (name != kMasterRowFile)
+        // The lock a change of a master takes beside it is no master.
+        if (name != kMasterRowFile && !platform::isLockFile(QDir(folder).filePath(name)))
             names << name;
     }
     return names;

@@ -1,5 +1,6 @@
 #include "attributes/PhotoPropertyRules.h"
 
+#include "common/PictureReader.h"
 #include "common/Rounding.h"
 #include "common/StringFunctions.h"
 #include "platform/TextCodec.h"
@@ -87,6 +88,52 @@ QString PathTooLongMessage(const QString& path)
 {
     return path + QStringLiteral("\n\nパスが255バイトを超えています。\nフォルダ名・ファイル名を短くするか、フォルダを省略するなど、\n"
                                  "パスを短くしてください。\n\nファイルの登録を中断します。");
+}
+
+namespace {
+
+// Whether content of `format` (as the decoders name it) is of the type the file name `fileName` says: a JPEG under
+// ".jpg", ".jpeg" or ".jpe", a TIFF under ".tif" or ".tiff", an icon under ".ico" or ".cur", any other type under its
+// own name.
+bool formatFitsName(const QByteArray& format, const QString& fileName)
+{
+    const QString ext = GetFileExtension(fileName).toLower();
+    if (format.isEmpty() || ext.isEmpty())
+        return false;
+    if (ext == QLatin1String("jpg") || ext == QLatin1String("jpeg") || ext == QLatin1String("jpe"))
+        return format == "jpeg";
+    if (ext == QLatin1String("tif") || ext == QLatin1String("tiff"))
+        return format == "tiff";
+    if (ext == QLatin1String("ico") || ext == QLatin1String("cur"))
+        return format == "ico" || format == "cur";
+    return format == ext.toLatin1();
+}
+
+} // namespace
+
+QString ReplacementTypeText(const QString& photoFileName)
+{
+    return QStringLiteral("ファイルの内容が写真ファイルの形式（%1）と異なります。")
+        .arg(GetFileExtension(photoFileName).toUpper());
+}
+
+QString ReadReplacementPhoto(int fd, const QString& source, const QString& photoFileName, QByteArray& bytes)
+{
+    bytes.clear();
+    // The one reader: the file read whole once and judged, then decoded from those very bytes at the least size its
+    // decoder makes (every block of a JPEG's scan decoded, every report of the decoder counted).
+    PictureReader reader = PictureReader::ofDescriptor(fd, source);
+    const QByteArray format = reader.format();
+    if (reader.outcome() == PictureOutcome::NotRead)
+        return reader.problem();
+    if (const QString verdict = reader.verdict(); !verdict.isEmpty())
+        return verdict;
+    if (!formatFitsName(format, photoFileName))
+        return ReplacementTypeText(photoFileName);
+    if (reader.read([](const QSize&) { return QSize(1, 1); }).isNull())
+        return reader.problem();
+    bytes = reader.content();
+    return QString();
 }
 
 } // namespace PhotoProperty

@@ -4,6 +4,7 @@
 // before it is registered (path length, existence, type, record format).
 #include "common/ImageMetadata.h"
 
+#include <QByteArray>
 #include <QSize>
 #include <QString>
 
@@ -55,5 +56,16 @@ inline const QString kFilterAll = QStringLiteral("ALL");
 bool PathTooLong(const QString& path);
 // The message for such a path.
 QString PathTooLongMessage(const QString& path);
+
+// Why a file chosen for "再登録" holds content of another type than the photo's file `photoFileName` says (its
+// extension in upper case in the text).
+QString ReplacementTypeText(const QString& photoFileName);
+// The file chosen for "再登録", open in `fd` (`source` its path), read whole into `bytes` by the one picture reader
+// (common/PictureReader.h) and judged before anything of the photo's file `photoFileName` is replaced: the reader's
+// verdict, its content of the type the photo's name says (a JPEG under a JPEG's name, a PNG under a PNG's ...), and
+// a decode of it (every block of a JPEG's scan, every report of its decoder counted). The reason the file may not
+// replace the photo: the reader's (a read's, kDamagedPictureText, kUnreadablePictureText, kTooLargePictureText) or
+// ReplacementTypeText; "" when it may, `bytes` then holding what was judged.
+QString ReadReplacementPhoto(int fd, const QString& source, const QString& photoFileName, QByteArray& bytes);
 
 } // namespace PhotoProperty

@@ -643,8 +643,9 @@ void PhotoPropertyUI::ReRegisterPhoto()
         return;
     const QString source = parts.at(0) + QLatin1Char('/') + parts.at(1);
     const QString target = list->PhotoFolder() + photo->PhotoFileName();
-    // The photo file is replaced only by a complete copy of a file the gate lets through; a refusal names the file
-    // and the reason.
+    // The photo file is replaced only by a complete copy of a file the gate lets through, of the photo's type and
+    // sound as the picture check judges it (what is written is what was judged); a refusal names the file and the
+    // reason, and the photo's file stays as it was.
     const auto refuse = [](const QString& file, const QString& reason) {
         MsgBox(ReRegisterRefusedText(file, reason), MB::OKOnly | MB::Exclamation);
     };
@@ -652,15 +653,16 @@ void PhotoPropertyUI::ReRegisterPhoto()
     QFile in;
     if (!platform::openOutsideFile(NativePath(source), in, &refusal))
         return refuse(source, platform::outsideFileRefusalText(refusal));
+    QByteArray bytes;
+    if (const QString problem =
+            PhotoProperty::ReadReplacementPhoto(in.handle(), NativePath(source), photo->PhotoFileName(), bytes);
+        !problem.isEmpty())
+        return refuse(source, problem);
+    in.close();
     FileWriteFailure failure;
-    int readError = 0;
     if (!ReplaceFileWith(
-            NativePath(target), [&in, &readError](QFile& out) { return CopyFileData(in, out, &readError); },
-            &failure)) {
-        if (readError != 0) // the chosen file could not be read: the album's photo stays as it was
-            return refuse(source, ReadFailureReason(readError));
+            NativePath(target), [&bytes](QFile& out) { return out.write(bytes) == bytes.size(); }, &failure))
         return refuse(target, failure.reasonOr(NativePath(target), QStringLiteral("写真ファイルを書き込めません。")));
-    }
     photo->setPhotoFolder(list->PhotoFolder());
     photo->setStampFolder(list->StampFolder());
     strFilePathUI = photo->PhotoFullPath();

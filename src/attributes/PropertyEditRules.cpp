@@ -7,6 +7,7 @@
 #include "common/MessageSeam.h"
 #include "common/XmlDocument.h"
 #include "common/XmlHelpers.h"
+#include "platform/LockFile.h"
 #include "platform/TextCodec.h"
 #include "platform/UserFile.h"
 
@@ -170,7 +171,8 @@ void PropertyEditRules::fillTemplateList()
         m_list << kOwnAttributes;
     for (const QString& folder : {m_folder, UserFolder()}) {
         for (const QString& name : QDir(folder).entryList(QDir::Files, QDir::Name)) {
-            if (name != kDefaultTemplate && !m_list.contains(name))
+            // The lock a change of a user template takes beside it is no template.
+            if (name != kDefaultTemplate && !m_list.contains(name) && !platform::isLockFile(folder + name))
                 m_list << name;
         }
     }

@@ -29,6 +29,9 @@
 #include <QThreadPool>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <map>
 #include <vector>
 
 namespace {
@@ -301,13 +304,17 @@ bool DataCheck::CheckPhoto()
     WriteMainStatus(QStringLiteral("写真チェック開始...(00/") + total + QLatin1Char(')'));
     // A photo whose file is missing would have its folder listed to look for the name in another case.
     const NativePathCache listings;
-    // The files of the photos ahead are read through on other threads (PictureFileProblem by their ends, the check's
-    // own verdict made for its speed), some photos to a task, while the photo in hand is checked here; the test of its
-    // "写真ファイル名" takes the answer.
+    m_drawingProblems.clear();
+    // The files of the photos ahead are judged on other threads, some photos to a task, while the photo in hand is
+    // checked here: each read whole and a JPEG's scan decoded (PictureFileProblem with JpegWalk::Decoded, as the
+    // export and the mail judge what they hand out), so that damage only its decoder meets is named here too. The
+    // test of its "写真ファイル名" takes the answer, waited for while the window repaints and takes clicks; a stop
+    // ends the tasks at their next file.
     constexpr qsizetype kFilesPerTask = 16;
     QThreadPool pool;
     pool.setMaxThreadCount(std::max(1, QThread::idealThreadCount()));
     const qsizetype lookahead = 2 * kFilesPerTask * pool.maxThreadCount();
+    const auto ended = std::make_shared<std::atomic<bool>>(false);
     std::vector<FileReadAhead> ahead(size_t(list.size()));
     qsizetype nextAhead = 0;
     const auto readAhead = [&](qsizetype upTo) {
@@ -321,21 +328,23 @@ bool DataCheck::CheckPhoto()
                     paths << FileInFolder(p.PhotoFolder(), valueOf(p, kPhotoFileNameKey));
                 }
             }
-            auto task = std::make_shared<std::packaged_task<std::vector<std::optional<QString>>()>>([paths] {
-                // The task's files are opened first and the system told what will be read of each, so that their
-                // reads are under way at once rather than one after the other.
-                std::vector<std::unique_ptr<PictureFile>> files;
-                for (const QString& path : paths) {
-                    files.push_back(QFileInfo::exists(path) ? std::make_unique<PictureFile>(path) : nullptr);
-                    if (files.back())
-                        files.back()->willBeChecked();
-                }
-                std::vector<std::optional<QString>> problems;
-                for (const std::unique_ptr<PictureFile>& file : files)
-                    problems.push_back(file ? std::optional(PictureFileProblem(*file, JpegWalk::ByEnds))
-                                            : std::nullopt);
-                return problems;
-            });
+            auto task =
+                std::make_shared<std::packaged_task<std::vector<std::optional<QString>>()>>([paths, ended] {
+                    // The task's files are opened first and the system told that each will be read, so that their
+                    // reads are under way at once rather than one after the other.
+                    std::vector<std::unique_ptr<PictureFile>> files;
+                    for (const QString& path : paths) {
+                        files.push_back(QFileInfo::exists(path) ? std::make_unique<PictureFile>(path) : nullptr);
+                        if (files.back())
+                            files.back()->willBeChecked();
+                    }
+                    std::vector<std::optional<QString>> problems;
+                    for (const std::unique_ptr<PictureFile>& file : files)
+                        problems.push_back(file && !ended->load()
+                                               ? std::optional(PictureFileProblem(*file, JpegWalk::Decoded))
+                                               : std::nullopt);
+                    return problems;
+                });
             const auto problems = task->get_future().share();
             for (size_t k = 0; k < photos.size(); ++k)
                 ahead[size_t(photos[k])] = {paths.at(qsizetype(k)), problems, k};
@@ -355,6 +364,8 @@ bool DataCheck::CheckPhoto()
             m_currentPhotoPath = FileInFolder(photo->PhotoFolder(), valueOf(*photo, kPhotoFileNameKey));
             readAhead(i + lookahead);
             m_currentFileAhead = ahead[size_t(i)];
+            if (m_currentFileAhead.problems.valid() && !awaitAnswer(m_currentFileAhead.problems))
+                break;
             if (IsCheckTarget(*photo)) {
                 ++running;
                 const QString fileName = valueOf(*photo, kPhotoFileNameKey);
@@ -389,18 +400,50 @@ bool DataCheck::CheckPhoto()
     }
     m_currentPhoto.reset();
     m_currentFileAhead = FileReadAhead();
-    pool.clear(); // the files read ahead of a loop that ended early
+    // The files read ahead of a loop that ended early: those not begun dropped, the others ended at their next file.
+    ended->store(true);
+    pool.clear();
     WriteMainStatus(QString());
     return result;
+}
+
+template <class Answer>
+bool DataCheck::awaitAnswer(const Answer& answer)
+{
+    while (answer.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready)
+        if (!m_progress.keepGoing())
+            return false;
+    return true;
+}
+
+QString DataCheck::pictureFileProblem(const QString& path)
+{
+    // Opened here, where the folders listed to find a name in another case are kept; judged on another thread.
+    auto file = std::make_shared<PictureFile>(path);
+    std::future<QString> problem =
+        std::async(std::launch::async, [file] { return PictureFileProblem(*file, JpegWalk::Decoded); });
+    return awaitAnswer(problem) ? problem.get() : QString();
 }
 
 QString DataCheck::currentFileProblem()
 {
     const FileReadAhead& file = m_currentFileAhead;
-    if (file.problems.valid() && file.path == m_currentPhotoPath)
+    if (file.problems.valid() && file.path == m_currentPhotoPath
+        && file.problems.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
         if (const std::optional<QString>& problem = file.problems.get().at(file.index))
             return *problem;
-    return PictureFileProblem(m_currentPhotoPath, JpegWalk::ByEnds);
+    return pictureFileProblem(m_currentPhotoPath);
+}
+
+QString DataCheck::drawingFileProblem(const QString& path)
+{
+    const auto known = m_drawingProblems.find(path);
+    if (known != m_drawingProblems.end())
+        return known->second;
+    const QString problem = pictureFileProblem(path);
+    if (!stopRequested())
+        m_drawingProblems.emplace(path, problem);
+    return problem;
 }
 
 bool DataCheck::CheckProperty(int checkType, Property& property, const QString& photoFileName,
@@ -443,7 +486,7 @@ bool DataCheck::CheckProperty(int checkType, Property& property, const QString& 
         && !value.isEmpty() && m_album && m_album->photoList()) {
         const DraftList* drafts = m_album->photoList()->draftList();
         if (const DraftPtr draft = drafts ? drafts->Item(StripExtension(value)) : nullptr) {
-            const QString problem = PictureFileProblem(draft->DraftFullPath(), JpegWalk::ByEnds);
+            const QString problem = drawingFileProblem(draft->DraftFullPath());
             if (problem == kSourceNotFoundText)
                 return finding(QStringLiteral("参考図ファイルが存在しません"));
             if (!problem.isEmpty())

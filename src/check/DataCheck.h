@@ -20,6 +20,7 @@
 
 #include <functional>
 #include <future>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -231,7 +232,18 @@ private:
         size_t index = 0;
     };
     FileReadAhead m_currentFileAhead;
+    // The drawings judged in this run, by their paths: a drawing many photos name is read once.
+    std::map<QString, QString> m_drawingProblems;
     QChar m_currentCharType;
-    // Why the file at m_currentPhotoPath cannot be used: the answer read ahead, else read now.
+    // Waits for `answer` (a future) while the window repaints and takes clicks; false when the run was stopped
+    // meanwhile.
+    template <class Answer>
+    bool awaitAnswer(const Answer& answer);
+    // Why the picture file at `path` cannot be used (PictureFileProblem, a JPEG's scan decoded), judged on another
+    // thread while the window repaints and takes clicks; "" when the run was stopped meanwhile.
+    QString pictureFileProblem(const QString& path);
+    // Why the file at m_currentPhotoPath cannot be used: the answer read ahead, else judged now.
     QString currentFileProblem();
+    // Why the drawing at `path` cannot be used, judged once a run.
+    QString drawingFileProblem(const QString& path);
 };

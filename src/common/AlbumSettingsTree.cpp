@@ -352,19 +352,23 @@ XmlPruning AlbumSettingsPruning()
                     return XmlKept::Whole;
                 const QString& section = path.at(1);
                 if (path.size() == 2) {
-                    for (const char* whole :
-                         {"AlbumPropertyList", "FolderList", "ReportStyle", "SetFolder", "Index", "PrintLabelData"}) {
+                    for (const char* whole : {"AlbumPropertyList", "ReportStyle", "SetFolder"}) {
                         if (is(section, whole))
                             return XmlKept::Whole;
                     }
+                    // A folder a photo, in the largest albums: held as the text of what the open takes of it, which
+                    // it reads once as a stream (AlbumLoader), not as a tree of some hundreds of bytes a folder.
+                    if (is(section, "FolderList"))
+                        return XmlKept::HeldPruned;
+                    // Written back as they came, and read only by the commands that use them: held as their text.
+                    if (is(section, "Index") || is(section, "PrintLabelData"))
+                        return XmlKept::Held;
                     for (const char* bare : {"PhotoList", "DraftList", "ExportXML"}) {
                         if (is(section, bare))
                             return XmlKept::Bare;
                     }
                     return XmlKept::Nothing;
                 }
-                if (is(section, "Index") || is(section, "PrintLabelData"))
-                    return XmlKept::Whole; // written back as they came
                 if (is(section, "AlbumPropertyList") || is(section, "SetFolder"))
                     return XmlKept::Bare; // their entries' attributes
                 if (is(section, "FolderList")) {
@@ -385,7 +389,7 @@ XmlPruning AlbumSettingsPruning()
                     return name == QLatin1String("PhotoPropertyList") ? XmlKept::Whole : XmlKept::Nothing;
                 return XmlKept::Bare; // an entry of a selection
             },
-            kMostSettingsNodes};
+            kMostSettingsNodes, XmlDocument::kMostKeptNodes};
 }
 
 XmlDocument ReadAlbumSettingsTree(const QString& path, bool* tooLarge)

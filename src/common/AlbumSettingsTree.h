@@ -36,10 +36,13 @@ XmlDocument ReadAlbumSettingsTree(const QString& path, bool* tooLarge = nullptr)
 // What of the settings file its readers take, as a pruned read keeps it: the sections of the root the readers read
 // (the album's attributes, the folders, the print layout, the sorting levels, the export options, the index data and
 // the media labels' data, any case of their names), of each what its reader takes (the folders' tree without a
-// master's folders, which come from the master; the print layout's selections and margins), the index data and the
-// labels' data whole (they are written back as they came), the photo and drawing lists without their contents (the
-// database gives them); nothing of any other element. At most kMostSettingsNodes nodes: a file that holds more in those
-// parts is refused as damaged.
+// master's folders, which come from the master, held as its text, XmlKept::HeldPruned, which the open reads as a
+// stream; the print layout's selections and margins), the index data and the
+// labels' data held whole as their text (XmlKept::Held: they are written back as they came, and made a tree only when
+// a command uses them, XmlHeldElement; each of at most XmlDocument::kMostKeptNodes nodes, as the index data the grid
+// editor hands back), the photo and drawing lists without their contents (the database gives them); nothing of any
+// other element. At most kMostSettingsNodes nodes: a file that holds more in those parts, or more in its index or
+// labels' data, is refused as damaged.
 XmlPruning AlbumSettingsPruning();
 // The most nodes (elements, attributes, texts) the tree of a settings file keeps: room for a folder of its own for every
 // photo of the largest album, with the three attributes each folder has, and for all else a settings file holds outside

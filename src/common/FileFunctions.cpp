@@ -414,11 +414,12 @@ void DeleteFileForce(const QString& path, const std::function<bool(const QString
 
 namespace {
 
-bool removeEntryAt(int parent, const QByteArray& name);
+bool removeEntryAt(int parent, const QByteArray& name, const QByteArray& last = QByteArray());
 
-// Removes everything in the open folder `folder`, never following a link. A folder that refuses (no write
-// permission for its owner) is made writable once and tried again.
-bool emptyFolderAt(int folder)
+// Removes everything in the open folder `folder`, never following a link, its entry `last` (when given) after all the
+// others and only once they are all gone. A folder that refuses (no write permission for its owner) is made writable
+// once and tried again.
+bool emptyFolderAt(int folder, const QByteArray& last = QByteArray())
 {
     QList<QByteArray> names;
     {
@@ -431,14 +432,18 @@ bool emptyFolderAt(int folder)
         }
         while (const dirent* e = ::readdir(dir)) {
             const QByteArray name(e->d_name);
-            if (name != "." && name != "..")
+            if (name != "." && name != ".." && name != last)
                 names << name;
         }
         ::closedir(dir);
     }
+    if (!last.isEmpty())
+        names << last;
     bool all = true;
     bool madeWritable = false;
     for (const QByteArray& name : std::as_const(names)) {
+        if (!all && !last.isEmpty() && name == last)
+            break; // kept while anything else is left
         if (removeEntryAt(folder, name))
             continue;
         struct stat st{};
@@ -453,8 +458,9 @@ bool emptyFolderAt(int folder)
     return all;
 }
 
-// Removes the entry `name` of the open folder `parent`: a file or a link by itself, a folder with everything in it.
-bool removeEntryAt(int parent, const QByteArray& name)
+// Removes the entry `name` of the open folder `parent`: a file or a link by itself, a folder with everything in it
+// (its own entry `last`, when given, last of all).
+bool removeEntryAt(int parent, const QByteArray& name, const QByteArray& last)
 {
     struct stat st{};
     if (::fstatat(parent, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
@@ -482,16 +488,16 @@ bool removeEntryAt(int parent, const QByteArray& name)
         ::close(held);
         if (!readable)
             return false;
-        return removeEntryAt(parent, name);
+        return removeEntryAt(parent, name, last);
     }
-    const bool emptied = emptyFolderAt(folder);
+    const bool emptied = emptyFolderAt(folder, last);
     ::close(folder);
     return (::unlinkat(parent, name.constData(), AT_REMOVEDIR) == 0 || errno == ENOENT) && emptied;
 }
 
 } // namespace
 
-bool DeleteFolderIfExists(const QString& path)
+bool DeleteFolderIfExists(const QString& path, const QString& last)
 {
     if (path.trimmed().isEmpty())
         return true;
@@ -503,7 +509,7 @@ bool DeleteFolderIfExists(const QString& path)
     const int parent = ::open(QFile::encodeName(info.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (parent < 0)
         return false;
-    const bool removed = removeEntryAt(parent, QFile::encodeName(info.fileName()));
+    const bool removed = removeEntryAt(parent, QFile::encodeName(info.fileName()), QFile::encodeName(last));
     ::close(parent);
     return removed;
 }

@@ -43,8 +43,10 @@ void DeleteFileForce(const QString& path, const std::function<bool(const QString
 // removed as a link, and what any link leads to stays as it is (the tree is walked by its open folders, so that a
 // folder swapped for a link meanwhile is not followed either). A path that is a file, not a folder, is left alone.
 // True when no folder (and no link) is left at `path` (a file there is no folder); a folder that could not be
-// emptied whole is left with what could not be removed.
-bool DeleteFolderIfExists(const QString& path);
+// emptied whole is left with what could not be removed. The entry `last` of the folder (its marker), when given, is
+// removed after everything else in it and only once all of that went, so that a removal cut short or failing part-way
+// leaves the folder still carrying it.
+bool DeleteFolderIfExists(const QString& path, const QString& last = QString());
 // How a copy reaches the disk: Durable waits until its bytes are on the disk before it replaces the target (album
 // files, backups); Cached leaves the writing-back to the system (bulk output that can be made again, such as the
 // delivery data, where waiting for every file would cost more than the copy itself). Cached paths are taken as

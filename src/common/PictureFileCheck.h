@@ -22,14 +22,12 @@
 // Damage inside a JPEG's scan (a page zeroed, bytes lost or changed, a frame claiming more than its scan holds)
 // leaves its structure whole: only its decoder meets it, and every report of the decoder counts as damage, so that
 // what goes out is what a decode of it shows. The export feeds the walk and the decoder the bytes it copies as it
-// copies them (DecodeJpegFile), and the mail sending asks PictureFileProblem with the picture decoded
-// (JpegWalk::Decoded); every other output asks PictureFileProblem, which reads the file whole, and an output that
-// decodes a picture reads it through the one reader (common/PictureReader.h), which judges the bytes it read before
-// it decodes those very bytes, its decoder's every report counted. The checks live in common/pictures/, one file
-// per picture type. The data check alone, for its speed, walks a large JPEG by its ends (JpegWalk::ByEnds): the segments
-// up to the scan, then the end marker in the file's tail, behind a camera's trailer too (the whole walk only where
-// the tail does not decide), since a cut shows there; damage inside the scan does not. A test seam makes the opening
-// of a chosen file fail with a chosen error number, or its reads after a chosen number of bytes.
+// copies them (DecodeJpegFile); the mail sending and the data check ask PictureFileProblem with the picture decoded
+// (JpegWalk::Decoded: every block of its scan entropy-decoded, nothing made of it but an eighth of its size); every
+// other output asks PictureFileProblem, which reads the file whole, and an output that decodes a picture reads it
+// through the one reader (common/PictureReader.h), which judges the bytes it read before it decodes those very bytes,
+// its decoder's every report counted. The checks live in common/pictures/, one file per picture type. A test seam
+// makes the opening of a chosen file fail with a chosen error number, or its reads after a chosen number of bytes.
 #include <QByteArray>
 #include <QString>
 
@@ -136,11 +134,10 @@ int DecodeJpegFile(int fd, JpegStructure& jpeg, ScanVerdict& scan,
 // reads go: its error once the reads reach `fault.after` bytes of the file. The bytes read, or -1 with errno set.
 qint64 ReadOn(int fd, char* data, qint64 size, const ReadFaultAt& fault = {});
 
-// How much of a JPEG a verdict reads: all of it; all of it with its picture decoded (DecodeJpegFile: for an output
-// that hands the file out as it is, and so must know that it decodes as a sound picture); or, for one larger than
-// 256 KB, its ends (its segments up to the scan and its tail; the data check's, made for its speed: a cut shows
-// there, damage inside the scan does not).
-enum class JpegWalk { Whole, Decoded, ByEnds };
+// How much of a JPEG a verdict reads: all of it, walked; or all of it with its picture decoded (DecodeJpegFile: for
+// an output that hands the file out as it is, and for the data check, which must know that it decodes as a sound
+// picture).
+enum class JpegWalk { Whole, Decoded };
 
 // Why the picture file at `path` (a stored path of the album: a photo, drawing, thumbnail or stamp) cannot be used
 // as it is: the opener's reason when it is not opened (PictureFile::reason), the read's (ReadFailureReason) when a
@@ -199,8 +196,7 @@ public:
     qint64 size() const { return m_size; }
     // Goes out byte for byte, and so must be a whole JPEG (KeepsContent).
     bool keepsContent() const { return m_keep; }
-    // Tells the system which parts the data check's verdict (JpegWalk::ByEnds) will read (a large JPEG's head and
-    // tail, the tail as far as a camera's trailer is first looked behind; any other file whole), so that the reads
+    // Tells the system that the data check's verdict (JpegWalk::Decoded) will read the whole file, so that the reads
     // of many files opened in turn are under way at once.
     void willBeChecked() const;
     // How the reads of the open file are to fail (the test seam; no error without one).

@@ -4,6 +4,7 @@
 
 #include <libxml/SAX2.h>
 #include <libxml/parser.h>
+#include <libxml/parserInternals.h>
 
 #include <cstring>
 
@@ -451,6 +452,8 @@ public:
         const int depth = m_depth++;
         if (m_skipFrom >= 0)
             return true;
+        if (m_heldFrom >= 0)
+            return holdStart(name, attributes);
         flushText();
         m_path.append(name);
         XmlKept kept = m_pruning.keep ? m_pruning.keep(m_path, attributes) : XmlKept::Whole;
@@ -489,6 +492,11 @@ public:
         }
         if (kept == XmlKept::Bare)
             m_skipFrom = depth + 1;
+        if (kept == XmlKept::Held || kept == XmlKept::HeldPruned) {
+            m_heldFrom = depth;
+            m_heldNodes = 0;
+            m_heldPruned = kept == XmlKept::HeldPruned;
+        }
         return true;
     }
     bool endElement() override
@@ -501,6 +509,22 @@ public:
             }
             return true;
         }
+        if (m_heldFrom >= 0 && depth > m_heldFrom) {
+            holdEnd();
+            if (m_heldPruned) {
+                m_skipFrom = -1; // a bare element inside ends
+                m_path.removeLast();
+            }
+            return true;
+        }
+        if (m_heldFrom >= 0) {
+            m_heldFrom = -1;
+            if (!endHeld())
+                return false;
+            m_open.removeLast();
+            m_path.removeLast();
+            return true;
+        }
         m_skipFrom = -1;
         if (!flushText())
             return false;
@@ -510,12 +534,148 @@ public:
     }
     bool text(QStringView part) override
     {
-        if (m_skipFrom < 0 && !m_open.isEmpty())
-            m_text += part;
+        if (m_skipFrom >= 0 || m_open.isEmpty())
+            return true;
+        if (m_heldFrom >= 0)
+            return holdText(part);
+        m_text += part;
         return true;
     }
 
 private:
+    // ---- What is inside a held element, written as XML text as it comes (UTF-8) ----
+    // The start tag of the last element held is left open until what follows it is known: "/>" when nothing does.
+    void closeHeldTag()
+    {
+        if (m_heldTagOpen) {
+            m_held += '>';
+            m_heldTagOpen = false;
+        }
+    }
+    // `text` escaped for an attribute value (`attribute`) or a text: what the parser turns back into the same text.
+    // The characters between two that need a reference are added at once.
+    void holdEscaped(QStringView text, bool attribute)
+    {
+        qsizetype from = 0;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const char16_t c = text.at(i).unicode();
+            const char* reference = nullptr;
+            switch (c) {
+            case u'&': reference = "&amp;"; break;
+            case u'<': reference = "&lt;"; break;
+            case u'>': reference = "&gt;"; break;
+            case u'\r': reference = "&#13;"; break;
+            case u'"': reference = attribute ? "&quot;" : nullptr; break;
+            case u'\n': reference = attribute ? "&#10;" : nullptr; break;
+            case u'\t': reference = attribute ? "&#9;" : nullptr; break;
+            default: break;
+            }
+            if (!reference)
+                continue;
+            m_held += text.sliced(from, i - from).toUtf8();
+            m_held += reference;
+            from = i + 1;
+        }
+        m_held += text.sliced(from).toUtf8();
+    }
+    bool countHeld(qint64 n)
+    {
+        if (m_heldPruned)
+            return count(n); // as the tree of it would count
+        m_heldNodes += n;
+        if (m_pruning.mostHeldNodes < 0 || m_heldNodes <= m_pruning.mostHeldNodes)
+            return true;
+        refusal = XmlTooManyNodesText(m_pruning.mostHeldNodes);
+        tooManyNodes = true;
+        return false;
+    }
+    bool holdStart(const QString& name, const XmlStreamAttributes& attributes)
+    {
+        // Inside a held element whose contents are pruned, the pruning chooses as for a tree: what it leaves out is
+        // not written, a bare element is written without what is inside it.
+        XmlKept kept = XmlKept::Whole;
+        if (m_heldPruned) {
+            m_heldInText = false; // a text after an element left out is a text node of its own, as in a tree
+            m_path.append(name);
+            kept = m_pruning.keep ? m_pruning.keep(m_path, attributes) : XmlKept::Whole;
+            if (kept == XmlKept::Nothing) {
+                m_path.removeLast();
+                m_skipFrom = m_depth - 1;
+                m_omitted = true;
+                return true;
+            }
+        }
+        const QList<QPair<QString, QString>> all = attributes.all();
+        if (!countHeld(1 + all.size()))
+            return false;
+        closeHeldTag();
+        m_heldInText = false;
+        const QByteArray utf8 = name.toUtf8();
+        m_held += '<';
+        m_held += utf8;
+        for (const auto& [attribute, value] : all) {
+            m_held += ' ';
+            m_held += attribute.toUtf8();
+            m_held += "=\"";
+            holdEscaped(value, true);
+            m_held += '"';
+        }
+        m_heldTagOpen = true;
+        m_heldNames.append(utf8);
+        if (kept == XmlKept::Bare)
+            m_skipFrom = m_depth; // what is inside it
+        return true;
+    }
+    void holdEnd()
+    {
+        m_heldInText = false;
+        const QByteArray name = m_heldNames.takeLast();
+        if (m_heldTagOpen) {
+            m_held += "/>";
+            m_heldTagOpen = false;
+            return;
+        }
+        m_held += "</";
+        m_held += name;
+        m_held += '>';
+    }
+    bool holdText(QStringView part)
+    {
+        if (part.isEmpty())
+            return true;
+        if (!m_heldInText && !countHeld(1))
+            return false;
+        m_heldInText = true;
+        closeHeldTag();
+        holdEscaped(part, false);
+        return true;
+    }
+    // The held element ends: what was inside it becomes its one text node, marked as held (written out as it stands,
+    // so that the element is written as it came).
+    bool endHeld()
+    {
+        m_heldTagOpen = false;
+        m_heldInText = false;
+        m_heldNames.clear();
+        const bool pruned = m_heldPruned;
+        m_heldPruned = false;
+        if (m_held.isEmpty())
+            return true;
+        // The text of a pruned one stands for the nodes counted already.
+        if (!pruned && !count(1))
+            return false;
+        xmlNodePtr text = xmlNewDocTextLen(document.raw(), reinterpret_cast<const xmlChar*>(m_held.constData()),
+                                           int(m_held.size()));
+        m_held = QByteArray();
+        if (!text) {
+            refusal = QStringLiteral("メモリが不足しています。");
+            return false;
+        }
+        text->name = xmlStringTextNoenc;
+        xmlAddChild(m_open.last().raw(), text);
+        return true;
+    }
+
     // Counts `n` nodes more; false, with the refusal, past the pruning's bound.
     bool count(qint64 n)
     {
@@ -546,6 +706,13 @@ private:
     int m_depth = 0;
     int m_skipFrom = -1; // the depth from which elements are left out; -1 none
     bool m_omitted = false; // the element at m_skipFrom is left out itself (not only what is inside it)
+    int m_heldFrom = -1; // the depth of the element being held; -1 none
+    QByteArray m_held; // what is inside it so far
+    QList<QByteArray> m_heldNames; // of the elements open inside it
+    qint64 m_heldNodes = 0;
+    bool m_heldPruned = false; // what is inside the held element is pruned and counted as a tree
+    bool m_heldTagOpen = false;
+    bool m_heldInText = false;
 };
 
 // The pruning of a reader that keeps every element, and the children of those `keepChildren` takes.
@@ -643,4 +810,49 @@ XmlParseError XmlPrunedReader::error() const
 bool XmlPrunedReader::tooManyNodes() const
 {
     return d->tree.tooManyNodes;
+}
+
+bool XmlIsHeld(const XmlNode& element)
+{
+    const xmlNode* node = element.raw();
+    if (!node || node->type != XML_ELEMENT_NODE)
+        return false;
+    const xmlNode* text = node->children;
+    return text && !text->next && text->type == XML_TEXT_NODE && text->name == xmlStringTextNoenc;
+}
+
+bool XmlHasChildElements(const XmlNode& element)
+{
+    if (!XmlIsHeld(element))
+        return !element.firstChildElement().isNull();
+    // A "<" of held text begins a tag: one of a text is written as a reference.
+    return std::strchr(reinterpret_cast<const char*>(element.raw()->children->content), '<') != nullptr;
+}
+
+bool XmlStreamElement(const XmlNode& element, XmlStreamHandler& handler)
+{
+    if (!XmlIsHeld(element))
+        return element.stream(handler);
+    // The element as it came, read again as a stream: what it holds is handed on as the tree of it would hand it on.
+    XmlWriteOptions options;
+    options.encoding = QStringLiteral("UTF-8");
+    options.crlf = false;
+    const QByteArray bytes = XmlDocument::nodeToBytes(element, options);
+    XmlStream stream(bytes, handler);
+    return stream.readAll();
+}
+
+XmlNode XmlHeldElement(const XmlNode& element)
+{
+    if (!XmlIsHeld(element))
+        return element;
+    // The element written out is the element as it came (its held text written as it stands), read again as a read
+    // that keeps everything reads it.
+    XmlWriteOptions options;
+    options.encoding = QStringLiteral("UTF-8");
+    options.crlf = false;
+    const QByteArray bytes = XmlDocument::nodeToBytes(element, options);
+    const XmlDocument whole =
+        ParseXmlPruned(bytes, XmlPruning{[](const QStringList&, const XmlStreamAttributes&) { return XmlKept::Whole; }});
+    return whole.documentElement();
 }

@@ -97,6 +97,15 @@ enum class XmlKept {
     Whole,   // the element with its attributes and texts, and each element inside it as the pruning says for it
     Bare,    // the element and its attributes, nothing inside it
     Nothing, // nothing of it, nor of what is inside it
+    // The element and its attributes, and what is inside it held as its XML text (UTF-8, the element's own tag
+    // included) in one text node, made a tree only when a reader asks for it (XmlHeldElement): a part that a reader
+    // keeps to hand on whole costs about its bytes, not some hundreds of bytes a node.
+    Held,
+    // Held as Held is, but what is inside it kept as the pruning says (`keep` asked for each element inside it as for
+    // one of a Whole element, Bare and Nothing taken; Held inside it taken as Whole) and counted against `mostNodes` as
+    // the tree of it would be: a part of many small elements that its reader reads once, as a stream (XmlStreamElement),
+    // costs about its bytes and is bounded as before.
+    HeldPruned,
 };
 
 // How a pruned read chooses what it keeps, so that a reader of a few parts of a file from outside holds those parts
@@ -105,10 +114,26 @@ enum class XmlKept {
 // names) and its attributes. Past `mostNodes` nodes kept (elements, attributes and texts; -1: no bound) the document is
 // refused as too large (XmlTooManyNodesText): a tree costs some hundreds of bytes a node, whatever the bytes of its
 // file, so that a reader of a file from elsewhere bounds what it keeps.
+// A held element counts as one node and its text as another; what is inside it is counted apart, against
+// `mostHeldNodes` (-1: no bound), element by element, so that the tree a reader later makes of it is bounded as a tree
+// read from elsewhere is (XmlDocument::kMostKeptNodes).
 struct XmlPruning {
     std::function<XmlKept(const QStringList& path, const XmlStreamAttributes& attributes)> keep;
     qint64 mostNodes = -1;
+    qint64 mostHeldNodes = -1;
 };
+
+// The tree of an element a pruned read held (XmlKept::Held), in a document of its own: the element as a read kept
+// whole would have kept it. `element` itself when it holds no held text (an element of any other tree).
+XmlNode XmlHeldElement(const XmlNode& element);
+// Whether `element` holds its contents as held text, not yet made a tree.
+bool XmlIsHeld(const XmlNode& element);
+// Whether `element` has child elements, held or not.
+bool XmlHasChildElements(const XmlNode& element);
+// Hands `element` and everything inside it to `handler` as XmlNode::stream does, its held text (when it holds one)
+// read as the elements it stands for: one reader takes a held element and a tree alike, without making a tree of the
+// held text. False when the handler stopped.
+bool XmlStreamElement(const XmlNode& element, XmlStreamHandler& handler);
 
 // A tree of XML bytes read as a stream, kept as `pruning` says. The same refusals as XmlDocument::parse (a null
 // document and `error`). Elements, their attributes and their texts are kept (a CDATA section as text, blanks between

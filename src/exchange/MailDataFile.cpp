@@ -14,9 +14,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 
 #include <cerrno>
+#include <cstdlib>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -59,25 +59,58 @@ MailDataFile::MailDataFile() = default;
 
 MailDataFile::~MailDataFile() = default;
 
-std::unique_ptr<QTemporaryDir> MakePrivateMailFolder(const QString& parent)
+PrivateMailFolder::PrivateMailFolder(const QString& parent) : m_parent(parent)
 {
-    // QTemporaryDir makes the folder with a name no one can guess, for its owner only.
-    return std::make_unique<QTemporaryDir>(parent + QStringLiteral("/pictorum-mail-XXXXXX"));
+    // mkdtemp makes the folder with a name no one can guess, for its owner only (mode 0700).
+    QByteArray name = QFile::encodeName(parent + QStringLiteral("/pictorum-mail-XXXXXX"));
+    errno = 0;
+    if (::mkdtemp(name.data()))
+        m_path = QFile::decodeName(name);
+    else
+        m_error = errno != 0 ? errno : EIO;
 }
 
-bool WriteNewMailFile(const QString& path, const QByteArray& content, QString* error)
+PrivateMailFolder::~PrivateMailFolder()
 {
+    if (m_autoRemove && !m_path.isEmpty())
+        DeleteFolderIfExists(m_path);
+}
+
+QString PrivateMailFolder::filePath(const QString& name) const
+{
+    return m_path + QLatin1Char('/') + name;
+}
+
+QString PrivateMailFolder::failureText() const
+{
+    return isValid() ? QString() : platform::temporaryFolderFailureMessage(m_parent, m_error);
+}
+
+std::unique_ptr<PrivateMailFolder> MakePrivateMailFolder(const QString& parent)
+{
+    return std::make_unique<PrivateMailFolder>(parent);
+}
+
+bool WriteNewMailFile(const QString& path, const QByteArray& content, QString* error, const QString& temporaryFolder)
+{
+    // A temporary folder without room is named as such; any other failure names the file.
+    const auto failed = [&](int number, const QString& systemText = QString()) {
+        *error = temporaryFolder.isEmpty() ? platform::writeFailureMessage(path, number, systemText)
+                                           : platform::temporaryFileFailureMessage(path, number, systemText,
+                                                                                   temporaryFolder);
+    };
     int failure = 0;
     const int fd = platform::openForWriting(path, O_WRONLY | O_CREAT | O_EXCL, &failure, 0600);
     if (fd < 0) {
-        *error = platform::writeFailureMessage(path, failure);
+        failed(failure);
         return false;
     }
     QFile file;
     errno = 0;
     if (!file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle) || file.write(content) != content.size()
         || !file.flush()) {
-        *error = platform::failureNamingFile(path, FileWriteFailureOf(file, errno).reason(path));
+        const FileWriteFailure why = FileWriteFailureOf(file, errno);
+        failed(why.error, why.text);
         if (!file.isOpen())
             ::close(fd);
         file.close();
@@ -92,11 +125,11 @@ bool MailDataFile::create(const QByteArray& content, const QString& folder)
     m_path.clear();
     auto dir = MakePrivateMailFolder(folder.isEmpty() ? MailFolder() : folder);
     if (!dir->isValid()) {
-        m_error = dir->errorString();
+        m_error = dir->failureText();
         return false;
     }
     const QString path = dir->filePath(platform::kMailDataFileName);
-    if (!WriteNewMailFile(path, content, &m_error))
+    if (!WriteNewMailFile(path, content, &m_error, dir->parent()))
         return false;
     m_folder = std::move(dir);
     m_path = path;

@@ -8,7 +8,6 @@
 #include <memory>
 
 class MailDataWriter;
-class QTemporaryDir;
 class QWidget;
 
 // The folder the mail data goes into: the first folder (the text before the first ";", trimmed) of TEMP, else of
@@ -26,12 +25,40 @@ bool IsMailAddress(const QString& text);
 // travels with the album).
 QString PartnerAddress(const QString& filesFolder);
 
-// Makes a folder of its own inside `parent` for the files handed to the mail programs: a name no one can guess,
-// for its owner only, removed with its contents when the object goes. Check isValid().
-std::unique_ptr<QTemporaryDir> MakePrivateMailFolder(const QString& parent);
+// A folder of its own inside the temporary folder `parent` for the files handed to the mail programs: a name no one
+// can guess ("pictorum-mail-" and six characters), for its owner only, removed with its contents when the object
+// goes unless it is kept. Check isValid(); failureText() says why it could not be made.
+class PrivateMailFolder {
+public:
+    explicit PrivateMailFolder(const QString& parent);
+    ~PrivateMailFolder();
+    PrivateMailFolder(const PrivateMailFolder&) = delete;
+    PrivateMailFolder& operator=(const PrivateMailFolder&) = delete;
+
+    bool isValid() const { return !m_path.isEmpty(); }
+    // The temporary folder it was made in.
+    const QString& parent() const { return m_parent; }
+    const QString& path() const { return m_path; }
+    QString filePath(const QString& name) const;
+    // Why the folder could not be made, in the program's words naming the temporary folder
+    // (platform::temporaryFolderFailureMessage); "" when it was made.
+    QString failureText() const;
+    // Whether the folder goes with the object (it does unless told otherwise).
+    void setAutoRemove(bool remove) { m_autoRemove = remove; }
+
+private:
+    QString m_parent;
+    QString m_path;
+    int m_error = 0;
+    bool m_autoRemove = true;
+};
+
+std::unique_ptr<PrivateMailFolder> MakePrivateMailFolder(const QString& parent);
 // Creates the file `path` exclusively, readable and writable by its owner only, with `content`. False with the
-// reason, naming the file, in `error`; no file is left then.
-bool WriteNewMailFile(const QString& path, const QByteArray& content, QString* error);
+// reason, naming the file, in `error` (a temporary folder `temporaryFolder` without room named as such); no file is
+// left then.
+bool WriteNewMailFile(const QString& path, const QByteArray& content, QString* error,
+                      const QString& temporaryFolder = QString());
 
 class MailDataFile {
 public:
@@ -57,7 +84,7 @@ public:
     void keep();
 
 private:
-    std::unique_ptr<QTemporaryDir> m_folder;
+    std::unique_ptr<PrivateMailFolder> m_folder;
     QString m_path;
     QString m_error;
 };

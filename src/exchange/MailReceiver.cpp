@@ -19,7 +19,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
-#include <QTemporaryDir>
+
+#include <cerrno>
+#include <sys/stat.h>
 
 Q_DECLARE_LOGGING_CATEGORY(lcMailStore)
 
@@ -97,16 +99,17 @@ bool MailReceiver::Receive(const ReceiveAccount& account, QWidget* parent, const
     // Without the receiver nothing is written (a stand-in runner replaces it).
     if (!run && !MailProgramReady(platform::kMailReceiver))
         return false;
-    const std::unique_ptr<QTemporaryDir> privateFolder = MakePrivateMailFolder(m_mailFolder);
+    const std::unique_ptr<PrivateMailFolder> privateFolder = MakePrivateMailFolder(m_mailFolder);
     if (!privateFolder->isValid())
-        return failed(privateFolder->errorString());
+        return failed(privateFolder->failureText());
     const QString work = privateFolder->filePath(kWorkFolderName);
-    if (!QDir().mkpath(work))
-        return failed(QStringLiteral("フォルダを作成できません: ") + QDir::toNativeSeparators(work));
+    errno = 0;
+    if (::mkdir(QFile::encodeName(work).constData(), 0700) != 0)
+        return failed(platform::temporaryFolderFailureMessage(m_mailFolder, errno));
     const QString orderPath = privateFolder->filePath(kOrderFileName);
     QString reason;
     Cp932Losses losses;
-    if (!WriteNewMailFile(orderPath, OrderFile(account, work, &losses), &reason))
+    if (!WriteNewMailFile(orderPath, OrderFile(account, work, &losses), &reason, m_mailFolder))
         return failed(reason);
     if (!losses.isEmpty())
         MsgBox(losses.text(orderPath), MB::OKOnly | MB::Exclamation);

@@ -1,8 +1,12 @@
 #include "imaging/ImageEditing.h"
 
 #include "common/Errors.h"
+#include "common/MessageSeam.h"
+#include "common/StringFunctions.h"
 #include "imaging/PhotoImageUI.h"
 #include "imaging/PhotoListManagerExportClipboardUI.h"
+
+#include <QDir>
 
 namespace ImageEditing {
 
@@ -23,11 +27,20 @@ bool ExportPhotoToClipboard(const QString& path, const QString& title, QWidget* 
         window.setPhotoTittle(title);
         window.exec();
         return true;
-    } catch (const AppError&) {
+    } catch (const AppError& e) {
+        // The command says why it did nothing, naming the photo.
+        MsgBox(ClipboardExportRefusedText(path, e.description()), MB::OKOnly | MB::Exclamation,
+               QStringLiteral("クリップボードへの出力"));
         return false;
     } catch (const std::exception&) {
         return false;
     }
+}
+
+QString ClipboardExportRefusedText(const QString& path, const QString& reason)
+{
+    return QStringLiteral("写真をクリップボードへ出力できません。\r\n") + VisibleName(QDir::toNativeSeparators(path))
+        + QStringLiteral("\r\n") + reason;
 }
 
 } // namespace ImageEditing

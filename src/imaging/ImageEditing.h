@@ -13,8 +13,12 @@ namespace ImageEditing {
 bool EditImageFile(const QString& path, const QString& title, QWidget* parent = nullptr);
 
 // Opens the clipboard export window modally on the photo file, captioned with `title`. True once the window was
-// shown (whether the user put the photo on the clipboard or cancelled); false without a window or message when the
-// photo cannot be loaded or has a side longer than 32767 pixels.
+// shown (whether the user put the photo on the clipboard or cancelled); false without a window when the photo cannot
+// be loaded (damaged, unreadable, a picture its file cannot hold) or has a side longer than 32767 pixels, after one
+// box naming the file and why (ClipboardExportRefusedText).
 bool ExportPhotoToClipboard(const QString& path, const QString& title, QWidget* parent = nullptr);
+// The box of a photo the clipboard export refuses: "写真をクリップボードへ出力できません。", the file and the reason,
+// each on a line.
+QString ClipboardExportRefusedText(const QString& path, const QString& reason);
 
 } // namespace ImageEditing

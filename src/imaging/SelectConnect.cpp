@@ -1,7 +1,7 @@
 #include "imaging/SelectConnect.h"
 
 #include "common/AppState.h"
-#include "platform/Paths.h"
+#include "ui/ProgramIcon.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -14,7 +14,7 @@ namespace {
 QToolButton* pictureButton(const QString& picture, QWidget* parent)
 {
     auto* button = new QToolButton(parent);
-    button->setIcon(QIcon(platform::programFolder() + QStringLiteral("/Images/") + picture));
+    button->setIcon(ProgramPicture(picture));
     button->setIconSize(QSize(64, 64));
     return button;
 }

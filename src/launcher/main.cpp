@@ -16,6 +16,8 @@ int main(int argc, char* argv[])
     // Qt's own buttons in the program's language, and every message as a Qt dialog.
     InstallQtTranslation();
     PlaceWindowsOnShow();
+    // Every label shows its text as it stands, whatever markup a name from elsewhere holds.
+    KeepLabelsPlain();
     QtMessageSeam dialogs;
     setMessageSeam(&dialogs);
     // An album named relative to the caller's folder is made absolute before the launcher changes folder.

@@ -41,6 +41,7 @@
 #include "ui/CopyWindowSink.h"
 #include "ui/FormHelpers.h"
 #include "ui/PhotoWindow.h"
+#include "ui/ProgramIcon.h"
 #include "ui/Yoryo.h"
 #include "ui/frm_Basic.h"
 #include "ui/frm_Progress.h"
@@ -107,7 +108,7 @@ QIcon toolIcon(const QStyle* style, const QString& image)
         {QStringLiteral("JpegXMP"), QStringLiteral("ToolXmp.svg")},
     };
     if (const auto own = ownPictures.constFind(image); own != ownPictures.constEnd())
-        return QIcon(platform::programFolder() + QStringLiteral("/Images/") + *own);
+        return ProgramPicture(*own);
     const auto it = pictures.constFind(image);
     return it == pictures.constEnd() ? QIcon() : style->standardIcon(*it);
 }

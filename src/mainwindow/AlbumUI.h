@@ -304,8 +304,12 @@ private:
     // it: false when none runs, and the way goes on now. Otherwise the user is asked whether to stop the operation
     // (WorkStopQuestionText, naming it, with what follows); Yes asks every running operation to stop at its next
     // safe point without asking again and runs `way` once all have ended (none runs and no photo operation runs);
-    // true either way. A way chosen again while one waits takes its place without a question.
+    // true either way. A way chosen again while one waits takes its place without a question. A way chosen while
+    // the print dialog draws its preview (in one of the drawing's yields) stops the drawing without a question and
+    // follows once it has returned.
     bool deferWhileWorkRuns(WorkStopThen then, std::function<void()> way);
+    // Runs the way agreed to (m_afterWork) once no operation runs and the preview is not being drawn.
+    void watchForWorkEnd();
     void Command_FileExit();
     void Command_PhotoWindow();
     void Command_TmpVisible();
@@ -391,5 +395,6 @@ private:
     bool m_gridEditorMissingShown = false; // "... が存在しません。" of the index-data editor, once per run
     bool m_unloadFromProgram = false;
     std::function<void()> m_afterWork; // the way chosen in the middle of an operation, run once it has ended
+    bool m_closeAgreed = false;         // the question that deferred it asked to close the album, and got Yes
     QTimer* m_workWatch = nullptr;     // looks for that end
 };

@@ -33,6 +33,7 @@
 #include "photolist/PhotoListManager.h"
 #include "photolist/TempPhotoFolderCtl.h"
 #include "printing/AlbumPrintBatchUI.h"
+#include "printing/AlbumPrintSettingUI.h"
 #include "printing/Batchlist.h"
 #include "startmenu/RecentFiles.h"
 #include "startmenu/frm_Menu.h"
@@ -248,11 +249,22 @@ void AlbumUI::prepareBatchList()
 
 bool AlbumUI::deferWhileWorkRuns(WorkStopThen then, std::function<void()> way)
 {
-    if (!RunningWork::anyRunning())
+    // The print dialog's preview being drawn from the album (the way was chosen in one of its yields) is only a view:
+    // it is stopped without a word, and the way follows once the drawing has returned, so that the album and the
+    // dialog are not ended under it.
+    const auto previewDrawn = [this] { return m_printDialog && m_printDialog->PreviewRendering(); };
+    if (!RunningWork::anyRunning() && !previewDrawn())
         return false;
     // A way already agreed to waits for the same end: the later one takes its place, nobody is asked again.
     if (m_afterWork) {
         m_afterWork = std::move(way);
+        return true;
+    }
+    if (!RunningWork::anyRunning()) {
+        m_printDialog->setPreviewCancel(true);
+        m_closeAgreed = false;
+        m_afterWork = std::move(way);
+        watchForWorkEnd();
         return true;
     }
     const QString album = isAlbumOpen() ? QFileInfo(NativePath(m_session->albumFilePath())).fileName() : QString();
@@ -263,14 +275,22 @@ bool AlbumUI::deferWhileWorkRuns(WorkStopThen then, std::function<void()> way)
     // Every operation the window runs in the middle of stops at its next safe point (one may have ended while the
     // question showed).
     RunningWork::stopAll();
+    m_closeAgreed = then == WorkStopThen::CloseAlbum;
     m_afterWork = std::move(way);
+    watchForWorkEnd();
+    return true;
+}
+
+void AlbumUI::watchForWorkEnd()
+{
     if (!m_workWatch) {
         m_workWatch = new QTimer(this);
         m_workWatch->setInterval(50);
         connect(m_workWatch, &QTimer::timeout, this, [this] {
             // Still inside an operation (it lets the window work, or shows a box of its own while its photos are
-            // being moved): its end is not reached yet.
-            if (RunningWork::anyRunning() || Glob().PhotoBusy)
+            // being moved), or inside a drawing of the preview: its end is not reached yet.
+            if (RunningWork::anyRunning() || Glob().PhotoBusy
+                || (m_printDialog && m_printDialog->PreviewRendering()))
                 return;
             m_workWatch->stop();
             if (const std::function<void()> after = std::exchange(m_afterWork, {}))
@@ -278,7 +298,6 @@ bool AlbumUI::deferWhileWorkRuns(WorkStopThen then, std::function<void()> way)
         });
     }
     m_workWatch->start();
-    return true;
 }
 
 void AlbumUI::fatalStop()
@@ -292,8 +311,10 @@ void AlbumUI::Command_FileNewMenu(const QString& closeAgreedFor)
     // The way closes the album before anything else: the question that stops the running operation asks for that
     // close too, and it is not asked a second time.
     const QString current = isAlbumOpen() ? m_session->albumFilePath() : QString();
-    if (deferWhileWorkRuns(current.isEmpty() ? WorkStopThen::GoOn : WorkStopThen::CloseAlbum,
-                           [this, current] { Command_FileNewMenu(current); }))
+    // Only a close the user agreed to in that question (not a way deferred without one) is not asked again.
+    if (deferWhileWorkRuns(current.isEmpty() ? WorkStopThen::GoOn : WorkStopThen::CloseAlbum, [this, current] {
+            Command_FileNewMenu(std::exchange(m_closeAgreed, false) ? current : QString());
+        }))
         return;
     AppState& g = Glob();
     AlbumSession& session = *m_session;

@@ -215,19 +215,24 @@ bool placeExportFolder(PartialCopyFolder& staging, const QString& place)
         }
         return true;
     }
-    SetAsideFolder aside(place, AsideKind::Held);
+    // Set aside under the new folder's tag, and the new folder stays marked until the old one is gone or kept: a
+    // process killed in between leaves the proof that the folder in the place is the one that replaced it.
+    SetAsideFolder aside(place, AsideKind::Held, staging.tag());
     if (!aside.ok())
         return false;
     ReachFaultPoint("export.set-aside");
-    if (!staging.moveTo(place)) {
+    if (!staging.moveMarked(place)) {
         aside.putBack();
         return false;
     }
     ReachFaultPoint("export.placed");
-    if (carryUnwritten(aside.path(), place))
-        aside.remove();
-    else
+    if (carryUnwritten(aside.path(), place)) {
+        if (!aside.remove())
+            return true; // both stay marked: the next export removes the rest on the same proof
+    } else {
         aside.keep(); // kept, with what could not move
+    }
+    staging.finish();
     return true;
 }
 
@@ -289,6 +294,12 @@ QString AskExportCsvPath()
     return messageSeam().saveFile(dialog).trimmed();
 }
 
+void SettleKilledExport(const QString& photoFolder)
+{
+    RemoveDeadPartialCopies(QFileInfo(photoFolder).absolutePath());
+    FinishHeldSetAsides(photoFolder, carryUnwritten);
+}
+
 bool ExportBox(const QString& target, const PhotoList& photos, bool withFiles, ProgressSink* progress)
 {
     if (target.isEmpty()) {
@@ -314,10 +325,8 @@ bool ExportBox(const QString& target, const PhotoList& photos, bool withFiles, P
         + QFileInfo(csvPath).completeBaseName() + QStringLiteral("_JPG");
     // What an earlier export killed while it replaced the folder left comes back first: the folder set aside in its
     // place, or what of it is the user's into the folder that took its place; and its dead partial folders go.
-    if (withFiles && !platform::isLinkPath(photoFolder)) {
-        RemoveDeadPartialCopies(QFileInfo(photoFolder).absolutePath());
-        FinishHeldSetAsides(photoFolder, carryUnwritten);
-    }
+    if (withFiles && !platform::isLinkPath(photoFolder))
+        SettleKilledExport(photoFolder);
     if (withFiles && FolderExists(photoFolder) && holdsFiles(photoFolder)) {
         const QString question = QDir::toNativeSeparators(photoFolder)
             + QStringLiteral(" にはファイルがあります。\r中のファイルを削除して書き出しますか？");

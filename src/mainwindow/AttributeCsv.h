@@ -47,6 +47,10 @@ QString AskExportCsvPath();
 // (after its question) or a way out agreed to stops them before the next photo: nothing of this export stays, the
 // last one is as it was, and it says so.
 bool ExportBox(const QString& target, const PhotoList& photos, bool withFiles, ProgressSink* progress = nullptr);
+// What an export with its photos does first in the "_JPG" folder `photoFolder`: what an earlier export killed while
+// it replaced that folder left is settled - the folder set aside back in its place, or what of it is the user's
+// carried into the folder proven to have taken its place - and that export's dead partial folders go.
+void SettleKilledExport(const QString& photoFolder);
 
 // The export as the ways out of the window name it while it runs ("「CSVﾃﾞｰﾀのｴｸｽﾎﾟｰﾄ」の途中です。").
 inline const QString kCsvExportWorkName = QStringLiteral("CSVﾃﾞｰﾀのｴｸｽﾎﾟｰﾄ");

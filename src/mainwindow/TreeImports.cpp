@@ -94,6 +94,8 @@ public:
             if (m_events)
                 m_events->announce(key);
         }
+        if (result != FileTake::Taken)
+            outcome.notTaken << path;
         if (result == FileTake::Failed)
             outcome.failed = true;
         return result;
@@ -187,20 +189,38 @@ QString ImportCompletedText()
     return QStringLiteral("取り込みを完了しました。");
 }
 
-QString LeftOutFilesText(const QStringList& files, bool generalAlbum)
+namespace {
+
+// `files` after the line `why`: the first 20, the rest counted.
+QString namedFiles(const QString& why, const QStringList& files)
 {
-    if (files.isEmpty())
-        return QString();
-    QString text = QStringLiteral("\r\n\r\n")
-        + (generalAlbum ? QStringLiteral("次のファイルはファイル形式が対応していないため、取り込みませんでした。")
-                        : QStringLiteral("次のファイルは管理基準で定められているファイル形式（JPEG）ではないため、"
-                                         "取り込みませんでした。"));
+    QString text = QStringLiteral("\r\n\r\n") + why;
     constexpr int kNamed = 20; // the rest counted
     for (qsizetype i = 0; i < files.size() && i < kNamed; ++i)
         text += QStringLiteral("\r\n･") + QDir::toNativeSeparators(files.at(i));
     if (files.size() > kNamed)
         text += QStringLiteral("\r\n") + QStringLiteral("ほか%1件").arg(files.size() - kNamed);
     return text;
+}
+
+} // namespace
+
+QString ImportEndText(const QStringList& notTaken)
+{
+    if (notTaken.isEmpty())
+        return ImportCompletedText();
+    return QStringLiteral("取り込みを終了しました。")
+        + namedFiles(QStringLiteral("次のファイルは取り込めませんでした。"), notTaken);
+}
+
+QString LeftOutFilesText(const QStringList& files, bool generalAlbum)
+{
+    if (files.isEmpty())
+        return QString();
+    return namedFiles(generalAlbum ? QStringLiteral("次のファイルはファイル形式が対応していないため、取り込みませんでした。")
+                                   : QStringLiteral("次のファイルは管理基準で定められているファイル形式（JPEG）ではないため、"
+                                                    "取り込みませんでした。"),
+                      files);
 }
 
 QString UnsortableBoxName()
@@ -370,8 +390,8 @@ TreeImportOutcome ImportDiskFolder(const TreeImportContext& context, const QStri
     }
     run.makeCurrent(outcome.last);
     if (!outcome.aborted())
-        MsgBox(ImportCompletedText() + LeftOutFilesText(leftOut, general), MB::OKOnly | MB::Information,
-               kImportConfirm);
+        MsgBox(ImportEndText(outcome.notTaken) + LeftOutFilesText(leftOut, general),
+               MB::OKOnly | (outcome.notTaken.isEmpty() ? MB::Information : MB::Exclamation), kImportConfirm);
     return outcome;
 }
 
@@ -489,6 +509,7 @@ TreeImportOutcome ImportBoardPhotos(const TreeImportContext& context, const QStr
     Glob().BoardPhotoInfo = BoardPhotoInfoRecord();
     run.makeCurrent(outcome.last);
     if (!outcome.aborted())
-        MsgBox(ImportCompletedText(), MB::OKOnly | MB::Information, kImportConfirm);
+        MsgBox(ImportEndText(outcome.notTaken),
+               MB::OKOnly | (outcome.notTaken.isEmpty() ? MB::Information : MB::Exclamation), kImportConfirm);
     return outcome;
 }

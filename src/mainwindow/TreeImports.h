@@ -35,6 +35,7 @@ struct TreeImportOutcome {
     bool tooLong = false;    // a path of more than 255 bytes ended it (after its message)
     bool failed = false;     // a row could not be written or a folder not made (after the message)
     bool refused = false;    // nothing was done (after the message)
+    QStringList notTaken;    // the files the intake refused or could not take in (each after its message)
     QStandardItem* last = nullptr; // the folder made or reached last (left selected and current)
     bool aborted() const { return stopped || tooLong || failed || refused; }
 };
@@ -78,6 +79,10 @@ bool TakesImportedPhotos(const FolderList* folder);
 QString FolderImportRefusedText();
 QString SameRootFolderText();
 QString ImportCompletedText();
+// What the end of an import says: ImportCompletedText() when every file was taken in; when the intake refused or
+// could not take some (`notTaken`, each told already), "取り込みを終了しました。" and those files, the first 20 by name
+// and the rest counted.
+QString ImportEndText(const QStringList& notTaken);
 // What the end of a folder import adds for the files of the folder it did not take (their type is not one the album
 // takes): a line saying why and the files, the first 20 by name and the rest counted; "" when none was left out.
 QString LeftOutFilesText(const QStringList& files, bool generalAlbum);

@@ -21,6 +21,9 @@
 
 namespace {
 
+// After the file's name: a picture (or a file) larger than this machine can give the memory for.
+const QString kTooLargeToTakeText = QStringLiteral(" は画像が大きすぎるため、このコンピューターでは取り込めません");
+
 PreparedPhoto refuse(PreparedPhoto p, const QString& text, const QString& title = kIntakeTitle)
 {
     p.ok = false;
@@ -119,8 +122,11 @@ PreparedPhoto PreparePhotoFile(const QString& path, const QString& photoFolder, 
     // that fails (a bad sector, a card pulled out) is told as a read. It is never decoded from a mapping, where a
     // failed read would end the program.
     QByteArray bytes;
-    if (const int error = readSource(native, bytes))
-        return refuse(p, fileName + QStringLiteral(" : ") + ReadFailureReason(error));
+    const int readError = readSource(native, bytes);
+    if (readError == ENOMEM)
+        return refuse(p, fileName + kTooLargeToTakeText);
+    if (readError != 0)
+        return refuse(p, fileName + QStringLiteral(" : ") + ReadFailureReason(readError));
     // Judged before anything is decoded (a JPEG walked whole, its frame held to what its scans can code; another type
     // by its own structure), then decoded for its thumbnail from the same bytes, every report of its decoder counted.
     PictureReader reader = PictureReader::ofBytes(bytes, fileName);
@@ -131,7 +137,7 @@ PreparedPhoto PreparePhotoFile(const QString& path, const QString& photoFolder, 
         return refuse(p, fileName + QStringLiteral(" はファイルの内容が拡張子の形式と異なるため取り込めません"));
     const PhotoImaging::StampRead read = PhotoImaging::ReadStamp(reader, side);
     if (read.outcome == PictureOutcome::TooLarge)
-        return refuse(p, fileName + QStringLiteral(" は画像が大きすぎるため、このコンピューターでは取り込めません"));
+        return refuse(p, fileName + kTooLargeToTakeText);
     if (!read.ok)
         return refuse(p, fileName + QStringLiteral(" は壊れているため取り込めません"));
 
@@ -141,14 +147,18 @@ PreparedPhoto PreparePhotoFile(const QString& path, const QString& photoFolder, 
     if (p.stagedPhoto.isEmpty()) {
         // The copy has no name of its own yet: the album's photo folder is named with the medium's reason.
         const QString folder = QDir::cleanPath(NativePath(photoFolder));
-        return refuse(p,
-                      fileName + QStringLiteral(" をアルバムにコピーできませんでした") + QStringLiteral("\r\n")
-                          + platform::failureNamingFile(folder, failure.reason(folder)),
+        return refuse(p, IntakeWriteFailureText(path, platform::failureNamingFile(folder, failure.reason(folder))),
                       QString());
     }
     p.stamp = read.stamp;
     p.ok = true;
     return p;
+}
+
+QString IntakeWriteFailureText(const QString& sourcePath, const QString& reason)
+{
+    return GetFileName(sourcePath) + QStringLiteral(" をアルバムにコピーできませんでした") + QStringLiteral("\r\n")
+        + reason;
 }
 
 void DiscardPreparedPhoto(PreparedPhoto& prepared)

@@ -32,5 +32,9 @@ inline const QString kIntakeTitle = QStringLiteral("写真の取込み");
 // memory (never mapped); a JPEG is decoded only at the thumbnail's scale.
 PreparedPhoto PreparePhotoFile(const QString& path, const QString& photoFolder, int side);
 
+// The message of a photo whose files could not be written into the album (its copy, or its thumbnail after it):
+// "<the source's file name> をアルバムにコピーできませんでした" and `reason` (naming the file or folder) on the next line.
+QString IntakeWriteFailureText(const QString& sourcePath, const QString& reason);
+
 // Deletes the temporary copy of a prepared file that will not be taken in.
 void DiscardPreparedPhoto(PreparedPhoto& prepared);

@@ -26,6 +26,7 @@
 #include "common/StandardDefinition.h"
 #include "common/StringFunctions.h"
 #include "photolist/PhotoImaging.h"
+#include "photolist/ReferenceDrawing.h"
 #include "photolist/StagedPhotoFiles.h"
 #include "platform/FaultPoints.h"
 #include "platform/ImageScanner.h"
@@ -40,7 +41,6 @@
 #include <QPointer>
 #include <QRegularExpression>
 #include <QScopeGuard>
-#include <QSvgRenderer>
 #include <QThread>
 #include <QThreadPool>
 
@@ -114,28 +114,6 @@ bool writeJpeg(const QImage& image, const QString& path, int* error)
         &failure, CopyDurability::Durable);
     *error = written ? 0 : failure.error;
     return written;
-}
-
-// A drawing rendered on white at `size`; null (with the reason) for a size that is not positive or too large.
-QImage rasterise(QSvgRenderer& drawing, const QSize& size, QString* why)
-{
-    // The largest image the drawing services make: 32767 pixels a side, 200 megapixels.
-    constexpr qint64 kMaxPixels = 200'000'000;
-    if (size.width() <= 0 || size.height() <= 0 || size.width() > 32767 || size.height() > 32767
-        || qint64(size.width()) * size.height() > kMaxPixels) {
-        *why = QStringLiteral("画像の大きさが正しくありません。");
-        return {};
-    }
-    QImage image(size, QImage::Format_RGB32);
-    if (image.isNull()) {
-        *why = QStringLiteral("メモリが不足しています。");
-        return {};
-    }
-    image.fill(Qt::white);
-    QPainter painter(&image);
-    drawing.render(&painter, QRectF(QPointF(0, 0), QSizeF(size)));
-    painter.end();
-    return image;
 }
 
 // The vector drawing types the program knows besides SVG, which it cannot read.
@@ -359,6 +337,7 @@ PhotoPtr PhotoListManager::commitFile(PreparedPhoto& prepared)
 {
     PhotoPtr photo = newPhoto();
     StagedFiles staged;
+    bool writing = false; // the copy and the thumbnail are being written
     try {
         if (m_binding.editionCode.startsWith(QLatin1Char('1'))) {
             setAttribute(*photo, QStringLiteral("工種"), QString());
@@ -373,6 +352,7 @@ PhotoPtr PhotoListManager::commitFile(PreparedPhoto& prepared)
         }
 
         // The copy takes the staged name of its photo file; the thumbnail is written under its own.
+        writing = true;
         const StagedFile copy = stagedFile(photo->PhotoFolder(), photo->PhotoFileName());
         placeCopy(prepared.stagedPhoto, copy.staged);
         prepared.stagedPhoto.clear();
@@ -383,7 +363,12 @@ PhotoPtr PhotoListManager::commitFile(PreparedPhoto& prepared)
     } catch (const AppError& e) {
         DiscardPreparedPhoto(prepared);
         removeStaged(staged);
-        showError(e);
+        // A write that failed names the photo the user chose first: its copy or thumbnail (named in the reason)
+        // could not be written.
+        if (writing)
+            MsgBox(IntakeWriteFailureText(prepared.sourcePath, e.description()), MB::OKOnly | MB::Exclamation);
+        else
+            showError(e);
         return {};
     }
     if (!commitRecord(photo, staged))
@@ -1018,18 +1003,7 @@ bool PhotoListManager::ReadVector(const QString& FilePath, bool keepHW, qint32 H
     if (!QFileInfo(path).isFile()) {
         why = QStringLiteral("ファイルが見つかりません。");
     } else if (extension == QLatin1String("svg") || extension == QLatin1String("svgz")) {
-        QSvgRenderer drawing(path);
-        const QSize own = drawing.defaultSize();
-        if (!drawing.isValid() || own.isEmpty()) {
-            why = QStringLiteral("図面の内容を読み取れません。");
-        } else {
-            QSize size = own;
-            if (!keepHW)
-                size = QSize(Width, Height);
-            else if (Width != 0)
-                size = QSize(Width, RoundHalfEven(double(Width) * own.height() / own.width()));
-            m_working = rasterise(drawing, size, &why);
-        }
+        m_working = ReadReferenceDrawing(path, keepHW, Height, Width, &why);
     } else if (IsVectorDrawingExt(extension)) {
         why = QStringLiteral("この形式（") + extension.toUpper()
             + QStringLiteral("）の図面は読み込めません。SVG 形式の図面をお使いください。");
@@ -1075,5 +1049,6 @@ void PhotoListManager::MakeStampFile(const QString& PhotoFullPath, const QString
         const int number = picture.outcome() == PictureOutcome::NotRead ? 53 : 481;
         throw AppError(number, read.problem, PhotoFullPath);
     }
+    ReachFaultPoint("stamp.read");
     PhotoImaging::SaveStampFile(read.stamp, StampFullPath);
 }

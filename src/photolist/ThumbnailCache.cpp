@@ -13,18 +13,25 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMutex>
+#include <QWaitCondition>
 
 #include <algorithm>
 
 #include <sys/stat.h>
 
-// The jobs waiting for a worker, the newest on top.
+// The jobs waiting for a worker, the newest on top, and the photos a worker is loading a picture of now (a load may
+// make the photo's thumbnail file again): a photo forgotten (its files about to change or go) waits for those.
 struct ThumbnailCache::Queue {
     QMutex mutex;
     QList<Job> jobs;
+    QHash<QString, int> running; // the photo's key and how many of its loads are running
+    QWaitCondition ended;        // a load ended
 };
 
 namespace {
+// The longest side a blackboard picture is decoded at: larger than any picture cell or icon it is drawn in.
+constexpr int kBoardPictureSide = 512;
+
 // Whether the thumbnail file `stamp` (a native path) is to be read as it is: there and not empty.
 bool stampIsThere(const QString& stamp)
 {
@@ -138,9 +145,26 @@ QPixmap ThumbnailCache::picture(Kind kind, const QString& photoKey, const Source
                 if (queue->jobs.isEmpty())
                     return;
                 job = queue->jobs.takeLast();
+                ++queue->running[job.photoKey];
             }
+            // The load ends as running however it ends.
+            struct Ended {
+                Queue& queue;
+                const QString& photoKey;
+                ~Ended()
+                {
+                    QMutexLocker lock(&queue.mutex);
+                    if (--queue.running[photoKey] <= 0)
+                        queue.running.remove(photoKey);
+                    queue.ended.wakeAll();
+                }
+            };
             QString why;
-            const QImage image = load(job, noData, &why);
+            QImage image;
+            {
+                const Ended ended{*queue, job.photoKey};
+                image = load(job, noData, &why);
+            }
             QMetaObject::invokeMethod(
                 this, [this, job, image, why] { deliver(job, image, why); }, Qt::QueuedConnection);
         }
@@ -158,7 +182,17 @@ QImage ThumbnailCache::load(const Job& job, const QString& noDataPath, QString* 
         path = NativePath(job.source.boardPath);
         if (!QFileInfo(path).isFile())
             return {};
-        image = ReadShownImage(path, {}, &reason, ImageFileOf::Album);
+        // Drawn no larger than a picture cell or an icon: decoded at most kBoardPictureSide on its longer side (the
+        // decoder reduces a JPEG as it decodes), so that a picture of a camera's size costs what a cell shows and
+        // stays within what the cache keeps.
+        image = ReadShownImage(
+            path,
+            [](const QSize& shown) {
+                return shown.width() > kBoardPictureSide || shown.height() > kBoardPictureSide
+                    ? shown.scaled(kBoardPictureSide, kBoardPictureSide, Qt::KeepAspectRatio)
+                    : QSize();
+            },
+            &reason, ImageFileOf::Album);
         if (image.isNull() && reason.isEmpty())
             reason = kUnreadablePictureText;
     } else {
@@ -202,6 +236,14 @@ void ThumbnailCache::put(Kind kind, const QString& photoKey, const QImage& image
 
 void ThumbnailCache::forget(const QString& photoKey)
 {
+    {
+        // Nothing is loaded for the photo from now on, and a load running ends before its files change or go: a
+        // thumbnail made again by a load would otherwise be written after them (of a photo deleted, the placeholder's).
+        QMutexLocker lock(&m_queue->mutex);
+        m_queue->jobs.removeIf([&](const Job& job) { return job.photoKey == photoKey; });
+        while (m_queue->running.contains(photoKey))
+            m_queue->ended.wait(&m_queue->mutex);
+    }
     for (Kind kind : {Kind::Stamp, Kind::Board}) {
         const QString key = id(kind, photoKey);
         m_cache.remove(key);

@@ -67,7 +67,8 @@ public:
     // Why a picture that was asked for cannot be shown, naming its file: one of the album's that is there but is
     // refused (a link leading out of the album, what is no regular file) or cannot be read; "" otherwise.
     QString problem(Kind kind, const QString& photoKey) const { return m_missing.value(id(kind, photoKey)); }
-    // Forgets one photo's pictures (its files changed): they are loaded again when next asked for.
+    // Forgets one photo's pictures (its files changed or go): they are loaded again when next asked for. A load of
+    // them queued is dropped and one running is waited for, so that no thumbnail of the photo is written afterwards.
     void forget(const QString& photoKey);
     // Forgets every picture; loads under way are not delivered.
     void clear();

@@ -10,6 +10,7 @@
 #include <QSysInfo>
 #include <QThread>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
@@ -208,6 +209,19 @@ bool LockFile::tryLock(int waitMs)
         QThread::msleep(ulong(std::min<qint64>(pause, std::max<qint64>(1, waitMs - waited.elapsed()))));
         pause = std::min(pause * 2, 100);
     }
+}
+
+bool isLockFile(const QString& path)
+{
+    if (!path.endsWith(QLatin1String(".lock")))
+        return false;
+    const std::optional<QByteArray> text = readOutsideFile(path, nullptr, OutsideFileLimits{kMaxLockText});
+    if (!text)
+        return false;
+    const QByteArray first = text->left(text->indexOf('\n'));
+    return text->isEmpty() || (!first.isEmpty() && std::all_of(first.begin(), first.end(), [](char c) {
+                                   return c >= '0' && c <= '9';
+                               }));
 }
 
 QString LockFile::failureText() const

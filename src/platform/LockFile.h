@@ -50,4 +50,10 @@ private:
     int m_error = 0;
 };
 
+// Whether the file at `path` is such a lock (held now, or left by a holder that was killed) rather than a file of its
+// own: its name ends in ".lock" and it holds a holder's text (its first line a process id) or nothing. The lock of a
+// per-user file lies beside it, and a listing of the folder's files leaves it out. Read through the outside files'
+// gate, never waiting.
+bool isLockFile(const QString& path);
+
 } // namespace platform

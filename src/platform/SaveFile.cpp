@@ -296,11 +296,31 @@ QString failureNamingFile(const QString& path, const QString& reason)
     return reason == linkRefusalText(path) ? reason : QDir::toNativeSeparators(path) + QStringLiteral(" : ") + reason;
 }
 
-QString temporaryFileFailureMessage(const QString& path, int error, const QString& systemText)
+QString temporaryFileFailureMessage(const QString& path, int error, const QString& systemText, const QString& folder)
 {
     if (error == ENOSPC || error == EDQUOT)
-        return failureNamingFile(QDir::tempPath(), kTemporaryFolderFullText);
+        return failureNamingFile(folder.isEmpty() ? QDir::tempPath() : folder, kTemporaryFolderFullText);
     return writeFailureMessage(path, error, systemText);
+}
+
+QString temporaryFolderFailureMessage(const QString& folder, int error)
+{
+    QString reason;
+    switch (error) {
+    case ENOSPC:
+    case EDQUOT: reason = kTemporaryFolderFullText; break;
+    case EACCES:
+    case EPERM: reason = QStringLiteral("一時フォルダに書き込む権限がありません。"); break;
+    case EROFS: reason = QStringLiteral("一時フォルダは読み取り専用です。"); break;
+    case ENOENT:
+    case ENOTDIR: reason = QStringLiteral("一時フォルダが見つかりません。"); break;
+    default: {
+        reason = QStringLiteral("一時フォルダに作業用のフォルダを作成できません。");
+        if (error != 0)
+            reason += QLatin1Char('(') + QString::fromLocal8Bit(std::strerror(error)) + QLatin1Char(')');
+    }
+    }
+    return QDir::toNativeSeparators(folder) + QStringLiteral(" : ") + reason;
 }
 
 int openForWriting(const QString& path, int flags, int* error, int mode)

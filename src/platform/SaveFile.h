@@ -34,10 +34,15 @@ QString failureNamingFile(const QString& path, const QString& reason);
 
 // The temporary folder (QDir::tempPath()) has no room left.
 inline const QString kTemporaryFolderFullText = QStringLiteral("一時フォルダの空き容量が足りません。");
-// Why the work file `path` in the temporary folder could not be written, by the error number read right after the
-// failure: a temporary folder without room said as such, naming the temporary folder; any other reason as
-// writeFailureMessage gives it, naming the work file.
-QString temporaryFileFailureMessage(const QString& path, int error, const QString& systemText = QString());
+// Why the work file `path` in the temporary folder `folder` (QDir::tempPath() when empty) could not be written, by
+// the error number read right after the failure: a temporary folder without room said as such, naming the temporary
+// folder; any other reason as writeFailureMessage gives it, naming the work file.
+QString temporaryFileFailureMessage(const QString& path, int error, const QString& systemText = QString(),
+                                    const QString& folder = QString());
+// Why a work folder could not be made in the temporary folder `folder`, by the error number read right after the
+// failure, naming the temporary folder: without room, without the right to write there, missing, read-only, or
+// "一時フォルダに作業用のフォルダを作成できません。" with the system's text.
+QString temporaryFolderFailureMessage(const QString& folder, int error);
 
 // The mark of a file written whole beside its place before it takes that place: a hidden name with the program's
 // prefix, ".pictorum-<file name>.<tag>" (the file name cut short and followed by "~" and its digest where the whole

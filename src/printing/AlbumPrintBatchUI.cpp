@@ -14,6 +14,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPrinter>
+#include <QScopeGuard>
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -103,14 +104,36 @@ void AlbumPrintBatchUI::RefreshBatchList()
 
 void AlbumPrintBatchUI::updateButtons()
 {
-    cmdBatchPrint->setEnabled(m_list && lvwBatch->topLevelItemCount() > 0);
-    cmdBatchDelete->setEnabled(m_list && !lvwBatch->selectedItems().isEmpty());
+    // While the jobs print, the window works between them: neither button does anything then.
+    cmdBatchPrint->setEnabled(!m_printing && m_list && lvwBatch->topLevelItemCount() > 0);
+    cmdBatchDelete->setEnabled(!m_printing && m_list && !lvwBatch->selectedItems().isEmpty());
 }
 
 void AlbumPrintBatchUI::PrintCheckedBatches()
 {
-    if (!m_list)
+    if (!m_list || m_printing)
         return;
+    // The jobs ticked now, as the window lists them: the list may be shown afresh between the jobs (the batch print
+    // chosen again, another program's jobs), and no job is left out or printed twice for that. A job unticked
+    // meanwhile is left out.
+    QStringList checked;
+    for (int i = 0; i < lvwBatch->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* item = lvwBatch->topLevelItem(i);
+        if (item->checkState(0) == Qt::Checked)
+            checked << item->data(0, kKeyRole).toString();
+    }
+    const auto tickOf = [this](const QString& key) {
+        for (int i = 0; i < lvwBatch->topLevelItemCount(); ++i)
+            if (const QTreeWidgetItem* item = lvwBatch->topLevelItem(i); item->data(0, kKeyRole).toString() == key)
+                return item->checkState(0);
+        return Qt::Checked;
+    };
+    m_printing = true;
+    updateButtons();
+    const auto printed = qScopeGuard([this] {
+        m_printing = false;
+        updateButtons();
+    });
     QApplication::setOverrideCursor(Qt::BusyCursor);
     std::unique_ptr<QPrinter> printer;
     std::unique_ptr<PrinterPrintSink> own;
@@ -126,16 +149,17 @@ void AlbumPrintBatchUI::PrintCheckedBatches()
     // The window works between the jobs: a way out (close, open ...) chosen meanwhile stops before the next job.
     RunningWork work(kCaption);
     bool stopped = false;
-    for (int i = 0; i < lvwBatch->topLevelItemCount() && !printerFailed; ++i) {
+    for (const QString& key : std::as_const(checked)) {
+        if (printerFailed)
+            break;
         if (work.stopAgreed()) {
             stopped = true;
             break;
         }
-        const QTreeWidgetItem* item = lvwBatch->topLevelItem(i);
-        if (item->checkState(0) != Qt::Checked)
-            continue;
-        const BatchPtr job = m_list->Item(item->data(0, kKeyRole).toString());
-        if (!job)
+        // A job another program deleted meanwhile (the list shown afresh) is no longer there to print, and one the
+        // user has unticked since is not printed.
+        const BatchPtr job = m_list->Item(key);
+        if (!job || tickOf(key) == Qt::Unchecked)
             continue;
         switch (PrintJobReader::PrintFile(job->BatchFullPath(), *sink)) {
         case PrintJobResult::Printed:
@@ -163,7 +187,7 @@ void AlbumPrintBatchUI::PrintCheckedBatches()
 void AlbumPrintBatchUI::DeleteSelectedBatch()
 {
     const QList<QTreeWidgetItem*> selected = lvwBatch->selectedItems();
-    if (!m_list || selected.isEmpty())
+    if (!m_list || m_printing || selected.isEmpty())
         return;
     QTreeWidgetItem* item = selected.first();
     const QString key = item->data(0, kKeyRole).toString();

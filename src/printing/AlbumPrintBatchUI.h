@@ -28,7 +28,8 @@ public:
     // there is a job, "BatchDelete" when one is selected.
     void RefreshBatchList();
     // "BatchPrint": the checked jobs in list order, each as one print job. A job whose file is missing or cannot be
-    // read is named in one message at the end, the others print; a printer failure says so and stops.
+    // read is named in one message at the end, the others print; a printer failure says so and stops. The jobs are
+    // those ticked when it starts; until it ends, "BatchPrint" and "BatchDelete" are off.
     void PrintCheckedBatches();
     // "BatchDelete": asks, then takes the selected job out of the list file as it stands and deletes its file
     // (Batchlist::Unregister), and shows the list file.
@@ -50,4 +51,5 @@ private:
 
     Batchlist* m_list = nullptr;
     PrintSink* m_sink = nullptr;
+    bool m_printing = false; // PrintCheckedBatches runs (the window works between its jobs)
 };

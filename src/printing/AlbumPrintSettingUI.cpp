@@ -1013,8 +1013,19 @@ void AlbumPrintSettingUI::unload()
     PhotoListDBSorted() = false;
 }
 
+void AlbumPrintSettingUI::keepUntilRenderEnds()
+{
+    // The render is on the stack below the yield this close came from: it ends at once, and only then may the
+    // window go.
+    if (m_renderDepth == 0 || !testAttribute(Qt::WA_DeleteOnClose))
+        return;
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    StopPreviewThen([this] { deleteLater(); });
+}
+
 void AlbumPrintSettingUI::done(int result)
 {
+    keepUntilRenderEnds();
     unload();
     QDialog::done(result);
 }
@@ -1027,6 +1038,7 @@ void AlbumPrintSettingUI::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
+    keepUntilRenderEnds();
     unload();
     QDialog::closeEvent(event);
 }

@@ -153,7 +153,9 @@ public:
     const LayoutFont& PageNumberFont() const { return m_pageNumberFont; }
 
     // Closing (also by "閉じる" and Escape) unloads the window: its size goes to the settings store and the
-    // layout, printer, album and the album's database are let go at once (not at the window's deletion).
+    // layout, printer, album and the album's database are let go at once (not at the window's deletion). Closed
+    // while a render of the preview runs (from one of its yields), the render stops and the window, hidden and let
+    // go of the album, is deleted only once the render has returned.
     void done(int result) override;
 
     // ---- Preview side ----------------------------------------------------------------------------------
@@ -171,6 +173,8 @@ public:
     // Waits for the running preview render. True when none runs; false when called from inside a running render
     // (a click during its yields), which cannot be waited for there: the caller goes through RunAfterPreview.
     bool WaitForPreview();
+    // A render of the preview runs (the window and the main window work in its yields).
+    bool PreviewRendering() const { return m_renderDepth > 0; }
     // ---- Outputs besides printing (AlbumPrintOutputs.cpp) -------------------------------------------------------
     // "PDF出力": asks for the file (the album's name + ".PDF" proposed; ".PDF" appended to a name without
     // extension), renders pages 1..PageTotal off-screen in progress mode and paints them one at a time into the PDF,
@@ -455,6 +459,8 @@ private:
     bool m_settingsInvalid = false; // the last PreviewRenew stopped at a check
     bool m_firstPageBusy = false; // FirstPageBusy
     int m_renderDepth = 0;        // renders running (a render's yields may start another)
+    // Closed while a render runs: the deletion on close waits for the render's end (StopPreviewThen).
+    void keepUntilRenderEnds();
     std::vector<std::function<void()>> m_afterRender;
     QString m_clickedPhotoFile;
     int m_zoomMode = 3;

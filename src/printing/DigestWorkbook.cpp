@@ -477,7 +477,7 @@ bool WriteDigestWorkbook(const QString& path, const DigestWorkbookData& data, QS
     if (!scratch.isValid()) {
         const int error = errno;
         if (errorText)
-            *errorText = platform::temporaryFileFailureMessage(QDir::tempPath(), error, scratch.errorString());
+            *errorText = platform::temporaryFolderFailureMessage(QDir::tempPath(), error);
         return false;
     }
     const QByteArray madeName = QFile::encodeName(made);

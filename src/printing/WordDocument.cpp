@@ -185,7 +185,7 @@ const WordDocument::Media* WordDocument::mediaOf(const QString& file, const QByt
         m_mediaFolder = std::make_unique<QTemporaryDir>();
         if (!m_mediaFolder->isValid()) {
             const int error = errno;
-            m_error = platform::temporaryFileFailureMessage(QDir::tempPath(), error, m_mediaFolder->errorString());
+            m_error = platform::temporaryFolderFailureMessage(QDir::tempPath(), error);
             m_mediaFolder.reset();
             return nullptr;
         }

@@ -130,6 +130,7 @@ frm_Menu::frm_Menu(const StartMenuContext& context, QWidget* parent)
     lst_Saved0 = new QListWidget(this);
     lst_Saved0->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     lbl_Clear0 = new QLabel(QStringLiteral("<a href=\"clear\">履歴をクリアする</a>"), this);
+    lbl_Clear0->setTextFormat(Qt::RichText);
     lbl_Clear0->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
     connect(lst_Saved0, &QListWidget::itemClicked, this, [this] { recentClicked(); });
     connect(lst_Saved0, &QListWidget::itemDoubleClicked, this, [this] { acceptChoice(); });

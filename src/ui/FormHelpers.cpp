@@ -18,6 +18,7 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
@@ -501,6 +502,39 @@ void PlaceWindowsOnShow()
 {
     if (QCoreApplication* app = QCoreApplication::instance())
         app->installEventFilter(WindowPlacer::instance());
+}
+
+namespace {
+
+// Makes every label plain text as it is polished (KeepLabelsPlain).
+class LabelPlainer : public QObject {
+public:
+    using QObject::QObject;
+
+    static LabelPlainer* instance()
+    {
+        static QPointer<LabelPlainer> plainer;
+        if (!plainer)
+            plainer = new LabelPlainer(QCoreApplication::instance());
+        return plainer;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Polish)
+            if (auto* label = qobject_cast<QLabel*>(watched); label && label->textFormat() == Qt::AutoText)
+                label->setTextFormat(Qt::PlainText);
+        return false;
+    }
+};
+
+} // namespace
+
+void KeepLabelsPlain()
+{
+    if (QCoreApplication* app = QCoreApplication::instance())
+        app->installEventFilter(LabelPlainer::instance());
 }
 
 int ListWidthForTexts(const QAbstractScrollArea* list, const QStringList& texts)

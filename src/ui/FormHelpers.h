@@ -81,6 +81,12 @@ void MoveForm(QWidget* form, const QPoint& frameTopLeft);
 // own code is centred on its owner as CenterForm does; every window shown is kept wholly on its screen. Called once
 // at start-up.
 void PlaceWindowsOnShow();
+// Every label of the program, a message box's, a tool tip's and Qt's own dialogs' too, shows its text as it stands:
+// a label left to guess (Qt::AutoText) is made plain text as it is polished, before it is shown. A name or title from
+// elsewhere that reads as markup would otherwise be laid out as rich text, whose images Qt opens and decodes by the
+// name they give (a FIFO holding the program for ever, any file of the machine). A label whose text the program
+// writes as rich text says so (Qt::RichText). Called once at start-up.
+void KeepLabelsPlain();
 // Places a window in the normal state: horizontal 0 left edge at 100 twips, 2 right edge 100 twips from the
 // screen's right, others centred; vertical 0 top at 100 twips, 2 bottom 600 twips above the screen's bottom,
 // others centred. Minimised and maximised windows are left alone; the window is kept on the screen.

@@ -28,3 +28,8 @@ QIcon ProgramIcon()
     }
     return icon;
 }
+
+QIcon ProgramPicture(const QString& fileName)
+{
+    return QIcon(platform::programFolder() + QStringLiteral("/Images/") + fileName);
+}

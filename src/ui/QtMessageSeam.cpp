@@ -69,6 +69,8 @@ MsgResult QtMessageSeam::message(const MessageRequest& request)
 {
     QMessageBox box(ownerWindow());
     box.setWindowTitle(request.title);
+    // The program's messages are plain text: a file's name that reads as markup is shown as it stands.
+    box.setTextFormat(Qt::PlainText);
     box.setText(request.text);
     switch (request.style & MB::IconMask) {
     case MB::Critical: box.setIcon(QMessageBox::Critical); break;

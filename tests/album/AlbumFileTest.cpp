@@ -5,9 +5,11 @@
 
 #include "album/AlbumSession.h"
 #include "album/AlbumTemplate.h"
+#include "album/ModelErrors.h"
 #include "common/AlbumSettingsTree.h"
 #include "common/StringFunctions.h"
 #include "common/XmlHelpers.h"
+#include "common/XmlStream.h"
 
 #include <QLocale>
 #include <QRegularExpression>
@@ -148,6 +150,9 @@ TEST_F(AlbumRoundTrip, SavedClosedAndReopenedAlbumHoldsEverything)
     EXPECT_FALSE(reopened.IsNew());
     EXPECT_FALSE(reopened.IsDirty());
     EXPECT_EQ(dumpAlbum(reopened), before);
+    // The open and its silent save keep the index and labels' data as their text; asked for, they are the trees.
+    EXPECT_TRUE(XmlIsHeld(reopened.keptIndexData()));
+    EXPECT_TRUE(XmlIsHeld(reopened.keptPrintLabelData()));
     EXPECT_EQ(reopened.indexData().xml(), kIndexXml);
     EXPECT_EQ(reopened.printLabelData().xml(), kLabelXml);
     EXPECT_EQ(reopened.propertyList()->Item(QStringLiteral("工事名称"))->text(),
@@ -158,6 +163,8 @@ TEST_F(AlbumRoundTrip, SavedClosedAndReopenedAlbumHoldsEverything)
     const XmlNode rewritten = fileRoot(albumFile);
     EXPECT_FALSE(rewritten.firstChildElement(QStringLiteral("PhotoList")).hasChildNodes());
     EXPECT_FALSE(rewritten.firstChildElement(QStringLiteral("FolderList")).hasChildNodes());
+    EXPECT_EQ(rewritten.firstChildElement(QStringLiteral("Index")).xml(), kIndexXml);
+    EXPECT_EQ(rewritten.firstChildElement(QStringLiteral("PrintLabelData")).xml(), kLabelXml);
     reopened.CloseAlbum();
     Album third;
     ASSERT_TRUE(reopen(third, albumFile));
@@ -833,6 +840,115 @@ TEST_F(LegacyAlbumFile, FolderSectionWithoutUnsortedBoxFallsBackToTheDatabase)
     dumpFolders(*album.folderList(), tree);
     EXPECT_EQ(tree, (QStringList{"folder 工事管理情報|INDEX_C|0|1", "folder 未整理箱|Temp|1|1", "folder 基礎工@掘削|User|2|1",
                                  "folder 基礎工@掘削\\配筋|User|3|1"}));
+}
+
+// The legacy file and its database with `tops` more folders at the top after its own, each with `below` children, the
+// children of every fifth with two of their own: names with the characters a file escapes, rows in the order of the
+// file. The lines dumpFolders gives for the whole tree.
+QStringList addManyFolders(const QString& file, const QString& database, int tops, int below)
+{
+    QStringList dump = {"folder 工事管理情報|INDEX_C|0|1", "folder 未整理箱|Temp|1|1", "folder 基礎工@掘削|User|2|1",
+                        "folder 基礎工@掘削\\配筋|User|3|1"};
+    QString section;
+    auto conn = SqlDatabase::open(database, AlbumDatabasePassword(), SqlDatabase::Mode::Exclusive);
+    const QString insert =
+        QStringLiteral("INSERT INTO FOLDERT (FolderNo,FolderMei,FolderType,ParentNo,POrder) VALUES (?,?,?,?,?)");
+    int number = 10;
+    conn->exec(QStringLiteral("BEGIN"));
+    const auto add = [&](const QString& name, const QString& type, int parent, int order, const QString& path) {
+        const int n = number++;
+        conn->execute(insert, {n, name, type, parent, order});
+        const QString full = path.isEmpty() ? name : path + QLatin1Char('\\') + name;
+        dump << QStringLiteral("folder %1|%2|%3|1").arg(full, type).arg(n);
+        QString escaped = name;
+        escaped.replace(QLatin1Char('&'), QStringLiteral("&amp;")).replace(QLatin1Char('\''), QStringLiteral("&apos;"));
+        section += QStringLiteral("<Folder Key=\"%1\" FolderType=\"%2\" FolderNo=\"%3\"").arg(escaped, type).arg(n);
+        return std::pair{n, full};
+    };
+    for (int t = 0; t < tops; ++t) {
+        const auto [top, topPath] =
+            add(QStringLiteral("工種%1 & 'その%1'").arg(t), FolderType::User, -1, t + 3, QString());
+        section += QStringLiteral(">\r\n");
+        for (int c = 0; c < below; ++c) {
+            const auto [child, childPath] =
+                add(QStringLiteral("細別 %1-%2").arg(t).arg(c, 3, 10, QLatin1Char('0')), FolderType::User, top, c + 1, topPath);
+            if (c % 5 != 0) {
+                section += QStringLiteral("/>\r\n");
+                continue;
+            }
+            section += QStringLiteral(">");
+            add(QStringLiteral("測点No.%1").arg(c), FolderType::User, child, 1, childPath);
+            section += QStringLiteral("/>");
+            add(QStringLiteral("測点No.%1+20").arg(c), FolderType::User, child, 2, childPath);
+            section += QStringLiteral("/></Folder>\r\n");
+        }
+        section += QStringLiteral("</Folder>\r\n");
+    }
+    conn->exec(QStringLiteral("COMMIT"));
+    conn.reset();
+    QString text = platform::fromCp932(testsupport::readFile(file));
+    text.replace(QStringLiteral("</Folder>\r\n</FolderList>"), QStringLiteral("</Folder>\r\n") + section + QStringLiteral("</FolderList>"));
+    testsupport::writeCp932(file, text);
+    return dump;
+}
+
+// A file tree of many folders (3,684) opens with every folder of the file in its place, with its key, type and number;
+// saved whole it opens so again from the file, and opened from the rows (after the open's silent save) the same.
+TEST_F(LegacyAlbumFile, AFileTreeOfManyFoldersOpensAsTheFileHoldsIt)
+{
+    const QStringList expected = addManyFolders(legacyFile, legacyFiles + QStringLiteral("LEGACY.DB"), 40, 65);
+    ASSERT_EQ(expected.size(), 4 + 40 * (1 + 65 + 13 * 2));
+    seam.answer(MsgResult::Ok);
+    Album album;
+    ASSERT_TRUE(reopen(album, legacyFile)) << seam.texts().join(QLatin1Char('\n')).toStdString();
+    QStringList tree;
+    dumpFolders(*album.folderList(), tree);
+    EXPECT_EQ(tree, expected);
+    ASSERT_TRUE(saveFull(album, legacyFile));
+    const QByteArray saved = testsupport::readFile(legacyFile);
+    ASSERT_EQ(platform::fromCp932(saved).count(QStringLiteral("<Folder ")), expected.size());
+    album.CloseAlbum();
+    for (const bool fromFile : {true, false}) {
+        SCOPED_TRACE(fromFile ? "from the file a full save wrote" : "from the rows, the open's silent save after it");
+        if (fromFile)
+            testsupport::writeFile(legacyFile, saved);
+        else
+            ASSERT_EQ(fileText(legacyFile).count(QStringLiteral("<Folder ")), 0);
+        Album reopened;
+        ASSERT_TRUE(reopen(reopened, legacyFile)) << seam.texts().join(QLatin1Char('\n')).toStdString();
+        tree.clear();
+        dumpFolders(*reopened.folderList(), tree);
+        EXPECT_EQ(tree, expected);
+    }
+}
+
+// A folder of the file tree (one the rows do not hold, so that the file's tree is taken) whose number is no number
+// refuses the open with the box of a damaged album, wherever it lies in a tree of many.
+TEST_F(LegacyAlbumFile, AFileTreeFolderNumberThatIsNoNumberRefusesTheOpen)
+{
+    addManyFolders(legacyFile, legacyFiles + QStringLiteral("LEGACY.DB"), 20, 30);
+    const QString whole = fileText(legacyFile);
+    const QString damaged = QStringLiteral("<Folder Key=\"番号なし\" FolderType=\"User\" FolderNo=\"二\"/>");
+    const struct {
+        const char* where;
+        QString after; // the text the folder is put after
+    } cases[] = {
+        {"first in a folder at the top", QStringLiteral("FolderNo=\"10\">\r\n")},
+        {"in a folder's folder", QStringLiteral("FolderNo=\"12\"/>")},
+        {"the last of many, at the top", QStringLiteral("FolderNo=\"%1\"/>\r\n</Folder>\r\n").arg(10 + 20 * 43 - 1)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.where);
+        const qsizetype at = whole.lastIndexOf(c.after);
+        ASSERT_GE(at, 0);
+        testsupport::writeCp932(legacyFile, QString(whole).insert(at + c.after.size(), damaged));
+        seam.clear();
+        seam.answer(MsgResult::Ok);
+        Album album;
+        EXPECT_FALSE(reopen(album, legacyFile));
+        EXPECT_EQ(seam.texts(),
+                  QStringList{AlbumPersisterQma::BrokenAlbumMessage(kErrTypeMismatch, kTextTypeMismatch)});
+    }
 }
 
 // The legacy file with a "Master" folder (with a child of its own) after the user folders.

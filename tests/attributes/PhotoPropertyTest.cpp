@@ -4,6 +4,7 @@
 #include "../album/AlbumDatabaseFixture.h"
 #include "../album/FakeAlbumStore.h"
 #include "../photolist/ImageFixtures.h"
+#include "../photolist/InsideDamage.h"
 
 #include "album/AlbumDatabaseFolders.h"
 #include "album/AlbumDatabaseStore.h"
@@ -629,6 +630,62 @@ TEST_F(PhotoInfoTest, ReRegisteringARefusedFileSaysWhy)
     EXPECT_TRUE(seam.texts().isEmpty());
     EXPECT_EQ(testsupport::readFile(photo->PhotoFullPath()), testsupport::readFile(good));
 }
+
+// "再登録" asks the picture check before it replaces the photo: a chosen file whose scan is damaged (found only by
+// decoding it), whose frame claims more than its scan holds, that is cut short, or whose content is of another type
+// than the photo's name says is refused with one box naming it and why, and the photo's file stays as it was; a sound
+// one of any coding (arithmetic, restart markers) replaces it byte for byte.
+struct ReplacementCase {
+    const char* name;
+    QByteArray (*bytes)();
+    bool taken;
+};
+
+void PrintTo(const ReplacementCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ReRegisterCheck : public PhotoInfoTest, public ::testing::WithParamInterface<ReplacementCase> {};
+
+TEST_P(ReRegisterCheck, RefusesWhatTheCheckRefusesBeforeTheCopy)
+{
+    const ReplacementCase& c = GetParam();
+    const PhotoPtr photo = addPhoto(1);
+    PhotoPropertyUI& w = open(photo);
+    const QByteArray before = testsupport::readFile(photo->PhotoFullPath());
+    ASSERT_FALSE(before.isEmpty());
+    const QString path = sources + QStringLiteral("選んだ写真.jpg");
+    const QByteArray bytes = c.bytes();
+    fixtures::write(path, bytes);
+    seam.clear();
+    seam.answerOpen({path});
+    QTest::mouseClick(w.cmdReRegist, Qt::LeftButton);
+    if (c.taken) {
+        EXPECT_EQ(seam.texts(), QStringList());
+        EXPECT_EQ(testsupport::readFile(photo->PhotoFullPath()), bytes);
+        return;
+    }
+    const QString reason = QByteArray(c.name) == "PngNamedJpg" ? ReplacementTypeText(photo->PhotoFileName())
+                                                                 : kDamagedPictureText;
+    EXPECT_EQ(seam.texts(), QStringList{ReRegisterRefusedText(path, reason)});
+    EXPECT_EQ(testsupport::readFile(photo->PhotoFullPath()), before);
+    EXPECT_EQ(QDir(files + "Photo").entryList(QDir::Files | QDir::Hidden), QStringList{photo->PhotoFileName()});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, ReRegisterCheck,
+    ::testing::Values(ReplacementCase{"CameraJpeg", [] { return fixtures::cameraJpeg(); }, true},
+                      ReplacementCase{"ArithmeticJpeg", [] { return fixtures::cameraJpeg(true); }, true},
+                      ReplacementCase{"PageZeroed", fixtures::pageZeroedJpeg, false},
+                      ReplacementCase{"ArithmeticFlipped", fixtures::arithmeticFlippedJpeg, false},
+                      ReplacementCase{"ScanEndsEarly", fixtures::scanEndingEarlyJpeg, false},
+                      ReplacementCase{"FrameClaimsMore", fixtures::frameClaimingMoreJpeg, false},
+                      ReplacementCase{"CutShort", [] { return fixtures::cameraJpeg().left(20000); }, false},
+                      ReplacementCase{"PngNamedJpg",
+                                      [] { return fixtures::encode(fixtures::twoColourImage(64, 48), "PNG"); },
+                                      false}),
+    [](const ::testing::TestParamInfo<ReplacementCase>& info) { return std::string(info.param.name); });
 
 TEST_F(PhotoInfoTest, ThePhotoIsDecodedAtViewSizeUntilZoomedPastFit)
 {

@@ -18,10 +18,15 @@
 #include <QEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QThread>
 #include <QTimer>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <functional>
+#include <optional>
+#include <thread>
 
 namespace check_CheckRunTest {
 
@@ -493,7 +498,7 @@ INSTANTIATE_TEST_SUITE_P(
                       "ファイルを読み込む権限がありません。"},
         PhotoFileCase{"CutShort", &fixtures::cutShortJpeg, 0, "写真ファイルが壊れています。"},
         PhotoFileCase{"NotAnImage", [] { return fixtures::randomBytes(30000); }, 0, "写真ファイルが壊れています。"},
-        // A large JPEG (judged by its ends) whose reads fail halfway through its scan: a bad sector, a card pulled out.
+        // A large JPEG whose reads fail halfway through its scan: a bad sector, a card pulled out.
         PhotoFileCase{"ReadErrorMidway", &fixtures::bigNoisyJpeg, EIO, "ファイルを読み込めません。(Input/output error)",
                       fixtures::scanMiddle(fixtures::bigNoisyJpeg())}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -579,6 +584,104 @@ TEST_F(DrawingFindingTest, AVectorDrawingIsNamedAsTheExportNamesIt)
                                    return true;
                                }),
               QStringLiteral("画像を読み込めません。(Unsupported image format)"));
+}
+
+// The ways the check meets a JPEG: the photo's file by its stored name, the photo's file under its name in another
+// letter case (looked up on the check's own thread), and a drawing the photo names.
+enum class CheckedFile { Photo, PhotoInAnotherCase, Drawing };
+
+const char* nameOf(CheckedFile file)
+{
+    switch (file) {
+    case CheckedFile::Photo: return "Photo";
+    case CheckedFile::PhotoInAnotherCase: return "PhotoInAnotherCase";
+    case CheckedFile::Drawing: return "Drawing";
+    }
+    return "";
+}
+
+class InsideDamageFindingTest : public DrawingFindingTest,
+                                public ::testing::WithParamInterface<std::tuple<CheckedFile, fixtures::Inside>> {};
+
+// A JPEG damaged inside (its reads failing halfway, or damage only its decoder meets: a scan ending early, a page of
+// it zeroed, a byte of an arithmetic-coded one changed, a piece cut out, a frame claiming more) is named through the
+// window's start button with the reason the export names it, each way the check meets it.
+TEST_P(InsideDamageFindingTest, NamesTheFileWithTheReasonTheExportGives)
+{
+    const auto [file, what] = GetParam();
+    if (file == CheckedFile::Drawing) {
+        std::optional<fixtures::InsideDamage> damage;
+        EXPECT_EQ(findingOfDrawing(QStringLiteral("D0000001.JPG"),
+                                   [&damage, what = what](const QString& path) {
+                                       damage.emplace(path, what);
+                                       return true;
+                                   }),
+                  fixtures::reasonOf(what));
+        return;
+    }
+    addPhoto(QStringLiteral("P0000001"), QStringLiteral("A"), {{QStringLiteral("工種"), QStringLiteral("土工")}}, false);
+    // The read seam knows the file by its stored name, whatever its case on the disk.
+    const QString stored = photoFolder + QStringLiteral("P0000001.JPG");
+    const fixtures::InsideDamage damage(stored, what);
+    if (file == CheckedFile::PhotoInAnotherCase)
+        ASSERT_TRUE(QFile::rename(stored, photoFolder + QStringLiteral("p0000001.jpg")));
+    openWindow();
+    seam.clear();
+    window->cmd_Check->click();
+    EXPECT_EQ(seam.texts(), QStringList{QStringLiteral("納品データチェックが終了しました。")});
+    ASSERT_EQ(window->spr_Check->MaxRows(), 1);
+    EXPECT_EQ(window->spr_Check->text(3, 1), QStringLiteral("P0000001.JPG"));
+    EXPECT_EQ(window->spr_Check->text(4, 1), QStringLiteral("写真ファイル名"));
+    EXPECT_EQ(window->spr_Check->text(7, 1), fixtures::reasonOf(what));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryWay, InsideDamageFindingTest,
+    ::testing::Combine(::testing::Values(CheckedFile::Photo, CheckedFile::PhotoInAnotherCase, CheckedFile::Drawing),
+                       ::testing::ValuesIn(fixtures::kEveryInsideDecoded)),
+    [](const auto& info) {
+        return std::string(nameOf(std::get<0>(info.param))) + fixtures::nameOf(std::get<1>(info.param));
+    });
+
+// While a photo's file is judged on another thread (its reads held up here, as a slow disk holds them), the window
+// takes clicks: its "中止" stops the run then and there, before the photo's attributes are checked, and the run ends
+// with its one message.
+TEST_F(CheckWindowTest, ItsStopIsTakenWhileAPhotoFileIsJudged)
+{
+    for (int i = 1; i <= 3; ++i)
+        addPhoto(QStringLiteral("P000000%1").arg(i), QStringLiteral("A"));
+    std::atomic<bool> held{false};
+    std::atomic<bool> stopClicked{false};
+    struct Guard {
+        ~Guard() { setReadFault({}); }
+    } guard;
+    setReadFault([&](const QString& path) {
+        if (path.endsWith(QLatin1String("/P0000001.JPG")) && QThread::currentThread() != qApp->thread()) {
+            held = true;
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (!stopClicked && std::chrono::steady_clock::now() < until)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return ReadFaultAt();
+    });
+    openWindow();
+    QTimer stopper;
+    stopper.setInterval(5);
+    QObject::connect(&stopper, &QTimer::timeout, [&] {
+        if (!held || stopClicked)
+            return;
+        EXPECT_EQ(window->cmd_Check->text(), QStringLiteral("中止"));
+        window->cmd_Check->click();
+        stopClicked = true;
+    });
+    stopper.start();
+    seam.clear();
+    window->cmd_Check->click();
+    stopper.stop();
+    EXPECT_TRUE(stopClicked);
+    EXPECT_EQ(seam.texts(), QStringList{QStringLiteral("納品データチェックを中止しました。")});
+    EXPECT_EQ(window->spr_Check->MaxRows(), 0); // no photo's attributes were checked
+    EXPECT_EQ(window->cmd_Check->text(), QStringLiteral("チェック開始"));
 }
 
 TEST_F(CheckWindowTest, WithoutWorksStandardTheIndexBoxIsHidden)

@@ -46,6 +46,12 @@ QByteArray settingsFile(const QString& albumName, int photos, const QString& pho
     return platform::toCp932(text);
 }
 
+// The elements directly inside a section of the tree, whether it holds them as its text or as a tree.
+qsizetype elementsIn(const XmlNode& section)
+{
+    return XmlHeldElement(section).childElements().size();
+}
+
 QString rootAttribute(const XmlDocument& tree, const QString& name)
 {
     return tree ? tree.documentElement().attribute(name) : QStringLiteral("<no tree>");
@@ -140,7 +146,7 @@ TEST(AlbumSettingsTree, HoldsAllButTheListsAndIsEachReadersOwn)
     const XmlNode root = first.documentElement();
     QStringList sections;
     for (const XmlNode& child : root.childElements())
-        sections << child.name() + QLatin1Char(':') + QString::number(child.childElements().size());
+        sections << child.name() + QLatin1Char(':') + QString::number(elementsIn(child));
     EXPECT_EQ(
         sections,
         (QStringList{QStringLiteral("AlbumPropertyList:1"), QStringLiteral("FolderList:1"),
@@ -151,12 +157,14 @@ TEST(AlbumSettingsTree, HoldsAllButTheListsAndIsEachReadersOwn)
     const int before = AlbumSettingsTreeParses();
     XmlNode name = root.firstChildElement(QStringLiteral("AlbumPropertyList")).firstChildElement();
     name.setAttribute(QStringLiteral("Value"), QStringLiteral("書き換え"));
-    root.firstChildElement(QStringLiteral("FolderList"))
-        .removeChild(root.firstChildElement(QStringLiteral("FolderList")).firstChildElement());
+    // The folders are held as the folder list's text.
+    XmlNode folders = root.firstChildElement(QStringLiteral("FolderList"));
+    ASSERT_TRUE(XmlIsHeld(folders));
+    folders.removeChild(folders.firstChild());
     const XmlDocument second = ReadAlbumSettingsTree(file);
     EXPECT_EQ(AlbumSettingsTreeParses(), before);
     EXPECT_EQ(albumNameOf(second), QStringLiteral("第1工区"));
-    EXPECT_EQ(second.documentElement().firstChildElement(QStringLiteral("FolderList")).childElements().size(), 1);
+    EXPECT_EQ(elementsIn(second.documentElement().firstChildElement(QStringLiteral("FolderList"))), 1);
     EXPECT_EQ(albumNameOf(first), QStringLiteral("書き換え"));
 }
 
@@ -168,7 +176,7 @@ QString shapeOf(const XmlDocument& tree)
         return QStringLiteral("<no tree>");
     QStringList sections;
     for (const XmlNode& child : tree.documentElement().childElements())
-        sections << child.name() + QLatin1Char(':') + QString::number(child.childElements().size());
+        sections << child.name() + QLatin1Char(':') + QString::number(elementsIn(child));
     return sections.join(QLatin1Char(' ')) + QLatin1Char('|') + albumNameOf(tree) + QLatin1Char('|')
         + tree.documentElement().firstChildElement(QStringLiteral("ReportStyle")).attribute(QStringLiteral("FormatName"));
 }
@@ -481,19 +489,31 @@ TEST(AlbumSettingsTree, KeepsWhatItsReadersReadAndRefusesAFileOfMoreThanTheBound
         {"before the root's end", beforeTheEnd(small), true, 0},
         {"with texts and attributes", beforeTheEnd(QByteArray("<Note a=\"1\">x</Note>").repeated(many)), true, 0},
         {"in the folder list, named otherwise", inside("<FolderList>", small, "</FolderList>"), true, 1},
+        // The folders are held as the folder list's text: the list and one text node (the master's folder alone).
         {"under a master's folder",
          inside("<FolderList><Folder Key=\"M\" FolderType=\"Master\" FolderNo=\"3\">",
                 QByteArray("<Folder/>").repeated(many), "</Folder></FolderList>"),
-         true, 5},
+         true, 2},
         {"in the print layout", inside("<ReportStyle>", small, "</ReportStyle>"), true, 1},
         {"in a selection's entries", inside("<SetFolder><Property Key=\"k\">", small, "</Property></SetFolder>"), true,
          3},
         {"in the export options", inside("<ExportXML>", small, "</ExportXML>"), true, 1},
         {"in the photo list", inside("<PhotoList>", small, "</PhotoList>"), true, 1},
+        // The index and labels' data are held as their text: the element and one text node, however much is inside.
         {"in the index data, up to the bound", inside("<Index>", QByteArray("<a/>").repeated(1000), "</Index>"), true,
-         1001},
+         2},
+        {"in the index data, as many as the grid editor hands back",
+         inside("<Index>", QByteArray("<a/>").repeated(XmlDocument::kMostKeptNodes), "</Index>"), true, 2},
+        {"in the labels' data, as many as the index data",
+         inside("<PrintLabelData>", QByteArray("<a/>").repeated(XmlDocument::kMostKeptNodes), "</PrintLabelData>"),
+         true, 2},
         {"in the index data", inside("<Index>", small, "</Index>"), false, 0},
+        {"in the index data, more than the grid editor hands back",
+         inside("<Index>", QByteArray("<a/>").repeated(XmlDocument::kMostKeptNodes + 1), "</Index>"), false, 0},
         {"in the labels' data", inside("<PrintLabelData>", small, "</PrintLabelData>"), false, 0},
+        {"in the labels' data, more than the index data",
+         inside("<PrintLabelData>", QByteArray("<a/>").repeated(XmlDocument::kMostKeptNodes + 1), "</PrintLabelData>"),
+         false, 0},
         {"in the album's attributes",
          inside("<AlbumPropertyList>", QByteArray("<P K=\"\"/>").repeated(many / 2), "</AlbumPropertyList>"), false, 0},
         {"as folders", inside("<FolderList>", QByteArray("<Folder/>").repeated(many), "</FolderList>"), false, 0},
@@ -507,6 +527,17 @@ TEST(AlbumSettingsTree, KeepsWhatItsReadersReadAndRefusesAFileOfMoreThanTheBound
         EXPECT_EQ(tooLarge, !c.read);
         if (tree) {
             EXPECT_EQ(nodesOf(tree.documentElement()) - plainNodes, c.keptMore);
+            // Held data made a tree is what the file holds.
+            for (const XmlNode& section : tree.documentElement().childElements()) {
+                if (section.name() == QLatin1String("FolderList")) {
+                    // What the folder list keeps: the folders of the file without a master's, no other element.
+                    for (const XmlNode& folder : XmlHeldElement(section).childElements())
+                        EXPECT_EQ(folder.name(), QStringLiteral("Folder"));
+                    if (c.bytes.contains("FolderType=\"Master\""))
+                        EXPECT_EQ(XmlHeldElement(section).firstChildElement().childElements().size(), 0);
+                } else if (XmlIsHeld(section))
+                    EXPECT_EQ(XmlHeldElement(section).childElements().size(), c.bytes.count("<a/>"));
+            }
             EXPECT_EQ(albumNameOf(tree), QStringLiteral("第1工区"));
             continue;
         }

@@ -19,6 +19,8 @@
 #include <functional>
 
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -179,6 +181,35 @@ TEST_F(FileFunctionsTest, FlushesNeitherWaitNorFollowALink)
 }
 
 // Starting a file's writing to the disk changes nothing of it and needs nothing of a file that is not open.
+// A folder removed with an entry kept for last (the marker of a copy's folder): while anything else in it cannot go,
+// that entry stays, so that the folder left still says what it is; once the rest can go, it goes too. (An entry
+// that cannot go is made by the file system's immutable flag; where the file system takes none, the test is skipped.)
+TEST_F(FileFunctionsTest, AFolderKeepsTheEntryGivenForLastWhileAnythingElseStays)
+{
+    const QString folder = path("copy.part-k3x9a1");
+    testsupport::writeFile(folder + QStringLiteral("/.copy-in-progress"), "2 copy k3x9a1 copy\n");
+    testsupport::writeFile(folder + QStringLiteral("/Photo/P0000001.JPG"), "photo");
+    testsupport::writeFile(folder + QStringLiteral("/stuck"), "cannot go");
+    const QByteArray stuck = QFile::encodeName(folder + QStringLiteral("/stuck"));
+    const auto setImmutable = [&stuck](bool on) {
+        const int fd = ::open(stuck.constData(), O_RDONLY | O_CLOEXEC);
+        int flags = 0;
+        const bool done = fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0
+            && (flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL, ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0);
+        if (fd >= 0)
+            ::close(fd);
+        return done;
+    };
+    if (!setImmutable(true))
+        GTEST_SKIP() << "no immutable flag on this file system";
+    EXPECT_FALSE(DeleteFolderIfExists(folder, QStringLiteral(".copy-in-progress")));
+    EXPECT_TRUE(setImmutable(false));
+    EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/.copy-in-progress")));
+    EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/Photo")));
+    EXPECT_TRUE(DeleteFolderIfExists(folder, QStringLiteral(".copy-in-progress")));
+    EXPECT_FALSE(QFileInfo::exists(folder));
+}
+
 TEST_F(FileFunctionsTest, StartWritingOutLeavesTheFileAsWritten)
 {
     const QByteArray data(3 * 1024 * 1024, 'q');

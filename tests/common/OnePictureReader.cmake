@@ -1,7 +1,9 @@
 # The one picture reader (src/common/pictures/) is the only code that opens a picture's decoder: Qt's image reader,
 # an image or pixmap loaded from a file or from bytes, libjpeg's decompressor, libtiff's and libwebp's readers,
-# libpng's. Any of them named in the program's sources (src/) or in the fuzz targets (fuzz/) outside that folder
-# fails this test, with the file and line, so that a decode before the reader's verdict cannot come back.
+# libpng's, a movie, an image plugin, an image of rich text or of a style sheet. Any of them named in the program's
+# sources (src/) or in the fuzz targets (fuzz/) outside that folder fails this test, with the file and line, so that a
+# decode before the reader's verdict cannot come back. What the sources call, however they spell it, is looked at
+# by OnePictureReaderSymbols.cmake.
 # Run as: cmake -DROOT=<source folder> -P OnePictureReader.cmake
 if(NOT ROOT)
   message(FATAL_ERROR "ROOT (the source folder) is not given")
@@ -15,7 +17,10 @@ set(decoders
   "jpeg_read_coefficients" "jpeglib\\.h"
   "TIFFOpen" "TIFFClientOpen" "TIFFFdOpen" "TIFFReadScanline" "TIFFReadEncoded" "TIFFReadRGBA" "tiffio\\.h"
   "WebPDecode" "WebPGetInfo" "WebPGetFeatures" "webp/decode\\.h"
-  "png_create_read_struct" "<png\\.h>")
+  "png_create_read_struct" "<png\\.h>"
+  "QMovie" "QImageIOHandler" "QImageIOPlugin" "fromImageReader"
+  # An image of rich text or of a style sheet, which Qt opens and decodes by the name it gives.
+  "<img[ \t>]" "[iI][mM][aA][gG][eE][ \t]*:[ \t]*url[ \t]*\\(")
 string(JOIN "|" any ${decoders})
 file(GLOB_RECURSE sources LIST_DIRECTORIES false
   "${ROOT}/src/*.cpp" "${ROOT}/src/*.h" "${ROOT}/fuzz/*.cpp" "${ROOT}/fuzz/*.h")

@@ -1,7 +1,7 @@
 // Whether a picture file can be used as it is: a JPEG walked through its end marker, whole or fed in pieces, with
-// what cameras put after it accepted and damage after the intake found; a large JPEG judged by its ends (the data
-// check's verdict) as the whole walk judges it, but for damage inside its scan, a camera's trailer found from the
-// tail; the other picture types by their own structure and decoded whole by the outputs' reader, a cut one found,
+// what cameras put after it accepted and damage after the intake found; a JPEG with its scan decoded (the data
+// check's verdict) as the whole walk judges it, and damage inside its scan found too, whatever follows its end
+// marker; the other picture types by their own structure and decoded whole by the outputs' reader, a cut one found,
 // one the reader refuses named, a file claiming a picture larger than it can hold found without allocating the
 // claim; a file that cannot be opened, or read to its end, or what is no regular file at the name, or a link out of
 // the album, named with its reason and without waiting. A JPEG's picture decoded as the export and the mail decode
@@ -84,8 +84,8 @@ QByteArray startInItsScan()
     return streamAround(QByteArray(40, '\x11') + QByteArray("\xFF\xD8", 2) + QByteArray(40, '\x22'));
 }
 
-// A JPEG of noise large enough to be judged by its ends, also when cut to three quarters (some 550 KB), progressive
-// when asked.
+// A JPEG of noise larger than a piece the checks read at a time (256 KB), also when cut to three quarters (some
+// 550 KB), progressive when asked.
 QByteArray largeJpeg(bool progressive = false)
 {
     const QByteArray bytes = fixtures::noisyJpeg(progressive, QSize(800, 600), 95, 3);
@@ -98,8 +98,8 @@ QByteArray threeQuarters(const QByteArray& bytes)
     return bytes.left(bytes.size() * 3 / 4);
 }
 
-// A large JPEG with a second start of image written into the middle of its scan: damage its ends do not show,
-// which a whole read finds.
+// A large JPEG with a second start of image written into the middle of its scan: damage its segments and its end
+// marker do not show, which a whole read finds.
 QByteArray largeWithStartInItsScan()
 {
     QByteArray bytes = largeJpeg();
@@ -162,7 +162,7 @@ struct PictureCase {
     const char* fileName;
     const char* reason; // "" when the file can be used; a prefix for the system's own words
     fixtures::AtName at = fixtures::AtName::Fifo; // what Setup::Put puts at the name
-    bool wholeWalkOnly = false; // damage only a whole read finds: the data check's by the ends passes it
+    bool markersOnly = false; // a stream of markers with no picture in it: whole to the walk, damaged to a decode
 };
 
 void PrintTo(const PictureCase& c, std::ostream* os)
@@ -172,7 +172,7 @@ void PrintTo(const PictureCase& c, std::ostream* os)
 
 class PictureFileCheckTest : public ::testing::TestWithParam<PictureCase> {};
 
-// PictureFileProblem over the file, by its ends and whole, by its path and as opened; the one reader's verdict and
+// PictureFileProblem over the file, with its scan decoded and walked whole, by its path and as opened; the one reader's verdict and
 // decode over the bytes it read, which are the file's; and for the bytes of a file named as a JPEG, the same verdict from
 // the walk fed byte by byte, in odd pieces and at once.
 TEST_P(PictureFileCheckTest, GivesTheReasonOfItsProblem)
@@ -211,12 +211,11 @@ TEST_P(PictureFileCheckTest, GivesTheReasonOfItsProblem)
         else
             EXPECT_TRUE(problem.startsWith(reason)) << problem.toStdString();
     };
-    // The data check's way: a large JPEG by its ends.
-    const QString byEnds = PictureFileProblem(path, JpegWalk::ByEnds);
-    if (reason.isEmpty() || c.wholeWalkOnly)
-        EXPECT_EQ(byEnds, QString());
+    // The data check's way (and the mail's): a JPEG's scan decoded as the file is read.
+    if (c.markersOnly)
+        EXPECT_EQ(PictureFileProblem(path, JpegWalk::Decoded), kDamagedPictureText);
     else
-        EXPECT_TRUE(byEnds.startsWith(reason)) << byEnds.toStdString();
+        expectReason(PictureFileProblem(path, JpegWalk::Decoded));
     // Every output's way: the file read whole.
     expectReason(PictureFileProblem(path));
     {
@@ -259,7 +258,8 @@ INSTANTIATE_TEST_SUITE_P(
         PictureCase{"TrailerAfterItsEnd", Setup::Bytes,
                     [] { return fixtures::noisyJpeg() + QByteArray("camera trailer") + fixtures::randomBytes(500); },
                     "P0000001.JPG", ""},
-        PictureCase{"RestartsInItsScan", Setup::Bytes, &restartsInItsScan, "P0000001.JPG", ""},
+        PictureCase{"RestartsInItsScan", Setup::Bytes, &restartsInItsScan, "P0000001.JPG", "",
+                    fixtures::AtName::Fifo, true},
         PictureCase{"StartInItsScan", Setup::Bytes, &startInItsScan, "P0000001.JPG", "写真ファイルが壊れています。"},
         PictureCase{"JpegUnderAnotherName", Setup::Bytes, [] { return fixtures::noisyJpeg().chopped(2); }, "a.bin",
                     "写真ファイルが壊れています。"},
@@ -293,7 +293,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "P0000001.JPG", "写真ファイルが壊れています。"},
         PictureCase{"LargeZeroedTail", Setup::Bytes, &largeZeroedTail, "P0000001.JPG", "写真ファイルが壊れています。"},
         PictureCase{"LargeStartInItsScan", Setup::Bytes, &largeWithStartInItsScan, "P0000001.JPG",
-                    "写真ファイルが壊れています。", fixtures::AtName::Fifo, true},
+                    "写真ファイルが壊れています。"},
         PictureCase{"PngWhole", Setup::Bytes, [] { return wholePicture("PNG"); }, "P0000001.PNG", ""},
         PictureCase{"TiffWhole", Setup::Bytes, [] { return wholePicture("TIFF"); }, "D0000001.TIF", ""},
         PictureCase{"BmpWhole", Setup::Bytes, [] { return wholePicture("BMP"); }, "P0000001.BMP", ""},
@@ -302,8 +302,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "写真ファイルが壊れています。"},
         PictureCase{"NoPictureType", Setup::Bytes, [] { return QByteArray("ISO-10303-21;\nHEADER;\n"); },
                     "D0000001.P21", ""},
-        // A camera's trailer after the end marker is found from the tail, however long (the longest by the whole
-        // walk); damage in the middle is not seen by the ends, as before.
+        // A camera's trailer after the end marker, however long, is no damage; damage in the middle is found before
+        // it.
         PictureCase{"LargeWithAShortTrailer", Setup::Bytes, [] { return largeWithATrailer(8000); }, "P0000001.JPG", ""},
         PictureCase{"LargeWithALongTrailer", Setup::Bytes, [] { return largeWithATrailer(300000); }, "P0000001.JPG",
                     ""},
@@ -311,7 +311,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "P0000001.JPG", ""},
         PictureCase{"LargeStartInItsScanWithATrailer", Setup::Bytes,
                     [] { return largeWithStartInItsScan() + QByteArray("MAKER") + fixtures::randomBytes(8000); },
-                    "P0000001.JPG", "写真ファイルが壊れています。", fixtures::AtName::Fifo, true},
+                    "P0000001.JPG", "写真ファイルが壊れています。"},
         PictureCase{"LargeCutThenAnEndMarker", Setup::Bytes, &largeCutThenAnEndMarker, "P0000001.JPG",
                     "写真ファイルが壊れています。"},
         // Types whose reader fills what is missing, judged by their own structure; a whole picture the outputs'

@@ -3,6 +3,7 @@
 // counted whatever the logging rules say, and a limit of this machine said as that, never as damage.
 #include "../photolist/ImageFixtures.h"
 #include "../photolist/InsideDamage.h"
+#include "HostileFiles.h"
 #include "JpegEncoding.h"
 
 #include "common/AlbumFiles.h"
@@ -355,4 +356,101 @@ TEST(PictureReader, ALimitReachedIsNoDamage)
                   .join(QLatin1Char('|')));
     EXPECT_EQ(verdicts(),
               (QStringList{QStringLiteral("decoded"), QString(), QStringLiteral("0/%1").arg(int(ScanVerdict::Sound))}));
+}
+
+// A file far larger than the memory this machine can give the process (a film or a disk image under a photo's name,
+// a card that says its file is gigabytes long) is too large for it on every way in: nothing of it is read into
+// memory, and the program goes on. The file is sparse, its head a JPEG's or a PNG's; the reading runs under a cap of
+// 64 MB of address space.
+TEST(PictureReader, AFileLargerThanTheMachineCanGiveIsTooLargeOnEveryWayIn)
+{
+    for (const char* head : {"\xFF\xD8\xFF\xE0", "\x89PNG\r\n\x1a\n"}) {
+        SCOPED_TRACE(head[0] == '\xFF' ? "JPEG" : "PNG");
+        Picture picture{QByteArray(head)};
+        {
+            QFile grown(picture.path());
+            ASSERT_TRUE(grown.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(grown.resize(qint64(256) * 1024 * 1024)); // sparse: nothing is written
+        }
+        for (const Way way : {Way::AlbumPath, Way::AlbumHandle, Way::OutsideFile, Way::Descriptor}) {
+            SCOPED_TRACE(nameOf(way));
+            const QString answer = fixtures::underMemoryCap(64 * 1024 * 1024, [&] {
+                PictureReader reader = picture.reader(way);
+                const QString verdict = reader.verdict();
+                const QImage image = reader.read();
+                return QStringLiteral("%1|%2|%3")
+                    .arg(verdict)
+                    .arg(int(reader.outcome()))
+                    .arg(image.isNull() ? QStringLiteral("nothing made") : QStringLiteral("made"));
+            });
+            EXPECT_EQ(answer, QStringLiteral("%1|%2|nothing made")
+                                  .arg(kTooLargePictureText)
+                                  .arg(int(PictureOutcome::TooLarge)));
+        }
+        // The outputs' check of the album's file: a JPEG is walked as it is read (its zeros are no JPEG's), any other
+        // type is read whole, and so too large for this machine.
+        EXPECT_EQ(fixtures::underMemoryCap(64 * 1024 * 1024, [&] { return PictureFileProblem(picture.path()); }),
+                  head[0] == '\xFF' ? kDamagedPictureText : kTooLargePictureText);
+    }
+}
+
+// A file that gives more bytes than it said it held when it was opened (a file of the system whose size reads as
+// nothing, one written on while it is read) is read no further than the memory this machine can give: too large for
+// it, and the program goes on.
+TEST(PictureReader, AFileThatKeepsGrowingIsReadNoFurtherThanTheMachineCanGive)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("P0000001.JPG"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/proc/self/pagemap"), path));
+    if (!QFile(path).open(QIODevice::ReadOnly))
+        GTEST_SKIP() << "this system lets no process read its own page map";
+    const QString answer = fixtures::underMemoryCap(64 * 1024 * 1024, [&] {
+        PictureReader reader = PictureReader::ofOutsideFile(path);
+        const QString verdict = reader.verdict();
+        return QStringLiteral("%1|%2").arg(verdict).arg(int(reader.outcome()));
+    });
+    EXPECT_EQ(answer, QStringLiteral("%1|%2").arg(kTooLargePictureText).arg(int(PictureOutcome::TooLarge)));
+}
+
+// A drawing (SVG) under a picture's name is no picture of this program: it could name any file to draw (a FIFO
+// that would hold the reader for ever, a file outside the album), which its renderer would open and decode
+// unjudged. Every way in refuses it at once as unreadable, its header tells nothing, and what it names is never
+// opened.
+TEST(PictureReader, ADrawingThatNamesOtherFilesIsUnreadableAndOpensNothing)
+{
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath(QStringLiteral("held"));
+    testsupport::makeHostileFile(fifo, testsupport::HostileFile::Fifo, 0);
+    const QString path = dir.filePath(QStringLiteral("a.Files/Photo/P0000001.PNG"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+    const QByteArray svg = QStringLiteral("<?xml version=\"1.0\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\" "
+                                          "xmlns:xlink=\"http://www.w3.org/1999/xlink\" width=\"120\" height=\"90\">"
+                                          "<image x=\"0\" y=\"0\" width=\"120\" height=\"90\" xlink:href=\"%1\"/></svg>\n")
+                               .arg(fifo)
+                               .toUtf8();
+    fixtures::write(path, svg);
+    int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+    const std::function<PictureReader()> ways[] = {
+        [&] { return PictureReader::ofAlbum(path); },
+        [&] { return PictureReader::ofAlbum(AlbumFiles::of(path), QStringLiteral("Photo/P0000001.PNG")); },
+        [&] { return PictureReader::ofOutsideFile(path); },
+        [&] { return PictureReader::ofDescriptor(fd, path); },
+        [&] { return PictureReader::ofBytes(svg, QStringLiteral("P0000001.PNG")); },
+    };
+    for (const auto& way : ways) {
+        testsupport::expectReturnsPromptly(fifo, [&] {
+            PictureReader reader = way();
+            EXPECT_FALSE(reader.header().ok);
+            EXPECT_TRUE(reader.verdict().startsWith(kUnreadablePictureText)) << reader.verdict().toStdString();
+            EXPECT_EQ(reader.outcome(), PictureOutcome::Unreadable);
+            EXPECT_TRUE(reader.read().isNull());
+        });
+    }
+    testsupport::expectReturnsPromptly(fifo, [&] {
+        QString why;
+        EXPECT_TRUE(ReadShownImage(path, {}, &why, ImageFileOf::Album).isNull());
+        EXPECT_TRUE(why.startsWith(kUnreadablePictureText)) << why.toStdString();
+        EXPECT_FALSE(PictureFileProblem(path).isEmpty());
+    });
+    ::close(fd);
 }

@@ -290,6 +290,158 @@ TEST(XmlStream, KeepsWhatItsPruningSaysAndRefusesMoreNodesThanItsBound)
     }
 }
 
+// The elements, attributes and texts inside `element`.
+qint64 nodesInside(const XmlNode& element)
+{
+    qint64 n = 0;
+    for (XmlNode child = element.firstChild(); child; child = child.nextSibling())
+        n += 1 + (child.kind() == XmlNodeKind::Element ? child.attributes().size() + nodesInside(child) : 0);
+    return n;
+}
+
+// An element held as its text (XmlKept::Held) is one text node in the tree, however much is inside it; made a tree,
+// it is the element a read that keeps it whole gives, and written out, the same bytes; however the pieces are cut.
+// What is inside it is bounded apart (mostHeldNodes, each held element on its own): one past is refused.
+TEST(XmlStream, HeldElementIsItsTextUntilMadeATree)
+{
+    const struct {
+        const char* what;
+        QByteArray inside;
+        qint64 nodes; // inside the held element
+    } cases[] = {
+        {"empty elements", "<a/><b></b><c/>", 3},
+        {"nested, with attributes", "<p k=\"1\" v=\"\"><q><r s=\"t\"/></q></p>", 6},
+        {"references in values and texts",
+         "<p v=\"&amp;&lt;&gt;&quot;'&#13;&#10;&#9;x\">&amp; &lt;c&gt; \"q\" &#13;\n\t</p>", 3},
+        {"mixed text and elements", "head<p>x</p>mid<q/>tail", 6},
+        {"Japanese", "<s-category name=\"\xe5\xa0\xb4\xe6\x89\x80\">\xe9\xab\x99\xe2\x91\xa0 \xf0\x9f\x98\x80</s-category>",
+         3},
+        {"CDATA and blanks between tags", "<p> <![CDATA[<raw> & ]]> </p>\n  <q> </q>", 3},
+        {"a text alone", "only &lt;text&gt;", 1},
+        {"namespaces", "<x:a xmlns:x=\"urn:x\" x:b=\"1\"><x:c/></x:a><y:d/>", 4},
+    };
+    const auto pruning = [](qint64 mostHeld) {
+        return XmlPruning{[](const QStringList& path, const XmlStreamAttributes&) {
+                              return path.last() == QLatin1String("held") ? XmlKept::Held : XmlKept::Whole;
+                          },
+                          -1, mostHeld};
+    };
+    XmlWriteOptions utf8;
+    utf8.encoding = QStringLiteral("UTF-8");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QByteArray bytes = "<r><held x=\"1\" xmlns:y=\"urn:y\">" + c.inside + "</held><after/></r>";
+        const XmlDocument whole = ParseXmlPruned(bytes, XmlPruning{});
+        ASSERT_TRUE(whole);
+        const XmlNode wholeHeld = whole.documentElement().firstChildElement();
+        EXPECT_EQ(nodesInside(wholeHeld), c.nodes);
+        for (const qsizetype cut : {qsizetype(0), qsizetype(12), qsizetype(20), bytes.size() - 9, bytes.size()}) {
+            SCOPED_TRACE(cut);
+            XmlPrunedReader reader(pruning(c.nodes));
+            if (reader.read(QByteArrayView(bytes).first(cut), false))
+                reader.read(QByteArrayView(bytes).sliced(cut), true);
+            const XmlDocument tree = reader.document();
+            ASSERT_TRUE(tree) << reader.error().reason.toStdString();
+            const XmlNode held = tree.documentElement().firstChildElement();
+            EXPECT_TRUE(XmlIsHeld(held));
+            EXPECT_EQ(XmlHasChildElements(held), !wholeHeld.firstChildElement().isNull());
+            EXPECT_EQ(held.attribute(QStringLiteral("x")), QStringLiteral("1"));
+            EXPECT_EQ(held.nextSibling().name(), QStringLiteral("after"));
+            // One text node in place of what is inside it.
+            EXPECT_TRUE(held.firstChild() && !held.firstChild().nextSibling());
+            const XmlNode made = XmlHeldElement(held);
+            ASSERT_TRUE(made);
+            EXPECT_FALSE(XmlIsHeld(made));
+            EXPECT_EQ(XmlDocument::nodeToBytes(made, utf8), XmlDocument::nodeToBytes(wholeHeld, utf8));
+            EXPECT_EQ(XmlDocument::nodeToBytes(tree.documentElement(), utf8),
+                      XmlDocument::nodeToBytes(whole.documentElement(), utf8));
+            // A copy (as a reader of a kept tree takes) holds it as well.
+            XmlDocument copy = XmlDocument::create();
+            const XmlNode copied = copy.setDocumentElement(tree.documentElement()).firstChildElement();
+            EXPECT_TRUE(XmlIsHeld(copied));
+            EXPECT_EQ(XmlDocument::nodeToBytes(XmlHeldElement(copied), utf8), XmlDocument::nodeToBytes(wholeHeld, utf8));
+        }
+        XmlParseError error;
+        EXPECT_FALSE(ParseXmlPruned(bytes, pruning(c.nodes - 1), &error));
+        EXPECT_EQ(error.reason, XmlTooManyNodesText(c.nodes - 1));
+    }
+    // Each held element is bounded on its own; an element of any other tree is its own tree.
+    const QByteArray two = "<r><held><a/><b/></held><held><c/><d/></held></r>";
+    const XmlDocument tree = ParseXmlPruned(two, pruning(2));
+    ASSERT_TRUE(tree);
+    EXPECT_EQ(XmlHeldElement(tree.documentElement().firstChildElement()).childElements().size(), 2);
+    const XmlDocument plain = ParseXmlPruned(two, XmlPruning{});
+    EXPECT_FALSE(XmlIsHeld(plain.documentElement().firstChildElement()));
+    EXPECT_EQ(XmlHeldElement(plain.documentElement().firstChildElement()), plain.documentElement().firstChildElement());
+}
+
+// An element held as the text of what its pruning keeps (XmlKept::HeldPruned) is one text node in the tree; made a tree
+// it is the element a read that keeps it whole under the same pruning gives (left-out and bare elements inside it
+// taken as there, a text after a left-out element a text of its own), streamed it hands its reader what that element
+// hands it; and it is refused past the same bound of nodes as that tree, however the pieces are cut.
+TEST(XmlStream, HeldPrunedElementIsTheTextOfWhatItsPruningKeeps)
+{
+    const struct {
+        const char* what;
+        QByteArray inside;
+    } cases[] = {
+        {"kept, bare and left out", "<keep k=\"v\">x<in>y</in><drop/>z</keep><bare b=\"2\">text<in/></bare>"
+                                    "<drop><in>w</in></drop><keep skip=\"yes\"><in/></keep>tail"},
+        {"a text on both sides of a left-out element", "a<drop/>b<keep>c<drop>d</drop>e</keep>"},
+        {"nested, with references and Japanese",
+         "<keep n=\"&amp;&lt;&quot;\xe5\x9f\xba\"><keep><bare q=\"1\"><keep/></bare><keep/></keep></keep>"},
+        {"all left out", "<drop/><drop><keep/></drop>"},
+    };
+    const auto keep = [](const QStringList& path, const XmlStreamAttributes& attributes) {
+        const QString& name = path.last();
+        if (name == QLatin1String("drop") || attributes.value(QStringLiteral("skip")) == "yes")
+            return XmlKept::Nothing;
+        return name == QLatin1String("bare") ? XmlKept::Bare : XmlKept::Whole;
+    };
+    const auto pruning = [&keep](XmlKept section, qint64 most) {
+        return XmlPruning{[keep, section](const QStringList& path, const XmlStreamAttributes& attributes) {
+                              return path.size() == 2 ? section : keep(path, attributes);
+                          },
+                          most};
+    };
+    XmlWriteOptions utf8;
+    utf8.encoding = QStringLiteral("UTF-8");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QByteArray bytes = "<r><sec x=\"1\">" + c.inside + "</sec><after/></r>";
+        const XmlDocument whole = ParseXmlPruned(bytes, pruning(XmlKept::Whole, -1));
+        ASSERT_TRUE(whole);
+        const XmlNode wholeSection = whole.documentElement().firstChildElement();
+        // r, sec and its x, what the section keeps, after.
+        const qint64 nodes = 3 + nodesInside(wholeSection) + 1;
+        for (const qsizetype cut : {qsizetype(0), qsizetype(9), qsizetype(30), bytes.size() - 9, bytes.size()}) {
+            SCOPED_TRACE(cut);
+            XmlPrunedReader reader(pruning(XmlKept::HeldPruned, nodes));
+            if (reader.read(QByteArrayView(bytes).first(cut), false))
+                reader.read(QByteArrayView(bytes).sliced(cut), true);
+            const XmlDocument tree = reader.document();
+            ASSERT_TRUE(tree) << reader.error().reason.toStdString();
+            const XmlNode held = tree.documentElement().firstChildElement();
+            EXPECT_EQ(held.attribute(QStringLiteral("x")), QStringLiteral("1"));
+            EXPECT_EQ(held.nextSibling().name(), QStringLiteral("after"));
+            EXPECT_LE(nodesInside(held), 1);
+            EXPECT_EQ(XmlIsHeld(held), wholeSection.hasChildNodes());
+            EXPECT_EQ(XmlDocument::nodeToBytes(XmlHeldElement(held), utf8), XmlDocument::nodeToBytes(wholeSection, utf8));
+            Recorder fromHeld;
+            Recorder fromTree;
+            EXPECT_TRUE(XmlStreamElement(held, fromHeld));
+            EXPECT_TRUE(XmlStreamElement(wholeSection, fromTree));
+            fromHeld.endText();
+            fromTree.endText();
+            EXPECT_EQ(fromHeld.events, fromTree.events);
+        }
+        XmlParseError error;
+        EXPECT_FALSE(ParseXmlPruned(bytes, pruning(XmlKept::HeldPruned, nodes - 1), &error));
+        EXPECT_EQ(error.reason, XmlTooManyNodesText(nodes - 1));
+        EXPECT_FALSE(ParseXmlPruned(bytes, pruning(XmlKept::Whole, nodes - 1)));
+    }
+}
+
 // A tree loaded with a bound of start tags and attributes: one of as many loads, one of more is refused before it is
 // built, naming the line of the first past the bound; what is no start tag nor attribute (an end tag, a comment, a
 // CDATA section, a processing instruction, the document type, an equals sign in a value or a text) does not count.

@@ -217,13 +217,32 @@ TEST_F(MailFile, PrivateFolderAndExclusiveFile)
     EXPECT_FALSE(QFileInfo::exists(folder));
 }
 
-// A folder that cannot be made is reported, and no file is left.
+// A folder that cannot be made is told in the program's words naming the temporary folder, and no file is left.
 TEST_F(MailFile, UnwritableFolderFails)
 {
     MailDataFile file;
-    EXPECT_FALSE(file.create(QByteArray("x"), state.dir() + QStringLiteral("/missing/deeper")));
-    EXPECT_FALSE(file.errorText().isEmpty());
+    const QString missing = state.dir() + QStringLiteral("/missing/deeper");
+    EXPECT_FALSE(file.create(QByteArray("x"), missing));
+    EXPECT_EQ(file.errorText(), missing + QStringLiteral(" : 一時フォルダが見つかりません。"));
     EXPECT_TRUE(file.path().isEmpty());
+}
+
+// A temporary folder whose medium has no room left for the private folder (a small file system without a free
+// file entry): the failure names that temporary folder and says it has no room, in the program's words, never the
+// system's English text, and nothing is left there.
+TEST_F(MailFile, ATemporaryFolderWithoutRoomIsNamed)
+{
+    const testsupport::FolderWithoutRoom full(state.dir() + QStringLiteral("/一時"));
+    if (!full.refused().empty())
+        GTEST_SKIP() << full.refused();
+    const QString& medium = full.folder();
+    const QString expected = medium + QStringLiteral(" : ") + platform::kTemporaryFolderFullText;
+    MailDataFile file;
+    EXPECT_FALSE(file.create(QByteArray("x"), medium));
+    EXPECT_EQ(file.errorText(), expected);
+    EXPECT_FALSE(file.errorText().contains(QStringLiteral("No space")));
+    EXPECT_TRUE(file.path().isEmpty());
+    EXPECT_EQ(QDir(medium).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
 }
 
 class MailFileFullMedium : public MailFile, public ::testing::WithParamInterface<testsupport::MediumKind> {};
@@ -240,10 +259,16 @@ TEST_P(MailFileFullMedium, IsToldNamingTheFileAndLeavesNothing)
     medium.run([&] { created = file.create(QByteArray(64 * 1024, 'm'), medium.folder()); });
     EXPECT_FALSE(created);
     const QStringList folders = QDir(medium.folder()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    const QRegularExpression named(QStringLiteral("^") + QRegularExpression::escape(medium.folder())
-                                   + QStringLiteral("/pictorum-mail-\\w+/PostwickData\\.dat : ")
-                                   + QRegularExpression::escape(platform::writeFailureText(QString(), medium.error()))
-                                   + QStringLiteral("$"));
+    // No room: the temporary folder is named as full; any other refusal names the file.
+    const QRegularExpression named(
+        GetParam() == testsupport::MediumKind::SmallFileSystem
+            ? QStringLiteral("^") + QRegularExpression::escape(medium.folder() + QStringLiteral(" : ")
+                                                               + platform::kTemporaryFolderFullText)
+                + QStringLiteral("$")
+            : QStringLiteral("^") + QRegularExpression::escape(medium.folder())
+                + QStringLiteral("/pictorum-mail-\\w+/PostwickData\\.dat : ")
+                + QRegularExpression::escape(platform::writeFailureText(QString(), medium.error()))
+                + QStringLiteral("$"));
     EXPECT_TRUE(named.match(file.errorText()).hasMatch()) << file.errorText().toStdString();
     EXPECT_TRUE(folders.isEmpty()) << folders.join(' ').toStdString();
     EXPECT_TRUE(file.path().isEmpty());

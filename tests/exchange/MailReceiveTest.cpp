@@ -12,7 +12,9 @@
 #include "exchange/ReceiveMail.h"
 #include "platform/OutsideFile.h"
 #include "platform/OutsidePrograms.h"
+#include "platform/SaveFile.h"
 
+#include "FullMedium.h"
 #include "HostileFiles.h"
 #include "TestSupport.h"
 
@@ -141,6 +143,23 @@ protected:
         return texts;
     }
 };
+
+// A temporary folder with no room left for the private folder: the receive says so in the program's words naming
+// that folder (never the system's English text), runs no receiver and leaves nothing there.
+TEST_F(MailReceive, ATemporaryFolderWithoutRoomIsNamed)
+{
+    const testsupport::FolderWithoutRoom full(state.dir() + QStringLiteral("/一時"));
+    if (!full.refused().empty())
+        GTEST_SKIP() << full.refused();
+    MailReceiver receiver(data, full.folder());
+    bool ran = false;
+    EXPECT_FALSE(receiver.Receive({QStringLiteral("pop.example.jp"), QStringLiteral("site01"), QString()}, nullptr,
+                                  [&ran](const platform::OutsideLaunch&) { return ran = true; }));
+    EXPECT_FALSE(ran);
+    EXPECT_EQ(seam.texts(), QStringList{QStringLiteral("Command_ToolReceiveMail") + full.folder()
+                                        + QStringLiteral(" : ") + platform::kTemporaryFolderFullText});
+    EXPECT_TRUE(QDir(full.folder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
+}
 
 // Without the receiver installed the receive says so once and writes nothing (no private folder, no order file),
 // also from the window's button.

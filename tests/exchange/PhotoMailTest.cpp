@@ -10,8 +10,10 @@
 #include "exchange/MailSendState.h"
 #include "exchange/PhotoMail.h"
 #include "platform/OutsidePrograms.h"
+#include "platform/SaveFile.h"
 #include "platform/TextCodec.h"
 
+#include "FullMedium.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -31,6 +33,7 @@ protected:
     QByteArray sent;       // the data file as the sender read it
     bool takesFile = true; // the sender removes the file (the mail went)
     int sends = 0;
+    QString mailFolder; // where the data file's private folder is made ("" the test's folder)
     int refreshed = 0;
 
     void SetUp() override
@@ -77,7 +80,7 @@ protected:
         c.filesFolder = state.dir() + "/A.Files";
         c.store = &store;
         c.refreshList = [this] { ++refreshed; };
-        c.mailFolder = state.dir();
+        c.mailFolder = mailFolder.isEmpty() ? state.dir() : mailFolder;
         c.routine = "Command_SendMail";
         c.checkPhotoFiles = true;
         if (standIn)
@@ -189,6 +192,22 @@ TEST_F(PhotoListMail, ASenderThatLeavesTheFileChangesNothing)
     EXPECT_EQ(value(a, "伝送処理"), "する");
     EXPECT_EQ(store.rowLog.filter("values").size(), 0);
     EXPECT_EQ(refreshed, 0);
+}
+
+// A temporary folder with no room left for the data file's private folder: the send says so once in the program's
+// words naming that folder, the routine after it, hands nothing to the sender and changes no photo.
+TEST_F(PhotoListMail, ATemporaryFolderWithoutRoomIsNamedAndNothingIsSent)
+{
+    const PhotoPtr a = photo("する", "○：合格", "未送信");
+    const testsupport::FolderWithoutRoom full(state.dir() + "/一時");
+    if (!full.refused().empty())
+        GTEST_SKIP() << full.refused();
+    mailFolder = full.folder();
+    EXPECT_EQ(send("12"), PhotoMailOutcome::Refused);
+    EXPECT_EQ(seam.texts(), QStringList{full.folder() + " : " + platform::kTemporaryFolderFullText + " Command_SendMail"});
+    EXPECT_EQ(sends, 0);
+    EXPECT_EQ(value(a, "伝送状態"), "未送信");
+    EXPECT_EQ(store.rowLog.filter("values").size(), 0);
 }
 
 TEST_F(PhotoListMail, OtherEditionsSendVisibleEssentialOrLockedItemsOnly)

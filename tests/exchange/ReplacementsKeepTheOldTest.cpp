@@ -24,6 +24,7 @@
 #include "printing/Batchlist.h"
 
 #include <QCoreApplication>
+#include <QDirIterator>
 #include <QImage>
 #include <QProcess>
 
@@ -172,6 +173,9 @@ const char* const kChildRow = "PICTORUM_TEST_REPLACEMENT_ROW";
 const char* const kChildKill = "PICTORUM_TEST_REPLACEMENT_KILL";
 const char* const kChildRoot = "PICTORUM_TEST_REPLACEMENT_ROOT";
 const char* const kChildNoExchange = "PICTORUM_TEST_REPLACEMENT_NO_EXCHANGE";
+const char* const kChildOpen = "PICTORUM_TEST_REPLACEMENT_OPEN";
+const char* const kChildReady = "PICTORUM_TEST_REPLACEMENT_READY";
+const char* const kChildGo = "PICTORUM_TEST_REPLACEMENT_GO";
 
 class ReplacementsKeepTheOld : public PrintDialogFixture, public ::testing::WithParamInterface<Case> {
 protected:
@@ -531,7 +535,7 @@ const QList<ReplacementsKeepTheOld::Row>& ReplacementsKeepTheOld::rows()
                  return QStringLiteral("the user's folder is gone");
              return sameFiles(folder, {"s1.jpg", "s2.jpg", "s3.jpg"}, {f.photoFile(1), f.photoFile(2), f.photoFile(3)});
          },
-         [](const QString& root) { RemoveDeadPartialCopies(root + QStringLiteral("/exp")); }},
+         [](const QString& root) { AttributeCsv::SettleKilledExport(root + QStringLiteral("/exp/out_JPG")); }},
 
         {"generation backup pruning the oldest",
          [](const QString& root) {
@@ -880,6 +884,135 @@ TEST_F(KilledCopies, TheAlbumTheyWereReplacingOpensAsItWas)
     }
 }
 
+// A save as killed with its files folder in the album's place and the album file still in it, and the next open
+// killed in turn while it undoes that copy, once the removal has taken the album file the copy held (a folder's
+// files go in the order the file system lists them): the open after that finds the album as it was, never the
+// copy's photos under the replaced album's file, and nothing beside it.
+TEST_F(KilledCopies, AnOpenKilledWhileItUndoesACopyLeavesTheAlbumAsItWas)
+{
+    ASSERT_FALSE(HasFatalFailure());
+    const QString root = state.dir();
+    const QString target = root + QStringLiteral("/写し/写し.qma");
+    oldAlbum(target);
+    ASSERT_EQ(testsupport::runChildProcess(QStringLiteral("ReplacementsKeepTheOldChild.KilledAtItsPoint"),
+                                           {{QString::fromLatin1(kChildRow), QStringLiteral("save as over an album")},
+                                            {QString::fromLatin1(kChildKill), QStringLiteral("copy.placed")},
+                                            {QString::fromLatin1(kChildRoot), root}}),
+              QStringLiteral("killed"));
+    ASSERT_EQ(testsupport::runChildProcess(QStringLiteral("ReplacementsKeepTheOldChild.OpenKilledWhileItUndoes"),
+                                           {{QString::fromLatin1(kChildOpen), target},
+                                            {QString::fromLatin1(kChildRoot), root}}),
+              QStringLiteral("killed"));
+    EXPECT_EQ(opensAsItWas(target), QString());
+    QStringList beside = QDir(root + QStringLiteral("/写し")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    beside.sort();
+    EXPECT_EQ(beside, (QStringList{QStringLiteral("写し.Files"), QStringLiteral("写し.qma")}));
+}
+
+// Another program saves this album's copy over an album and is held up on the way (a slow medium, a stop): from the
+// moment the album's files folder is set aside until the copy's album file stands beside the new one, an open of
+// that album here is refused as of an album in use - never the new files folder under the replaced album's file -
+// and once the other program is through, the album opens as the new copy.
+TEST_F(KilledCopies, AnAlbumAnotherProgramIsReplacingIsNotOpenedOnTheWay)
+{
+    ASSERT_FALSE(HasFatalFailure());
+    const QString root = state.dir();
+    const QString target = root + QStringLiteral("/写し/写し.qma");
+    ensurePhotos();
+    for (const char* point : {"copy.set-aside", "copy.placed"}) {
+        SCOPED_TRACE(point);
+        DeleteFolderIfExists(root + QStringLiteral("/写し"));
+        QFile::remove(root + QStringLiteral("/held.ready"));
+        QFile::remove(root + QStringLiteral("/held.go"));
+        oldAlbum(target);
+        QProcess child;
+        QProcessEnvironment env = testsupport::childEnvironment();
+        env.insert(QString::fromLatin1(kChildRow), QStringLiteral("save as over an album"));
+        env.insert(QString::fromLatin1(kChildKill), QString::fromLatin1(point));
+        env.insert(QString::fromLatin1(kChildRoot), root);
+        env.insert(QString::fromLatin1(kChildReady), root + QStringLiteral("/held.ready"));
+        env.insert(QString::fromLatin1(kChildGo), root + QStringLiteral("/held.go"));
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::ForwardedChannels);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--gtest_filter=ReplacementsKeepTheOldChild.HeldUpAtItsPoint")});
+        ASSERT_TRUE(testsupport::waitForFile(root + QStringLiteral("/held.ready")));
+
+        AlbumSession session;
+        session.setTemplateFolder(templateFolder);
+        seam.clear();
+        EXPECT_NE(session.openFile(target), AlbumSession::Result::Done);
+        session.closeSilently();
+        EXPECT_EQ(seam.texts(), QStringList{InUseMessage(NativePath(target))});
+
+        testsupport::writeFile(root + QStringLiteral("/held.go"), "go");
+        ASSERT_TRUE(child.waitForFinished(60000));
+        EXPECT_EQ(child.exitCode(), 0);
+        EXPECT_EQ(copiedAlbum(target, root + QStringLiteral("/写し/写し.Files")), QString());
+        AlbumSession after;
+        after.setTemplateFolder(templateFolder);
+        seam.clear();
+        EXPECT_EQ(after.openFile(target), AlbumSession::Result::Done) << seam.texts().join('|').toStdString();
+        EXPECT_EQ(after.album()->photoList()->count(), 3);
+        after.closeSilently();
+    }
+}
+
+// A files folder that carries the marker of a copy put in its place with the album file still in it (a received
+// album, a stick from another machine: the marker is what the folder says of itself) is removed only where that
+// leaves things as they were: the folder that copy set aside stands beside it, or no album file stands beside it.
+// With the album's file beside it and nothing set aside, the folder may be all the album has: it stays whole, and
+// the open names it as a copy stopped on the way, opening nothing.
+TEST_F(KilledCopies, AnUnfinishedCopyGoesOnlyWhereWhatItReplacedComesBack)
+{
+    ASSERT_FALSE(HasFatalFailure());
+    const QString root = state.dir();
+    const QString target = root + QStringLiteral("/受信/受信.qma");
+    const QString files = root + QStringLiteral("/受信/受信.Files");
+    const QByteArray copyMarker = "2 copy k3x9a1b2c3d4e " + QStringLiteral("受信.Files").toUtf8() + '\n';
+    struct Row {
+        const char* name;
+        bool albumFileBeside;
+        bool asideBeside;
+        bool stays;
+    };
+    for (const Row& row : {Row{"the album file beside, nothing set aside", true, false, true},
+                           Row{"the album file beside, what it replaced set aside", true, true, false},
+                           Row{"no album file beside", false, false, false}}) {
+        SCOPED_TRACE(row.name);
+        DeleteFolderIfExists(root + QStringLiteral("/受信"));
+        oldAlbum(target);
+        if (row.asideBeside) {
+            ASSERT_TRUE(ShellCopyHere(files, files + QStringLiteral(".old-k3x9a1b2c3d4e")));
+            testsupport::writeFile(files + QStringLiteral(".old-k3x9a1b2c3d4e/") + kPartialCopyMarkerName,
+                                   "2 aside k3x9a1b2c3d4e " + QStringLiteral("受信.Files").toUtf8() + '\n');
+        }
+        testsupport::writeFile(files + QLatin1Char('/') + kPartialCopyMarkerName, copyMarker);
+        ASSERT_TRUE(QFile::copy(target, files + QLatin1Char('/') + kPartialCopyMarkerName + QStringLiteral("-受信.qma")));
+        if (!row.albumFileBeside)
+            ASSERT_TRUE(QFile::remove(target));
+        const QMap<QString, QByteArray> tree = testsupport::treeOf(files);
+
+        RemoveDeadPartialCopies(root + QStringLiteral("/受信"));
+        if (!row.stays) {
+            EXPECT_EQ(leftBeside(files), QStringList());
+            if (row.asideBeside)
+                EXPECT_EQ(opensAsItWas(target), QString());
+            else
+                EXPECT_FALSE(QFileInfo::exists(files));
+            continue;
+        }
+        EXPECT_EQ(testsupport::treeOf(files), tree);
+        AlbumSession session;
+        session.setTemplateFolder(templateFolder);
+        seam.clear();
+        EXPECT_NE(session.openFile(target), AlbumSession::Result::Done);
+        EXPECT_EQ(seam.texts(), QStringList{UnsettledReplacementText(NativePath(files), {}, true)});
+        session.closeSilently();
+        EXPECT_EQ(testsupport::treeOf(files), tree);
+    }
+}
+
 // An album whose files folder a copy of an earlier version set aside unmarked (its marker left a draft, or the file
 // system took no locks) and was killed: the open puts back a folder its draft names as set aside; one without says
 // where the album's photos are, in the one box of its refusal.
@@ -1087,6 +1220,73 @@ TEST_F(KilledCopies, AnExportFindsWhatAKilledOneSetAside)
         EXPECT_EQ(sameFiles(root + QStringLiteral("/exp/out_JPG"), {"s1.jpg", "s2.jpg", "s3.jpg"},
                             {photoFile(1), photoFile(2), photoFile(3)}),
                   QString());
+    }
+}
+
+// An export killed with the earlier "_JPG" folder set aside (a medium without exchanges), and a folder made at its
+// name again before the next export - empty, or holding a file (the user, a sync tool): nothing proves that folder
+// the export that replaced the earlier one, so the next export takes nothing out of the earlier folder on that
+// guess - not the user's own folder in it, not the earlier export's photos - whether it then fails or goes on. Once
+// the folder made again is gone, the next export puts the earlier one back and carries the user's folder on.
+TEST_F(KilledCopies, AnExportNeverTakesAFolderMadeAgainForItsOwn)
+{
+    ASSERT_FALSE(HasFatalFailure());
+    const QString root = state.dir();
+    const auto& row = *std::find_if(rows().cbegin(), rows().cend(), [](const Row& r) {
+        return qstrcmp(r.name, "CSV export of a box with its photos over an earlier export") == 0;
+    });
+    const QString place = root + QStringLiteral("/exp/out_JPG");
+    for (const bool withFile : {false, true}) {
+        for (const bool fails : {true, false}) {
+            SCOPED_TRACE(std::string(withFile ? "a folder with a file" : "an empty folder")
+                         + (fails ? ", the next export fails" : ", the next export goes on"));
+            DeleteFolderIfExists(root + QStringLiteral("/exp"));
+            row.prepare(*this, root);
+            const QMap<QString, QByteArray> oldTree = testsupport::treeOf(place);
+            ASSERT_EQ(testsupport::runChildProcess(QStringLiteral("ReplacementsKeepTheOldChild.KilledAtItsPoint"),
+                                                   {{QString::fromLatin1(kChildRow), QString::fromUtf8(row.name)},
+                                                    {QString::fromLatin1(kChildKill), QStringLiteral("export.set-aside")},
+                                                    {QString::fromLatin1(kChildRoot), root},
+                                                    {QString::fromLatin1(kChildNoExchange), QStringLiteral("1")}}),
+                      QStringLiteral("killed"));
+            ASSERT_EQ(SetAsideFoldersOf(place).size(), 1);
+            const QString aside = SetAsideFoldersOf(place).constFirst();
+            ASSERT_FALSE(QFileInfo::exists(place));
+            QDir().mkpath(place);
+            if (withFile)
+                testsupport::writeFile(place + QStringLiteral("/メモ.txt"), "the user's note");
+            const QMap<QString, QByteArray> made = testsupport::treeOf(place);
+
+            setFolderExchangeRefused(true);
+            ensurePhotos();
+            if (fails)
+                QFile::remove(photoFile(2));
+            seam.clear();
+            seam.answer(MsgResult::Yes);
+            seam.answerSave(root + QStringLiteral("/exp/out.csv"));
+            EXPECT_EQ(AttributeCsv::ExportBox(kUnsortedBoxKey, *album.photoList(), true), !fails)
+                << seam.texts().join('|').toStdString();
+            // The earlier folder whole beside what stands at its name.
+            ASSERT_TRUE(QFileInfo(aside).isDir());
+            QMap<QString, QByteArray> kept = testsupport::treeOf(aside);
+            kept.remove(kPartialCopyMarkerName);
+            EXPECT_EQ(kept, oldTree);
+            if (fails)
+                EXPECT_EQ(testsupport::treeOf(place), made);
+
+            // The user takes the other folder away: the next export finds the earlier one in its place.
+            ASSERT_TRUE(DeleteFolderIfExists(place));
+            if (fails)
+                fixtures::writeImage(photoFile(2), fixtures::twoColourImage(16, 12), "JPEG");
+            seam.clear();
+            seam.answer(MsgResult::Yes);
+            seam.answerSave(root + QStringLiteral("/exp/out.csv"));
+            EXPECT_TRUE(AttributeCsv::ExportBox(kUnsortedBoxKey, *album.photoList(), true))
+                << seam.texts().join('|').toStdString();
+            EXPECT_EQ(testsupport::readFile(place + QStringLiteral("/mine/keep.txt")), QByteArray("the user's own"));
+            EXPECT_EQ(leftBeside(place), QStringList());
+            setFolderExchangeRefused(false);
+        }
     }
 }
 
@@ -1393,6 +1593,55 @@ TEST_F(ReplacementsKeepTheOldChild, KilledAtItsPoint)
     else
         testsupport::killAtFaultPoint(kill);
     row->run(*this, root, Way::Kill);
+    ADD_FAILURE() << "not killed";
+}
+
+// The child of a replacement held up on the way: it says so where it is told, and goes on when told to.
+TEST_F(ReplacementsKeepTheOldChild, HeldUpAtItsPoint)
+{
+    const QString root = qEnvironmentVariable(kChildRoot);
+    const QString ready = qEnvironmentVariable(kChildReady);
+    if (root.isEmpty() || ready.isEmpty())
+        GTEST_SKIP() << "run by the held-up replacements' test only";
+    ASSERT_FALSE(HasFatalFailure());
+    const QString rowName = qEnvironmentVariable(kChildRow);
+    const auto row = std::find_if(rows().cbegin(), rows().cend(),
+                                  [&rowName](const Row& r) { return rowName == QString::fromUtf8(r.name); });
+    ASSERT_NE(row, rows().cend());
+    const QByteArray point = qEnvironmentVariable(kChildKill).toLatin1();
+    const QString go = qEnvironmentVariable(kChildGo);
+    setFaultPointHook([point, ready, go](const char* name) {
+        if (point != name)
+            return;
+        testsupport::writeFile(ready, "ready");
+        testsupport::waitForFile(go, 60000);
+    });
+    ensurePhotos();
+    AlbumCopyContext context;
+    context.connection = &album.databaseConnection();
+    EXPECT_EQ(CopyAlbumTo(albumFile, root + QStringLiteral("/写し/写し.qma"), context), AlbumCopyResult::Copied);
+}
+
+// The child of the open killed while it undoes a copy: the removal takes the album file the copy held first, and the
+// process is killed there.
+TEST_F(ReplacementsKeepTheOldChild, OpenKilledWhileItUndoes)
+{
+    const QString target = qEnvironmentVariable(kChildOpen);
+    const QString root = qEnvironmentVariable(kChildRoot);
+    if (target.isEmpty() || root.isEmpty())
+        GTEST_SKIP() << "run by the killed copies' test only";
+    setFaultPointHook([root](const char* name) {
+        if (qstrcmp(name, "copy.removing") != 0)
+            return;
+        QDirIterator it(root, {kPartialCopyMarkerName + QStringLiteral("-*")}, QDir::Files | QDir::Hidden,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext())
+            QFile::remove(it.next());
+        std::raise(SIGKILL);
+    });
+    AlbumSession session;
+    session.setTemplateFolder(templateFolder);
+    session.openFile(target);
     ADD_FAILURE() << "not killed";
 }
 

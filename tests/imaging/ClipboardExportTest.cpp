@@ -225,7 +225,10 @@ TEST_F(ExportWindow, TooLongASideAnswersFalseWithoutAWindow)
     EXPECT_FALSE(ImageEditing::ExportPhotoToClipboard(path("missing.jpg"), QStringLiteral("t")));
     QCoreApplication::processEvents();
     EXPECT_FALSE(shown);
-    EXPECT_TRUE(seam.messages().isEmpty());
+    // Each says why it did nothing, naming the photo.
+    ASSERT_EQ(seam.texts().size(), 2);
+    EXPECT_TRUE(seam.texts()[0].startsWith(ImageEditing::ClipboardExportRefusedText(wide, QString())));
+    EXPECT_EQ(seam.texts()[1], ImageEditing::ClipboardExportRefusedText(path("missing.jpg"), kSourceNotFoundText));
 }
 
 TEST_F(ExportWindow, WayInAnswersTrueOnceShown)
@@ -241,7 +244,7 @@ TEST_F(ExportWindow, WayInAnswersTrueOnceShown)
 
 // The window refuses the photo at `inAlbum` with `reason` before anything is decoded, and the way in answers False
 // without showing it.
-void expectRefusedWithItsReason(const QString& inAlbum, const QString& reason)
+void expectRefusedWithItsReason(ScriptedMessageSeam& seam, const QString& inAlbum, const QString& reason)
 {
     {
         PhotoListManagerExportClipboardUI window;
@@ -259,9 +262,12 @@ void expectRefusedWithItsReason(const QString& inAlbum, const QString& reason)
             modal->close();
         }
     });
+    seam.clear();
     EXPECT_FALSE(ImageEditing::ExportPhotoToClipboard(inAlbum, QStringLiteral("t")));
     QCoreApplication::processEvents();
     EXPECT_FALSE(shown);
+    // The command says why it did nothing, once, naming the photo.
+    EXPECT_EQ(seam.texts(), QStringList{ImageEditing::ClipboardExportRefusedText(inAlbum, reason)});
 }
 
 class ExportUnusablePicture : public EditorTest, public ::testing::WithParamInterface<fixtures::AtName> {};
@@ -274,7 +280,7 @@ TEST_P(ExportUnusablePicture, IsRefusedWithItsReason)
     const QString inAlbum = path("a.Files/Photo/P0000001.JPG");
     QDir().mkpath(QFileInfo(inAlbum).absolutePath());
     ASSERT_TRUE(fixtures::putAtName(inAlbum, GetParam()));
-    expectRefusedWithItsReason(inAlbum, fixtures::reasonAtName(GetParam()));
+    expectRefusedWithItsReason(seam, inAlbum, fixtures::reasonAtName(GetParam()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, ExportUnusablePicture, ::testing::ValuesIn(fixtures::kEveryAtName),
@@ -290,7 +296,7 @@ TEST_P(ExportInsideDamage, IsRefusedWithItsReason)
     const QString inAlbum = path("a.Files/Photo/P0000001.JPG");
     QDir().mkpath(QFileInfo(inAlbum).absolutePath());
     const fixtures::InsideDamage damage(inAlbum, GetParam());
-    expectRefusedWithItsReason(inAlbum, fixtures::reasonOf(GetParam()));
+    expectRefusedWithItsReason(seam, inAlbum, fixtures::reasonOf(GetParam()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Damage, ExportInsideDamage, ::testing::ValuesIn(fixtures::kEveryInsideDecoded),

@@ -479,6 +479,89 @@ TEST_F(AlbumLifecycle, AWindowLeftOpenLetsTheSameAlbumOpenAgain)
     }
 }
 
+// The print dialog's preview lets the windows work while it draws its pages. Closed in the middle of a drawing - by
+// Escape or 閉じる in the dialog, or with the album by 開く or 作成 choosing the same album in the main window - the
+// drawing stops, nothing is left working on a window or an album that is gone, and the album opens again as itself.
+TEST_F(AlbumLifecycle, APreviewClosedWhileItDrawsStopsItsDrawingFirst)
+{
+    const QString site = makeAlbum(dir + QStringLiteral("/描画中.qma"));
+    window->Command_FileOpen(site);
+    ASSERT_TRUE(window->isAlbumOpen());
+    window->show();
+    QString folder;
+    for (const FolderListPtr& f : *window->ocxSortPhotoFolder()->folderList())
+        if (f->FolderType() == FolderType::User)
+            folder = f->key();
+    window->ocxSortPhotoFolder()->changeCurrentFolder(folder);
+    window->setActivePane(Pane::SortPhotoFolder);
+    QStringList shots;
+    for (int i = 0; i < 6; ++i)
+        shots << writeShot();
+    seam.answerOpen(shots);
+    window->toolEntry(QStringLiteral("EditPhotoInportFile"), QStringLiteral("EditPhotoInportFile"))->trigger();
+    ASSERT_EQ(window->album()->photoList()->count(), 6) << seam.texts().join('\n').toStdString();
+    seam.answer(MsgResult::Yes);
+    ASSERT_TRUE(window->Command_FileClose());
+    const QString inUse = QStringLiteral("他のユーザーが使用中の為、開くことができません。");
+
+    struct Way {
+        const char* name;
+        std::function<void(AlbumPrintSettingUI& dialog)> choose;
+        bool albumClosed;
+    };
+    const Way ways[] = {
+        {"Escape", [](AlbumPrintSettingUI& dialog) { QTest::keyClick(&dialog, Qt::Key_Escape); }, false},
+        {"閉じる", [](AlbumPrintSettingUI& dialog) { QTest::mouseClick(dialog.ocxCommandCancel, Qt::LeftButton); },
+         false},
+        {"開く",
+         [&](AlbumPrintSettingUI&) {
+             seam.answer(MsgResult::Yes);
+             seam.answerOpen({site});
+             window->toolButton(QStringLiteral("FileOpen"))->trigger();
+         },
+         true},
+        {"作成, その他のファイル",
+         [&](AlbumPrintSettingUI&) {
+             seam.answer(MsgResult::Yes);
+             menuSteps = {fileChoice(StartChoice::OtherFile, site)};
+             window->toolButton(QStringLiteral("FileNew"))->trigger();
+         },
+         true},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        window = makeWindow();
+        seam.clear();
+        ASSERT_EQ(start(QStringLiteral(",,RELATION,") + site), OrvaneMain::StartResult::MainLoop);
+        ASSERT_TRUE(window->isAlbumOpen());
+        window->show();
+        QCoreApplication::processEvents();
+        window->menuItem(QStringLiteral("mnuFilePrintSetting"))->trigger();
+        const QPointer<AlbumPrintSettingUI> dialog = window->printDialog();
+        ASSERT_TRUE(dialog && QTest::qWaitFor([&] { return dialog->LoadPhase() == 2; }, 5000));
+        // The way is chosen as the drawing yields for the second time (a click meanwhile).
+        int yields = 0;
+        dialog->renderer().yield = [&] {
+            if (++yields == 2 && dialog)
+                way.choose(*dialog);
+            QCoreApplication::processEvents();
+        };
+        seam.clear();
+        dialog->RePreview();
+        EXPECT_GE(yields, 2);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog; }, 5000)) << "the dialog is still there";
+        ASSERT_TRUE(window->isAlbumOpen());
+        EXPECT_EQ(session().albumFilePath(), site);
+        EXPECT_EQ(window->album()->photoList()->count(), 6);
+        EXPECT_FALSE(seam.texts().join('\n').contains(inUse)) << seam.texts().join('\n').toStdString();
+        EXPECT_EQ(seam.texts(), way.albumClosed ? QStringList{CloseQuestionText(QStringLiteral("描画中.qma"))}
+                                                : QStringList())
+            << seam.texts().join('\n').toStdString();
+        seam.answer(MsgResult::Yes);
+        ASSERT_TRUE(window->Command_FileClose());
+    }
+}
+
 // The imports into the open album (another album, delivery data, mail data; from the toolbar's "外取込", its entries
 // and the menu) close nothing of the album: the master editor stays open with its unsaved work, and nobody is asked.
 TEST_F(AlbumLifecycle, ImportsLeaveTheMasterEditorAndAskNothing)

@@ -25,6 +25,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QSysInfo>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -461,5 +462,62 @@ INSTANTIATE_TEST_SUITE_P(Table, PerUserFiles, ::testing::ValuesIn([] {
                              return std::string(info.param.kind) + "_stopped_" + std::to_string(info.param.stopped)
                                  + "_at_" + info.param.stop;
                          });
+
+// The lock a change of a per-user file takes beside it ("<file>.lock") is no entry of the file's folder: the item
+// editor lists no user template and the master editor (its folder without "MasterRow.ini") no master by its name,
+// whether another program holds it now (adding a template or a master of that name) or a program killed while it
+// held it left it there. A template the user named "….lock" is listed still.
+TEST(PerUserFileFolders, ALockBesideAFileIsNoEntryOfItsFolder)
+{
+    testsupport::CleanState state;
+    const QString root = state.dir() + QStringLiteral("/user");
+    useFolders(root);
+    testsupport::writeFile(root + kTemplateFolder + QStringLiteral("DefaultTemplate"), shippedTemplate(QStringLiteral("写真")));
+    testsupport::writeFile(root + kTemplateFolder + QStringLiteral("標準"), shippedTemplate(QStringLiteral("写真")));
+    const QString templates = Glob().DataFolder + QStringLiteral("/Templates/Template/");
+    testsupport::writeFile(templates + QStringLiteral("自分の項目"), shippedTemplate(QStringLiteral("自分の写真")));
+    // A template the user named so stays one.
+    testsupport::writeFile(templates + QStringLiteral("控え.lock"), shippedTemplate(QStringLiteral("控えの写真")));
+    const QString masters = Glob().DataFolder + QStringLiteral("/Masters/");
+    testsupport::writeFile(masters + QStringLiteral("自分のマスタ"), "マスタ");
+
+    struct Row {
+        const char* name;
+        std::function<std::shared_ptr<void>(const QString& file)> lockBeside;
+    };
+    const Row rows[] = {
+        {"held by another program's change",
+         [](const QString& file) {
+             auto lock = std::make_shared<platform::UserFileLock>(file);
+             EXPECT_TRUE(lock->take());
+             return std::shared_ptr<void>(lock);
+         }},
+        {"left by a program killed in its change",
+         [](const QString& file) {
+             testsupport::writeFile(file + QStringLiteral(".lock"), "999999\norvane\n" + QSysInfo::machineHostName().toUtf8() + "\n");
+             return std::shared_ptr<void>();
+         }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto templateLock = row.lockBeside(templates + QStringLiteral("二の項目"));
+        const auto masterLock = row.lockBeside(masters + QStringLiteral("二のマスタ"));
+
+        CellGridModel album;
+        CellGridModel photo;
+        PropertyEditRules rules(album, photo);
+        rules.setTemplateFolder(root + kTemplateFolder);
+        rules.Activate();
+        EXPECT_EQ(rules.templateList(),
+                  (QStringList{QStringLiteral("標準"), QStringLiteral("控え.lock"), QStringLiteral("自分の項目")}));
+
+        FolderEditRules editor;
+        editor.setFolderPath(masters);
+        editor.SetFolderList();
+        EXPECT_EQ(editor.masterList(), QStringList{QStringLiteral("自分のマスタ")});
+        QFile::remove(templates + QStringLiteral("二の項目.lock"));
+        QFile::remove(masters + QStringLiteral("二のマスタ.lock"));
+    }
+}
 
 } // namespace mainwindow_PerUserFilesTest

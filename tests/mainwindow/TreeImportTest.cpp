@@ -2,6 +2,7 @@
 // its tree (made here on disk), Import_FolderNew, and the photos of an electronic blackboard sorted by the XMP data
 // the set-up writes into them with Exiv2. In memory with the fake store; the files on disk.
 #include "../photolist/InsideDamage.h"
+#include "FullMedium.h"
 #include "TreeDropFixture.h"
 
 #include "mainwindow/FolderCommands.h"
@@ -345,8 +346,28 @@ TEST_F(TreeImportTest, AFolderImportNamesEveryJpegItsDecoderFindsDamaged)
     const QStringList texts = importFolder("A", outside + "Top");
     EXPECT_EQ(texts,
               (QStringList{"2.jpg は壊れているため取り込めません", "3.jpg は壊れているため取り込めません",
-                           ImportCompletedText()}));
+                           ImportEndText({outside + "Top/2.jpg", outside + "Top/3.jpg"})}));
     EXPECT_EQ(titlesIn("A\\Top"), (QStringList{"1", "4"}));
+}
+
+// A folder import onto a medium that fills (no file may grow beyond 64 KB): the photo whose copy finds no room is
+// named by its own file with the medium's reason, the others are taken in, and the end does not say that all went
+// well: it names the file it could not take.
+TEST_F(TreeImportTest, AFolderImportOntoAFullMediumNamesThePhotoAndDoesNotEndAsIfAllWentWell)
+{
+    fixtures::write(outside + "Top/1.jpg", fixtures::encode(fixtures::twoColourImage(64, 48), "JPEG"));
+    const QByteArray big = fixtures::noisyJpeg(false, QSize(640, 480));
+    ASSERT_GT(big.size(), 64 * 1024);
+    fixtures::write(outside + "Top/2.jpg", big);
+    const testsupport::FullMedium medium(testsupport::MediumKind::FileSizeLimit, state.dir(), 64 * 1024);
+    QStringList texts;
+    medium.run([&] { texts = importFolder("A", outside + "Top"); });
+    const QString folder = QDir::cleanPath(NativePath(photos.PhotoFolder()));
+    EXPECT_EQ(texts, (QStringList{QStringLiteral("2.jpg をアルバムにコピーできませんでした\r\n") + medium.refusal(folder),
+                                  ImportEndText({outside + "Top/2.jpg"})}));
+    EXPECT_TRUE(texts.last().startsWith(QStringLiteral("取り込みを終了しました。")));
+    EXPECT_FALSE(texts.last().contains(ImportCompletedText()));
+    EXPECT_EQ(titlesIn("A\\Top"), (QStringList{"1"}));
 }
 
 // ---------------------------------------------------------------------------------------------------------------

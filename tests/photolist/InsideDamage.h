@@ -1,6 +1,6 @@
 #pragma once
 // Photo files damaged where only a reading of the whole file finds it, for the tables of the outputs: a large JPEG
-// (judged by the data check by its ends only) whose read fails halfway, or whose scan holds a marker that belongs
+// (larger than a piece the checks read at a time) whose read fails halfway, or whose scan holds a marker that belongs
 // nowhere or a second start of image; and those whose damage only their decoder meets: a scan ending early, a page
 // of a camera's scan zeroed, a byte of an arithmetic-coded scan changed, 64 KB cut out of a scan, a frame claiming a
 // picture far larger than its scan.
@@ -16,7 +16,7 @@
 
 namespace fixtures {
 
-// A JPEG of noise larger than the 256 KB up to which the data check walks a JPEG whole (some 360 KB).
+// A JPEG of noise larger than the 256 KB the checks read at a time (some 360 KB).
 inline QByteArray bigNoisyJpeg()
 {
     const QByteArray bytes = noisyJpeg(false, QSize(640, 480), 95, 13);
@@ -31,7 +31,7 @@ inline qsizetype scanMiddle(const QByteArray& jpeg)
     return scan + (jpeg.size() - scan) / 2;
 }
 
-// A large JPEG whose scan ends halfway, closed by its end marker: whole by its structure (its ends and its walk pass
+// A large JPEG whose scan ends halfway, closed by its end marker: whole by its structure (its walk passes
 // it), but its decoder meets the end before the picture's last rows ("premature end of data segment") and makes
 // them up grey. Only a decode finds it.
 inline QByteArray scanEndingEarlyJpeg()

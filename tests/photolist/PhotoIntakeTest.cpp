@@ -6,6 +6,7 @@
 #include "../album/FakeAlbumStore.h"
 #include "EnvVar.h"
 #include "FullMedium.h"
+#include "HostileFiles.h"
 #include "ImageFixtures.h"
 #include "InsideDamage.h"
 #include "TestSupport.h"
@@ -43,6 +44,7 @@
 #include <cerrno>
 #include <cstring>
 #include <unistd.h>
+#include <zlib.h>
 
 namespace photolist_PhotoIntakeTest {
 
@@ -386,6 +388,25 @@ TEST_F(IntakeTest, RefusedFilesLeaveNothing)
     const PhotoPtr p = manager.AddPhotoFromFile(file("good.jpg", jpg));
     ASSERT_TRUE(p);
     EXPECT_EQ(p->key(), "P0000001");
+}
+
+// A file far larger than the memory this machine can give the program (a film under a photo's name, a size a damaged
+// card tells) is refused as too large for it, nothing of it read into memory, and the program goes on: the intake
+// runs under a cap of 64 MB of address space, the file (sparse, a JPEG's head) holds 256 MB.
+TEST_F(IntakeTest, AFileLargerThanTheMachineCanGiveIsRefusedAsTooLarge)
+{
+    const QString path = file("huge.jpg", QByteArray("\xFF\xD8\xFF\xE0"));
+    {
+        QFile grown(path);
+        ASSERT_TRUE(grown.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(grown.resize(qint64(256) * 1024 * 1024)); // sparse: nothing is written
+    }
+    const QString answer = fixtures::underMemoryCap(64 * 1024 * 1024, [&] {
+        const bool taken = bool(manager.AddPhotoFromFile(path));
+        return (taken ? QStringLiteral("taken|") : QStringLiteral("refused|")) + seam.texts().join(QLatin1Char('|'));
+    });
+    EXPECT_EQ(answer, QStringLiteral("refused|huge.jpg は画像が大きすぎるため、このコンピューターでは取り込めません"));
+    expectNothingRemains();
 }
 
 // Damage only a decoder meets (a page of a camera's scan zeroed, a changed byte of an arithmetic-coded scan, a scan
@@ -768,7 +789,7 @@ TEST_F(IntakeTest, FinishedImageOntoAMediumThatFillsIsToldAndLeavesNothing)
 
 // A camera file taken in onto a medium that fills part-way (no file may grow beyond 16 KB): the copy that finds no
 // room names the album's photo folder with the medium's reason; a photo that fits but whose thumbnail finds none
-// names the thumbnail by its own name. One box each, no file and no row left.
+// names the photo and then the thumbnail by its own name with the reason. One box each, no file and no row left.
 TEST_F(IntakeTest, AFileOntoAMediumThatFillsIsToldWithTheMediumsReason)
 {
     const testsupport::FullMedium medium(testsupport::MediumKind::FileSizeLimit, state.dir(), 16 * 1024);
@@ -787,7 +808,10 @@ TEST_F(IntakeTest, AFileOntoAMediumThatFillsIsToldWithTheMediumsReason)
          [&] {
              return jpeg("small.jpg", {64, 48});
          },
-         [&] { return QStringList{medium.refusal(QDir(NativePath(photos.StampFolder())).filePath("P0000001.BMP"))}; }},
+         [&] {
+             return QStringList{QStringLiteral("small.jpg をアルバムにコピーできませんでした\r\n")
+                                + medium.refusal(QDir(NativePath(photos.StampFolder())).filePath("P0000001.BMP"))};
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -1631,6 +1655,74 @@ TEST_F(IntakeTest, AnUnreadableDrawingGivesTheBoxAndFalse)
         EXPECT_FALSE(manager.SaveVector(source + "/out.jpg"));
     }
     EXPECT_FALSE(QFileInfo::exists(source + "/out.jpg"));
+}
+
+namespace photolist_PhotoIntakeTest {
+
+// `svg` packed as an SVGZ: gzip's header, its bytes in one stored deflate block, their CRC and length.
+QByteArray gzipStored(const QByteArray& svg)
+{
+    QByteArray packed("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\xff", 10);
+    packed += char(1);
+    const quint16 length = quint16(svg.size());
+    packed += char(length & 0xFF);
+    packed += char(length >> 8);
+    packed += char(~length & 0xFF);
+    packed += char((~length >> 8) & 0xFF);
+    packed += svg;
+    const auto put32 = [&packed](quint32 v) {
+        for (int i = 0; i < 4; ++i)
+            packed += char((v >> (8 * i)) & 0xFF);
+    };
+    put32(quint32(crc32(0, reinterpret_cast<const Bytef*>(svg.constData()), uInt(svg.size()))));
+    put32(quint32(svg.size()));
+    return packed;
+}
+
+} // namespace photolist_PhotoIntakeTest
+
+// A drawing that names another file for its renderer to open - an image not held in the drawing, a style sheet, in
+// an SVG or packed as an SVGZ - is refused with the box at once: what it names (a FIFO here) is never opened. A
+// drawing that holds its image itself is drawn.
+TEST_F(IntakeTest, ADrawingThatNamesOtherFilesIsRefusedOpeningNothing)
+{
+    const QString fifo = source + "/held";
+    testsupport::makeHostileFile(fifo, testsupport::HostileFile::Fifo, 0);
+    const QString head = R"(<?xml version="1.0"?>
+)";
+    const QString open = R"(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" )"
+                         R"(width="200" height="100">)";
+    const QString image = R"(<image x="0" y="0" width="200" height="100" xlink:href="%1"/></svg>)";
+    const QByteArray dot = fixtures::encode(fixtures::twoColourImage(4, 2), "PNG").toBase64();
+    const QByteArray byImage = (head + open + image.arg(fifo)).toUtf8();
+    const QByteArray byStyle =
+        (head + QStringLiteral(R"(<?xml-stylesheet type="text/css" href="%1"?>)").arg(fifo) + open + "</svg>").toUtf8();
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        bool drawn;
+    };
+    const Case cases[] = {
+        {"image.svg", byImage, false},
+        {"style.svg", byStyle, false},
+        {"image.svgz", gzipStored(byImage), false},
+        {"style.svgz", gzipStored(byStyle), false},
+        {"held.svg", (head + open + image.arg(QStringLiteral("data:image/png;base64,") + dot)).toUtf8(), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        seam.clear();
+        const QString path = file(c.name, c.bytes);
+        testsupport::expectReturnsPromptly(fifo, [&] { EXPECT_EQ(manager.ReadVector(path, true, 0, 0), c.drawn); });
+        if (c.drawn) {
+            EXPECT_EQ(seam.messages().size(), 0);
+            continue;
+        }
+        ASSERT_EQ(seam.messages().size(), 1);
+        EXPECT_EQ(seam.messages().first().text,
+                  QStringLiteral("このファイルは読み込めません。\r\n図面がほかのファイルを参照しています。"));
+        EXPECT_EQ(seam.messages().first().title, "参考図の取込み");
+    }
 }
 
 TEST_F(IntakeTest, ExportPhotoToClipboardIsTrueOnceTheWindowWasShown)

@@ -14,6 +14,7 @@
 #include "photolist/PhotoThumbnailModel.h"
 #include "photolist/ThumbnailCache.h"
 #include "photolist/clsSprWidth.h"
+#include "platform/FaultPoints.h"
 #include "platform/TextCodec.h"
 
 #include <QAction>
@@ -24,6 +25,7 @@
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QListView>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -419,6 +421,46 @@ TEST_F(PhotoListPaneTest, ThumbnailsAreMadeFromThePhotoOrFromThePlaceholder)
     EXPECT_EQ(placeholder.pixel(42, 42), fromNoData.convertToFormat(placeholder.format()).pixel(42, 42));
     EXPECT_EQ(QImage(itemPicture("P0000004").toImage()).pixel(5, 5), QColor(Qt::green).rgb());
     EXPECT_FALSE(itemPicture("P0000001").isNull());
+}
+
+// A photo deleted in the thumbnail view while its thumbnail, drawn, is being made again from it: the making ends before
+// the photo's files go, so that no thumbnail of a photo that is gone is left in the album's files.
+TEST_F(PhotoListPaneTest, APhotoDeletedWhileItsThumbnailIsMadeLeavesNoThumbnailBehind)
+{
+    show();
+    fixtures::writeImage(photoFolder + "P0000001.JPG", fixtures::twoColourImage(400, 300), "JPEG");
+    for (const char* other : {"P0000003.BMP", "P0000004.BMP"})
+        fixtures::writeImage(stampFolder + other, fixtures::twoColourImage(16, 16), "BMP");
+    // The thumbnail's maker is held once it has read the photo, until the delete has ended (or half a second).
+    QSemaphore read;
+    QSemaphore go;
+    setFaultPointHook([&](const char* point) {
+        if (QByteArrayView(point) == "stamp.read") {
+            read.release();
+            go.tryAcquire(1, 500);
+        }
+    });
+    struct Unhook {
+        std::unique_ptr<ListPhotoFolderCtl>& pane;
+        ~Unhook()
+        {
+            pane.reset(); // every maker ended
+            setFaultPointHook({});
+        }
+    } unhook{pane};
+    pane->Command_StampView();
+    itemPicture("P0000001");
+    ASSERT_TRUE(read.tryAcquire(1, 5000)) << "the item's thumbnail was not made";
+    QListView* view = pane->listView();
+    view->selectionModel()->select(item("P0000001"), QItemSelectionModel::ClearAndSelect);
+    seam.answer(MsgResult::Yes);
+    pane->Command_EditDelete(true);
+    go.release();
+    ASSERT_FALSE(photos.Item("P0000001"));
+    pane.reset();
+    EXPECT_EQ(QDir(stampFolder).entryList(QDir::Files | QDir::Hidden | QDir::System),
+              QStringList({"P0000003.BMP", "P0000004.BMP"}));
+    EXPECT_FALSE(QFileInfo::exists(photoFolder + "P0000001.JPG"));
 }
 
 // A thumbnail file of a received album that is a symbolic link to one of the user's own pictures is not shown: the

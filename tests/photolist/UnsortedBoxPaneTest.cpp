@@ -5,6 +5,7 @@
 
 #include "album/Draft.h"
 #include "common/Errors.h"
+#include "photolist/PhotoListCommandRules.h"
 #include "photolist/PhotoListManager.h"
 #include "photolist/TempPhotoFolderCtl.h"
 #include "platform/FaultPoints.h"
@@ -15,7 +16,10 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QListWidget>
+#include <QSemaphore>
 #include <QToolBar>
+
+#include <functional>
 
 namespace photolist_UnsortedBoxPaneTest {
 
@@ -228,6 +232,69 @@ TEST_F(UnsortedBoxPane, DeleteCommitsTogetherAndGoesOnPastAPhotoThatCannotBeDele
     }
     EXPECT_EQ(store.outermostCommits - commitsBefore, 1);
     EXPECT_FALSE(Glob().PhotoBusy);
+}
+
+// A photo deleted while the thumbnail of its item, drawn, is being made again from it (in the box, or in a folder it
+// was moved to meanwhile): the making ends before the photo's files go, so that no thumbnail of a photo that is gone
+// is left in the album's files (where a later photo of the same key would show it).
+TEST_F(UnsortedBoxPane, APhotoDeletedWhileItsThumbnailIsMadeLeavesNoThumbnailBehind)
+{
+    const struct {
+        const char* name;
+        std::function<void(const PhotoPtr&)> remove;
+    } ways[] = {
+        {"deleted in the box",
+         [&](const PhotoPtr&) {
+             box->listView()->selectAll();
+             seam.answer(MsgResult::Yes);
+             box->Command_EditDelete();
+         }},
+        {"moved to a folder, deleted there",
+         [&](const PhotoPtr& photo) {
+             photo->setFolderKey(kFolder);
+             photos.changeFolderKey(kUnsortedBoxKey);
+             DeletePhotos(photos, {photo->key()}, nullptr);
+         }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        for (const QString& left : QDir(stampFolder).entryList(QDir::Files))
+            QFile::remove(stampFolder + left);
+        box = std::make_unique<TempPhotoFolderCtl>();
+        box->resize(300, 400);
+        const PhotoPtr photo = boxPhoto(1, "a 杭", false);
+        fixtures::writeImage(photoFolder + photo->PhotoFileName(), fixtures::twoColourImage(400, 300), "JPEG");
+        // The thumbnail's maker is held once it has read the photo, until the delete has ended (or half a second).
+        QSemaphore read;
+        QSemaphore go;
+        setFaultPointHook([&](const char* point) {
+            if (QByteArrayView(point) == "stamp.read") {
+                read.release();
+                go.tryAcquire(1, 500);
+            }
+        });
+        struct Unhook {
+            std::unique_ptr<TempPhotoFolderCtl>& box;
+            ~Unhook()
+            {
+                box.reset(); // every maker ended
+                setFaultPointHook({});
+            }
+        } unhook{box};
+        open();
+        box->show();
+        QElapsedTimer waited;
+        waited.start();
+        while (!read.tryAcquire() && waited.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        ASSERT_LT(waited.elapsed(), 5000) << "the item's thumbnail was not made";
+        way.remove(photo);
+        go.release();
+        ASSERT_EQ(photos.count(), 0);
+        box.reset();
+        EXPECT_EQ(QDir(stampFolder).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList());
+        EXPECT_EQ(QDir(photoFolder).entryList(QDir::Files), QStringList());
+    }
 }
 
 TEST_F(UnsortedBoxPane, TheJoinedPhotoNeedsTwoItemsNotASelection)

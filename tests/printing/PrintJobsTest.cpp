@@ -24,9 +24,14 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QTimer>
+#include <QToolBar>
 #include <QTreeWidget>
+#include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace printing_PrintJobsTest {
 
@@ -716,6 +721,85 @@ TEST_F(PrintJobsTest, TheWindowShowsTheListFileAsItStands)
     window.DeleteSelectedBatch();
     EXPECT_EQ(shown(), (QStringList{QStringLiteral("四+"), QStringLiteral("五+")}));
     EXPECT_EQ(seam.messages().size(), 2); // the two questions
+}
+
+// The window works between the jobs it prints. What the user does there as the first job prints - 印刷 again, 削除
+// of the job printed or of one still to print, the batch print chosen again once another program deleted the job
+// printed - neither prints a job twice nor leaves out one that was ticked when 印刷 was pressed: both buttons are off
+// until the run ends (nobody is asked anything), and the jobs print as the window listed them then. A tick taken off
+// a job still to print leaves it out.
+TEST_F(PrintJobsTest, WhatIsDoneInTheWindowWhileItPrintsLeavesNoJobOutOrTwice)
+{
+    class HookedSink : public JobSink {
+    public:
+        std::function<void()> firstJob;
+        bool StartJob(const PageDocument& document) override
+        {
+            if (jobs.isEmpty() && firstJob)
+                QTimer::singleShot(0, firstJob); // done as the window works after this job
+            return JobSink::StartJob(document);
+        }
+    };
+    struct Row {
+        const char* name;
+        std::function<void(AlbumPrintBatchUI& window)> act;
+        QStringList printed = {QStringLiteral("一 1"), QStringLiteral("二 1"), QStringLiteral("三 1")};
+    };
+    const auto click = [](AlbumPrintBatchUI& window, QAction* action) {
+        QWidget* button = window.tbrBatch->widgetForAction(action);
+        ASSERT_NE(button, nullptr);
+        QTest::mouseClick(button, Qt::LeftButton);
+    };
+    const auto deleteAt = [click](int row) {
+        return [click, row](AlbumPrintBatchUI& window) {
+            window.lvwBatch->setCurrentItem(window.lvwBatch->topLevelItem(row));
+            click(window, window.cmdBatchDelete);
+        };
+    };
+    const Row rows[] = {
+        {"印刷 again", [click](AlbumPrintBatchUI& window) { click(window, window.cmdBatchPrint); }},
+        {"削除 of the job printed", deleteAt(0)},
+        {"削除 of a job still to print", deleteAt(2)},
+        {"chosen again, the job printed deleted by another program",
+         [this](AlbumPrintBatchUI& window) {
+             Batchlist other;
+             other.setBatchFolder(folder);
+             other.setBatchFileName(QStringLiteral("BatchList.xml"));
+             ASSERT_TRUE(other.Load());
+             ASSERT_TRUE(other.Unregister(other.items().at(0)->key()));
+             window.setBatchlist(&list);
+         }},
+        {"the tick of a job still to print taken off",
+         [](AlbumPrintBatchUI& window) { window.lvwBatch->topLevelItem(1)->setCheckState(0, Qt::Unchecked); },
+         {QStringLiteral("一 1"), QStringLiteral("三 1")}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        for (const BatchPtr& job : list.items())
+            QFile::remove(job->BatchFullPath());
+        QFile::remove(list.ListFilePath());
+        ASSERT_TRUE(list.Reload());
+        for (const QString& name : {QStringLiteral("一"), QStringLiteral("二"), QStringLiteral("三")})
+            writeJobFile(addJob(name)->BatchFullPath(), name, 1);
+        AlbumPrintBatchUI window;
+        HookedSink sink;
+        window.setPrintSink(&sink);
+        window.setBatchlist(&list);
+        window.show();
+        seam.clear();
+        seam.answer(MsgResult::Yes); // were a question asked
+        sink.firstJob = [&] { row.act(window); };
+        click(window, window.cmdBatchPrint);
+        QCoreApplication::processEvents();
+        QStringList printed;
+        for (const QStringList& job : sink.jobs)
+            printed << job.join(QLatin1Char('/'));
+        EXPECT_EQ(printed, row.printed);
+        EXPECT_TRUE(seam.messages().isEmpty()) << seam.texts().join('|').toStdString();
+        // The run over, the window's buttons are as its list and selection make them.
+        EXPECT_EQ(window.cmdBatchPrint->isEnabled(), window.lvwBatch->topLevelItemCount() > 0);
+        EXPECT_EQ(window.cmdBatchDelete->isEnabled(), !window.lvwBatch->selectedItems().isEmpty());
+    }
 }
 
 } // namespace printing_PrintJobsTest

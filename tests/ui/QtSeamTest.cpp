@@ -6,6 +6,7 @@
 #include "ui/QtTranslation.h"
 
 #include "EnvVar.h"
+#include "HostileFiles.h"
 #include "TestSupport.h"
 
 #include <QApplication>
@@ -14,13 +15,26 @@
 #include <QTimer>
 #include <QWidget>
 #include <QFile>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QToolTip>
 #include <QTranslator>
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 using testsupport::EnvVar;
+
+// A name as a received file may bear (no "/" in it): markup whose image is the FIFO at `fifo`, then the rest.
+QString markupNaming(const QString& fifo, const QString& rest)
+{
+    QString encoded = fifo;
+    encoded.replace(QLatin1Char('/'), QStringLiteral("%2F"));
+    return QStringLiteral("<img src=\"file:%1\">").arg(encoded) + rest;
+}
 
 // Qt's buttons and the folder tree's type column in Japanese, also where the desktop speaks English.
 TEST(QtLanguage, QtSpeaksJapaneseWhateverTheDesktopSays)
@@ -129,3 +143,66 @@ TEST(QtSeam, ABoxBelongsToTheWindowBroughtForwardForIt)
 }
 
 } // namespace
+
+// A message naming a file whose name reads as markup (an image naming a FIFO) shows the name as it stands: the box
+// is answered at once, nothing the name names is opened, and its text is the message itself.
+TEST(QtSeam, AMessageShowsAFileNameThatReadsAsMarkupAsItStands)
+{
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath(QStringLiteral("held"));
+    testsupport::makeHostileFile(fifo, testsupport::HostileFile::Fifo, 0);
+    const QString text = markupNaming(fifo, QStringLiteral(".jpg は壊れているため取り込めません"));
+    EnvVar answerSwitch("PICTORUM_MESSAGE_ANSWER_MSECS", "200");
+    QtMessageSeam qt;
+    setMessageSeam(&qt);
+    QStringList shown;
+    testsupport::expectReturnsPromptly(fifo, [&] {
+        QTimer::singleShot(50, [&] {
+            if (QWidget* box = QApplication::activeModalWidget())
+                for (const QLabel* label : box->findChildren<QLabel*>())
+                    if (label->textFormat() == Qt::PlainText)
+                        shown << label->text();
+        });
+        MsgBox(text, MB::OKOnly | MB::Exclamation, QStringLiteral("写真の取込み"));
+    });
+    setMessageSeam(nullptr);
+    EXPECT_TRUE(shown.contains(text)) << shown.join(QLatin1Char('|')).toStdString();
+}
+
+// With the labels kept plain, as both programs start, a window's label and a tool tip show a title that reads as
+// markup as it stands, nothing it names opened; a label the program writes as rich text (a link) stays rich.
+TEST(QtSeam, LabelsAndToolTipsShowATitleThatReadsAsMarkupAsItStands)
+{
+    KeepLabelsPlain();
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath(QStringLiteral("held"));
+    testsupport::makeHostileFile(fifo, testsupport::HostileFile::Fifo, 0);
+    const QString title = markupNaming(fifo, QStringLiteral("基礎配筋"));
+    struct Way {
+        const char* name;
+        std::function<void()> show;
+    };
+    QWidget window;
+    auto* label = new QLabel(&window);
+    auto* link = new QLabel(QStringLiteral("<a href=\"clear\">履歴をクリアする</a>"), &window);
+    link->setTextFormat(Qt::RichText);
+    const Way ways[] = {
+        {"label", [&] {
+             label->setText(title);
+             window.show();
+             QCoreApplication::processEvents();
+             EXPECT_EQ(label->textFormat(), Qt::PlainText);
+             EXPECT_GE(label->sizeHint().width(), label->fontMetrics().horizontalAdvance(title));
+         }},
+        {"tool tip", [&] {
+             QToolTip::showText(window.mapToGlobal(QPoint(5, 5)), title, &window);
+             QCoreApplication::processEvents();
+             QToolTip::hideText();
+         }},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        testsupport::expectReturnsPromptly(fifo, way.show);
+    }
+    EXPECT_EQ(link->textFormat(), Qt::RichText);
+}

@@ -25,6 +25,12 @@ constexpr qint64 kLargeDecode = 128 * 1024 * 1024;
 // is there, and an allocation that fails is still told as too large.
 constexpr qint64 kSmallDecode = 32 * 1024 * 1024;
 
+// What a weighed decode leaves to the rest of the process while it holds its picture: the windows go on being drawn
+// meanwhile (Qt draws a large picture on threads of its own, each with its stack), the other threads go on. A
+// decode that would take the last of it is too large for this machine: the process could no longer start a thread,
+// and a window drawn then would wait for one for ever.
+constexpr qint64 kRoomLeft = 128 * 1024 * 1024;
+
 std::mutex& largeDecodes()
 {
     static std::mutex gate;
@@ -112,7 +118,7 @@ bool DecodeMemory::claim(qint64 need)
         m_gate = std::unique_lock<std::mutex>(largeDecodes());
     if (need <= kSmallDecode && !reachSeam())
         return true;
-    return need <= memoryWithinReach();
+    return need <= memoryWithinReach() - kRoomLeft;
 }
 
 } // namespace pictures

@@ -1,30 +1,18 @@
-// A JPEG's structure: the walk of its markers fed in pieces (JpegStructure), the walk of a whole file, and the
-// verdict by its ends.
+// A JPEG's structure: the walk of its markers fed in pieces (JpegStructure), and the walk of a whole file.
 #include "common/pictures/PictureChecks.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <functional>
-#include <string.h>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
-using pictures::kHeadBlock;
-using pictures::kReadBlock;
-using pictures::kTailBlock;
-using pictures::readAt;
 using pictures::readPart;
-using pictures::Verdict;
 
 namespace {
-
-// How far from the file's end an end marker is looked for behind a camera's trailer (the tail read again four
-// times larger each time), and how much of the scan before it must read as entropy-coded data for it to count.
-constexpr qint64 kTrailerReach = 1024 * 1024;
-constexpr qint64 kScanBeforeItsEnd = 4096;
 
 // The frame headers: SOF0 to SOF15 but for DHT (C4), JPG (C8) and DAC (CC).
 bool isFrameHeader(unsigned char code)
@@ -249,134 +237,6 @@ ReadNext readFromStart(const PictureFile& file)
 int walkWholeJpeg(const PictureFile& file, JpegStructure& jpeg)
 {
     return walkJpeg(jpeg, readFromStart(file), {});
-}
-
-} // namespace pictures
-
-namespace {
-
-// Whether `bytes` (the last part of a JPEG from somewhere in its last scan, or from the scan's start when
-// `fromScan`) hold its end marker: an 0xFF 0xD9 behind which the bytes read as the end of a scan, entropy-coded
-// data (stuffed bytes, restart markers, fill bytes before the marker) for kScanBeforeItsEnd bytes or back to the
-// scan's start. An 0xFF 0xD9 cannot stand inside a scan, and the bytes of a trailer are not entropy-coded data: in
-// random bytes an 0xFF followed by a byte a scan cannot hold comes every 270 bytes or so.
-bool endMarkerIn(const QByteArray& bytes, bool fromScan)
-{
-    const auto* const begin = reinterpret_cast<const unsigned char*>(bytes.constData());
-    // Every 0xFF from the last backwards (the system's search, many bytes at a time): those followed by 0xD9.
-    for (size_t before = size_t(bytes.size()); before > 0;) {
-        const auto* const ff = static_cast<const unsigned char*>(::memrchr(begin, 0xFF, before));
-        if (!ff)
-            return false;
-        before = size_t(ff - begin);
-        if (ff + 1 == begin + bytes.size() || ff[1] != 0xD9)
-            continue;
-        const qsizetype at = ff - begin;
-        if (at < kScanBeforeItsEnd && !fromScan)
-            return false; // too little of the scan before it to tell; a longer tail may
-        const unsigned char* p = markerIn(begin + std::max<qsizetype>(0, at - kScanBeforeItsEnd), ff);
-        while (p < ff && *p == 0xFF) // fill bytes before the end marker
-            ++p;
-        if (p == ff)
-            return true;
-    }
-    return false;
-}
-
-} // namespace
-
-namespace pictures {
-
-// A JPEG by its ends: its segments from the start of image up to the scan walked by their lengths (a file cut inside
-// them ends before a segment does), then the end marker looked for in the tail, behind nothing but padding (0x00
-// or 0xFF), or before a camera's trailer (endMarkerIn, the tail read further back up to kTrailerReach). Undecided
-// when none is found there (a cut in the scan, a long trailer): the whole walk decides.
-Verdict jpegByItsEnds(int fd, qint64 size, const ReadFaultAt& fault, int& error)
-{
-    QByteArray head;
-    if (!readAt(fd, 0, std::min(size, kHeadBlock), fault, head, error))
-        return Verdict::Undecided;
-    // The byte at `at`, read from the head or, beyond it, from the file; -1 past the end.
-    QByteArray far;
-    qint64 farAt = -1;
-    const auto byteAt = [&](qint64 at) -> int {
-        if (at >= size)
-            return -1;
-        if (at < head.size())
-            return uchar(head[qsizetype(at)]);
-        if (farAt < 0 || at < farAt || at >= farAt + far.size()) {
-            if (!readAt(fd, at, std::min<qint64>(4096, size - at), fault, far, error) || far.isEmpty())
-                return -1;
-            farAt = at;
-        }
-        return uchar(far[qsizetype(at - farAt)]);
-    };
-    if (byteAt(0) != 0xFF || byteAt(1) != 0xD8)
-        return Verdict::Broken;
-    qint64 at = 2;
-    bool frame = false;
-    qint64 scanData = -1;
-    while (scanData < 0) {
-        if (byteAt(at) != 0xFF)
-            return error ? Verdict::Undecided : Verdict::Broken;
-        int code = byteAt(at + 1);
-        while (code == 0xFF) // fill bytes before the code
-            code = byteAt(++at + 1);
-        if (code < 0)
-            return error ? Verdict::Undecided : Verdict::Broken;
-        if ((code >= 0xD0 && code <= 0xD7) || code == 0x01) {
-            at += 2; // a marker without a segment
-            continue;
-        }
-        if (code < 0xC0 || code == 0xD8 || code == 0xD9 || (code == 0xDA && !frame))
-            return Verdict::Broken; // a reserved code, a second start, an end before a scan, a scan before a frame
-        const int high = byteAt(at + 2);
-        const int low = byteAt(at + 3);
-        if (high < 0 || low < 0)
-            return error ? Verdict::Undecided : Verdict::Broken;
-        const qint64 length = (qint64(high) << 8) | low;
-        if (length < 2)
-            return Verdict::Broken;
-        frame = frame || isFrameHeader(uchar(code));
-        const qint64 next = at + 2 + length;
-        if (next > size)
-            return Verdict::Broken; // cut inside the segment
-        if (code == 0xDA)
-            scanData = next;
-        at = next;
-    }
-    // A frame header that claims more blocks than the file could code is a broken stream, whatever its ends hold.
-    if (scanData <= head.size()) {
-        JpegStructure segments;
-        segments.feed(head.constData(), qsizetype(scanData));
-        if (size - scanData < segments.leastCodedBytes())
-            return Verdict::Broken;
-    }
-    qint64 tailAt = std::max(scanData, size - kTailBlock);
-    QByteArray tail;
-    if (!readAt(fd, tailAt, size - tailAt, fault, tail, error))
-        return Verdict::Undecided;
-    qsizetype end = tail.size();
-    while (end > 0 && (uchar(tail[end - 1]) == 0x00 || uchar(tail[end - 1]) == 0xFF))
-        --end;
-    // Inside a scan an 0xFF is followed by 0x00 or a restart marker only: an 0xFF 0xD9 there is its end.
-    if (end >= 2 && uchar(tail[end - 2]) == 0xFF && uchar(tail[end - 1]) == 0xD9)
-        return Verdict::Whole;
-    // Something follows the end marker (a camera's trailer), or the scan is cut: the end marker is looked for from
-    // the tail backwards, the tail read further back while none is found.
-    for (qint64 reach = kTailBlock;;) {
-        if (endMarkerIn(tail, tailAt == scanData))
-            return Verdict::Whole;
-        if (tailAt == scanData || reach >= kTrailerReach)
-            return Verdict::Undecided;
-        reach *= 4;
-        const qint64 nextAt = std::max(scanData, size - reach);
-        QByteArray before;
-        if (!readAt(fd, nextAt, tailAt - nextAt, fault, before, error))
-            return Verdict::Undecided;
-        tail.prepend(before);
-        tailAt = nextAt;
-    }
 }
 
 } // namespace pictures

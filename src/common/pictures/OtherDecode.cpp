@@ -56,6 +56,14 @@ bool turned(Transformations t)
     return t.testFlag(QImageIOHandler::TransformationRotate90);
 }
 
+// Drawings rather than pictures (SVG): Qt's reader of them opens and decodes, by name and unjudged, whatever other
+// file an image of theirs names (a FIFO that holds the reader for ever, a file outside the album). No picture of this
+// program is one, and no reader here decodes them.
+bool namesOtherFiles(const QByteArray& format)
+{
+    return format == "svg" || format == "svgz";
+}
+
 QString unreadable(const QImageReader& reader)
 {
     return kUnreadablePictureText + QLatin1Char('(') + reader.errorString() + QLatin1Char(')');
@@ -114,6 +122,10 @@ QString otherStructureProblem(const QByteArray& bytes, const QString& path, bool
     if (reader.format().isEmpty()) {
         known = false;
         return otherdecode::unreadable(reader);
+    }
+    if (otherdecode::namesOtherFiles(reader.format())) {
+        known = false;
+        return kUnreadablePictureText;
     }
     return QString();
 }
@@ -193,7 +205,7 @@ PictureHeader otherHeader(const QByteArray& bytes)
     reader.setDecideFormatFromContent(true);
     reader.setAutoTransform(true);
     header.format = reader.format();
-    if (header.format.isEmpty())
+    if (header.format.isEmpty() || otherdecode::namesOtherFiles(header.format))
         return header;
     const int extra = otherdecode::leftToApply(reader);
     header.stored = reader.size();

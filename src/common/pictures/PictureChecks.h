@@ -22,13 +22,6 @@ namespace pictures {
 // walked and written.
 constexpr qsizetype kReadBlock = 256 * 1024;
 
-// A JPEG no larger than this is walked whole by the check: it costs a read or two, as its ends would.
-constexpr qint64 kWalkedWhole = 256 * 1024;
-// The head read at once for the walk of a JPEG's segments (a camera's Exif segment with its thumbnail fits), and the
-// tail looked into for its end marker.
-constexpr qint64 kHeadBlock = 64 * 1024;
-constexpr qint64 kTailBlock = 16 * 1024;
-
 // ---- Reads (PictureReading.cpp) -----------------------------------------------------------------------------------
 
 // Reads up to `size` bytes of `fd` at `offset` into `data`, as `fault` lets the file's reads go: its error once the
@@ -40,12 +33,6 @@ ssize_t readPart(int fd, char* data, size_t size, qint64 offset, const ReadFault
 bool readAt(int fd, qint64 offset, qint64 size, const ReadFaultAt& fault, QByteArray& bytes, int& error);
 
 // ---- JPEG (JpegCheck.cpp) -----------------------------------------------------------------------------------------
-
-enum class Verdict { Whole, Broken, Undecided };
-
-// A JPEG by its ends: its segments up to the scan, then its end marker in the tail. Undecided when the tail does
-// not tell (the whole walk decides).
-Verdict jpegByItsEnds(int fd, qint64 size, const ReadFaultAt& fault, int& error);
 
 // Reads the next bytes of a file into the buffer given: the bytes read, 0 at the end, or -1 with errno set.
 using ReadNext = std::function<ssize_t(char* data, size_t size)>;
@@ -121,7 +108,8 @@ public:
     ~DecodeMemory();
     DecodeMemory(const DecodeMemory&) = delete;
     DecodeMemory& operator=(const DecodeMemory&) = delete;
-    // Whether `need` bytes are within reach of this machine; false: the picture is too large for it.
+    // Whether `need` bytes are within reach of this machine, with room left for the rest of the process while they
+    // are held; false: the picture is too large for it.
     bool claim(qint64 need);
 
 private:

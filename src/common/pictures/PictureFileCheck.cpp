@@ -9,11 +9,9 @@
 #include <QFile>
 
 #include <algorithm>
+#include <cerrno>
 
-using pictures::jpegByItsEnds;
-using pictures::kWalkedWhole;
 using pictures::readWholePicture;
-using pictures::Verdict;
 using pictures::walkWholeJpeg;
 using pictures::WholePicture;
 
@@ -81,7 +79,7 @@ WholePicture readWholePicture(PictureFile& file)
         return read;
     }
     if (const int error = ReadWholeFile(file.descriptor(), file.size(), read.bytes, file.readFault())) {
-        read.problem = ReadFailureReason(error);
+        read.problem = error == ENOMEM ? kTooLargePictureText : ReadFailureReason(error);
         return read;
     }
     read.read = true;
@@ -97,17 +95,9 @@ QString PictureFileProblem(PictureFile& file, JpegWalk walk)
         return file.reason();
     if (!file.keepsContent())
         return readWholePicture(file).problem;
-    int error = 0;
-    if (walk == JpegWalk::ByEnds && file.size() > kWalkedWhole) {
-        const Verdict verdict = jpegByItsEnds(file.descriptor(), file.size(), file.readFault(), error);
-        if (error != 0)
-            return ReadFailureReason(error);
-        if (verdict != Verdict::Undecided)
-            return verdict == Verdict::Whole ? QString() : kDamagedPictureText;
-    }
     JpegStructure jpeg;
     ScanVerdict scan = ScanVerdict::Sound;
-    error = walk == JpegWalk::Decoded ? pictures::decodeJpeg(jpeg, scan, file.size(), pictures::readFromStart(file), {})
+    const int error = walk == JpegWalk::Decoded ? pictures::decodeJpeg(jpeg, scan, file.size(), pictures::readFromStart(file), {})
                                       : walkWholeJpeg(file, jpeg);
     if (error != 0)
         return ReadFailureReason(error);

@@ -14,10 +14,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-using pictures::kHeadBlock;
-using pictures::kTailBlock;
-using pictures::kWalkedWhole;
-
 QString AlbumFilesFolderOfPicture(const QString& path)
 {
     const QString files = QDir::cleanPath(QFileInfo(path).absolutePath() + QStringLiteral("/.."));
@@ -114,15 +110,8 @@ QString PictureFile::reason() const
 
 void PictureFile::willBeChecked() const
 {
-    if (m_fd < 0)
-        return;
-    if (m_keep && m_size > kWalkedWhole) {
-        ::posix_fadvise(m_fd, 0, kHeadBlock, POSIX_FADV_WILLNEED);
-        // The tail as far as a camera's trailer is first looked behind (endMarkerIn's second round).
-        ::posix_fadvise(m_fd, std::max(kHeadBlock, m_size - 4 * kTailBlock), 4 * kTailBlock, POSIX_FADV_WILLNEED);
-    } else {
+    if (m_fd >= 0)
         ::posix_fadvise(m_fd, 0, 0, POSIX_FADV_WILLNEED);
-    }
 }
 
 PictureFile::~PictureFile()

@@ -177,7 +177,9 @@ QString PictureReader::verdict()
             judge(PictureOutcome::NotRead, s.notOpened);
         } else if (!s.haveBytes) {
             // Read whole, once, every read checked: what is judged below is what is decoded.
-            if (const int error = ReadWholeFile(s.fd, s.size, s.bytes, s.fault))
+            if (const int error = ReadWholeFile(s.fd, s.size, s.bytes, s.fault); error == ENOMEM)
+                judge(PictureOutcome::TooLarge, kTooLargePictureText);
+            else if (error != 0)
                 judge(PictureOutcome::NotRead, ReadFailureReason(error));
             else
                 s.haveBytes = true;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <new>
 #include <unistd.h>
 
 namespace {
@@ -87,24 +88,42 @@ qint64 ReadOn(int fd, char* data, qint64 size, const ReadFaultAt& fault)
 
 int ReadWholeFile(int fd, qint64 size, QByteArray& bytes, const ReadFaultAt& fault)
 {
-    bytes.resize(qsizetype(std::max<qint64>(size, 0)));
-    qint64 have = 0;
-    for (;;) {
-        if (have == bytes.size()) // a file that grew since it was looked at is read to its end
-            bytes.resize(qsizetype(have + kReadBlock));
-        const ssize_t n = readPart(fd, bytes.data() + have, size_t(bytes.size() - have), have, fault);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            const int error = errno;
-            bytes.clear();
-            return error;
+    // The bytes are memory the process takes: a file larger than this machine can give it (a film under a photo's
+    // name, a size a damaged card tells), or one that gives more than it said it held without end, is ENOMEM before
+    // more is allocated for it, never the end of the program.
+    pictures::DecodeMemory memory;
+    const auto giveUp = [&bytes] {
+        bytes = QByteArray();
+        return ENOMEM;
+    };
+    try {
+        const qint64 told = std::max<qint64>(size, 0);
+        if (!memory.claim(told))
+            return giveUp();
+        bytes.resize(qsizetype(told));
+        qint64 have = 0;
+        for (;;) {
+            if (have == bytes.size()) { // a file that grew since it was looked at is read to its end
+                if (!memory.claim(have + kReadBlock))
+                    return giveUp();
+                bytes.resize(qsizetype(have + kReadBlock));
+            }
+            const ssize_t n = readPart(fd, bytes.data() + have, size_t(bytes.size() - have), have, fault);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0) {
+                const int error = errno;
+                bytes.clear();
+                return error;
+            }
+            if (n == 0)
+                break;
+            have += n;
         }
-        if (n == 0)
-            break;
-        have += n;
+        bytes.resize(qsizetype(have));
+    } catch (const std::bad_alloc&) {
+        return giveUp();
     }
-    bytes.resize(qsizetype(have));
     return 0;
 }
 

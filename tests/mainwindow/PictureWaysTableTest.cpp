@@ -1,0 +1,746 @@
+// One table over every way a picture of the album, or one coming into it, is decoded: each kind of JPEG - sound ones
+// (baseline with restart markers, progressive, arithmetic-coded, a progressive one of 48 megapixels with full
+// chroma), ones damaged inside their scan (a zeroed run, changed bits of an arithmetic-coded scan) and tiny ones whose
+// frame claims 20000 × 20000 pixels (progressive, arithmetic baseline, arithmetic progressive) - met by each way as
+// the main window runs it: the intakes (the tree's files, the photo list's, the unsorted box's, a folder with its
+// tree), a thumbnail made again, the photo window, a blackboard picture, the editor's load and save, the joining,
+// "再登録", the clipboard export, PDF, print, Word, the digest, the delivery export, the mail and the data check.
+// Each cell runs in a child process whose memory may grow by 300 MB at most and that is ended after a while: every
+// sound file is taken (the 48 MP one may instead be named as too large for those 300 MB, never as damaged; it runs
+// again with room and must be taken), every damaged or claiming one is named, and nothing is written over the
+// album's photo. The damaged rows run again with warnings switched off by a logging rule, as a user's environment or
+// "qtlogging.ini" may: damage is not heard through a log channel.
+//
+// Cells that still fail are listed in one place (kKnownFailing): they run, and their outcome is printed, only with
+// PICTORUM_KNOWN_FAILING=1 in the environment.
+#include "AlbumLifecycleFixture.h"
+
+#include "album/Album.h"
+#include "album/AlbumDatabase.h"
+#include "album/AlbumDatabaseDrafts.h"
+#include "album/AlbumDatabasePhotos.h"
+#include "album/AlbumFiles.h"
+#include "album/PhotoList.h"
+#include "attributes/CellGrid.h"
+#include "attributes/PhotoPropertyUI.h"
+#include "check/DataCheckEntry.h"
+#include "check/frm_Check.h"
+#include "common/PictureFileCheck.h"
+#include "common/ProgressSink.h"
+#include "common/ShownImage.h"
+#include "delivery/AlbumExportXML.h"
+#include "delivery/ExportRules.h"
+#include "exchange/MailDataFile.h"
+#include "exchange/MailSendState.h"
+#include "exchange/PhotoMail.h"
+#include "imaging/EditedImageFile.h"
+#include "imaging/ImageEditing.h"
+#include "imaging/PhotoJoinPhotoUI0.h"
+#include "mainwindow/SortPhotoFolderCtl.h"
+#include "photolist/ListPhotoFolderCtl.h"
+#include "photolist/PhotoListManager.h"
+#include "photolist/TempPhotoFolderCtl.h"
+#include "photolist/ThumbnailCache.h"
+#include "printing/AlbumPrintSettingUI.h"
+#include "printing/DigestPrintUI.h"
+#include "ui/PdfPrinter.h"
+#include "ui/PhotoViewer.h"
+
+#include "JpegEncoding.h"
+#include "TestSupport.h"
+
+#include "../photolist/ImageFixtures.h"
+#include "../photolist/InsideDamage.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDirIterator>
+#include <QLineEdit>
+#include <QLoggingCategory>
+#include <QPrinter>
+#include <QPushButton>
+#include <QTest>
+#include <QThreadPool>
+#include <QTimer>
+
+#include <iostream>
+#include <malloc.h>
+#include <set>
+#include <unistd.h>
+
+namespace mainwindow_PictureWaysTableTest {
+
+// ---- The rows: kinds of JPEG ------------------------------------------------------------------------------------
+
+enum class Kind {
+    Baseline,
+    Progressive,
+    Arithmetic,
+    Progressive48MP444,
+    ZeroedRun,
+    FlippedBits,
+    ClaimProgressive,
+    ClaimArithmetic,
+    ClaimArithmeticProgressive,
+};
+
+const char* kindName(Kind k)
+{
+    switch (k) {
+    case Kind::Baseline: return "Baseline";
+    case Kind::Progressive: return "Progressive";
+    case Kind::Arithmetic: return "Arithmetic";
+    case Kind::Progressive48MP444: return "Progressive48MP444";
+    case Kind::ZeroedRun: return "ZeroedRun";
+    case Kind::FlippedBits: return "FlippedBits";
+    case Kind::ClaimProgressive: return "ClaimProgressive";
+    case Kind::ClaimArithmetic: return "ClaimArithmetic";
+    case Kind::ClaimArithmeticProgressive: return "ClaimArithmeticProgressive";
+    }
+    return "";
+}
+
+bool isSound(Kind k)
+{
+    return k == Kind::Baseline || k == Kind::Progressive || k == Kind::Arithmetic || k == Kind::Progressive48MP444;
+}
+
+struct Row {
+    Kind kind;
+    bool quiet = false; // warnings switched off by a logging rule
+    // The child may grow by 2 GB, not 300 MB: room enough for the largest picture (a 48 MP progressive one with full
+    // chroma holds 288 MB of coefficients while it is decoded, and its picture takes 144 MB and more).
+    bool withRoom = false;
+};
+
+std::string rowName(const Row& row)
+{
+    return std::string(kindName(row.kind)) + (row.quiet ? "WarningsOff" : "") + (row.withRoom ? "WithRoom" : "");
+}
+
+// A small JPEG of noise coded as `how` says whose frame header claims 20000 × 20000 pixels: a few kilobytes whose
+// decoder, asked for the claim, would make a picture of 1.2 GB and more.
+QByteArray claimingJpeg(testsupport::JpegEncoding how)
+{
+    QByteArray jpeg = testsupport::encodeJpeg(fixtures::sitePicture().scaled(100, 68), how);
+    // The frame header: baseline, progressive, arithmetic sequential or arithmetic progressive.
+    for (const char code : {'\xC0', '\xC2', '\xC9', '\xCA'}) {
+        const qsizetype frame = jpeg.indexOf(QByteArray("\xFF", 1) + code);
+        if (frame > 0) {
+            jpeg.replace(frame + 5, 4, QByteArray("\x4E\x20\x4E\x20", 4)); // its height and width
+            return jpeg;
+        }
+    }
+    ADD_FAILURE() << "no frame header";
+    return jpeg;
+}
+
+// A site photograph of 8000 × 6000 pixels, progressive with full chroma, of some 2 MB as a camera writes it (made
+// once: it takes some seconds). Its scans hold 288 MB of coefficients while it is decoded, far more than 64 times
+// its size.
+const QByteArray& progressive48MP()
+{
+    static const QByteArray bytes = [] {
+        const QSize size(8000, 6000);
+        return testsupport::encodeJpeg(
+            size,
+            [w = size.width()](int y, unsigned char* rgb) {
+                unsigned state = unsigned(y) * 2654435761u;
+                for (int x = 0; x < w; ++x) {
+                    state = state * 1103515245u + 12345u;
+                    const int noise = int((state >> 16) % 5) - 2;
+                    rgb[3 * x] = uchar(qBound(0, 60 + x * 150 / 8000 + noise, 255));
+                    rgb[3 * x + 1] = uchar(qBound(0, 90 + y * 120 / 6000 + noise, 255));
+                    rgb[3 * x + 2] = uchar(qBound(0, 130 + ((x ^ y) & 31) + noise, 255));
+                }
+            },
+            {75, 0, false, true, true});
+    }();
+    return bytes;
+}
+
+QByteArray bytesOf(Kind k)
+{
+    switch (k) {
+    case Kind::Baseline: return fixtures::cameraJpeg();
+    case Kind::Progressive: return testsupport::encodeJpeg(fixtures::sitePicture(), {92, 0, false, true});
+    case Kind::Arithmetic: return fixtures::cameraJpeg(true);
+    case Kind::Progressive48MP444: return progressive48MP();
+    case Kind::ZeroedRun: return fixtures::pageZeroedJpeg();
+    case Kind::FlippedBits: return fixtures::arithmeticFlippedJpeg();
+    case Kind::ClaimProgressive: return claimingJpeg({75, 0, false, true});
+    case Kind::ClaimArithmetic: return claimingJpeg({75, 0, true});
+    case Kind::ClaimArithmeticProgressive: return claimingJpeg({75, 0, true, true});
+    }
+    return {};
+}
+
+// ---- The columns: ways the pictures are decoded -----------------------------------------------------------------
+
+// What a way did: it took the picture (the photo taken in, shown, put out, sent, checked without a finding), and what
+// it said (the boxes shown, a reason a window showed in place of the picture, the findings).
+struct Outcome {
+    bool taken = false;
+    QStringList told;
+};
+
+// Where a row's file stands for a way: as the album's photo, as its blackboard picture (the photo sound), or outside
+// the album as the file chosen (the album's photo sound).
+enum class Placement { Photo, Board, Outside };
+
+class PictureWaysTable;
+
+struct Way {
+    const char* name;
+    Placement placement;
+    Outcome (PictureWaysTable::*run)();
+};
+
+// The memory a cell's child may take beyond what the test program has (kRoomyCellMemory for a row with room), and the
+// time it may run.
+constexpr qint64 kCellMemory = qint64(300) << 20;
+constexpr qint64 kRoomyCellMemory = qint64(2048) << 20;
+constexpr unsigned kCellSeconds = 30;
+
+QString encodeOutcome(const Outcome& o)
+{
+    return (o.taken ? QStringLiteral("1") : QStringLiteral("0")) + QChar(0x1f) + o.told.join(QChar(0x1e));
+}
+
+Outcome decodeOutcome(const QString& text)
+{
+    Outcome o;
+    if (!text.startsWith(QLatin1Char('0')) && !text.startsWith(QLatin1Char('1'))) {
+        o.told << text; // the child ended otherwise
+        return o;
+    }
+    o.taken = text.startsWith(QLatin1Char('1'));
+    const QString told = text.mid(2);
+    if (!told.isEmpty())
+        o.told = told.split(QChar(0x1e));
+    return o;
+}
+
+// Whether what was said names the picture as too large for the memory this process may take (no damage).
+bool saysTooLarge(const QStringList& told)
+{
+    for (const QString& t : told)
+        if (t.contains(QStringLiteral("画像が大きすぎる")))
+            return true;
+    return false;
+}
+
+// Whether anything said calls a picture damaged or unreadable.
+bool saysDamage(const QStringList& told)
+{
+    for (const QString& t : told)
+        if (t.contains(kDamagedPictureText) || t.contains(kUnreadablePictureText) || t.contains(QStringLiteral("壊れ"))
+            || t.contains(QStringLiteral("ピクチャが不正")))
+            return true;
+    return false;
+}
+
+class PictureWaysTable : public AlbumLifecycle, public ::testing::WithParamInterface<Row> {
+public:
+    QString site;
+    QString files;      // the album's files folder
+    PhotoPtr subject;   // the photo whose file is the row's
+    PhotoPtr partner;   // a sound photo beside it (the joining takes two)
+    QString photoPath;  // the subject's file
+    QString stampPath;  // its thumbnail
+    QString boardPath;  // its blackboard picture
+    QString sourcePath; // the row's file outside the album
+    QString sourceName;
+    QByteArray rowBytes;
+    QByteArray soundPhoto;
+    int round = 0;
+
+    void SetUp() override
+    {
+        AlbumLifecycle::SetUp();
+        setPrinterInstalledProbe([] { return false; });
+        site = dir + QStringLiteral("/現場/現場W.qma");
+        QDir().mkpath(dir + QStringLiteral("/現場"));
+        menuSteps << newAlbum(site);
+        ASSERT_EQ(start(), OrvaneMain::StartResult::MainLoop);
+        ASSERT_TRUE(window->isAlbumOpen());
+        files = QDir::cleanPath(filesFolder(site));
+        const QString shot = dir + QStringLiteral("/in/shot.jpg");
+        fixtures::write(shot, fixtures::encode(fixtures::twoColourImage(160, 120), "JPEG"));
+        subject = window->photoListManager()->AddPhotoFromFile(shot);
+        partner = window->photoListManager()->AddPhotoFromFile(shot);
+        ASSERT_TRUE(subject && partner);
+        photoPath = NativePath(subject->PhotoFullPath());
+        stampPath = NativePath(subject->StampFullPath());
+        boardPath = BoardImagePath(subject->PhotoFolder(), subject->PhotoFileName());
+        ASSERT_TRUE(QFileInfo(stampPath).isFile());
+        // The subject goes into the digest.
+        ASSERT_TRUE(AddDigestData(*session().database(), PhotoNumberOf(subject->key())));
+        window->DispatchCommand(QStringLiteral("FileSave"));
+        soundPhoto = testsupport::readFile(photoPath);
+        rowBytes = bytesOf(GetParam().kind);
+        if (qEnvironmentVariableIsSet("TABLE_TRACE"))
+            std::cerr << rowName(GetParam()) << ": " << rowBytes.size() << " bytes\n";
+        sourceName = QStringLiteral("写真_%1.jpg").arg(QLatin1String(kindName(GetParam().kind)));
+        sourcePath = dir + QStringLiteral("/持込/") + QLatin1String(kindName(GetParam().kind)) + QLatin1Char('/')
+            + sourceName;
+        fixtures::write(sourcePath, rowBytes);
+        // The panes' thumbnails of the new photos loaded and delivered: no load may be under way when a cell's child
+        // is made (its threads would not be there for it to wait on).
+        settle();
+        seam.clear();
+    }
+
+    static void settle()
+    {
+        for (int i = 0; i < 3; ++i) {
+            QTest::qWait(100);
+            QThreadPool::globalInstance()->waitForDone();
+        }
+    }
+
+    void TearDown() override
+    {
+        setPrinterInstalledProbe({});
+        AlbumLifecycle::TearDown();
+    }
+
+    // ---- The state of the album's files, kept before a cell and put back after it -------------------------------
+
+    QMap<QString, QByteArray> snapshot() const
+    {
+        QMap<QString, QByteArray> kept;
+        QDirIterator it(QFileInfo(site).absolutePath(), QDir::Files | QDir::Hidden | QDir::System,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            kept.insert(path, testsupport::readFile(path));
+        }
+        return kept;
+    }
+
+    // Every file as it was, written in place (the album's database too: the connection the test holds keeps its
+    // handle), and what the cell made removed.
+    void putBack(const QMap<QString, QByteArray>& kept) const
+    {
+        QDirIterator it(QFileInfo(site).absolutePath(), QDir::Files | QDir::Hidden | QDir::System,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            if (!kept.contains(path))
+                QFile::remove(path);
+        }
+        for (auto i = kept.begin(); i != kept.end(); ++i) {
+            if (testsupport::readFile(i.key()) == i.value())
+                continue;
+            QFile f(i.key());
+            ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(f.resize(0));
+            ASSERT_EQ(f.write(i.value()), i.value().size());
+        }
+    }
+
+    // ---- The ways -----------------------------------------------------------------------------------------------
+
+    int photoRows() const
+    {
+        SqlStatement rows = session().database()->prepare(QStringLiteral("SELECT count(*) FROM PHOTOT"));
+        return rows.next() ? int(rows.integer(0)) : -1;
+    }
+
+    // The tree's "ファイルから" into the unsorted box.
+    Outcome treeFiles()
+    {
+        const int before = photoRows();
+        window->ocxSortPhotoFolder()->changeCurrentFolder(QStringLiteral("未整理箱"));
+        seam.answerOpen({sourcePath});
+        window->ocxSortPhotoFolder()->doCommand(QStringLiteral("EditPhotoInportFile"));
+        return {photoRows() == before + 1, seam.texts()};
+    }
+
+    // The photo list's "写真の取込み" into the folder it shows.
+    Outcome listFiles()
+    {
+        const int before = photoRows();
+        ListPhotoFolderCtl* pane = window->ocxListPhotoFolder();
+        PhotoListNode node;
+        node.FullPath = node.Key = node.Text = subject->FolderKey();
+        pane->setCurrentNode(node);
+        QApplication::processEvents();
+        seam.answerOpen({sourcePath});
+        pane->doCommand(QStringLiteral("EditPhotoInportFile"));
+        return {photoRows() == before + 1, seam.texts()};
+    }
+
+    // The unsorted box's "写真の取込み".
+    Outcome unsortedBoxFiles()
+    {
+        const int before = photoRows();
+        seam.answerOpen({sourcePath});
+        window->ocxTempPhotoFolder()->Command_EditPhotoInportFile();
+        return {photoRows() == before + 1, seam.texts()};
+    }
+
+    // "選択フォルダごと取込み" of the folder the file lies in, into the unsorted box.
+    Outcome folderWithItsTree()
+    {
+        const int before = photoRows();
+        window->ocxSortPhotoFolder()->changeCurrentFolder(QStringLiteral("未整理箱"));
+        seam.answerFolder(QFileInfo(sourcePath).absolutePath());
+        seam.answer(MsgResult::Yes);
+        window->ocxSortPhotoFolder()->doCommand(QStringLiteral("EditFolderInportFile"));
+        QStringList told = seam.texts();
+        if (!told.isEmpty())
+            told.removeFirst(); // the question before the import
+        return {photoRows() == before + 1, told};
+    }
+
+    // The thumbnail that is missing made again as the photo list shows it.
+    Outcome thumbnailAgain()
+    {
+        QFile::remove(stampPath);
+        QString reason;
+        const QImage shown = ReadThumbnail(subject->StampFullPath(), subject->PhotoFullPath(), QString(), &reason);
+        Outcome o{!shown.isNull() && QFileInfo(stampPath).isFile(), seam.texts()};
+        if (!reason.isEmpty()) // shown at the photo's item, under its name
+            o.told << photoPath + QStringLiteral(": ") + reason;
+        return o;
+    }
+
+    // The floating photo window's picture.
+    Outcome photoWindow()
+    {
+        QString why;
+        const QImage shown = DecodeImageToFit(subject->PhotoFullPath(), QSize(1000, 1000), &why);
+        Outcome o{!shown.isNull(), seam.texts()};
+        if (!why.isEmpty())
+            o.told << photoPath + QStringLiteral(": ") + why;
+        return o;
+    }
+
+    // The blackboard picture the photo list's grid draws.
+    Outcome blackboard()
+    {
+        ThumbnailCache cache;
+        ThumbnailCache::Source source;
+        source.stampPath = subject->StampFullPath();
+        source.photoPath = subject->PhotoFullPath();
+        source.boardPath = boardPath;
+        cache.picture(ThumbnailCache::Kind::Board, subject->key(), source);
+        cache.waitForIdle(int(kCellSeconds) * 1000);
+        const QPixmap shown = cache.picture(ThumbnailCache::Kind::Board, subject->key(), source);
+        Outcome o{!shown.isNull(), seam.texts()};
+        if (const QString problem = cache.problem(ThumbnailCache::Kind::Board, subject->key()); !problem.isEmpty())
+            o.told << problem;
+        return o;
+    }
+
+    // The photo editor's file read and written back.
+    Outcome editor()
+    {
+        try {
+            const EditedImageFile::Loaded loaded = EditedImageFile::Load(photoPath);
+            EditedImageFile::Save(photoPath, loaded.image, loaded.format, loaded.original);
+            return {true, seam.texts()};
+        } catch (const AppError& e) {
+            return {false, seam.texts() << e.source() + QStringLiteral(": ") + e.description()};
+        }
+    }
+
+    // The move-and-rotate joining of the photo and its partner.
+    Outcome joining()
+    {
+        PhotoJoinPhotoUI0 join;
+        join.setSelectedPhotoList({subject, partner});
+        join.setPhotoListManager(window->photoListManager());
+        return {join.join().hasCanvas(), seam.texts()};
+    }
+
+    // "再登録" in the photo information window the photo list opens.
+    Outcome reRegister()
+    {
+        bool clicked = false;
+        QTimer::singleShot(0, [&] {
+            auto* info = qobject_cast<PhotoPropertyUI*>(QApplication::activeModalWidget());
+            if (!info)
+                return;
+            seam.answerOpen({sourcePath});
+            info->cmdReRegist->click();
+            clicked = true;
+            info->cmdClose_Click();
+        });
+        window->ocxListPhotoFolder()->Command_EditPhotoProperty(subject, QString());
+        // (A failure raised in the child would not reach the test: what went wrong is said in the outcome.)
+        if (!clicked)
+            return {false, seam.texts() << QStringLiteral("<the photo information window did not open>")};
+        return {testsupport::readFile(photoPath) == rowBytes, seam.texts()};
+    }
+
+    // The clipboard export's window.
+    Outcome clipboard()
+    {
+        bool shown = false;
+        QTimer::singleShot(0, [&] {
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                shown = true;
+                modal->close();
+            }
+        });
+        const bool exported = ImageEditing::ExportPhotoToClipboard(photoPath, QStringLiteral("題"));
+        QCoreApplication::processEvents();
+        return {exported && shown, seam.texts()};
+    }
+
+    AlbumPrintSettingUI* printDialog()
+    {
+        window->DispatchCommand(QStringLiteral("FilePrintSetting"));
+        AlbumPrintSettingUI* dialog = window->printDialog();
+        if (dialog)
+            dialog->WaitForPreview();
+        return dialog;
+    }
+
+    Outcome pdf()
+    {
+        AlbumPrintSettingUI* dialog = printDialog();
+        if (!dialog)
+            return {false, seam.texts() << QStringLiteral("<no print dialog>")};
+        const QString file = dir + QStringLiteral("/出力%1.PDF").arg(++round);
+        seam.answerSave(file);
+        dialog->ExportPDF();
+        QStringList told = seam.texts();
+        const bool done = told.removeAll(QStringLiteral("PDF形式の出力が完了しました")) == 1;
+        dialog->close();
+        return {done && QFileInfo(file).size() > 0 && told.isEmpty(), told};
+    }
+
+    Outcome word()
+    {
+        AlbumPrintSettingUI* dialog = printDialog();
+        if (!dialog)
+            return {false, seam.texts() << QStringLiteral("<no print dialog>")};
+        const QString file = dir + QStringLiteral("/出力%1.docx").arg(++round);
+        seam.answerSave(file);
+        dialog->ExportWord();
+        QStringList told = seam.texts();
+        const bool done = told.removeAll(QStringLiteral("WORD形式の出力が完了しました")) == 1;
+        dialog->close();
+        return {done && QFileInfo(file).size() > 0 && told.isEmpty(), told};
+    }
+
+    // The direct print, to a PDF file where no printer is installed.
+    Outcome print()
+    {
+        const QString file = dir + QStringLiteral("/印刷%1.pdf").arg(++round);
+        seam.answerPrinterDialog([file](QPrinter& printer) {
+            printer.setOutputFileName(file);
+            return true;
+        });
+        window->DispatchCommand(QStringLiteral("FilePrintDirect"));
+        return {QFileInfo(file).size() > 0 && seam.texts().isEmpty(), seam.texts()};
+    }
+
+    Outcome digest()
+    {
+        struct QuietCopy : CopySink {
+            void begin(const QString&, const QString&) override {}
+            void setAction(const QString&) override {}
+            void end() override {}
+        } copy;
+        DigestPrintUI digest;
+        digest.setCopySink(&copy);
+        digest.setAlbum(window->album(), 0);
+        digest.setPhotoPropertyList(window->album()->photoList()->PhotoPropertyList());
+        const QString file = dir + QStringLiteral("/要約%1.xlsx").arg(++round);
+        seam.answerSave(file);
+        digest.MakeDigest();
+        QStringList told = seam.texts();
+        return {QFileInfo(file).size() > 0 && !saysDamage(told), told};
+    }
+
+    Outcome deliveryExport()
+    {
+        const QString out = dir + QStringLiteral("/納品先%1").arg(++round);
+        QDir().mkpath(out);
+        seam.answer(MsgResult::No); // the folder made is not opened
+        QTimer::singleShot(0, [&] {
+            if (auto* d = qobject_cast<AlbumExportXML*>(QApplication::activeModalWidget())) {
+                d->setFolderPath(out);
+                d->ChkImage->setChecked(false);
+                d->txtMakeFol->setText(QStringLiteral("納品"));
+                d->cmdOK_Click();
+                if (d->isVisible())
+                    d->reject();
+            }
+        });
+        window->DispatchCommand(QStringLiteral("FileExportXML"));
+        QStringList told = seam.texts();
+        told.removeAll(ExportRules::kExportDoneQuestion);
+        const QString copied = out + QStringLiteral("/納品/disk1/PHOTO/PIC/") + subject->PhotoFileName();
+        return {testsupport::readFile(copied) == rowBytes, told};
+    }
+
+    Outcome mail()
+    {
+        PhotoMailContext mail;
+        mail.photos = window->album()->photoList().get();
+        mail.editionCode = session().editionCode();
+        mail.subject = [] { return QStringLiteral("件名"); };
+        mail.filesFolder = files;
+        mail.store = window->album()->store();
+        mail.routine = QStringLiteral("Command_SendMail");
+        mail.mailFolder = dir;
+        bool handed = false;
+        mail.send = [&handed](MailDataFile& file, const QString&) {
+            handed = true;
+            file.remove();
+            return true;
+        };
+        const PhotoMailOutcome sent = SendPhotoMail(mail, {subject}, MailSendState::PhotoListTable());
+        return {sent == PhotoMailOutcome::Sent && handed, seam.texts()};
+    }
+
+    Outcome dataCheck()
+    {
+        frm_Check* check = DataCheckEntry::Command_ToolCheck(window->album(), QString(), {}, window.get());
+        if (!check)
+            return {false, seam.texts() << QStringLiteral("<no check window>")};
+        check->chkPixel->setChecked(true);
+        check->txtPixel0->setText(QStringLiteral("1"));
+        check->txtPixel1->setText(QStringLiteral("999999999"));
+        const CheckRunResult result = check->cmd_Check_Click();
+        QStringList told = seam.texts();
+        for (int r = 1; r <= check->spr_Check->MaxRows(); ++r) {
+            QStringList cells;
+            for (int c = 1; c <= check->spr_Check->MaxCols(); ++c)
+                cells << check->spr_Check->text(c, r);
+            const QString line = cells.join(QLatin1Char(' '));
+            if (line.contains(subject->PhotoFileName()))
+                told << line;
+        }
+        check->cmd_Close_Click();
+        return {result.status == CheckRunStatus::Completed && !saysDamage(told), told};
+    }
+};
+
+const Way kWays[] = {
+    {"TreeFiles", Placement::Outside, &PictureWaysTable::treeFiles},
+    {"ListFiles", Placement::Outside, &PictureWaysTable::listFiles},
+    {"UnsortedBoxFiles", Placement::Outside, &PictureWaysTable::unsortedBoxFiles},
+    {"FolderWithItsTree", Placement::Outside, &PictureWaysTable::folderWithItsTree},
+    {"ThumbnailAgain", Placement::Photo, &PictureWaysTable::thumbnailAgain},
+    {"PhotoWindow", Placement::Photo, &PictureWaysTable::photoWindow},
+    {"Blackboard", Placement::Board, &PictureWaysTable::blackboard},
+    {"Editor", Placement::Photo, &PictureWaysTable::editor},
+    {"Joining", Placement::Photo, &PictureWaysTable::joining},
+    {"ReRegister", Placement::Outside, &PictureWaysTable::reRegister},
+    {"Clipboard", Placement::Photo, &PictureWaysTable::clipboard},
+    {"Pdf", Placement::Photo, &PictureWaysTable::pdf},
+    {"Print", Placement::Photo, &PictureWaysTable::print},
+    {"Word", Placement::Photo, &PictureWaysTable::word},
+    {"Digest", Placement::Photo, &PictureWaysTable::digest},
+    {"Export", Placement::Photo, &PictureWaysTable::deliveryExport},
+    {"Mail", Placement::Photo, &PictureWaysTable::mail},
+    {"DataCheck", Placement::Photo, &PictureWaysTable::dataCheck},
+};
+
+// The cells that still fail: "<way>/<row>" (a row name of the table, WarningsOff and WithRoom included), the one place
+// they are listed. None does.
+const std::set<std::string> kKnownFailing = {};
+
+bool runKnownFailing()
+{
+    return qEnvironmentVariableIntValue("PICTORUM_KNOWN_FAILING") == 1;
+}
+
+TEST_P(PictureWaysTable, SoundFilesAreTakenDamagedOnesNamedAndNothingWrittenOverThePhoto)
+{
+    const Row row = GetParam();
+    const bool sound = isSound(row.kind);
+    for (const Way& way : kWays) {
+        const std::string cell = std::string(way.name) + "/" + rowName(row);
+        const bool known = kKnownFailing.count(cell) > 0;
+        if (known && !runKnownFailing())
+            continue;
+        SCOPED_TRACE(cell);
+        // The row's file where the way meets it.
+        if (way.placement == Placement::Photo)
+            fixtures::write(photoPath, rowBytes);
+        if (way.placement == Placement::Board)
+            fixtures::write(boardPath, rowBytes);
+        const QMap<QString, QByteArray> kept = snapshot();
+        QCoreApplication::processEvents();
+        seam.clear();
+        const auto inChild = [&](qint64 cap, const std::function<QString()>& work) {
+            return qEnvironmentVariableIsSet("TABLE_IN_PROCESS") ? work() : fixtures::underMemoryCap(cap, work);
+        };
+        const Outcome outcome = decodeOutcome(inChild(row.withRoom ? kRoomyCellMemory : kCellMemory, [&] {
+            ::alarm(kCellSeconds);
+            ::mallopt(M_ARENA_MAX, 2); // the address space of a thread's arena is counted against the cap
+            if (row.quiet) {
+                qputenv("QT_LOGGING_RULES", "*.warning=false");
+                QLoggingCategory::setFilterRules(QStringLiteral("*.warning=false"));
+            }
+            return encodeOutcome((this->*way.run)());
+        }));
+        const QByteArray photoAfter = testsupport::readFile(photoPath);
+        const bool stampMade = QFileInfo(stampPath).isFile();
+        putBack(kept);
+        if (way.placement == Placement::Photo)
+            fixtures::write(photoPath, soundPhoto);
+        if (way.placement == Placement::Board)
+            QFile::remove(boardPath);
+        if (HasFatalFailure())
+            return;
+
+        const QString told = outcome.told.join(QStringLiteral(" | "));
+        const QString named = way.placement == Placement::Outside ? sourceName
+            : way.placement == Placement::Board                ? QFileInfo(boardPath).fileName()
+                                                               : subject->PhotoFileName();
+        bool holds = true;
+        const auto expect = [&](bool ok, const char* what) {
+            if (!ok) {
+                holds = false;
+                if (!known)
+                    ADD_FAILURE() << cell << ": " << what << " | " << told.toStdString();
+            }
+        };
+        if (sound) {
+            // With 300 MB, the largest picture may be named as too large for what the process may take; with room,
+            // every sound file is taken.
+            const bool mayBeTooLarge = row.kind == Kind::Progressive48MP444 && !row.withRoom;
+            expect(outcome.taken || (mayBeTooLarge && told.contains(named) && saysTooLarge(outcome.told)),
+                   "a sound file is taken");
+            expect(!saysDamage(outcome.told), "a sound file is never called damaged");
+        } else {
+            expect(!outcome.taken, "a damaged or claiming file is not taken");
+            expect(told.contains(named), "it is named");
+            // Nothing written over the album's photo, nor a thumbnail made of the damaged file.
+            expect(way.placement != Placement::Photo || photoAfter == rowBytes, "the album's photo stays");
+            expect(way.placement != Placement::Outside || photoAfter == soundPhoto, "the album's photo stays");
+            if (way.run == &PictureWaysTable::thumbnailAgain)
+                expect(!stampMade, "no thumbnail is made of it");
+        }
+        if (known || qEnvironmentVariableIsSet("TABLE_TRACE"))
+            std::cerr << cell << (known ? " (known failing)" : "") << ": " << (outcome.taken ? "taken" : "not taken")
+                      << (holds ? ", holds" : ", fails") << " | " << told.toStdString() << "\n";
+    }
+}
+
+std::vector<Row> allRows()
+{
+    std::vector<Row> rows;
+    for (const Kind k : {Kind::Baseline, Kind::Progressive, Kind::Arithmetic, Kind::Progressive48MP444,
+                         Kind::ZeroedRun, Kind::FlippedBits, Kind::ClaimProgressive, Kind::ClaimArithmetic,
+                         Kind::ClaimArithmeticProgressive})
+        rows.push_back({k, false});
+    for (const Kind k : {Kind::ZeroedRun, Kind::FlippedBits})
+        rows.push_back({k, true});
+    rows.push_back({Kind::Progressive48MP444, false, true});
+    return rows;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryKindEveryWay, PictureWaysTable, ::testing::ValuesIn(allRows()),
+                         [](const ::testing::TestParamInfo<Row>& info) { return rowName(info.param); });
+
+} // namespace mainwindow_PictureWaysTableTest

@@ -1,6 +1,7 @@
 // The registry of fuzz targets and the process set-up they share.
 #include "FuzzTarget.h"
 
+#include "common/pictures/PictureChecks.h"
 #include "platform/Paths.h"
 
 #include <QApplication>
@@ -74,6 +75,9 @@ void setUp(int* argc, char*** argv)
     if (!QCoreApplication::instance())
         new QApplication(argc ? *argc : g_argc, argv ? *argv : g_argv);
     platform::setProgramFolder(programFolder());
+    // The machine gives a decode 256 MB, well within the fuzzer's limit of the process (-rss_limit_mb=2048): a
+    // picture needing more is the reader's refusal, and a buffer allocated past it without asking is a finding.
+    pictures::setMemoryWithinReach([] { return qint64(256) * 1024 * 1024; });
 }
 
 QString programFolder()
@@ -102,10 +106,15 @@ QString writeInput(const QByteArray& bytes, const QString& name)
     return path;
 }
 
+void finding(const char* target, const QString& what)
+{
+    std::fprintf(stderr, "fuzz target %s: %s\n", target, qPrintable(what));
+    std::abort();
+}
+
 void disagree(const char* target, const QString& what)
 {
-    std::fprintf(stderr, "fuzz target %s: the readers disagree: %s\n", target, qPrintable(what));
-    std::abort();
+    finding(target, QStringLiteral("the readers disagree: ") + what);
 }
 
 } // namespace fuzz

@@ -1,8 +1,9 @@
 #pragma once
 // A fuzz target: one reader of a file that can come from elsewhere (a received album, a PHOTO.XML, a mail listing,
-// a master, a CSV, the settings store, a print-job list, a picture), fed any bytes. A target runs the reader the way
-// the program runs it and returns; a crash, a sanitizer report, a hang (libFuzzer's -timeout) or a large allocation
-// (-rss_limit_mb) is a finding, and so is a differential target's abort when two readers of the same bytes disagree.
+// a master, a CSV, the settings store, a print-job list, a picture, the marker a copy left in a folder), fed any
+// bytes. A target runs the reader the way the program runs it and returns; a crash, a sanitizer report, a hang
+// (libFuzzer's -timeout) or a large allocation (-rss_limit_mb) is a finding, and so is a target's abort when two
+// readers of the same bytes disagree or when what the reader did broke a promise it keeps (a user's file lost).
 //
 // Each target is registered under its name. The libFuzzer programs (fuzz_<name>, built with -DPICTORUM_BUILD_FUZZ=ON
 // under clang) run one target; the test command replays every file of fuzz/corpus/<name>/ through its target with
@@ -29,8 +30,8 @@ const std::vector<Target>& targets();
 const Target* findTarget(const QString& name);
 
 // What every target needs once per process: a private home for the user's folders, the installation's data beside
-// the program (PICTORUM_FUZZ_PROGRAM_DIR), a Qt application on the offscreen platform and the default answer to
-// every question. Idempotent.
+// the program (PICTORUM_FUZZ_PROGRAM_DIR), a Qt application on the offscreen platform, the default answer to every
+// question and 256 MB of memory for a picture's decode. Idempotent.
 void setUp(int* argc = nullptr, char*** argv = nullptr);
 // The installation's folder (the built program's folder, with the data beside it).
 QString programFolder();
@@ -39,7 +40,9 @@ QString scratchFolder();
 // Writes `bytes` as the file `name` (a relative path, folders made) in a fresh folder below the scratch folder, the
 // folder of the previous call removed first; returns the file's path.
 QString writeInput(const QByteArray& bytes, const QString& name);
-// Stops the process with `what` on the standard error: a differential target's finding.
+// Stops the process with `what` on the standard error: a target's finding.
+[[noreturn]] void finding(const char* target, const QString& what);
+// A differential target's finding: the readers disagree on `what`.
 [[noreturn]] void disagree(const char* target, const QString& what);
 
 } // namespace fuzz

@@ -6,6 +6,7 @@
 #include "common/PictureFileCheck.h"
 #include "common/PictureReader.h"
 #include "common/ShownImage.h"
+#include "common/TiffG4.h"
 #include "photolist/ReferenceDrawing.h"
 #include "printing/PrintJobReader.h"
 
@@ -53,7 +54,18 @@ PICTORUM_FUZZ_TARGET(picture_bmp) { checkPicture(bytes, QStringLiteral("P0000001
 PICTORUM_FUZZ_TARGET(picture_png) { checkPicture(bytes, QStringLiteral("P0000001.PNG")); }
 PICTORUM_FUZZ_TARGET(picture_gif) { checkPicture(bytes, QStringLiteral("P0000001.GIF")); }
 PICTORUM_FUZZ_TARGET(picture_tga) { checkPicture(bytes, QStringLiteral("P0000001.TGA")); }
-PICTORUM_FUZZ_TARGET(picture_tiff) { checkPicture(bytes, QStringLiteral("D0000001.TIF")); }
+PICTORUM_FUZZ_TARGET(picture_tiff)
+{
+    const QString file = checkPicture(bytes, QStringLiteral("D0000001.TIF"));
+    // The delivery export's drawing as the check passes it: a one-bit page not yet Group 4 is written anew as one.
+    if (!PictureFileProblem(file).isEmpty())
+        return;
+    const TiffG4::Info info = TiffG4::ReadInfo(file);
+    if (info.ok && info.bitsPerPixel == 1 && !info.isGroup4()) {
+        QString reason;
+        TiffG4::Rewritten(file, &reason);
+    }
+}
 
 // A reference drawing (SVG, or packed as an SVGZ), read, looked through and drawn as its intake does, at a small size
 // as the intake's size fields may ask.

@@ -24,11 +24,19 @@ Info ReadInfo(const QString& path);
 // Whether TIFF data is a one-bit G4 image (its first page), as far as its tags say.
 bool IsG4(const QByteArray& tiff);
 
-// Whether TIFF data decodes whole: every strip or tile of every page read through its decoder without an error
-// (a file cut short, or data its compression cannot undo, does not). What it allocates is bounded by the data: a
-// piece that lies beyond the data's end, or that claims to decode to more than its coded bytes can hold by its
-// compression, is damage found before anything is allocated for it.
-bool DecodesWhole(const QByteArray& tiff);
+// What a decode of every piece of TIFF data found.
+enum class Decoding {
+    Whole,    // every strip or tile of every page read through its decoder without an error
+    Damaged,  // a file cut short, data its compression cannot undo, a piece claiming more than its bytes can hold
+    TooLarge, // a piece needs more memory than this machine can give
+};
+
+// Whether TIFF data decodes whole: every strip or tile of every page read through its decoder. What it allocates is
+// bounded by the data: a piece that lies beyond the data's end, or that claims to decode to more than its coded
+// bytes can hold by its compression, is damage found before anything is allocated for it. A piece that holds what it
+// claims (a blank page coded for fax holds a row in a bit) is decoded within the memory this machine can give, asked
+// before its buffer is allocated (too large beyond it, never damaged).
+Decoding DecodeWhole(const QByteArray& tiff);
 
 // The image as a single-page G4 TIFF (white is 0, "min-is-white"), with its resolution when it has one. An image
 // of more than one bit is thresholded first. Throws AppError when it cannot be encoded.
@@ -36,7 +44,8 @@ QByteArray Encode(const QImage& image);
 
 // Writes the first page of the one-bit TIFF file `source` to `target` as a G4 TIFF with the same pixels and
 // resolution. The target is replaced whole. False with `reason` when the source cannot be read or is not one bit
-// deep, or the target cannot be written.
+// deep, its page needs more memory than this machine can give (kTooLargePictureText), or the target cannot be
+// written.
 bool Rewrite(const QString& source, const QString& target, QString* reason = nullptr);
 // The same G4 TIFF as bytes in memory, written nowhere: empty with `reason` when the source cannot be read or is not
 // one bit deep, or cannot be encoded.

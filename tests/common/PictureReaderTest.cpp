@@ -292,6 +292,33 @@ TEST(PictureReader, DamageIsCountedWhateverTheLoggingRules)
     }
 }
 
+// A blank page coded for fax (a bit a row) holds in a few bytes what it claims: the verdict decodes its strip, and
+// one whose strip needs more memory than this machine can give is too large for it on every way in, before
+// anything is allocated for it, never damaged nor the end of the program; with the memory there, the same file is
+// decoded.
+TEST(PictureReader, AFaxPageNeedingMoreThanTheMachineGivesIsTooLarge)
+{
+    Picture picture(fixtures::blankFaxPage(16800, 16800)); // 35 MB decoded, from 2 KB
+    for (const Way way : kEveryWay) {
+        SCOPED_TRACE(nameOf(way));
+        const QString capped = fixtures::underMemoryCap(24 * 1024 * 1024, [&] {
+            PictureReader reader = picture.reader(way);
+            const QString verdict = reader.verdict();
+            return verdict + QLatin1Char('|') + QString::number(int(reader.outcome()));
+        });
+        EXPECT_EQ(capped, kTooLargePictureText + QStringLiteral("|%1").arg(int(PictureOutcome::TooLarge)));
+    }
+    {
+        const MemoryReach little(16 * 1024 * 1024);
+        EXPECT_EQ(PictureFileProblem(picture.path()), kTooLargePictureText);
+        EXPECT_EQ(PictureDataProblem(fixtures::blankFaxPage(16800, 16800), QStringLiteral("D0000001.TIF")),
+                  kTooLargePictureText);
+    }
+    PictureReader reader = picture.reader(Way::Bytes);
+    EXPECT_EQ(reader.read([](const QSize& shown) { return shown / 8; }).size(), QSize(2100, 2100))
+        << reader.problem().toStdString();
+}
+
 // A sound progressive picture whose decode needs more memory than this machine can give is too large for it, never
 // damaged: on the windows' and outputs' way (the reader), and on the export's and the mail's (the scan decoded as
 // the file passes); with the memory there, the same file is decoded.

@@ -1,7 +1,9 @@
 // The copiers of photos and drawings: JPG files byte for byte, other images as JPEG, one-bit TIFF drawings as
 // CCITT Group 4, and the MIME type of a delivery name.
 #include "delivery/DeliveryFileCopy.h"
+#include "common/PictureReader.h"
 #include "common/TiffG4.h"
+#include "common/pictures/PictureChecks.h"
 #include "delivery/DeliveryCopyQueue.h"
 
 #include "DeliveryFixture.h"
@@ -53,6 +55,30 @@ TEST_F(FileCopy, AnUncompressedOneBitTiffBecomesGroup4WithTheSamePixels)
             ASSERT_EQ(qGray(after.pixel(x, y)), qGray(before.pixel(x, y))) << x << "," << y;
     // Nothing but the finished file is left in the folder.
     EXPECT_EQ(QDir(out + QStringLiteral("/DRA")).entryList(QDir::Files | QDir::Hidden), QStringList({"D0000002.TIF"}));
+}
+
+// A one-bit drawing is rewritten from its page held in memory (of tiles, from the colour picture they are read
+// into): a page needing more than this machine can give is too large for it, said, nothing written; with the
+// memory there, the same drawing is rewritten.
+TEST_F(FileCopy, AOneBitDrawingNeedingMoreThanTheMachineGivesIsTooLargeToRewrite)
+{
+    const QString source = root + QStringLiteral("/src/plan.tif");
+    writeBitTiff(source, COMPRESSION_PACKBITS, 2000, 2000); // 500 KB a page, from a few KB
+    const QString target = out + QStringLiteral("/DRA/D0000003.JPG");
+    {
+        pictures::setMemoryWithinReach([] { return qint64(256 * 1024); });
+        bool ok = true;
+        QString reason;
+        CopyXMLDraftFile(source, target, &ok, &reason);
+        pictures::setMemoryWithinReach({});
+        EXPECT_FALSE(ok);
+        EXPECT_EQ(reason, kTooLargePictureText);
+        EXPECT_FALSE(QFileInfo::exists(out + QStringLiteral("/DRA/D0000003.TIF")));
+    }
+    bool ok = false;
+    EXPECT_EQ(CopyXMLDraftFile(source, target, &ok), "D0000003.TIF");
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(tiffCompression(out + QStringLiteral("/DRA/D0000003.TIF")), COMPRESSION_CCITTFAX4);
 }
 
 TEST_F(FileCopy, JpegContentIsCopiedUnchangedAndOtherPicturesBecomeJpeg)

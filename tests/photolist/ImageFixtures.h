@@ -422,6 +422,22 @@ inline QByteArray tiffClaimingAHugePicture(int compression)
                     randomBytes(16, 31));
 }
 
+// A blank page of `width` × `height` one-bit pixels in one strip coded for fax (Group 4): a bit a row (each row
+// coded as the one above it), so that its file holds what it claims in a few bytes (an eighth of a byte a row).
+inline QByteArray blankFaxPage(quint32 width, quint32 height)
+{
+    const QByteArray rows = QByteArray(qsizetype(height + 7) / 8, char(0xFF)) + QByteArray("\x00\x10\x01", 3);
+    return tiffFile({{256, 4, 1, width},
+                     {257, 4, 1, height},
+                     {258, 3, 1, 1},
+                     {259, 3, 1, 4},
+                     {262, 3, 1, 0},
+                     {273, 4, 1, quint32(tiffDataAt(8))},
+                     {278, 4, 1, height},
+                     {279, 4, 1, quint32(rows.size())}},
+                    rows);
+}
+
 // A whole JPEG of noise of `coded` pixels whose frame header claims 20000 × 20000: its scan holds the blocks of the
 // small picture, far fewer than the claim, and a decoder would make the whole claimed picture, grey where nothing is
 // coded (some 1 KB at 16 × 16, 8 KB at 48 × 48).

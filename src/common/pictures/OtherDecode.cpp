@@ -111,8 +111,11 @@ QString otherStructureProblem(const QByteArray& bytes, const QString& path, bool
         if (!pngThere(bytes))
             return kDamagedPictureText;
     } else if (bytes.startsWith(QByteArray("II*\0", 4)) || bytes.startsWith(QByteArray("MM\0*", 4))) {
-        if (!TiffG4::DecodesWhole(bytes))
-            return kDamagedPictureText;
+        switch (TiffG4::DecodeWhole(bytes)) {
+        case TiffG4::Decoding::Whole: break;
+        case TiffG4::Decoding::Damaged: return kDamagedPictureText;
+        case TiffG4::Decoding::TooLarge: return kTooLargePictureText;
+        }
         wholeByStructure = true;
     } else if (bytes.startsWith("GIF87a") || bytes.startsWith("GIF89a")) {
         if (!gifBlocksThere(bytes))
@@ -160,8 +163,13 @@ Decoded decodeOtherPicture(const QByteArray& bytes, const PictureSizeFor& sizeFo
             decoded.problem = kTooLargePictureText;
             return decoded;
         }
-        // A picture its structure has bounded is decoded as large as it claims; any other within the default.
-        reader.setAllocationLimit(bounded ? otherdecode::limitMbFor(need) : allocationLimitMb(bytes.size()));
+        // A picture its structure has bounded is decoded as large as it claims; any other within the default. Qt's
+        // readers hold a picture to the limit at four bytes a pixel whatever they make of it (a one-bit page too),
+        // so the limit allows that much.
+        const qint64 checked = qint64(stored.width()) * 4 * stored.height()
+            + (wanted.isEmpty() ? 0 : qint64(wanted.width()) * wanted.height() * 4);
+        reader.setAllocationLimit(bounded ? otherdecode::limitMbFor(std::max(need, checked))
+                                          : allocationLimitMb(bytes.size()));
     } else {
         reader.setAllocationLimit(allocationLimitMb(bytes.size()));
     }

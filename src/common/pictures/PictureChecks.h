@@ -150,7 +150,8 @@ qint64 jpegDecoderNeed(const jpeg_decompress_struct& info, qint64 outputBytes);
 // The format of a picture of another type by its content, as Qt's readers name it ("" when none knows it).
 QByteArray otherFormat(const QByteArray& bytes);
 // Why a picture of another type than JPEG in `bytes` (the file `path`) cannot be decoded, by its own structure
-// against what its header claims, before anything is decoded: kDamagedPictureText, or kUnreadablePictureText with the
+// against what its header claims, before anything is decoded: kDamagedPictureText, kTooLargePictureText where the
+// check's own decode (a TIFF's) needs more memory than this machine can give, or kUnreadablePictureText with the
 // reason where no reader knows it (`known` false then). `bounded` tells that its structure bounds what it claims (a
 // BMP, PNG, TIFF, GIF or TGA judged so), `wholeByStructure` that its structure was walked whole (a TIFF, a TGA).
 QString otherStructureProblem(const QByteArray& bytes, const QString& path, bool& known, bool& bounded,

@@ -197,7 +197,10 @@ QString PictureReader::verdict()
                 const QString problem =
                     pictures::otherStructureProblem(s.bytes, s.name, known, s.bounded, s.wholeByStructure);
                 if (!problem.isEmpty())
-                    judge(known ? PictureOutcome::Damaged : PictureOutcome::Unreadable, problem);
+                    judge(!known                                ? PictureOutcome::Unreadable
+                              : problem == kTooLargePictureText ? PictureOutcome::TooLarge
+                                                                : PictureOutcome::Damaged,
+                          problem);
             }
         }
     }

@@ -2,6 +2,7 @@
 
 #include "common/Errors.h"
 #include "common/FileFunctions.h"
+#include "common/pictures/PictureChecks.h"
 
 #include <QFile>
 
@@ -9,6 +10,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include <tiffio.h>
@@ -209,7 +211,8 @@ bool readRgba(TIFF* in, BitPage& page)
     return true;
 }
 
-// The first page of a one-bit TIFF file; an empty text, else why it cannot be read.
+// The first page of a one-bit TIFF file; an empty text, else why it cannot be read (kTooLargePictureText where it
+// needs more memory than this machine can give).
 QString readPage(const QString& path, BitPage& page)
 {
     const TiffPtr in = openTiff(path);
@@ -225,11 +228,25 @@ QString readPage(const QString& path, BitPage& page)
     if (!TIFFGetField(t, TIFFTAG_IMAGEWIDTH, &width) || !TIFFGetField(t, TIFFTAG_IMAGELENGTH, &height) || width == 0
         || height == 0)
         return QStringLiteral("TIFFファイルの大きさを読み取れません。");
-    page.resize(width, height);
+    // The page, and for tiles the colour picture libtiff reads them into, within what this machine can give.
+    const qint64 pageBytes = (qint64(width) + 7) / 8 * qint64(height);
+    pictures::DecodeMemory memory;
+    if (!memory.claim(pageBytes + (TIFFIsTiled(t) ? qint64(width) * height * 4 : 0)))
+        return kTooLargePictureText;
+    try {
+        page.resize(width, height);
+    } catch (const std::bad_alloc&) {
+        return kTooLargePictureText;
+    }
     page.hasResolution = TIFFGetField(t, TIFFTAG_XRESOLUTION, &page.xResolution)
         && TIFFGetField(t, TIFFTAG_YRESOLUTION, &page.yResolution);
     TIFFGetFieldDefaulted(t, TIFFTAG_RESOLUTIONUNIT, &page.resolutionUnit);
-    const bool ok = TIFFIsTiled(t) ? readRgba(t, page) : readStrips(t, page, photometric == PHOTOMETRIC_MINISBLACK);
+    bool ok = false;
+    try {
+        ok = TIFFIsTiled(t) ? readRgba(t, page) : readStrips(t, page, photometric == PHOTOMETRIC_MINISBLACK);
+    } catch (const std::bad_alloc&) {
+        return kTooLargePictureText;
+    }
     return ok ? QString() : QStringLiteral("TIFFファイルを読み込めません。");
 }
 
@@ -290,7 +307,7 @@ bool IsG4(const QByteArray& bytes)
     return info.ok && info.isGroup4() && info.bitsPerPixel == 1;
 }
 
-bool DecodesWhole(const QByteArray& tiff)
+Decoding DecodeWhole(const QByteArray& tiff)
 {
     MemoryFile file{tiff, 0};
     // libtiff's own buffers (the tables of strips, a strip's coded bytes) stay within what a file of this size can
@@ -300,15 +317,14 @@ bool DecodesWhole(const QByteArray& tiff)
     const TiffPtr in(TIFFClientOpenExt("memory", "rm", &file, readProc, writeProc, seekProc, closeProc, sizeProc,
                                        mapProc, unmapProc, o.options));
     if (!in)
-        return false;
+        return Decoding::Damaged;
     TIFF* t = in.get();
     const quint64 fileSize = quint64(tiff.size());
-    std::vector<char> buffer;
     do {
         const bool tiled = TIFFIsTiled(t);
         const quint32 pieces = tiled ? TIFFNumberOfTiles(t) : TIFFNumberOfStrips(t);
         if (pieces == 0)
-            return false;
+            return Decoding::Damaged;
         quint16 compression = COMPRESSION_NONE;
         TIFFGetFieldDefaulted(t, TIFFTAG_COMPRESSION, &compression);
         const quint64 most = mostDecodedPerCodedByte(compression);
@@ -331,20 +347,30 @@ bool DecodesWhole(const QByteArray& tiff)
                     decoded = TIFFVStripSize64(t, quint32(std::min<quint64>(rowsPerStrip, height - first)));
             }
             if (coded == 0 || decoded == 0 || offset > fileSize || coded > fileSize - offset || decoded / most > coded)
-                return false;
+                return Decoding::Damaged;
             largest = std::max(largest, decoded);
         }
         if (largest > quint64(std::numeric_limits<tmsize_t>::max()))
-            return false;
-        buffer.resize(size_t(largest));
+            return Decoding::Damaged;
+        // The buffer of the largest piece, within what this machine can give (a blank fax page of a few kilobytes
+        // may need gigabytes).
+        pictures::DecodeMemory memory;
+        if (!memory.claim(qint64(largest)))
+            return Decoding::TooLarge;
+        std::vector<char> buffer;
+        try {
+            buffer.resize(size_t(largest));
+        } catch (const std::bad_alloc&) {
+            return Decoding::TooLarge;
+        }
         for (quint32 i = 0; i < pieces; ++i) {
             const tmsize_t got = tiled ? TIFFReadEncodedTile(t, i, buffer.data(), tmsize_t(largest))
                                        : TIFFReadEncodedStrip(t, i, buffer.data(), tmsize_t(largest));
             if (got < 0)
-                return false;
+                return Decoding::Damaged;
         }
     } while (TIFFReadDirectory(t));
-    return true;
+    return Decoding::Whole;
 }
 
 QByteArray Encode(const QImage& image)

@@ -21,6 +21,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -453,4 +456,35 @@ TEST(PictureReader, ADrawingThatNamesOtherFilesIsUnreadableAndOpensNothing)
         EXPECT_FALSE(PictureFileProblem(path).isEmpty());
     });
     ::close(fd);
+}
+
+// Qt's readers hold every picture to one limit of the whole process, and the reader sets it for each picture it
+// decodes. A large sound picture decoded while small ones are decoded on other threads (thumbnails, page drawing,
+// the export's copies at once) must still be decoded whole, never refused under a limit another decode set.
+TEST(PictureReader, APictureDecodedBesideOthersOnThreadsKeepsItsOwnLimit)
+{
+    // Flat, so its file is small; 10000 × 10000 is past, at four bytes a pixel or three, the least limit any decode sets.
+    QImage large(10000, 10000, QImage::Format_RGB32);
+    large.fill(Qt::darkGreen);
+    const QByteArray largeBytes = fixtures::encode(large, "PNG");
+    large = QImage();
+    const QByteArray smallBytes = fixtures::encode(fixtures::twoColourImage(64, 48), "PNG");
+
+    std::atomic<bool> done{false};
+    std::vector<std::thread> others;
+    for (int t = 0; t < 3; ++t)
+        others.emplace_back([&] {
+            while (!done.load())
+                PictureReader::ofBytes(smallBytes, QStringLiteral("s.png")).read();
+        });
+    QStringList refused;
+    for (int round = 0; round < 4; ++round) {
+        PictureReader reader = PictureReader::ofBytes(largeBytes, QStringLiteral("l.png"));
+        if (reader.read().isNull())
+            refused << reader.problem();
+    }
+    done = true;
+    for (std::thread& other : others)
+        other.join();
+    EXPECT_TRUE(refused.isEmpty()) << refused.join(QLatin1Char('\n')).toStdString();
 }

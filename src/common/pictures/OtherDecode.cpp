@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <mutex>
 
 namespace pictures {
 
@@ -70,6 +71,15 @@ QString unreadable(const QImageReader& reader)
 }
 
 // A megabyte more than `bytes`, in megabytes, for a reader's allocation limit (at least its default).
+// Qt's readers hold every picture to one limit of the whole process (a static of QImageReader). A decode sets the
+// limit and decodes under it within one turn, so that a decode on another thread cannot lower it meanwhile and have a
+// sound picture refused.
+std::mutex& limitTurn()
+{
+    static std::mutex turn;
+    return turn;
+}
+
 int limitMbFor(qint64 bytes)
 {
     return int(std::clamp<qint64>(bytes / (1024 * 1024) + 1, 256, std::numeric_limits<int>::max()));
@@ -152,6 +162,7 @@ Decoded decodeOtherPicture(const QByteArray& bytes, const PictureSizeFor& sizeFo
     const QSize shown = rotated ? stored.transposed() : stored;
     const QSize wanted = sizeFor && stored.isValid() ? sizeFor(shown) : QSize();
     DecodeMemory memory;
+    int limit = allocationLimitMb(bytes.size());
     if (stored.isValid()) {
         // What it claims, decoded whole at the depth its reader makes, and what it is reduced to.
         const QImage::Format made = reader.imageFormat();
@@ -168,11 +179,11 @@ Decoded decodeOtherPicture(const QByteArray& bytes, const PictureSizeFor& sizeFo
         // so the limit allows that much.
         const qint64 checked = qint64(stored.width()) * 4 * stored.height()
             + (wanted.isEmpty() ? 0 : qint64(wanted.width()) * wanted.height() * 4);
-        reader.setAllocationLimit(bounded ? otherdecode::limitMbFor(std::max(need, checked))
-                                          : allocationLimitMb(bytes.size()));
-    } else {
-        reader.setAllocationLimit(allocationLimitMb(bytes.size()));
+        limit = bounded ? otherdecode::limitMbFor(std::max(need, checked)) : allocationLimitMb(bytes.size());
     }
+    // Taken after the memory is claimed (a large decode waits there for another first), held to the end of the read.
+    const std::lock_guard<std::mutex> turn(otherdecode::limitTurn());
+    QImageReader::setAllocationLimit(limit);
     QImage image;
     if (!stored.isValid()) {
         // A format that tells its size only by decoding: decode, then reduce.
@@ -218,8 +229,12 @@ PictureHeader otherHeader(const QByteArray& bytes)
         if (!reader.canRead())
             return header;
         // A format that tells its size only by decoding: its picture within the default limit.
-        reader.setAllocationLimit(256);
-        const QImage image = reader.read();
+        QImage image;
+        {
+            const std::lock_guard<std::mutex> turn(otherdecode::limitTurn());
+            QImageReader::setAllocationLimit(256);
+            image = reader.read();
+        }
         header.stored = image.size();
         header.pixelFormat = image.format();
         header.shown = turnedUpright(image, extra).size();

@@ -1174,10 +1174,10 @@ TEST_F(KilledCopies, AForgedMarkerNeverRemovesAGeneration)
                                    "copy " + QByteArray::number(device) + ' ' + QByteArray::number(number) + '\n');
         } else {
             testsupport::writeFile(generation + QLatin1Char('/') + kPartialCopyMarkerName,
-                                   "2 copy k3x9a1 20200101_120000\n");
+                                   "2 copy k3x9a1b2c3d4e 20200101_120000\n");
         }
         if (row.asideBeside)
-            testsupport::writeFile(generation + QStringLiteral(".old-k3x9a1/メモ.txt"), "beside");
+            testsupport::writeFile(generation + QStringLiteral(".old-k3x9a1b2c3d4e/メモ.txt"), "beside");
         const QMap<QString, QByteArray> before = testsupport::treeOf(generation);
 
         EXPECT_EQ(opensAsItWas(target), QString());

@@ -26,6 +26,11 @@
 #include <QScopeGuard>
 #include <QStorageInfo>
 
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -36,20 +41,14 @@ BackupFileCopier& installedCopier()
     return copier;
 }
 
-// `refused` (when given) names the file that was not copied and why: its read, or the write of its copy.
+// The copy of an album's settings file (into a generation, a copy of the album, a template): never through a link put
+// at its name, which leads to some other file. `refused` (when given) names the file that was not copied and why: a
+// link or no regular file at its name, its read, or the write of its copy.
 bool copyFile(const QString& source, const QString& target, CopySourceRefusal* refused = nullptr)
 {
     if (installedCopier())
         return installedCopier()(source, target);
-    int error = 0;
-    int readError = 0;
-    if (CopyFileSilent(nullptr, source, target, CopyDurability::Durable, &error, &readError))
-        return true;
-    if (refused && error != 0)
-        *refused = {source, platform::writeFailureText(target, error)};
-    else if (refused && readError != 0)
-        *refused = {source, ReadFailureReason(readError)};
-    return false;
+    return CopyUnlinkedFileSilent(source, target, CopyDurability::Durable, refused);
 }
 
 // A path as the file system knows it: the canonical path of what exists, else the cleaned absolute path.
@@ -323,8 +322,24 @@ class BackupFolder {
 public:
     explicit BackupFolder(const QString& filesFolder, bool make = true)
     {
-        if (const std::shared_ptr<const AlbumFiles> files = AlbumFiles::ofFolder(NativePath(filesFolder)))
-            m_fd = files->openFolder(kBackupFolderName, make);
+        int why = 0;
+        const std::shared_ptr<const AlbumFiles> files = AlbumFiles::ofFolder(NativePath(filesFolder), &why);
+        if (!files) {
+            m_failure = {NativePath(filesFolder), folderFailureReason(why, 0)};
+            return;
+        }
+        m_fd = files->openFolder(kBackupFolderName, make, &why);
+        if (m_fd >= 0)
+            return;
+        // What stands at the name, looked at without being opened.
+        unsigned mode = 0;
+        if (const int path = files->openBeneath(kBackupFolderName, O_PATH | O_NOFOLLOW | O_CLOEXEC); path >= 0) {
+            struct stat st {};
+            if (::fstat(path, &st) == 0)
+                mode = unsigned(st.st_mode);
+            ::close(path);
+        }
+        m_failure = {files->pathOf(kBackupFolderName), folderFailureReason(why, mode)};
     }
     ~BackupFolder()
     {
@@ -335,9 +350,26 @@ public:
     BackupFolder& operator=(const BackupFolder&) = delete;
     bool ok() const { return m_fd >= 0; }
     QString path() const { return platform::descriptorPath(m_fd); }
+    // The folder that could not be opened and why (when not ok()).
+    const CopySourceRefusal& failure() const { return m_failure; }
 
 private:
+    // Why a folder could not be opened: `mode` the kind of what stands at its name (0 when unknown).
+    static QString folderFailureReason(int error, unsigned mode)
+    {
+        if (error == ELOOP)
+            return QStringLiteral("アルバムのファイルフォルダの外を指すリンクのため、書き込みません。");
+        if (error == ENOTDIR || (mode != 0 && !S_ISDIR(mode))) {
+            const QString kind = S_ISREG(mode) ? QStringLiteral("ファイル") : KindOfMode(mode);
+            return QStringLiteral("フォルダではないため、書き込めません。")
+                + (kind.isEmpty() ? QString() : QLatin1Char('(') + kind + QLatin1Char(')'));
+        }
+        return QStringLiteral("フォルダを開けません。(") + QString::fromLocal8Bit(::strerror(error != 0 ? error : EIO))
+            + QLatin1Char(')');
+    }
+
     int m_fd = -1;
+    CopySourceRefusal m_failure;
 };
 
 } // namespace
@@ -399,8 +431,11 @@ int BackupGenerationsToKeep()
 }
 
 qint32 AutoBackupAlbum(const QString& albumPath, const QString& extension, DbHandle* connection,
-                       BackupPruning pruning)
+                       BackupPruning pruning, CopySourceRefusal* failure)
 {
+    CopySourceRefusal ignored;
+    CopySourceRefusal& why = failure ? *failure : ignored;
+    why = {};
     QDateTime moment = Now();
     moment.setTime(QTime(moment.time().hour(), moment.time().minute(), moment.time().second()));
 
@@ -413,9 +448,13 @@ qint32 AutoBackupAlbum(const QString& albumPath, const QString& extension, DbHan
     // the files folder, never through a link that leads out of it, and everything of the generation made in that
     // very folder by way of its open descriptor, whatever is exchanged at its path meanwhile.
     const BackupFolder held(filesFolder);
-    if (!held.ok())
+    if (!held.ok()) {
+        why = held.failure();
         return BackupResult::FolderFailed;
+    }
     const QString backupFolder = held.path();
+    // The folder as messages name it (the descriptor's name means nothing to the user).
+    const QString shownFolder = NativePath(filesFolder + QLatin1Char('/') + kBackupFolderName);
     DeleteFileForce(backupFolder + QLatin1Char('/') + kBackupCountFileName);
     // What backups killed in the middle left (their folders marked and their markers held by nobody) goes.
     RemoveDeadPartialCopies(backupFolder);
@@ -424,24 +463,28 @@ qint32 AutoBackupAlbum(const QString& albumPath, const QString& extension, DbHan
     // The generation is built under a name of its own and named when complete: a backup that stops in the middle
     // (the program killed) leaves no half generation that would count as one.
     PartialCopyFolder staging(backupFolder + QLatin1Char('/') + GenerationName(moment));
-    if (!staging.ok())
+    if (!staging.ok()) {
+        why = {shownFolder, QStringLiteral("世代のフォルダを作れません。")};
         return BackupResult::FolderFailed;
+    }
 
     const QString albumCopy = staging.filePath(name + QLatin1Char('.') + extension);
-    if (!copyFile(album, albumCopy))
+    if (!copyFile(album, albumCopy, &why))
         return BackupResult::CopyFailed;
     stampTimes(albumCopy, moment);
     ReachFaultPoint("backup.album-file");
 
     const QString databaseCopy = staging.filePath(name + QStringLiteral(".m00"));
-    if (!copyDatabase(connection, database, databaseCopy))
+    if (!copyDatabase(connection, database, databaseCopy, &why))
         return BackupResult::CopyFailed;
     stampTimes(databaseCopy, moment);
     ReachFaultPoint("backup.database");
 
     const QString generation = placeGeneration(staging, backupFolder, moment);
-    if (generation.isEmpty())
+    if (generation.isEmpty()) {
+        why = {shownFolder, QStringLiteral("世代のフォルダに名前を付けられません。")};
         return BackupResult::FolderFailed;
+    }
     if (pruning == BackupPruning::Prune)
         pruneGenerations(backupFolder, generation, BackupGenerationsToKeep());
     return BackupResult::Done;
@@ -724,8 +767,8 @@ CopyOutcome MakeUserTemplateFiles(const QString& albumPath, const QString& templ
         return failedAt(CopyStep::EmptyRows);
 
     showAction(window, QStringLiteral("テンプレートファイルをコピー中･･･"));
-    if (!copyFile(album, staging.heldFilePath(templateFile)))
-        return failedAt(CopyStep::TemplateFile);
+    if (CopySourceRefusal refused; !copyFile(album, staging.heldFilePath(templateFile), &refused))
+        return refusedSource(CopyStep::TemplateFile, refused);
     const CopyStep placed = stepOf(PutAlbumInPlace(staging, place, templateFile), CopyStep::TemplateFile);
     if (placed != CopyStep::Done)
         return failedAt(placed);

@@ -94,10 +94,12 @@ int BackupGenerationsToKeep();
 // removed again and the older ones stay. The database is copied through the album's `connection` to it, which stays
 // open and keeps its lock, never by its name (whatever stands at that name since the open does not count; see
 // AlbumConnectionForCopy): another album's connection fails the generation (CopyFailed). A "BackUp" that is a
-// symbolic link is not written through.
-// Returns a BackupResult; the caller shows "バックアップファイルの生成に失敗しました。" for anything but 1.
+// symbolic link leading out of the files folder is not written through (one that stays inside it is followed).
+// Returns a BackupResult; the caller shows "バックアップファイルの生成に失敗しました。" for anything but 1, followed by
+// what `failure` (when given) names: the "BackUp" folder (what stands there when it is no folder, a link out of the
+// files folder) or the file of the generation that could not be made, and why; nothing when the reason is unknown.
 qint32 AutoBackupAlbum(const QString& albumPath, const QString& extension, DbHandle* connection,
-                       BackupPruning pruning = BackupPruning::Prune);
+                       BackupPruning pruning = BackupPruning::Prune, CopySourceRefusal* failure = nullptr);
 // The connection a copy of an album reads its database `databasePath` (in the album's files folder) through, in
 // `connection`: `given` when it was opened for that database (IsConnectionTo); with none given, the connection this
 // process holds to it, else one of its own opened beneath a handle of the album's files folder (held in `held` while

@@ -588,8 +588,9 @@ bool AlbumSession::openAlbumFile(const QString& fileName, DbHandle held)
     // The generation backup of the album as it is on disk, before the upgrades and the load change anything. Older
     // generations are pruned only once the open has succeeded: failed opens never push out a good generation.
     if (m_openMode != OpenMode::TemplateAsAlbum) {
-        if (AutoBackupAlbum(file, QStringLiteral("b00"), &held, BackupPruning::Later) != BackupResult::Done)
-            MsgBox(kBackupFailedText, MB::OKOnly | MB::Critical, QStringLiteral("確認"));
+        if (CopySourceRefusal failure;
+            AutoBackupAlbum(file, QStringLiteral("b00"), &held, BackupPruning::Later, &failure) != BackupResult::Done)
+            MsgBox(BackupFailedText(failure.file, failure.reason), MB::OKOnly | MB::Critical, QStringLiteral("確認"));
         ReachFaultPoint("open.backup");
     }
 
@@ -644,9 +645,11 @@ bool AlbumSession::openAlbumFile(const QString& fileName, DbHandle held)
         SweepAlbumFileTemporaries(file);
 
         // Missing thumbnails are made again before the panes fill (a pane shows no photo without its thumbnail);
-        // missing photo files (and photos whose stored name would lead out of the photo folder) are counted.
+        // missing photo files (and photos whose stored name would lead out of the photo folder) are counted, the first
+        // of them named with what stands at their names (nothing, a folder).
         int missing = 0;
         QStringList lines;
+        QStringList missingFiles; // the first of them named, with what stands at their names
         QStringList unmade;
         for (const PhotoPtr& photo : photos.items()) {
             const QString photoName = photo->PhotoFileName();
@@ -672,6 +675,8 @@ bool AlbumSession::openAlbumFile(const QString& fileName, DbHandle held)
                 ++missing;
                 if (isCustomerEdition() && lines.size() < 10)
                     lines << MissingPhotoLine(*photo);
+                if (missingFiles.size() < kMissingPhotoFilesShown)
+                    missingFiles << MissingPhotoFileLine(photoFile, photoName);
             }
         }
 
@@ -683,7 +688,7 @@ bool AlbumSession::openAlbumFile(const QString& fileName, DbHandle held)
         if (const QStringList linked = sweep.links + linkedFiles; !linked.isEmpty())
             MsgBox(LinkedFilesText(linked), MB::OKOnly | MB::Exclamation);
         if (missing > 0)
-            MsgBox(MissingPhotosText(missing, lines, isCustomerEdition()), MB::OKOnly | MB::Exclamation);
+            MsgBox(MissingPhotosText(missing, lines, isCustomerEdition(), missingFiles), MB::OKOnly | MB::Exclamation);
         if (!unmade.isEmpty())
             MsgBox(UnmadeThumbnailsText(unmade), MB::OKOnly | MB::Exclamation);
 

@@ -1,11 +1,16 @@
 #include "album/AlbumSessionRules.h"
 
 #include "album/Photo.h"
+#include "common/AlbumFiles.h"
 #include "common/FileFunctions.h"
 #include "common/StringFunctions.h"
+#include "platform/OutsideFile.h"
 
 #include <QDir>
 #include <QFileInfo>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -24,6 +29,14 @@ QString attributeText(const Photo& photo, const QString& key)
 QString CloseQuestionText(const QString& albumFileName)
 {
     return QStringLiteral("現在編集中の[ ") + albumFileName + QStringLiteral(" ] を閉じてもいいですか？");
+}
+
+QString BackupFailedText(const QString& file, const QString& reason)
+{
+    if (file.isEmpty())
+        return kBackupFailedText;
+    return kBackupFailedText + kCrLf + VisibleName(QDir::toNativeSeparators(file))
+        + (reason.isEmpty() ? QString() : QStringLiteral(" : ") + reason);
 }
 
 QString AlbumFileFilter(bool generalAlbum)
@@ -65,17 +78,43 @@ QString MissingPhotoLine(const Photo& photo)
         + QStringLiteral("　作業内容：") + attributeText(photo, QStringLiteral("作業内容")) + kCrLf;
 }
 
-QString MissingPhotosText(int count, const QStringList& lines, bool customerEdition)
+QString MissingPhotosText(int count, const QStringList& lines, bool customerEdition, const QStringList& files)
 {
-    if (!customerEdition)
-        return QStringLiteral("写真ファイルが存在しないデータがあります。") + kCrLf
+    QString text;
+    if (!customerEdition) {
+        text = QStringLiteral("写真ファイルが存在しないデータがあります。") + kCrLf
             + QStringLiteral("納品データチェックを行ってください。");
-    QString text = QStringLiteral("写真ファイルが存在しないデータがあります（データ数：") + QString::number(count)
-        + QStringLiteral("）") + kCrLf + QStringLiteral("写真ファイルを再登録してください") + kCrLf + kCrLf
-        + lines.mid(0, 10).join(QString());
-    if (count > 10)
-        text += QStringLiteral("　　.....（11件以上は表示を省略しています）");
-    return text;
+    } else {
+        text = QStringLiteral("写真ファイルが存在しないデータがあります（データ数：") + QString::number(count)
+            + QStringLiteral("）") + kCrLf + QStringLiteral("写真ファイルを再登録してください") + kCrLf + kCrLf
+            + lines.mid(0, 10).join(QString());
+        if (count > 10)
+            text += QStringLiteral("　　.....（11件以上は表示を省略しています）");
+    }
+    if (files.isEmpty())
+        return text;
+    if (!text.endsWith(kCrLf))
+        text += kCrLf;
+    return text + kCrLf + QStringLiteral("写真ファイル:")
+        + ListWithRest(files, kMissingPhotoFilesShown, kCrLf, qMax<qsizetype>(count, files.size()));
+}
+
+QString MissingPhotoFileLine(const QString& photoFile, const QString& storedName)
+{
+    if (photoFile.isEmpty())
+        return VisibleName(storedName) + QStringLiteral(" : 写真フォルダの外を指す名前のため、読みません。");
+    const QString path = NativePath(photoFile);
+    const QString shown = VisibleName(QDir::toNativeSeparators(path));
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return shown + QStringLiteral(" : ファイルがありません。");
+    if (S_ISLNK(st.st_mode))
+        return shown + QStringLiteral(" : ") + platform::outsideFileRefusalText(platform::OutsideFileRefusal::Link);
+    if (S_ISREG(st.st_mode))
+        return shown + QStringLiteral(" : ") + platform::outsideFileRefusalText(platform::OutsideFileRefusal::Unreadable);
+    const QString kind = KindOfMode(unsigned(st.st_mode));
+    return shown + QStringLiteral(" : ") + platform::outsideFileRefusalText(platform::OutsideFileRefusal::NotRegular)
+        + (kind.isEmpty() ? QString() : QLatin1Char('(') + kind + QLatin1Char(')'));
 }
 
 QString UnmadeThumbnailsText(const QStringList& lines)
@@ -89,10 +128,22 @@ QStringList LinkedSubFolders(const QString& filesFolder)
 {
     QStringList linked;
     const QDir files(NativePath(filesFolder));
+    std::shared_ptr<const AlbumFiles> handle;
     for (const QString& sub : kAlbumSubFolders) {
         const QString path = NativePath(files.filePath(sub));
-        if (QFileInfo(path).isSymLink())
-            linked << files.relativeFilePath(path);
+        if (!QFileInfo(path).isSymLink())
+            continue;
+        // The generations are written beneath the files folder's handle, which follows a link that stays inside it
+        // to a folder (the backup's own look): such a "BackUp" is the album's.
+        if (sub == QLatin1String("BackUp")) {
+            if (!handle)
+                handle = AlbumFiles::ofFolder(NativePath(filesFolder));
+            if (const int fd = handle ? handle->openFolder(sub) : -1; fd >= 0) {
+                ::close(fd);
+                continue;
+            }
+        }
+        linked << files.relativeFilePath(path);
     }
     return linked;
 }

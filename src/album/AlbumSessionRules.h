@@ -14,6 +14,8 @@ QString CloseQuestionText(const QString& albumFileName);
 
 inline const QString kSaveFailedText = QStringLiteral("アルバムの保存が出来ませんでした");
 inline const QString kBackupFailedText = QStringLiteral("バックアップファイルの生成に失敗しました。");
+// kBackupFailedText, followed (when a file is named) by the file or folder that failed the generation and why.
+QString BackupFailedText(const QString& file, const QString& reason);
 inline const QString kOldFormatRefusal = QStringLiteral("この形式のデータは取り込めません");
 inline const QString kMissingFilesQuestion = QStringLiteral("存在しないファイルがあります。\r\n保存処理を続行しますか？");
 inline const QString kSaveAsInUseText =
@@ -38,8 +40,15 @@ QString NewAlbumFailureText(const QString& description, int number);
 
 // One line of the customer edition's list of photos whose file is missing.
 QString MissingPhotoLine(const Photo& photo);
-// The warning about `count` missing photo files; in the customer edition with the lines of the first ten.
-QString MissingPhotosText(int count, const QStringList& lines, bool customerEdition);
+// The warning about `count` missing photo files; in the customer edition with the lines of the first ten. Followed by
+// `files`, the first of the photo files (kMissingPhotoFilesShown, each a MissingPhotoFileLine), the rest counted.
+QString MissingPhotosText(int count, const QStringList& lines, bool customerEdition, const QStringList& files = {});
+// How many photo files the warning about missing ones names.
+constexpr int kMissingPhotoFilesShown = 10;
+// The line naming a photo file that the open did not find: the file (or the stored name, when it leads out of the
+// photo folder) and why: nothing there, or what stands there in its place (a folder, a link to nothing or to a
+// folder, a name leading out of the photo folder).
+QString MissingPhotoFileLine(const QString& photoFile, const QString& storedName);
 // The report of the open naming the photos whose missing thumbnails could not be made again, each line a photo file
 // and why (judged damaged, too large for this machine, not readable): the list shows their placeholders.
 QString UnmadeThumbnailsText(const QStringList& lines);
@@ -57,7 +66,8 @@ struct AlbumLinks {
     QStringList files;
 };
 AlbumLinks FindSymbolicLinks(const QString& filesFolder);
-// Only the sub-folders (kAlbumSubFolders) that are symbolic links, relative to the files folder.
+// Only the sub-folders (kAlbumSubFolders) that are symbolic links, relative to the files folder; a "BackUp" that is a
+// link staying inside the files folder to a folder there is left out (the generation backup writes through it).
 QStringList LinkedSubFolders(const QString& filesFolder);
 // The refusal naming the linked sub-folders, and the report naming the linked files.
 QString LinkedFoldersText(const QStringList& folders);

@@ -453,6 +453,19 @@ QStringList heldAlbumFiles(const QString& folder)
     return names;
 }
 
+// Whether `fileName` is the album file that goes beside a files folder named `folderName`: "<name>.qma" or a template's
+// "<name>.qmt" beside "<name>.Files", "<name>.qmb" beside "<name>I.Files" (letter case aside, as the copies find an
+// existing files folder).
+bool isAlbumFileOf(const QString& folderName, const QString& fileName)
+{
+    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
+    if (dot <= 0)
+        return false;
+    const QString base = fileName.left(dot);
+    return folderName.compare(base + QStringLiteral(".Files"), Qt::CaseInsensitive) == 0
+        || folderName.compare(base + QStringLiteral("I.Files"), Qt::CaseInsensitive) == 0;
+}
+
 // Undoes a copy that is gone and was put in the place `path` before its album file went beside it (`mark` its dead
 // marker there, held). Only where that leaves the album as it was: the folder it set aside stands beside it to come
 // back (of its tag; for a marker of an earlier version, any), or no album file stands beside it that the folder
@@ -462,6 +475,15 @@ QStringList heldAlbumFiles(const QString& folder)
 // have the album it replaced removed. Whether it went.
 bool removeUnfinishedCopy(FolderMark& mark, const QString& path)
 {
+    // A copy only ever holds the album file of the files folder it builds: a folder holding anything else under that
+    // name (a generation of "BackUp" among them, whose name is no files folder's) is not proven one, whatever its
+    // marker says.
+    const QStringList held = heldAlbumFiles(path);
+    const QString folderName = QFileInfo(path).fileName();
+    if (held.isEmpty()
+        || !std::all_of(held.cbegin(), held.cend(),
+                        [&folderName](const QString& file) { return isAlbumFileOf(folderName, file); }))
+        return false;
     const QString tag = mark.tag();
     const bool asideBeside = tag.isEmpty()
         ? !SetAsideFoldersOf(path).isEmpty()
@@ -469,7 +491,7 @@ bool removeUnfinishedCopy(FolderMark& mark, const QString& path)
             && !QFileInfo(path + QStringLiteral(".old-") + tag).isSymLink();
     if (!asideBeside) {
         const QString parent = QFileInfo(path).absolutePath();
-        for (const QString& name : heldAlbumFiles(path))
+        for (const QString& name : held)
             if (!isFree(parent + QLatin1Char('/') + name))
                 return false;
     }

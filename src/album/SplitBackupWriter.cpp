@@ -114,11 +114,15 @@ FieldValuePairs rowPairs(const TableRows& table, const QStringList& row,
     return pairs;
 }
 
-// A copy into a medium that is being built. No file is forced to the disk on its own: the medium as a whole is put
-// in place when complete (and a removable medium is flushed before the user is asked to change it).
-bool copyIntoMedium(const QString& source, const QString& target)
+// The album's settings file copied into a medium that is being built, never through a link put at its name. No file
+// is forced to the disk on its own: the medium as a whole is put in place when complete (and a removable medium is
+// flushed before the user is asked to change it). "" on success, else the failure message naming the file and why.
+QString copyAlbumSettingsIntoMedium(const QString& source, const QString& target)
 {
-    return CopyFileSilent(nullptr, source, target, CopyDurability::Cached);
+    CopySourceRefusal refused;
+    if (CopyUnlinkedFileSilent(source, target, CopyDurability::Cached, &refused))
+        return QString();
+    return splitFailureText(QStringLiteral("[アルバムファイル]のコピーができませんでした。")) + CopyRefusalLine(refused);
 }
 
 // A file of the album copied into a medium, opened as the album's files are (PictureFile): nothing at its name holds
@@ -508,8 +512,8 @@ private:
             return splitFailureText(QLatin1Char('[') + mediumName + QStringLiteral("]のデータベースに書き込めませんでした。")
                                + error);
         const QString albumCopy = medium.staging() + QLatin1Char('/') + QFileInfo(m_albumFile).fileName();
-        if (!copyIntoMedium(m_albumFile, albumCopy))
-            return splitFailureText(QStringLiteral("[アルバムファイル]のコピーができませんでした。"));
+        if (const QString failure = copyAlbumSettingsIntoMedium(m_albumFile, albumCopy); !failure.isEmpty())
+            return failure;
         if (!medium.putInPlace())
             return splitFailureText(QLatin1Char('[') + mediumName + QStringLiteral("]フォルダの作成ができませんでした。"));
         if (m_kind == MediaTarget::Removable && !flushMedium(mediumPlace(medium.number())))

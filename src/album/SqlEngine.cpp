@@ -289,19 +289,23 @@ int openFolderToFlush(const char* name, int* out)
         return SQLITE_CANTOPEN;
     int fd = -1;
     QByteArray last;
+    // What stands there is looked at first without being opened (O_PATH), and opened only as a folder.
     if (const int held = heldSideFileFolder(name, last); held >= 0) {
         // The folder was reached beneath the handle without being opened: it is opened itself now, as a folder.
-        do {
-            fd = ::openat(held, ".", O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
-        } while (fd < 0 && errno == EINTR);
+        fd = platform::openLookedAt(held, O_RDONLY | O_NONBLOCK, true);
         ::close(held);
     } else if (held == -2) {
         QByteArray folder(name);
         const qsizetype slash = folder.lastIndexOf('/');
         folder = slash > 0 ? folder.left(slash) : slash == 0 ? QByteArray("/") : QByteArray(".");
+        int looked = -1;
         do {
-            fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
-        } while (fd < 0 && errno == EINTR);
+            looked = ::open(folder.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+        } while (looked < 0 && errno == EINTR);
+        if (looked >= 0) {
+            fd = platform::openLookedAt(looked, O_RDONLY | O_NONBLOCK, true);
+            ::close(looked);
+        }
     }
     if (fd < 0)
         return SQLITE_CANTOPEN;

@@ -518,30 +518,28 @@ namespace {
 
 #ifdef Q_OS_LINUX
 // `path` - a folder when `folder` says so, else a regular file - opened for a flush, never waiting (a FIFO, a device
-// or anything else of another kind there is refused at once): of an album held open, beneath the album's files handle
+// or anything else of another kind there is refused at once, without being opened): of an album held open, beneath the album's files handle
 // (a link that stays inside the files folder followed, one out of it refused), whatever was put at the files folder's
 // name since the open; any other by its name, never through a link at it (a trailing "/" would have it followed).
 // -1 when it cannot be.
 int openToFlush(const QString& path, bool folder)
 {
     const QString clean = QDir::cleanPath(path);
-    const int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | (folder ? O_DIRECTORY : 0);
-    int fd = -1;
+    // What stands at the name is looked at first, without being opened (O_PATH): only a regular file or a folder is
+    // opened then, so that a device put there is never opened at all.
+    int looked = -1;
     if (const std::shared_ptr<const AlbumFiles> files = AlbumFiles::heldFor(clean)) {
-        fd = files->openBeneath(files->nameOf(clean).value_or(QString()), flags);
+        looked = files->openBeneath(files->nameOf(clean).value_or(QString()), O_PATH | O_CLOEXEC);
     } else {
         const QByteArray name = QFile::encodeName(clean);
         do {
-            fd = ::open(name.constData(), flags | O_NOFOLLOW);
-        } while (fd < 0 && errno == EINTR);
+            looked = ::open(name.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+        } while (looked < 0 && errno == EINTR);
     }
-    if (fd < 0)
+    if (looked < 0)
         return -1;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || (folder ? !S_ISDIR(st.st_mode) : !S_ISREG(st.st_mode))) {
-        ::close(fd);
-        return -1;
-    }
+    const int fd = platform::openLookedAt(looked, O_RDONLY | O_NONBLOCK, folder);
+    ::close(looked);
     return fd;
 }
 #endif
@@ -717,6 +715,42 @@ bool CopyAlbumFileSilent(const AlbumFiles& files, const QString& name, const QSt
     }
     if (refused && !reason.isEmpty())
         *refused = {files.pathOf(name), reason};
+    return false;
+}
+
+bool CopyUnlinkedFileSilent(const QString& source, const QString& target, CopyDurability durability,
+                            CopySourceRefusal* refused, int* error)
+{
+    if (error)
+        *error = 0;
+    const QString path = NativePath(source);
+    platform::OutsideFileRefusal refusal = platform::OutsideFileRefusal::None;
+    int why = 0;
+    const int fd = platform::openRegularFile(path, true, &refusal, &why);
+    QString reason;
+    if (fd >= 0) {
+        int readError = 0;
+        int writeError = 0;
+        if (CopyOpenFileSilent(fd, target, durability, &writeError, &readError))
+            return true;
+        if (error)
+            *error = writeError;
+        reason = readError != 0 ? ReadFailureReason(readError)
+            : writeError != 0   ? platform::writeFailureText(target, writeError)
+                                : QString();
+    } else if (refusal == platform::OutsideFileRefusal::Link) {
+        reason = QStringLiteral("シンボリックリンクのため、コピーしません。");
+    } else if (refusal == platform::OutsideFileRefusal::NotRegular) {
+        struct stat st {};
+        const QString kind =
+            ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? KindOfMode(unsigned(st.st_mode)) : QString();
+        reason = platform::outsideFileRefusalText(refusal)
+            + (kind.isEmpty() ? QString() : QLatin1Char('(') + kind + QLatin1Char(')'));
+    } else {
+        reason = ReadFailureReason(why != 0 ? why : EIO);
+    }
+    if (refused && !reason.isEmpty())
+        *refused = {path, reason};
     return false;
 }
 

@@ -137,6 +137,14 @@ bool CopyAlbumFileSilent(const QString& source, const QString& target,
 bool CopyAlbumFileSilent(const AlbumFiles& files, const QString& name, const QString& target,
                          CopyDurability durability = CopyDurability::Durable, CopySourceRefusal* refused = nullptr,
                          int* error = nullptr);
+// Copies the file `source` as CopyFileSilent does, but never through a symbolic link at its name: a link there (or
+// anything but a regular file) is refused through the outside files' gate before anything is made, and so is a file
+// that cannot be read, `refused` (when given) naming the source and why (a failed write of the target named as the
+// target's, `error` holding its error number). For an album's settings file, which the program writes by its name: a
+// link put there leads to some other file, never the album's.
+bool CopyUnlinkedFileSilent(const QString& source, const QString& target,
+                            CopyDurability durability = CopyDurability::Durable, CopySourceRefusal* refused = nullptr,
+                            int* error = nullptr);
 
 // The recursive listing of a folder import: entries at indexes 1 to n, index 0 empty. Entries are relative paths
 // with "\" that begin with the folder's own name: a file whose extension (after its last ".", compared without

@@ -447,11 +447,17 @@ QString ShownCharacter(QStringView character)
 
 QString ListWithRest(const QStringList& items, int shown, const QString& separator)
 {
+    return ListWithRest(items, shown, separator, items.size());
+}
+
+QString ListWithRest(const QStringList& items, int shown, const QString& separator, qsizetype total)
+{
     QString text;
-    for (qsizetype i = 0; i < items.size() && i < shown; ++i)
-        text += separator + items.at(i);
-    if (items.size() > shown)
-        text += separator + QStringLiteral("… ほか %1 件").arg(items.size() - shown);
+    qsizetype listed = 0;
+    for (; listed < items.size() && listed < shown; ++listed)
+        text += separator + items.at(listed);
+    if (qMax(total, items.size()) > listed)
+        text += separator + QStringLiteral("… ほか %1 件").arg(qMax(total, items.size()) - listed);
     return text;
 }
 

@@ -139,6 +139,9 @@ QString ShownCharacter(QStringView character);
 // The first `shown` of `items`, each preceded by `separator`, and when there are more "… ほか N 件" on a line of its
 // own (the messages that name what they found in a file that may hold thousands).
 QString ListWithRest(const QStringList& items, int shown, const QString& separator);
+// The same for `items` that are only the first of `total` (the rest never made into text): "… ほか N 件" counts the
+// rest of `total`.
+QString ListWithRest(const QStringList& items, int shown, const QString& separator, qsizetype total);
 
 // A name from a file or the file system as a refusal message shows it: a tab as "\t", a carriage return as "\r", a
 // line feed as "\n" and every other control character, line or paragraph separator and direction override as

@@ -96,6 +96,31 @@ int keepRegularFile(int fd, OutsideFileRefusal* refusal, int* error, qint64* siz
     return fd;
 }
 
+int openLookedAt(int looked, int flags, bool folder)
+{
+    struct stat seen {};
+    if (looked < 0 || ::fstat(looked, &seen) != 0)
+        return -1;
+    if (folder ? !S_ISDIR(seen.st_mode) : !S_ISREG(seen.st_mode)) {
+        errno = S_ISDIR(seen.st_mode) ? EISDIR : folder ? ENOTDIR : ENODEV;
+        return -1;
+    }
+    const QByteArray name = QFile::encodeName(descriptorPath(looked));
+    int fd = -1;
+    do {
+        fd = ::open(name.constData(), flags | O_CLOEXEC | O_NOCTTY | (folder ? O_DIRECTORY : 0));
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return -1;
+    struct stat opened {};
+    if (::fstat(fd, &opened) != 0 || opened.st_dev != seen.st_dev || opened.st_ino != seen.st_ino) {
+        ::close(fd);
+        errno = ESTALE;
+        return -1;
+    }
+    return fd;
+}
+
 namespace {
 
 // The resolved path of `path` (links followed), "" when it cannot be resolved.

@@ -53,6 +53,12 @@ int openRegularFileWithin(const QString& path, const QString& within, OutsideFil
                           int* error = nullptr, qint64* size = nullptr);
 // Whether `path` (which exists) lies in the folder `within` once both are resolved, links followed.
 bool resolvesWithin(const QString& path, const QString& within);
+// Opens what the descriptor `looked` stands for (opened with O_PATH: what stands at a name, looked at without being
+// opened) with the open flags `flags`, only when it is a regular file, or a folder where `folder` says so: a device, a
+// FIFO, a socket or a link is never opened, so that nothing a device does at its open happens and nothing waits. The
+// very file looked at is opened (through its descriptor's name, never by its own name again). The new descriptor, or
+// -1 with errno set (ENOTDIR, EISDIR, ENODEV: of another kind). `looked` stays open.
+int openLookedAt(int looked, int flags, bool folder);
 // A name by which a library that opens files only by name (Exiv2, libtiff, QSettings) opens the very file the open
 // descriptor `fd` is (the system's name of the descriptor): the file the gate judged, never waiting, whatever stands
 // at its own name meanwhile. Valid while `fd` stays open.

@@ -1,5 +1,7 @@
 #include "platform/SaveFile.h"
 
+#include "platform/OutsideFile.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
@@ -377,13 +379,27 @@ bool placeFile(const QString& made, const QString& target, int* error)
 
 bool syncFile(const QString& path, int* error)
 {
-    // Never waiting on what stands at the name: a FIFO or a device put there is refused at once.
-    int fd = -1;
+    // Never waiting on what stands at the name, nor opening it unless it is a regular file: a FIFO or a device put
+    // there is looked at without being opened (O_PATH) and refused at once; a link is not followed.
+    int looked = -1;
     do {
-        fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0) {
+        looked = ::open(QFile::encodeName(path).constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    } while (looked < 0 && errno == EINTR);
+    if (looked < 0) {
         tell(error, errno);
+        return false;
+    }
+    struct stat st {};
+    if (::fstat(looked, &st) == 0 && S_ISLNK(st.st_mode)) {
+        ::close(looked);
+        tell(error, ELOOP);
+        return false;
+    }
+    const int fd = openLookedAt(looked, O_RDONLY | O_NONBLOCK, false);
+    const int opened = errno == ENODEV ? ENXIO : errno; // named as notRegular names it
+    ::close(looked);
+    if (fd < 0) {
+        tell(error, opened);
         return false;
     }
     if (const int other = notRegular(fd); other != 0) {

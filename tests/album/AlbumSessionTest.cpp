@@ -624,7 +624,11 @@ INSTANTIATE_TEST_SUITE_P(
                         t.closeRows();
                     },
                     Result::Done,
-                    [](HostileAlbums&, const QString&) { return QStringList{MissingPhotosText(1, {}, false)}; }},
+                    [](HostileAlbums&, const QString&) {
+                        return QStringList{MissingPhotosText(
+                            1, {}, false,
+                            {QStringLiteral("../../../outside/victim.JPG : 写真フォルダの外を指す名前のため、読みません。")})};
+                    }},
         // A sub-folder that is a link out of the files folder: the album is not opened, nothing is written.
         HostileCase{"LinkedThumbnailFolder",
                     [](HostileAlbums& t, const QString& outside) {
@@ -928,6 +932,12 @@ TEST(AlbumLifecycleRules, MissingPhotosText)
     EXPECT_FALSE(text.contains(QStringLiteral("L11")));
     EXPECT_TRUE(text.endsWith(QStringLiteral("　　.....（11件以上は表示を省略しています）")));
     EXPECT_FALSE(MissingPhotosText(10, lines.mid(0, 10), true).contains(QStringLiteral("11件以上")));
+    // The photo files named follow the text of either edition, the rest of the count told.
+    const QStringList files{QStringLiteral("P1 : x"), QStringLiteral("P2 : y")};
+    EXPECT_EQ(MissingPhotosText(12, lines, true, files),
+              text + QStringLiteral("\r\n\r\n写真ファイル:\r\nP1 : x\r\nP2 : y\r\n… ほか 10 件"));
+    EXPECT_EQ(MissingPhotosText(2, {}, false, files),
+              MissingPhotosText(2, {}, false) + QStringLiteral("\r\n\r\n写真ファイル:\r\nP1 : x\r\nP2 : y"));
 }
 
 // What a save of the album file killed in the middle left beside it goes at the next open: the replace-whole

@@ -22,6 +22,7 @@
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -178,6 +179,60 @@ TEST_F(FileFunctionsTest, FlushesNeitherWaitNorFollowALink)
     }
     QFile::remove(files);
     QDir().rename(files + QStringLiteral(".real"), files);
+}
+
+// The flushes meeting a FIFO or a device at a file's or a folder's name - by name, and beneath an album's files handle -
+// look at it without opening it and fail: nothing a device does at its open happens, no FIFO's other end is woken.
+// (A device is made where the test may make one.)
+TEST_F(FileFunctionsTest, FlushesOpenNothingButAFileOrAFolder)
+{
+    const QString files = path("現場/現場.Files");
+    ASSERT_TRUE(QDir().mkpath(files + QStringLiteral("/Photo")));
+    const std::shared_ptr<const AlbumFiles> held = AlbumFiles::hold(files);
+    ASSERT_TRUE(held);
+    struct Kind {
+        const char* name;
+        std::function<bool(const QString&)> make;
+    };
+    const Kind kinds[] = {
+        {"FIFO", [](const QString& at) { return ::mkfifo(QFile::encodeName(at).constData(), 0600) == 0; }},
+        {"device",
+         [](const QString& at) { return ::mknod(QFile::encodeName(at).constData(), S_IFCHR | 0600, makedev(1, 3)) == 0; }},
+    };
+    struct Row {
+        const char* name;
+        QString at;
+        std::function<bool(const QString&)> flush;
+    };
+    const Row rows[] = {
+        {"files by name", path("plain/P0000001.JPG"), [](const QString& at) { return FlushFiles({at}); }},
+        {"an album's files", files + QStringLiteral("/Photo/P0000001.JPG"),
+         [](const QString& at) { return FlushFiles({at}); }},
+        {"a file system by name", path("plain/folder"), [](const QString& at) { return FlushFileSystem(at); }},
+        {"an album's folder", files + QStringLiteral("/Photo/folder"),
+         [](const QString& at) { return FlushFileSystem(at); }},
+        {"a written file", path("plain/made.pdf"), [](const QString& at) { return platform::syncFile(at); }},
+    };
+    ASSERT_TRUE(QDir().mkpath(path("plain")));
+    for (const Kind& kind : kinds) {
+        for (const Row& row : rows) {
+            SCOPED_TRACE(std::string(kind.name) + " at " + row.name);
+            QFile::remove(row.at);
+            if (!kind.make(row.at)) {
+                EXPECT_STRNE(kind.name, "FIFO");
+                continue; // no device may be made here
+            }
+            bool done = true;
+            const int opens = testsupport::opensWhile(row.at, [&] {
+                testsupport::expectReturnsPromptly(row.at, [&] { done = row.flush(row.at); });
+            });
+            EXPECT_FALSE(done);
+            if (opens < 0)
+                continue; // the system cannot tell looks from opens here
+            EXPECT_EQ(opens, 0);
+            QFile::remove(row.at);
+        }
+    }
 }
 
 // Starting a file's writing to the disk changes nothing of it and needs nothing of a file that is not open.

@@ -1144,6 +1144,57 @@ TEST_F(KilledCopies, MarkersOfTheEarlierFormNeverLetASetAsideGo)
     }
 }
 
+// A copy's marker forged into a generation of "BackUp" - naming the generation as a copy put in its place, beside a
+// file under the name a copy holds its album file by (no album file beside the generation, or a folder set aside
+// under the marker's tag beside it), in this version's form or an earlier one's of its own numbers - never has the
+// generation removed by the sweep of the next generation backup (the open's): a generation is no files folder a copy
+// builds, and only what is proven a copy's own goes. The generation stays with all it holds, and the open says
+// nothing of it.
+TEST_F(KilledCopies, AForgedMarkerNeverRemovesAGeneration)
+{
+    ASSERT_FALSE(HasFatalFailure());
+    const QString root = state.dir();
+    const QString target = root + QStringLiteral("/控/控.qma");
+    const QString generation = root + QStringLiteral("/控/控.Files/BackUp/20200101_120000");
+    struct Row {
+        const char* name;
+        const char* held;  // the file under the name a copy holds its album file by
+        bool asideBeside;  // a folder set aside under the marker's tag beside the generation
+        bool earlierForm;  // the marker of an earlier version, naming the generation's own numbers
+    };
+    const Row rows[] = {
+        {"an album file held, none beside", "控.qma", false, false},
+        {"the generation's own name held", "20200101_120000.qma", false, false},
+        {"a set-aside beside", "控.qma", true, false},
+        {"an earlier marker of its numbers", "控.qma", false, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        DeleteFolderIfExists(root + QStringLiteral("/控"));
+        oldAlbum(target);
+        testsupport::writeFile(generation + QStringLiteral("/控.b00"), "the album file of a generation");
+        testsupport::writeFile(generation + QStringLiteral("/控.m00"), "the database of a generation");
+        testsupport::writeFile(generation + QLatin1Char('/') + kPartialCopyMarkerName + QLatin1Char('-')
+                                   + QString::fromUtf8(row.held),
+                               "forged");
+        if (row.earlierForm) {
+            const auto [device, number] = numbersOf(generation);
+            testsupport::writeFile(generation + QLatin1Char('/') + kPartialCopyMarkerName,
+                                   "copy " + QByteArray::number(device) + ' ' + QByteArray::number(number) + '\n');
+        } else {
+            testsupport::writeFile(generation + QLatin1Char('/') + kPartialCopyMarkerName,
+                                   "2 copy k3x9a1b2c3d4e 20200101_120000\n");
+        }
+        if (row.asideBeside)
+            testsupport::writeFile(generation + QStringLiteral(".old-k3x9a1b2c3d4e/メモ.txt"), "beside");
+        const QMap<QString, QByteArray> before = testsupport::treeOf(generation);
+
+        EXPECT_EQ(opensAsItWas(target), QString());
+        EXPECT_EQ(seam.texts(), QStringList());
+        EXPECT_EQ(testsupport::treeOf(generation), before);
+    }
+}
+
 // The draft of a marker a live copy holds (it is between the draft's making and its naming) is nobody's to clear: a
 // sweep in that folder leaves it, and the folder set aside it is in.
 TEST_F(KilledCopies, ALiveCopysDraftStays)

@@ -19,6 +19,7 @@
 #include "photolist/ListPhotoFolderCtl.h"
 #include "photolist/PhotoListManager.h"
 #include "platform/FaultPoints.h"
+#include "platform/SaveFile.h"
 #include "ui/PdfPrinter.h"
 #include "ui/PhotoViewer.h"
 
@@ -524,7 +525,12 @@ TEST_P(AlbumFilesTable, NothingOutsideIsReadOrWrittenLinksInsideWorkAndRefusalsN
         // TABLE_TRACE=1 prints every cell: the operation, whether it did its work, and what it said.
         if (qEnvironmentVariableIsSet("TABLE_TRACE"))
             std::cerr << op.name << ": " << (outcome.done ? "done" : "not done") << " | " << told.toStdString() << "\n";
-        if (row.kind == Kind::LinkInside && !isFolder(row.subject)) {
+        if (row.kind == Kind::LinkInside && row.subject == Subject::BackUp
+            && (op.run == nullptr || op.run == &AlbumFilesTable::splitBackup)) {
+            // The generations are written through a "BackUp" that stays inside the files folder: the open takes it
+            // (and the split backup, which makes the open's check, too).
+            EXPECT_TRUE(outcome.done) << told.toStdString();
+        } else if (row.kind == Kind::LinkInside && !isFolder(row.subject)) {
             // A file that is a link staying inside the files folder is read through it. (A folder's name that is a
             // link is refused, named, by the open and by the copies, wherever it leads.)
             EXPECT_TRUE(outcome.done) << told.toStdString();
@@ -562,6 +568,60 @@ INSTANTIATE_TEST_SUITE_P(EveryNameEveryKind, AlbumFilesTable, ::testing::ValuesI
                          [](const ::testing::TestParamInfo<Row>& info) {
                              return std::string(subjectName(info.param.subject)) + kindName(info.param.kind);
                          });
+
+// The album's settings file exchanged for a link since the open - to the user's own file of that name elsewhere, or to
+// the album's own set aside beside it - is no file of the album to copy: save as, the album copy, the backup into a
+// folder and the split backup each refuse it in one box naming it and why (save as and the album copy at the save
+// that comes first); nothing of the copy is left at the target
+// and the user's file is neither read nor changed.
+class AlbumFileLink : public AlbumFilesTable {};
+
+TEST_F(AlbumFileLink, TheCopiesRefuseALinkAtTheAlbumFile)
+{
+    ASSERT_FALSE(HasFatalFailure());
+    const QString mine = own + QStringLiteral("/現場T.qma");
+    testsupport::writeFile(mine, kUserMark + "album file");
+    const QStringList ownBefore = ownState();
+    const QString kept = QFileInfo(site).path() + QStringLiteral("/real-現場T.qma");
+    struct Way {
+        const char* name;
+        Outcome (AlbumFilesTable::*run)();
+        const char* target; // the folder it writes into, "<name><round>" beside the album's
+    };
+    const Way ways[] = {
+        {"save as", &AlbumFilesTable::saveAs, "別名"},
+        {"album copy", &AlbumFilesTable::albumCopy, "写し"},
+        {"backup", &AlbumFilesTable::backup, "控え"},
+        {"split backup", &AlbumFilesTable::splitBackup, "分割"},
+    };
+    for (const bool inside : {false, true}) {
+        for (const Way& way : ways) {
+            SCOPED_TRACE(std::string(way.name) + (inside ? " / a link beside" : " / a link out"));
+            ++round;
+            ASSERT_TRUE(QDir().rename(site, kept));
+            ASSERT_TRUE(QFile::link(inside ? QFileInfo(kept).fileName() : mine, site));
+            seam.clear();
+            const Outcome outcome = (this->*way.run)();
+            ASSERT_TRUE(QFile::remove(site));
+            ASSERT_TRUE(QDir().rename(kept, site));
+            EXPECT_FALSE(outcome.done);
+            ASSERT_EQ(outcome.told.size(), 1) << outcome.told.join('|').toStdString();
+            EXPECT_TRUE(outcome.told.first().contains(QDir::toNativeSeparators(site)))
+                << outcome.told.first().toStdString();
+            // (Save as and the album copy save the album first, which writes no album file through a link.)
+            EXPECT_TRUE(outcome.told.first().contains(QStringLiteral("シンボリックリンクのため、コピーしません。"))
+                        || outcome.told.first().contains(platform::linkRefusalText(site)))
+                << outcome.told.first().toStdString();
+            const QString target = dir + QLatin1Char('/') + QString::fromUtf8(way.target) + QString::number(round);
+            EXPECT_TRUE(QDir(target).isEmpty()) << target.toStdString();
+            EXPECT_EQ(leaked(), QString());
+            EXPECT_EQ(ownState(), ownBefore);
+            backOnTheAlbum();
+            if (HasFatalFailure())
+                return;
+        }
+    }
+}
 
 // The album copy and save as from the main window's menus, while the database's name is exchanged again and again
 // with a link to another album's database during the copy: the one box after the copy is "保存しました。" and the copy

@@ -267,6 +267,30 @@ TEST_F(BackupDialog, RemovableMediaGoToTheChosenMountPoint)
     EXPECT_TRUE(entries(target).isEmpty());
 }
 
+// The open album's settings file exchanged for a link to another album's since the open: neither the whole backup
+// nor a split one copies what the link leads to; each says so in one box naming the album file, and nothing of the
+// backup is left in the target.
+TEST_F(BackupDialog, AnAlbumFileThatIsALinkIsNotBackedUp)
+{
+    const QString other = state.dir() + QStringLiteral("/他/Other.qma");
+    testsupport::writeFile(other, "<Album>someone else's</Album>");
+    ASSERT_TRUE(QFile::remove(album));
+    ASSERT_TRUE(QFile::link(other, album));
+    for (const BackupWay way : {BackupWay::Whole, BackupWay::BySize}) {
+        SCOPED_TRACE(int(way));
+        seam.clear();
+        chooseWay(way);
+        if (way == BackupWay::BySize)
+            dialog->txt_DSize->setText(QStringLiteral("5"));
+        dialog->cmb_Backup->click();
+        ASSERT_EQ(seam.texts().size(), 1) << seam.texts().join('|').toStdString();
+        EXPECT_TRUE(seam.texts().first().contains(QDir::toNativeSeparators(album))) << seam.texts().first().toStdString();
+        EXPECT_TRUE(seam.texts().first().contains(QStringLiteral("シンボリックリンクのため、コピーしません。")));
+        EXPECT_TRUE(entries(target).isEmpty()) << entries(target).join(',').toStdString();
+    }
+    EXPECT_EQ(testsupport::readFile(other), "<Album>someone else's</Album>");
+}
+
 TEST_F(BackupDialog, NoAlbumToBackUpIsSaidAndNothingIsDone)
 {
     dialog = std::make_unique<frm_Backup>([] { return BackupSource{}; });

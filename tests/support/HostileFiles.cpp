@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <future>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -47,6 +48,48 @@ void makeHostileFile(const QString& path, HostileFile kind, qint64 limit)
         break;
     }
     }
+}
+
+namespace {
+
+// The opens an inotify descriptor has queued since it was last drained.
+int drainOpens(int watch)
+{
+    int opens = 0;
+    alignas(inotify_event) char buffer[16 * 1024];
+    for (;;) {
+        const ssize_t n = ::read(watch, buffer, sizeof buffer);
+        if (n <= 0)
+            return opens;
+        for (const char* at = buffer; at < buffer + n;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(at);
+            if (event->mask & IN_OPEN)
+                ++opens;
+            at += sizeof(inotify_event) + event->len;
+        }
+    }
+}
+
+} // namespace
+
+int opensWhile(const QString& path, const std::function<void()>& action)
+{
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (watch < 0)
+        return -1;
+    const QByteArray name = QFile::encodeName(path);
+    int opens = -1;
+    if (::inotify_add_watch(watch, name.constData(), IN_OPEN | IN_DONT_FOLLOW) >= 0) {
+        // A look that opens nothing must not count here, or nothing can be told.
+        if (const int looked = ::open(name.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC); looked >= 0)
+            ::close(looked);
+        if (drainOpens(watch) == 0) {
+            action();
+            opens = drainOpens(watch);
+        }
+    }
+    ::close(watch);
+    return opens;
 }
 
 void expectReturnsPromptly(const QString& path, const std::function<void()>& read)

@@ -28,6 +28,11 @@ void expectReturnsPromptly(const QString& path, const std::function<void()>& rea
 // The same for a FIFO that may stand at any of `paths` (one exchanged with another name while the read runs).
 void expectReturnsPromptly(const QStringList& paths, const std::function<void()>& read);
 
+// How many times what stands at `path` (a FIFO, a device: not followed when a link) was opened while `action` ran, as
+// the system tells a watcher of it (IN_OPEN); a look at it that opens nothing (O_PATH) is not counted. -1 where the
+// system cannot tell (no watch, or one that counts such looks too: an older kernel).
+int opensWhile(const QString& path, const std::function<void()>& action);
+
 // Exchanges what stands at `name` with what stands at `other` (a link, a FIFO made beside it) again and again, as fast
 // as it can, from start() until stop(): whoever looks at the name meanwhile finds the one or the other. Stopped (or
 // gone), each name holds what it held first.

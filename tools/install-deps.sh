@@ -23,6 +23,8 @@ packages=(
   fonts-ipafont-gothic poppler-utils
   # The desktop entry's validator (the tests run it).
   desktop-file-utils
+  # A virtual display under a real window manager, for the test of where windows stand.
+  xvfb openbox xdotool x11-utils
 )
 if [ "${1:-}" = "--desktop" ]; then
   # The Mincho faces for the windows and prints.

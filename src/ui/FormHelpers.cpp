@@ -14,6 +14,7 @@
 #include <QAbstractSlider>
 #include <QApplication>
 #include <QButtonGroup>
+#include <QElapsedTimer>
 #include <QFontDialog>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -366,6 +367,44 @@ void centreNow(QWidget* form);
 // (some put a new window at the screen's top-left corner whatever the program asked for): over its owner is where
 // it stands, not where the window system first puts it. Looked at again a moment later, once the window system has
 // had its say; by then the user has not had the time to move it.
+const QString kPlacementWatchName = QStringLiteral("pictorumPlacementWatch");
+
+// For a short while after a window's show, a move the window system makes of it (it tells of one after it has
+// mapped the window, and while a long operation runs only at its next yield) is its placement of the new window, not
+// the user's: some window managers put a dialog at the screen's top-left corner when the program resizes it before
+// they have framed it. The window is centred again, a few times at most, so that a window manager that keeps
+// putting it back does not make it jump for ever.
+class PlacementWatch : public QObject {
+public:
+    explicit PlacementWatch(QWidget* form) : QObject(form), m_form(form)
+    {
+        setObjectName(kPlacementWatchName);
+        m_since.start();
+        form->installEventFilter(this);
+        QTimer::singleShot(kWatchMsecs, this, [this] { deleteLater(); });
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_form && event->type() == QEvent::Move && event->spontaneous() && m_form->isVisible()
+            && m_since.elapsed() < kWatchMsecs && m_recentred < kMostRecentres) {
+            const QPoint before = m_form->pos();
+            centreNow(m_form);
+            if (m_form->pos() != before)
+                ++m_recentred;
+        }
+        return false;
+    }
+
+private:
+    static constexpr int kWatchMsecs = 1500;
+    static constexpr int kMostRecentres = 3;
+    QWidget* m_form;
+    QElapsedTimer m_since;
+    int m_recentred = 0;
+};
+
 void centreAsShown(QWidget* form)
 {
     centreNow(form);
@@ -375,6 +414,10 @@ void centreAsShown(QWidget* form)
     };
     QTimer::singleShot(0, form, again);
     QTimer::singleShot(kSettleMsecs, form, again);
+    // One watch a window: the one of an earlier show goes (it is no Q_OBJECT class: found by its name).
+    for (QObject* earlier : form->findChildren<QObject*>(kPlacementWatchName, Qt::FindDirectChildrenOnly))
+        delete earlier;
+    new PlacementWatch(form);
 }
 
 void centreNow(QWidget* form)

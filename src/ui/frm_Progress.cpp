@@ -47,6 +47,14 @@ frm_Progress::frm_Progress(QWidget* owner)
     QFont operation = Label2->font();
     operation.setBold(true);
     Label2->setFont(operation);
+    // Each line as high as a line of Japanese text from the start: a window that grew by the glyphs of its first text
+    // would be resized after the window system mapped it, which some window managers answer by moving it to the
+    // screen's corner.
+    for (QLabel* l : {Label2, Label1}) {
+        l->setText(QStringLiteral("写真を取り込み中です Ag"));
+        l->setMinimumHeight(l->sizeHint().height());
+        l->clear();
+    }
 
     connect(Cmd_Cancel, &QPushButton::clicked, &m_state, &ProgressState::requestStop);
     connect(&m_state, &ProgressState::changed, this, &frm_Progress::refresh);

@@ -12,9 +12,11 @@
 #include "TestSupport.h"
 
 #include <QLabel>
+#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
@@ -240,6 +242,87 @@ TEST(frm_Copy, ShowsOnTopAndClosesWhenTheCallerSays)
 // The progress window of an operation started from a pane of the main window stands over the middle of the main
 // window: also when the window system first puts it somewhere else as it maps it (at the screen's top-left corner,
 // as some do), and whether it is shown for the first time or again. A move of the user's later on is left alone.
+// The window is as high from its show as its first texts make it: a window that grew after the window system had
+// mapped it was moved to the screen's corner by some window managers. Every line of the texts an operation shows
+// (Japanese, a file name, a count) fits the height it had before them, the reused window's too.
+TEST(frm_Progress, KeepsItsSizeWhenItsFirstTextsCome)
+{
+    testsupport::CleanState clean;
+    // The program's screen font as it comes.
+    Glob().SystemSettings[Setting::FontName] = QStringLiteral("IPAPGothic");
+    Glob().SystemSettings[Setting::FontSize] = QStringLiteral("11");
+    QWidget owner;
+    owner.setGeometry(300, 200, 900, 700);
+    owner.show();
+    frm_Progress progress(&owner);
+    progress.Cmd_Cancel->hide(); // as the album's load shows it
+    for (const bool again : {false, true}) {
+        SCOPED_TRACE(again ? "shown again" : "shown the first time");
+        progress.begin(QString(), 100);
+        QTest::qWait(50);
+        const QSize shown = progress.size();
+        // The intake's texts, as its loop sets them.
+        for (int i = 1; i <= 3; ++i) {
+            progress.state().setOperation(QStringLiteral("写真ファイル取得中   %1/20").arg(i));
+            progress.state().setItem(QStringLiteral("w1_%1.jpgを取り込み中").arg(i));
+            progress.state().yieldNow();
+        }
+        QTest::qWait(50);
+        EXPECT_EQ(progress.sizeHint().height(), shown.height());
+        EXPECT_EQ(progress.size(), shown);
+        progress.end();
+    }
+}
+
+// Under a real window manager: the window system moving the window in the first moment after its show (here at a
+// client's request, as a window manager's placement comes), is answered at the operation's next yields by centring
+// it again; a move once the window has stood a while is the user's and stays. Runs with the xcb
+// platform under a window manager (tests/ui/under-window-manager.sh); skipped elsewhere.
+TEST(frm_Progress, StandsOverItsOwnerUnderARealWindowManager)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb") || QStandardPaths::findExecutable("xdotool").isEmpty())
+        GTEST_SKIP() << "needs the xcb platform under a window manager, and xdotool";
+    PlaceWindowsOnShow();
+    QWidget owner;
+    owner.setWindowTitle(QStringLiteral("持ち主"));
+    owner.setGeometry(300, 200, 900, 700);
+    owner.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&owner));
+    QTest::qWait(300);
+    const auto offCentre = [&owner](const QWidget& w) {
+        const QPoint d = w.frameGeometry().center() - owner.frameGeometry().center();
+        return std::max(std::abs(d.x()), std::abs(d.y()));
+    };
+    const auto windowSystemMoves = [](const QWidget& w, int x, int y) {
+        QProcess xdotool;
+        xdotool.start(QStringLiteral("xdotool"), {QStringLiteral("windowmove"), QString::number(w.winId()),
+                                                  QString::number(x), QString::number(y)});
+        return xdotool.waitForFinished(10000) && xdotool.exitCode() == 0;
+    };
+    frm_Progress progress(&owner);
+    ProgressState& state = progress.state();
+    progress.begin(QStringLiteral("写真を登録中です"), 40);
+    const auto runSteps = [&state](int from, int to) {
+        for (int i = from; i < to; ++i) {
+            QThread::msleep(25);
+            state.step(QStringLiteral("写真%1.jpg").arg(i), i);
+            state.yieldNow();
+        }
+    };
+    // Mapped and framed, then put at the corner while the operation runs (as a window manager answers a resize
+    // before it framed the window), after the first look the window's show makes.
+    runSteps(1, 12);
+    ASSERT_TRUE(windowSystemMoves(progress, 0, 0));
+    runSteps(12, 20);
+    EXPECT_LE(offCentre(progress), 2) << "at " << progress.frameGeometry().x() << "," << progress.frameGeometry().y();
+    // Later, the user moves it aside: it stays.
+    QTest::qWait(1600);
+    ASSERT_TRUE(windowSystemMoves(progress, 40, 50));
+    runSteps(20, 40);
+    EXPECT_GT(offCentre(progress), 100);
+    progress.end();
+}
+
 TEST(frm_Progress, StandsOverItsOwnerWhereverTheWindowSystemPutsIt)
 {
     PlaceWindowsOnShow();

@@ -11,6 +11,7 @@
 
 #include "TestSupport.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QProcess>
 #include <QProgressBar>
@@ -301,24 +302,29 @@ TEST(frm_Progress, StandsOverItsOwnerUnderARealWindowManager)
     };
     frm_Progress progress(&owner);
     ProgressState& state = progress.state();
+    QElapsedTimer shown;
+    shown.start();
     progress.begin(QStringLiteral("写真を登録中です"), 40);
-    const auto runSteps = [&state](int from, int to) {
-        for (int i = from; i < to; ++i) {
+    int steps = 0;
+    const auto runSteps = [&state, &steps](int count) {
+        for (const int end = steps + count; steps < end;) {
             QThread::msleep(25);
-            state.step(QStringLiteral("写真%1.jpg").arg(i), i);
+            ++steps;
+            state.step(QStringLiteral("写真%1.jpg").arg(steps), steps);
             state.yieldNow();
         }
     };
     // Mapped and framed, then put at the corner while the operation runs (as a window manager answers a resize
     // before it framed the window), after the first look the window's show makes.
-    runSteps(1, 12);
+    while (shown.elapsed() < 250)
+        runSteps(1);
     ASSERT_TRUE(windowSystemMoves(progress, 0, 0));
-    runSteps(12, 20);
+    runSteps(8);
     EXPECT_LE(offCentre(progress), 2) << "at " << progress.frameGeometry().x() << "," << progress.frameGeometry().y();
     // Later, the user moves it aside: it stays.
     QTest::qWait(1600);
     ASSERT_TRUE(windowSystemMoves(progress, 40, 50));
-    runSteps(20, 40);
+    runSteps(8);
     EXPECT_GT(offCentre(progress), 100);
     progress.end();
 }

@@ -335,6 +335,49 @@ TEST_F(AlbumRoundTrip, AReceivedNoteShowsTheOpenNoOtherRoot)
     }
 }
 
+// A received file (UTF-8) whose index or labels' data names an element or an attribute that Shift_JIS lacks: the
+// open's silent save refuses to write it, with its one box, as it refuses such a name of any other part, and leaves
+// the file as it came; the album opens again and holds that data as it came.
+TEST_F(AlbumRoundTrip, AReceivedNameShiftJisLacksInHeldDataLeavesTheFileAsItCame)
+{
+    Album album;
+    buildFixture(album);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(saveFull(album, albumFile));
+    album.CloseAlbum();
+    const QString saved = fileText(albumFile);
+    const struct {
+        const char* what;
+        QString from;
+        QString to;
+    } cases[] = {
+        {"an element of the index data", QStringLiteral("<Property komoku=\"住所\""), QStringLiteral("<Ā komoku=\"住所\"")},
+        {"an attribute of the index data", QStringLiteral("komoku=\"発注者\""), QStringLiteral("Ā=\"発注者\"")},
+        {"an element of the labels' data", QStringLiteral("<Label No=\"1\""), QStringLiteral("<Ā No=\"1\"")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QString text = saved;
+        ASSERT_EQ(text.count(c.from), 1);
+        text.replace(c.from, c.to);
+        text.replace(QStringLiteral("encoding=\"Shift_JIS\""), QStringLiteral("encoding=\"UTF-8\""), Qt::CaseInsensitive);
+        ASSERT_TRUE(text.contains(QStringLiteral("encoding=\"UTF-8\"")));
+        const QByteArray received = text.toUtf8();
+        testsupport::writeFile(albumFile, received);
+        for (int open = 0; open < 2; ++open) {
+            SCOPED_TRACE(open);
+            seam.clear();
+            Album reopened;
+            ASSERT_TRUE(reopen(reopened, albumFile)) << seam.texts().join(QLatin1Char('|')).toStdString();
+            EXPECT_EQ(seam.messages().size(), 1) << seam.texts().join(QLatin1Char('|')).toStdString();
+            EXPECT_EQ(testsupport::readFile(albumFile), received);
+            EXPECT_EQ(reopened.indexData().xml(), QString(kIndexXml).replace(c.from, c.to));
+            EXPECT_EQ(reopened.printLabelData().xml(), QString(kLabelXml).replace(c.from, c.to));
+            reopened.CloseAlbum();
+        }
+    }
+}
+
 // ---- The file's form --------------------------------------------------------------------------------------------
 
 class AlbumFileForm : public AlbumRoundTrip {};

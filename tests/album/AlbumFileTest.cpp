@@ -378,6 +378,55 @@ TEST_F(AlbumRoundTrip, AReceivedNameShiftJisLacksInHeldDataLeavesTheFileAsItCame
     }
 }
 
+// An album of more folders than the settings file's other parts have room for (each folder four nodes), a folder
+// below each folder at the top: its "保存" writes them all into the file, and the file opens again with every folder
+// as the rows hold it (the file's tree taken), and so after the open's silent save (the rows').
+TEST_F(AlbumFileTest, AFullSaveOfMoreFoldersThanTheSettingsNodesHaveRoomForOpensAgain)
+{
+    Album album;
+    createOnDisk(album, albumFile);
+    ASSERT_FALSE(HasFatalFailure());
+    constexpr int kTop = int(kMostSettingsNodes / 4 / 2) + 500;
+    {
+        SqlDatabase& db = *album.database();
+        SqlTransaction rows(db);
+        SqlStatement add = db.prepare(QStringLiteral(
+            "INSERT INTO main.FOLDERT (FolderNo, FolderMei, FolderType, ParentNo, POrder) VALUES (?, ?, 'User', ?, ?)"));
+        for (int i = 0; i < kTop; ++i) {
+            for (const bool below : {false, true}) {
+                const int number = 1000 + 2 * i + int(below);
+                add.bindAll({number, (below ? QStringLiteral("下%1") : QStringLiteral("工種%1")).arg(i),
+                             below ? number - 1 : -1, below ? 1 : i + 3});
+                add.run();
+                add.reset();
+            }
+        }
+        rows.commit();
+    }
+    album.CloseAlbum();
+    Album fromRows;
+    ASSERT_TRUE(reopen(fromRows, albumFile)) << seam.texts().join(QLatin1Char('|')).toStdString();
+    QStringList expected;
+    dumpFolders(*fromRows.folderList(), expected);
+    ASSERT_EQ(expected.size(), 2 * kTop + 2); // with the unsorted and the management box
+    ASSERT_TRUE(saveFull(fromRows, albumFile));
+    const QByteArray saved = testsupport::readFile(albumFile);
+    fromRows.CloseAlbum();
+    for (const bool fromFile : {true, false}) {
+        SCOPED_TRACE(fromFile ? "from the file the full save wrote" : "from the rows, after the open's silent save");
+        if (fromFile)
+            testsupport::writeFile(albumFile, saved);
+        seam.clear();
+        Album reopened;
+        ASSERT_TRUE(reopen(reopened, albumFile)) << seam.texts().join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(seam.messages().isEmpty()) << seam.texts().join(QLatin1Char('|')).toStdString();
+        QStringList tree;
+        dumpFolders(*reopened.folderList(), tree);
+        EXPECT_EQ(tree, expected);
+        reopened.CloseAlbum();
+    }
+}
+
 // ---- The file's form --------------------------------------------------------------------------------------------
 
 class AlbumFileForm : public AlbumRoundTrip {};

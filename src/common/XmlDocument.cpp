@@ -1193,6 +1193,11 @@ std::optional<CapturedError> CrowdedTagScan::feed(QByteArrayView piece, bool las
 
 } // namespace xmlimpl
 
+int XmlDeepestElements()
+{
+    return xmlimpl::DeepestElements();
+}
+
 QString XmlTooManyNodesText(qint64 mostNodes)
 {
     return QStringLiteral("要素と属性が多すぎます。(読み込めるのは %1 個までです)").arg(mostNodes);

@@ -378,52 +378,81 @@ TEST_F(AlbumRoundTrip, AReceivedNameShiftJisLacksInHeldDataLeavesTheFileAsItCame
     }
 }
 
-// An album of more folders than the settings file's other parts have room for (each folder four nodes), a folder
-// below each folder at the top: its "保存" writes them all into the file, and the file opens again with every folder
-// as the rows hold it (the file's tree taken), and so after the open's silent save (the rows').
-TEST_F(AlbumFileTest, AFullSaveOfMoreFoldersThanTheSettingsNodesHaveRoomForOpensAgain)
+// An album of more folders than the settings file's other parts have room for (each folder four nodes), or of folders
+// nested as deep as a file holds them: its "保存" writes them all into the file, and the file opens again with every
+// folder as the rows hold it (the file's tree taken), and so after the open's silent save (the rows'). Folders the
+// open could not take from a file (more than their own bound, nested deeper) are left out of it, as the silent save
+// leaves them out, and come from the rows.
+TEST_F(AlbumFileTest, AFullSaveOfManyOrDeepFoldersOpensAgainWithThemAll)
 {
-    Album album;
-    createOnDisk(album, albumFile);
-    ASSERT_FALSE(HasFatalFailure());
-    constexpr int kTop = int(kMostSettingsNodes / 4 / 2) + 500;
-    {
-        SqlDatabase& db = *album.database();
-        SqlTransaction rows(db);
-        SqlStatement add = db.prepare(QStringLiteral(
-            "INSERT INTO main.FOLDERT (FolderNo, FolderMei, FolderType, ParentNo, POrder) VALUES (?, ?, 'User', ?, ?)"));
-        for (int i = 0; i < kTop; ++i) {
-            for (const bool below : {false, true}) {
-                const int number = 1000 + 2 * i + int(below);
-                add.bindAll({number, (below ? QStringLiteral("下%1") : QStringLiteral("工種%1")).arg(i),
-                             below ? number - 1 : -1, below ? 1 : i + 3});
+    struct Row {
+        int number;
+        int parent; // -1 at the top
+    };
+    const auto pairs = [](int count) { // a folder below each folder at the top
+        QList<Row> rows;
+        for (int i = 0; i < count; ++i)
+            rows << Row{1000 + 2 * i, -1} << Row{1001 + 2 * i, 1000 + 2 * i};
+        return rows;
+    };
+    const auto chain = [](int depth) {
+        QList<Row> rows;
+        for (int i = 0; i < depth; ++i)
+            rows << Row{1000 + i, i == 0 ? -1 : 999 + i};
+        return rows;
+    };
+    const struct {
+        const char* what;
+        QList<Row> rows;
+        bool inTheFile;
+    } cases[] = {
+        {"more than the other parts have room for", pairs(int(kMostSettingsNodes / 4 / 2) + 500), true},
+        {"nested as deep as a file holds", chain(XmlDeepestElements() - 2), true},
+        {"nested deeper than a file holds", chain(XmlDeepestElements() - 1), false},
+        {"more than the folders' own bound", pairs(int(kMostSettingsFolderNodes / 4 / 2) + 1), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Album album;
+        createOnDisk(album, albumFile);
+        ASSERT_FALSE(HasFatalFailure());
+        {
+            SqlDatabase& db = *album.database();
+            SqlTransaction transaction(db);
+            SqlStatement add = db.prepare(QStringLiteral("INSERT INTO main.FOLDERT (FolderNo, FolderMei, FolderType, "
+                                                         "ParentNo, POrder) VALUES (?, ?, 'User', ?, ?)"));
+            for (const Row& row : c.rows) {
+                add.bindAll({row.number, QStringLiteral("工種%1").arg(row.number), row.parent, row.number});
                 add.run();
                 add.reset();
             }
+            transaction.commit();
         }
-        rows.commit();
-    }
-    album.CloseAlbum();
-    Album fromRows;
-    ASSERT_TRUE(reopen(fromRows, albumFile)) << seam.texts().join(QLatin1Char('|')).toStdString();
-    QStringList expected;
-    dumpFolders(*fromRows.folderList(), expected);
-    ASSERT_EQ(expected.size(), 2 * kTop + 2); // with the unsorted and the management box
-    ASSERT_TRUE(saveFull(fromRows, albumFile));
-    const QByteArray saved = testsupport::readFile(albumFile);
-    fromRows.CloseAlbum();
-    for (const bool fromFile : {true, false}) {
-        SCOPED_TRACE(fromFile ? "from the file the full save wrote" : "from the rows, after the open's silent save");
-        if (fromFile)
-            testsupport::writeFile(albumFile, saved);
-        seam.clear();
-        Album reopened;
-        ASSERT_TRUE(reopen(reopened, albumFile)) << seam.texts().join(QLatin1Char('|')).toStdString();
-        EXPECT_TRUE(seam.messages().isEmpty()) << seam.texts().join(QLatin1Char('|')).toStdString();
-        QStringList tree;
-        dumpFolders(*reopened.folderList(), tree);
-        EXPECT_EQ(tree, expected);
-        reopened.CloseAlbum();
+        album.CloseAlbum();
+        Album fromRows;
+        ASSERT_TRUE(reopen(fromRows, albumFile)) << seam.texts().join(QLatin1Char('|')).toStdString();
+        QStringList expected;
+        dumpFolders(*fromRows.folderList(), expected);
+        ASSERT_EQ(expected.size(), c.rows.size() + 2); // with the unsorted and the management box
+        ASSERT_TRUE(saveFull(fromRows, albumFile));
+        const QByteArray saved = testsupport::readFile(albumFile);
+        EXPECT_EQ(saved.count("<Folder "), c.inTheFile ? expected.size() : 0);
+        fromRows.CloseAlbum();
+        for (const bool fromFile : {true, false}) {
+            SCOPED_TRACE(fromFile ? "from the file the full save wrote" : "after the open's silent save");
+            if (fromFile)
+                testsupport::writeFile(albumFile, saved);
+            seam.clear();
+            Album reopened;
+            ASSERT_TRUE(reopen(reopened, albumFile)) << seam.texts().join(QLatin1Char('|')).toStdString();
+            EXPECT_TRUE(seam.messages().isEmpty()) << seam.texts().join(QLatin1Char('|')).toStdString();
+            QStringList tree;
+            dumpFolders(*reopened.folderList(), tree);
+            EXPECT_EQ(tree, expected);
+            reopened.CloseAlbum();
+        }
+        QFile::remove(albumFile);
+        QDir(filesFolder(albumFile)).removeRecursively();
     }
 }
 

@@ -757,7 +757,9 @@ bool AlbumPersisterQma::readFile(Album& album)
         } else if (name == QLatin1String("folderlist")) {
             ProgressState* progress = beginProgress();
             const AlbumLoader::FileFolderSection section = AlbumLoader::ReadFileFolderSection(child);
-            if (section.topFolders >= 2 && section.hasUnsortedBox
+            // The rows' tree when the file's is not theirs: written before folders were made, or two of its
+            // folders one folder of the rows (a command on either would change the rows of both).
+            if (section.topFolders >= 2 && section.hasUnsortedBox && !section.repeatsANumber
                 && !fileTreeIsStale(section.numbers, album.database()))
                 loader.loadFileTree(child, *album.folderList(), progress);
             else

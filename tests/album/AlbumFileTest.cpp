@@ -1043,6 +1043,51 @@ TEST_F(LegacyAlbumFile, AFileTreeOfManyFoldersOpensAsTheFileHoldsIt)
     }
 }
 
+// A received file whose folder list holds a folder's number twice (a second folder at the top, or below another): the
+// rows hold one folder of that number, and the open takes their tree, the folder shown once with its photo; the
+// other is not shown, so that no command on it (a delete of it, empty as it looks) takes the folder of the rows.
+TEST_F(AlbumFileTest, AFolderListRepeatingANumberOpensAsTheRowsHoldIt)
+{
+    for (const bool below : {false, true}) {
+        SCOPED_TRACE(below ? "below another folder" : "at the top");
+        Album album;
+        createOnDisk(album, albumFile);
+        ASSERT_FALSE(HasFatalFailure());
+        FolderListPtr shot;
+        FolderListPtr other;
+        ASSERT_TRUE(AddRootFolder(*album.folderList(), *album.database(), QStringLiteral("撮影"), &shot));
+        ASSERT_TRUE(AddRootFolder(*album.folderList(), *album.database(), QStringLiteral("他"), &other));
+        addPhoto(album, shot, {{QStringLiteral("写真タイトル"), QStringLiteral("掘削")}});
+        ASSERT_TRUE(saveFull(album, albumFile));
+        QStringList expected;
+        dumpFolders(*album.folderList(), expected);
+        album.CloseAlbum();
+        QString text = fileText(albumFile);
+        const QString number = QString::number(shot->FolNumber());
+        const QString repeated = QStringLiteral("<Folder Key=\"空\" FolderType=\"User\" FolderNo=\"") + number + "\"/>";
+        const QString otherFolder =
+            QStringLiteral("<Folder Key=\"他\" FolderType=\"User\" FolderNo=\"%1\"/>").arg(other->FolNumber());
+        ASSERT_EQ(text.count(otherFolder), 1);
+        text.replace(otherFolder, below ? QString(otherFolder).replace(QStringLiteral("/>"), QStringLiteral(">"))
+                                              + repeated + QStringLiteral("</Folder>")
+                                        : otherFolder + repeated);
+        testsupport::writeCp932(albumFile, text);
+        for (int open = 0; open < 2; ++open) { // the file as received, then as the open's silent save left it
+            SCOPED_TRACE(open);
+            Album reopened;
+            ASSERT_TRUE(reopen(reopened, albumFile)) << seam.texts().join(QLatin1Char('|')).toStdString();
+            QStringList tree;
+            dumpFolders(*reopened.folderList(), tree);
+            EXPECT_EQ(tree, expected);
+            ASSERT_EQ(reopened.photoList()->count(), 1);
+            EXPECT_EQ(reopened.photoList()->items().first()->FolderKey(), QStringLiteral("撮影"));
+            reopened.CloseAlbum();
+        }
+        QFile::remove(albumFile);
+        QDir(filesFolder(albumFile)).removeRecursively();
+    }
+}
+
 // A folder of the file tree (one the rows do not hold, so that the file's tree is taken) whose number is no number
 // refuses the open with the box of a damaged album, wherever it lies in a tree of many.
 TEST_F(LegacyAlbumFile, AFileTreeFolderNumberThatIsNoNumberRefusesTheOpen)

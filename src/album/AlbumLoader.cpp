@@ -700,7 +700,10 @@ AlbumLoader::FileFolderSection AlbumLoader::ReadFileFolderSection(const XmlNode&
             }
             if (e.value(QStringLiteral("FolderType")) == FolderType::Master)
                 return false;
-            section.numbers.insert(e.value(QStringLiteral("FolderNo")).trimmed().toInt());
+            bool ok = false;
+            const qint32 number = e.value(QStringLiteral("FolderNo")).trimmed().toInt(&ok);
+            section.repeatsANumber = section.repeatsANumber || (ok && section.numbers.contains(number));
+            section.numbers.insert(number);
             return true;
         },
         [] {});

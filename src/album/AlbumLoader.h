@@ -131,11 +131,13 @@ public:
     void loadFileTree(const XmlNode& element, FolderList& root, ProgressState* progress);
     // What the open looks at in the folder section of a settings file before it takes the section's tree: how many
     // folders it holds at the top, whether the unsorted box is one of them, and the numbers of its folders (a
-    // master's folders aside: their trees come from master files). Read as loadFileTree reads it.
+    // master's folders aside: their trees come from master files), and whether two of them have one number (the
+    // rows hold one folder of a number: the file's tree is not the album's then). Read as loadFileTree reads it.
     struct FileFolderSection {
         int topFolders = 0;
         bool hasUnsortedBox = false;
         QSet<qint32> numbers;
+        bool repeatsANumber = false;
     };
     static FileFolderSection ReadFileFolderSection(const XmlNode& element);
     // Every PHOTOT row as a photo of `photos`, in the folder `tree` gives its number; the second half of the bar. A

@@ -213,11 +213,29 @@ void writeFolders(ElementSink& out, const FolderList& node)
     }
 }
 
-// The folder, photo and drawing lists with everything in them.
+// Whether the open could take `folders` from the file again: nested within what a reader takes (the root and the
+// folder list around them) and within the bound of the folders' nodes (each folder an element and three attributes).
+bool folderTreeFitsTheFile(const FolderList& folders)
+{
+    qint64 nodes = 0;
+    const std::function<bool(const FolderList&, int)> fits = [&](const FolderList& node, int depth) {
+        for (const FolderListPtr& child : node) {
+            nodes += 4;
+            if (depth > XmlDeepestElements() - 2 || nodes > kMostSettingsFolderNodes || !fits(*child, depth + 1))
+                return false;
+        }
+        return true;
+    };
+    return fits(folders, 1);
+}
+
+// The folder, photo and drawing lists with everything in them. Folders the open could not take from the file again
+// are left out of it, as the silent save leaves every folder out: the open then takes them from the database's rows.
 void writeLists(ElementSink& out, const FolderList& folders, const PhotoList& photos, bool general)
 {
     out.open(QStringLiteral("FolderList"));
-    writeFolders(out, folders);
+    if (folderTreeFitsTheFile(folders))
+        writeFolders(out, folders);
     out.close();
     out.open(QStringLiteral("PhotoList"));
     const bool anyPhoto = photos.count() > 0;
@@ -739,7 +757,9 @@ bool AlbumPersisterQma::readFile(Album& album)
         } else if (name == QLatin1String("folderlist")) {
             ProgressState* progress = beginProgress();
             const AlbumLoader::FileFolderSection section = AlbumLoader::ReadFileFolderSection(child);
-            if (section.topFolders >= 2 && section.hasUnsortedBox
+            // The rows' tree when the file's is not theirs: written before folders were made, or two of its
+            // folders one folder of the rows (a command on either would change the rows of both).
+            if (section.topFolders >= 2 && section.hasUnsortedBox && !section.repeatsANumber
                 && !fileTreeIsStale(section.numbers, album.database()))
                 loader.loadFileTree(child, *album.folderList(), progress);
             else

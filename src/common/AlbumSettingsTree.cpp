@@ -389,7 +389,7 @@ XmlPruning AlbumSettingsPruning()
                     return name == QLatin1String("PhotoPropertyList") ? XmlKept::Whole : XmlKept::Nothing;
                 return XmlKept::Bare; // an entry of a selection
             },
-            kMostSettingsNodes, XmlDocument::kMostKeptNodes};
+            kMostSettingsNodes, XmlDocument::kMostKeptNodes, kMostSettingsFolderNodes};
 }
 
 XmlDocument ReadAlbumSettingsTree(const QString& path, bool* tooLarge)

@@ -41,13 +41,18 @@ XmlDocument ReadAlbumSettingsTree(const QString& path, bool* tooLarge = nullptr)
 // labels' data held whole as their text (XmlKept::Held: they are written back as they came, and made a tree only when
 // a command uses them, XmlHeldElement; each of at most XmlDocument::kMostKeptNodes nodes, as the index data the grid
 // editor hands back), the photo and drawing lists without their contents (the database gives them); nothing of any
-// other element. At most kMostSettingsNodes nodes: a file that holds more in those parts, or more in its index or
-// labels' data, is refused as damaged.
+// other element. At most kMostSettingsNodes nodes, and kMostSettingsFolderNodes in its folders: a file that holds more
+// in those parts, or more in its index or labels' data, is refused as damaged.
 XmlPruning AlbumSettingsPruning();
 // The most nodes (elements, attributes, texts) the tree of a settings file keeps: room for a folder of its own for every
 // photo of the largest album, with the three attributes each folder has, and for all else a settings file holds outside
 // its lists (some thousand nodes); some tens of megabytes of tree at the most.
 inline constexpr qint64 kMostSettingsNodes = 250'000;
+// The most nodes the folder list's folders make, counted apart from those (held as their text, they cost their bytes,
+// and the open makes the album's folders of them as it makes them of the database's rows): 250,000 folders with their
+// three attributes, some 15 MB of file and 120 MB of folders. A full save of an album of more folders than
+// kMostSettingsNodes leaves room for (which the database takes) opens again from its file.
+inline constexpr qint64 kMostSettingsFolderNodes = 1'000'000;
 
 // How many times ReadAlbumSettingsTree has parsed a file since the program started (not taken from the kept tree):
 // for tests that a file is parsed once for the readers of one open.

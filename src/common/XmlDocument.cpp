@@ -349,6 +349,39 @@ bool isShiftJisName(const QString& encoding)
     return names.contains(encoding.toLower());
 }
 
+// The names of the start tags and their attributes in the held text of an element (XmlKept::Held, the one text
+// written as it stands): as a pruned read writes it, every "<" begins a tag (a text's is a reference), a start tag's
+// name ends at a blank, "/" or ">", each attribute follows one blank and its name ends at its "=", its value quoted
+// with '"' (one inside written as a reference). An end tag repeats the name of its start tag.
+QStringList heldTagNames(const xmlChar* held)
+{
+    QStringList names;
+    const char* p = reinterpret_cast<const char*>(held);
+    const auto nameUpTo = [&p](const char* ends) {
+        const char* from = p;
+        p += std::strcspn(p, ends);
+        return QString::fromUtf8(from, p - from);
+    };
+    while ((p = std::strchr(p, '<'))) {
+        ++p;
+        if (*p == '/')
+            continue;
+        names << nameUpTo(" />");
+        while (*p == ' ') {
+            ++p;
+            names << nameUpTo("=");
+            if (*p == '=')
+                ++p;
+            if (*p == '"')
+                p = std::strchr(p + 1, '"');
+            if (!p)
+                return names;
+            ++p;
+        }
+    }
+    return names;
+}
+
 // Names and CDATA sections cannot fall back to character references: a text the output encoding cannot hold
 // there would make the output unreadable, so it is refused before anything is written.
 void checkEncodable(xmlNodePtr n, bool jisX0208)
@@ -371,6 +404,13 @@ void checkEncodable(xmlNodePtr n, bool jisX0208)
     } else if (n->type == XML_CDATA_SECTION_NODE) {
         if (!encodable(fromXml(n->content)))
             fail(QStringLiteral("CDATA"));
+    } else if (n->type == XML_TEXT_NODE && n->name == xmlStringTextNoenc && n->content) {
+        // Held text holds the tags of the elements inside its element, written as they stand: their names as an
+        // element's are (its texts and values take references as any other).
+        for (const QString& name : heldTagNames(n->content)) {
+            if (!encodable(name))
+                fail(name);
+        }
     }
     if (n->type == XML_ELEMENT_NODE || n->type == XML_DOCUMENT_NODE)
         for (xmlNodePtr c = n->children; c; c = c->next)
@@ -1152,6 +1192,11 @@ std::optional<CapturedError> CrowdedTagScan::feed(QByteArrayView piece, bool las
 }
 
 } // namespace xmlimpl
+
+int XmlDeepestElements()
+{
+    return xmlimpl::DeepestElements();
+}
 
 QString XmlTooManyNodesText(qint64 mostNodes)
 {

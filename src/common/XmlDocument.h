@@ -246,6 +246,9 @@ private:
 
 // Why a document of more nodes than a reader keeps (`mostNodes`) is refused.
 QString XmlTooManyNodesText(qint64 mostNodes);
+// The most elements a document may nest for any reader here, a tree or a stream (one more nested is refused): what a
+// writer of a file this program reads again keeps its nesting within.
+int XmlDeepestElements();
 
 // The text without what XML 1.0 cannot hold at all (control characters other than TAB, LF and CR; U+FFFE, U+FFFF;
 // lone surrogates) and without DEL (U+007F), which XML allows but code page 932 readers take for another control

@@ -580,10 +580,11 @@ private:
     }
     bool countHeld(qint64 n)
     {
-        if (m_heldPruned)
-            return count(n); // as the tree of it would count
+        if (m_heldPruned) // as the tree of it would count
+            return heldPrunedApart() ? countWithin(m_heldPrunedNodes, m_pruning.mostHeldPrunedNodes, n) : count(n);
         return countWithin(m_heldNodes, m_pruning.mostHeldNodes, n);
     }
+    bool heldPrunedApart() const { return m_pruning.mostHeldPrunedNodes >= 0; }
     bool holdStart(const QString& name, const XmlStreamAttributes& attributes)
     {
         // Inside a held element whose contents are pruned, the pruning chooses as for a tree: what it leaves out is
@@ -656,8 +657,8 @@ private:
         m_heldPruned = false;
         if (m_held.isEmpty())
             return true;
-        // The text of a pruned one stands for the nodes counted already.
-        if (!pruned && !count(1))
+        // The text of a pruned one stands for the nodes counted already with the rest.
+        if ((!pruned || heldPrunedApart()) && !count(1))
             return false;
         xmlNodePtr text = xmlNewDocTextLen(document.raw(), reinterpret_cast<const xmlChar*>(m_held.constData()),
                                            int(m_held.size()));
@@ -707,6 +708,7 @@ private:
     QByteArray m_held; // what is inside it so far
     QList<QByteArray> m_heldNames; // of the elements open inside it
     qint64 m_heldNodes = 0;
+    qint64 m_heldPrunedNodes = 0; // inside every element held pruned, when counted apart
     bool m_heldPruned = false; // what is inside the held element is pruned and counted as a tree
     bool m_heldTagOpen = false;
     bool m_heldInText = false;

@@ -116,11 +116,13 @@ enum class XmlKept {
 // file, so that a reader of a file from elsewhere bounds what it keeps.
 // A held element counts as one node and its text as another; what is inside it is counted apart, against
 // `mostHeldNodes` (-1: no bound), element by element, so that the tree a reader later makes of it is bounded as a tree
-// read from elsewhere is (XmlDocument::kMostKeptNodes).
+// read from elsewhere is (XmlDocument::kMostKeptNodes). What is inside the elements held pruned (HeldPruned) is counted
+// as their trees would be, all of them together, against `mostHeldPrunedNodes`; -1: against `mostNodes`, with the rest.
 struct XmlPruning {
     std::function<XmlKept(const QStringList& path, const XmlStreamAttributes& attributes)> keep;
     qint64 mostNodes = -1;
     qint64 mostHeldNodes = -1;
+    qint64 mostHeldPrunedNodes = -1;
 };
 
 // The tree of an element a pruned read held (XmlKept::Held), in a document of its own: the element as a read kept

@@ -335,6 +335,127 @@ TEST_F(AlbumRoundTrip, AReceivedNoteShowsTheOpenNoOtherRoot)
     }
 }
 
+// A received file (UTF-8) whose index or labels' data names an element or an attribute that Shift_JIS lacks: the
+// open's silent save refuses to write it, with its one box, as it refuses such a name of any other part, and leaves
+// the file as it came; the album opens again and holds that data as it came.
+TEST_F(AlbumRoundTrip, AReceivedNameShiftJisLacksInHeldDataLeavesTheFileAsItCame)
+{
+    Album album;
+    buildFixture(album);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(saveFull(album, albumFile));
+    album.CloseAlbum();
+    const QString saved = fileText(albumFile);
+    const struct {
+        const char* what;
+        QString from;
+        QString to;
+    } cases[] = {
+        {"an element of the index data", QStringLiteral("<Property komoku=\"住所\""), QStringLiteral("<Ā komoku=\"住所\"")},
+        {"an attribute of the index data", QStringLiteral("komoku=\"発注者\""), QStringLiteral("Ā=\"発注者\"")},
+        {"an element of the labels' data", QStringLiteral("<Label No=\"1\""), QStringLiteral("<Ā No=\"1\"")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QString text = saved;
+        ASSERT_EQ(text.count(c.from), 1);
+        text.replace(c.from, c.to);
+        text.replace(QStringLiteral("encoding=\"Shift_JIS\""), QStringLiteral("encoding=\"UTF-8\""), Qt::CaseInsensitive);
+        ASSERT_TRUE(text.contains(QStringLiteral("encoding=\"UTF-8\"")));
+        const QByteArray received = text.toUtf8();
+        testsupport::writeFile(albumFile, received);
+        for (int open = 0; open < 2; ++open) {
+            SCOPED_TRACE(open);
+            seam.clear();
+            Album reopened;
+            ASSERT_TRUE(reopen(reopened, albumFile)) << seam.texts().join(QLatin1Char('|')).toStdString();
+            EXPECT_EQ(seam.messages().size(), 1) << seam.texts().join(QLatin1Char('|')).toStdString();
+            EXPECT_EQ(testsupport::readFile(albumFile), received);
+            EXPECT_EQ(reopened.indexData().xml(), QString(kIndexXml).replace(c.from, c.to));
+            EXPECT_EQ(reopened.printLabelData().xml(), QString(kLabelXml).replace(c.from, c.to));
+            reopened.CloseAlbum();
+        }
+    }
+}
+
+// An album of more folders than the settings file's other parts have room for (each folder four nodes), or of folders
+// nested as deep as a file holds them: its "保存" writes them all into the file, and the file opens again with every
+// folder as the rows hold it (the file's tree taken), and so after the open's silent save (the rows'). Folders the
+// open could not take from a file (more than their own bound, nested deeper) are left out of it, as the silent save
+// leaves them out, and come from the rows.
+TEST_F(AlbumFileTest, AFullSaveOfManyOrDeepFoldersOpensAgainWithThemAll)
+{
+    struct Row {
+        int number;
+        int parent; // -1 at the top
+    };
+    const auto pairs = [](int count) { // a folder below each folder at the top
+        QList<Row> rows;
+        for (int i = 0; i < count; ++i)
+            rows << Row{1000 + 2 * i, -1} << Row{1001 + 2 * i, 1000 + 2 * i};
+        return rows;
+    };
+    const auto chain = [](int depth) {
+        QList<Row> rows;
+        for (int i = 0; i < depth; ++i)
+            rows << Row{1000 + i, i == 0 ? -1 : 999 + i};
+        return rows;
+    };
+    const struct {
+        const char* what;
+        QList<Row> rows;
+        bool inTheFile;
+    } cases[] = {
+        {"more than the other parts have room for", pairs(int(kMostSettingsNodes / 4 / 2) + 500), true},
+        {"nested as deep as a file holds", chain(XmlDeepestElements() - 2), true},
+        {"nested deeper than a file holds", chain(XmlDeepestElements() - 1), false},
+        {"more than the folders' own bound", pairs(int(kMostSettingsFolderNodes / 4 / 2) + 1), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Album album;
+        createOnDisk(album, albumFile);
+        ASSERT_FALSE(HasFatalFailure());
+        {
+            SqlDatabase& db = *album.database();
+            SqlTransaction transaction(db);
+            SqlStatement add = db.prepare(QStringLiteral("INSERT INTO main.FOLDERT (FolderNo, FolderMei, FolderType, "
+                                                         "ParentNo, POrder) VALUES (?, ?, 'User', ?, ?)"));
+            for (const Row& row : c.rows) {
+                add.bindAll({row.number, QStringLiteral("工種%1").arg(row.number), row.parent, row.number});
+                add.run();
+                add.reset();
+            }
+            transaction.commit();
+        }
+        album.CloseAlbum();
+        Album fromRows;
+        ASSERT_TRUE(reopen(fromRows, albumFile)) << seam.texts().join(QLatin1Char('|')).toStdString();
+        QStringList expected;
+        dumpFolders(*fromRows.folderList(), expected);
+        ASSERT_EQ(expected.size(), c.rows.size() + 2); // with the unsorted and the management box
+        ASSERT_TRUE(saveFull(fromRows, albumFile));
+        const QByteArray saved = testsupport::readFile(albumFile);
+        EXPECT_EQ(saved.count("<Folder "), c.inTheFile ? expected.size() : 0);
+        fromRows.CloseAlbum();
+        for (const bool fromFile : {true, false}) {
+            SCOPED_TRACE(fromFile ? "from the file the full save wrote" : "after the open's silent save");
+            if (fromFile)
+                testsupport::writeFile(albumFile, saved);
+            seam.clear();
+            Album reopened;
+            ASSERT_TRUE(reopen(reopened, albumFile)) << seam.texts().join(QLatin1Char('|')).toStdString();
+            EXPECT_TRUE(seam.messages().isEmpty()) << seam.texts().join(QLatin1Char('|')).toStdString();
+            QStringList tree;
+            dumpFolders(*reopened.folderList(), tree);
+            EXPECT_EQ(tree, expected);
+            reopened.CloseAlbum();
+        }
+        QFile::remove(albumFile);
+        QDir(filesFolder(albumFile)).removeRecursively();
+    }
+}
+
 // ---- The file's form --------------------------------------------------------------------------------------------
 
 class AlbumFileForm : public AlbumRoundTrip {};
@@ -919,6 +1040,51 @@ TEST_F(LegacyAlbumFile, AFileTreeOfManyFoldersOpensAsTheFileHoldsIt)
         tree.clear();
         dumpFolders(*reopened.folderList(), tree);
         EXPECT_EQ(tree, expected);
+    }
+}
+
+// A received file whose folder list holds a folder's number twice (a second folder at the top, or below another): the
+// rows hold one folder of that number, and the open takes their tree, the folder shown once with its photo; the
+// other is not shown, so that no command on it (a delete of it, empty as it looks) takes the folder of the rows.
+TEST_F(AlbumFileTest, AFolderListRepeatingANumberOpensAsTheRowsHoldIt)
+{
+    for (const bool below : {false, true}) {
+        SCOPED_TRACE(below ? "below another folder" : "at the top");
+        Album album;
+        createOnDisk(album, albumFile);
+        ASSERT_FALSE(HasFatalFailure());
+        FolderListPtr shot;
+        FolderListPtr other;
+        ASSERT_TRUE(AddRootFolder(*album.folderList(), *album.database(), QStringLiteral("撮影"), &shot));
+        ASSERT_TRUE(AddRootFolder(*album.folderList(), *album.database(), QStringLiteral("他"), &other));
+        addPhoto(album, shot, {{QStringLiteral("写真タイトル"), QStringLiteral("掘削")}});
+        ASSERT_TRUE(saveFull(album, albumFile));
+        QStringList expected;
+        dumpFolders(*album.folderList(), expected);
+        album.CloseAlbum();
+        QString text = fileText(albumFile);
+        const QString number = QString::number(shot->FolNumber());
+        const QString repeated = QStringLiteral("<Folder Key=\"空\" FolderType=\"User\" FolderNo=\"") + number + "\"/>";
+        const QString otherFolder =
+            QStringLiteral("<Folder Key=\"他\" FolderType=\"User\" FolderNo=\"%1\"/>").arg(other->FolNumber());
+        ASSERT_EQ(text.count(otherFolder), 1);
+        text.replace(otherFolder, below ? QString(otherFolder).replace(QStringLiteral("/>"), QStringLiteral(">"))
+                                              + repeated + QStringLiteral("</Folder>")
+                                        : otherFolder + repeated);
+        testsupport::writeCp932(albumFile, text);
+        for (int open = 0; open < 2; ++open) { // the file as received, then as the open's silent save left it
+            SCOPED_TRACE(open);
+            Album reopened;
+            ASSERT_TRUE(reopen(reopened, albumFile)) << seam.texts().join(QLatin1Char('|')).toStdString();
+            QStringList tree;
+            dumpFolders(*reopened.folderList(), tree);
+            EXPECT_EQ(tree, expected);
+            ASSERT_EQ(reopened.photoList()->count(), 1);
+            EXPECT_EQ(reopened.photoList()->items().first()->FolderKey(), QStringLiteral("撮影"));
+            reopened.CloseAlbum();
+        }
+        QFile::remove(albumFile);
+        QDir(filesFolder(albumFile)).removeRecursively();
     }
 }
 

@@ -460,7 +460,8 @@ qint64 nodesOf(const XmlNode& node)
 
 // A settings file of many small elements where no reader reads them, or where a reader keeps every one: those no
 // reader reads are not kept, however many; a file of more than the bound of those a reader keeps is refused as damaged,
-// and so by the probes of its root, which name it; up to the bound it is read whole.
+// and so by the probes of its root, which name it; up to the bound it is read whole. The folders count against a
+// bound of their own, all the folder lists together.
 TEST(AlbumSettingsTree, KeepsWhatItsReadersReadAndRefusesAFileOfMoreThanTheBound)
 {
     QTemporaryDir dir;
@@ -516,7 +517,16 @@ TEST(AlbumSettingsTree, KeepsWhatItsReadersReadAndRefusesAFileOfMoreThanTheBound
          false, 0},
         {"in the album's attributes",
          inside("<AlbumPropertyList>", QByteArray("<P K=\"\"/>").repeated(many / 2), "</AlbumPropertyList>"), false, 0},
-        {"as folders", inside("<FolderList>", QByteArray("<Folder/>").repeated(many), "</FolderList>"), false, 0},
+        // The folders count apart, all the folder lists together.
+        {"as folders", inside("<FolderList>", QByteArray("<Folder/>").repeated(many), "</FolderList>"), true, 2},
+        {"as folders, more than their own bound",
+         inside("<FolderList>", QByteArray("<Folder/>").repeated(kMostSettingsFolderNodes + 1), "</FolderList>"), false,
+         0},
+        {"as folders of two lists, more than their own bound together",
+         inside("<FolderList>", QByteArray("<Folder/>").repeated(kMostSettingsFolderNodes / 2 + 1),
+                "</FolderList><FolderList>" + QByteArray("<Folder/>").repeated(kMostSettingsFolderNodes / 2)
+                    + "</FolderList>"),
+         false, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.where);

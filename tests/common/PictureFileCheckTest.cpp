@@ -12,6 +12,7 @@
 #include "common/PictureFileCheck.h"
 #include "common/PictureReader.h"
 #include "common/ShownImage.h"
+#include "common/pictures/JpegSource.h"
 
 #include "TestSupport.h"
 
@@ -538,7 +539,7 @@ TEST(JpegDecode, SoundFilesReportNothing)
 
 // Damage inside a scan that its structure does not show (a scan ending early, a page of a camera's scan zeroed, a
 // changed byte of an arithmetic-coded scan, 64 KB cut out of a scan, a frame claiming 20000 × 20000 over a scan of
-// 100 × 68): the walk passes it, every decode names it. A frame claiming more blocks than its scan could code at a bit
+// 100 × 68, a scan coded again past the most scans a decode goes through): the walk passes it, every decode names it. A frame claiming more blocks than its scan could code at a bit
 // a block is named by the walk too, before anything is copied.
 TEST(JpegDecode, DamageInsideTheScanIsNamedByEveryDecode)
 {
@@ -547,7 +548,7 @@ TEST(JpegDecode, DamageInsideTheScanIsNamedByEveryDecode)
     ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
     for (const fixtures::Inside what :
          {fixtures::Inside::ScanEndsEarly, fixtures::Inside::PageZeroed, fixtures::Inside::ArithmeticFlipped,
-          fixtures::Inside::ScanCut, fixtures::Inside::FrameClaimsMore}) {
+          fixtures::Inside::ScanCut, fixtures::Inside::FrameClaimsMore, fixtures::Inside::ScansRepeated}) {
         SCOPED_TRACE(fixtures::nameOf(what));
         const fixtures::InsideDamage damage(path, what);
         const bool claimsMore = what == fixtures::Inside::FrameClaimsMore;
@@ -571,6 +572,27 @@ TEST(JpegDecode, DamageInsideTheScanIsNamedByEveryDecode)
         EXPECT_EQ(scan, ScanVerdict::Damaged);
         if (!claimsMore)
             EXPECT_GT(copied, 0);
+    }
+}
+
+// A JPEG's decode goes through at most kMostJpegScans scans: a picture of as many is decoded (a sound one of the
+// scans an encoder writes, scans coded again as well), one of a scan more is damaged to every decode, its structure
+// whole.
+TEST(JpegDecode, AJpegOfMoreScansThanTheMostIsDamaged)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("a.Files/Photo/P0000001.JPG"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+    for (const int scans : {2, pictures::kMostJpegScans, pictures::kMostJpegScans + 1}) {
+        SCOPED_TRACE(scans);
+        const QString expected = scans > pictures::kMostJpegScans ? kDamagedPictureText : QString();
+        QFile::remove(path);
+        fixtures::write(path, fixtures::scansRepeatedJpeg(scans));
+        EXPECT_EQ(PictureFileProblem(path), QString());
+        EXPECT_EQ(PictureFileProblem(path, JpegWalk::Decoded), expected);
+        const DecodeVerdicts verdicts = decodeVerdicts(path);
+        EXPECT_EQ(verdicts.handedOut, expected);
+        EXPECT_EQ(verdicts.drawn, expected);
     }
 }
 

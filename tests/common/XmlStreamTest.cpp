@@ -4,11 +4,14 @@
 #include "common/XmlStream.h"
 
 #include "TestSupport.h"
+#include "common/XmlHelpers.h"
 #include "platform/TextCodec.h"
 
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace {
 
@@ -439,6 +442,52 @@ TEST(XmlStream, HeldPrunedElementIsTheTextOfWhatItsPruningKeeps)
         EXPECT_FALSE(ParseXmlPruned(bytes, pruning(XmlKept::HeldPruned, nodes - 1), &error));
         EXPECT_EQ(error.reason, XmlTooManyNodesText(nodes - 1));
         EXPECT_FALSE(ParseXmlPruned(bytes, pruning(XmlKept::Whole, nodes - 1)));
+    }
+}
+
+// Written in Shift_JIS (as the album settings file is), a held element is what the tree of it is: a name inside it
+// that Shift_JIS lacks (of an element or an attribute, wherever it stands among the others) is refused before
+// anything is written, as the tree's is, and values and texts that Shift_JIS lacks are written as references. A held
+// element written out of reach of that refusal would make a file no reader takes again.
+TEST(XmlStream, HeldElementIsWrittenInShiftJisAsItsTreeIs)
+{
+    const struct {
+        const char* what;
+        QByteArray inside;
+        bool refused;
+    } cases[] = {
+        {"an element's name", "<\xc4\x80 v=\"1\"/>", true},
+        {"an attribute's name", "<a \xc4\x80=\"1\"/>", true},
+        {"a name after values that look like tags", "<a v=\"x /> &lt;b c=\" w=\"=\"><b/><c d=\"1\" \xc4\x80=\"2\"/></a>",
+         true},
+        {"a name deep inside", "<a><b><c><\xc4\x80/></c></b></a>", true},
+        {"values and texts alone", "<a v=\"\xc4\x80\">\xf0\x9f\x98\x80 &lt;\xc4\x80 x=&quot;</a>", false},
+        {"Japanese names", "<\xe5\xa0\xb4\xe6\x89\x80 \xe5\x90\x8d=\"\xe9\xab\x99\"/>", false},
+    };
+    const XmlPruning held{[](const QStringList& path, const XmlStreamAttributes&) {
+                              return path.last() == QLatin1String("Index") ? XmlKept::Held : XmlKept::Whole;
+                          },
+                          -1, -1};
+    const auto written = [](const XmlDocument& tree) -> std::optional<QByteArray> {
+        try {
+            return SaveXML2Bytes(tree.documentElement());
+        } catch (const XmlError&) {
+            return std::nullopt;
+        }
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QByteArray bytes = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><r><Index k=\"1\">" + c.inside + "</Index></r>";
+        const XmlDocument heldTree = ParseXmlPruned(bytes, held);
+        const XmlDocument whole = ParseXmlPruned(bytes, XmlPruning{});
+        ASSERT_TRUE(heldTree && whole);
+        ASSERT_TRUE(XmlIsHeld(heldTree.documentElement().firstChildElement()));
+        const std::optional<QByteArray> fromHeld = written(heldTree);
+        const std::optional<QByteArray> fromWhole = written(whole);
+        EXPECT_EQ(!fromWhole, c.refused);
+        EXPECT_EQ(fromHeld, fromWhole);
+        if (fromHeld)
+            EXPECT_TRUE(XmlDocument::parse(*fromHeld));
     }
 }
 

@@ -3,7 +3,7 @@
 // (larger than a piece the checks read at a time) whose read fails halfway, or whose scan holds a marker that belongs
 // nowhere or a second start of image; and those whose damage only their decoder meets: a scan ending early, a page
 // of a camera's scan zeroed, a byte of an arithmetic-coded scan changed, 64 KB cut out of a scan, a frame claiming a
-// picture far larger than its scan.
+// picture far larger than its scan, a scan coded again and again.
 #include "ImageFixtures.h"
 #include "JpegEncoding.h"
 
@@ -143,6 +143,34 @@ inline QByteArray frameClaimingMoreJpeg()
     return jpeg;
 }
 
+// A progressive JPEG of 256 × 256 grey pixels (some 7 KB for 600 scans) of `scans` scans: one of the first
+// coefficient of every block, then one of the other coefficients over and over, each coding again what the one before
+// coded (as a file made to hold its decoder does): whole by its structure, and taken without a word by a decoder that takes
+// every scan, at the cost of a pass over the picture a scan, so that some hundred kilobytes of such scans over a
+// larger picture hold one decode for minutes.
+inline QByteArray scansRepeatedJpeg(int scans = 601)
+{
+    const auto segment = [](char marker, const QByteArray& payload) {
+        const qsizetype n = payload.size() + 2;
+        return QByteArray("\xFF", 1) + marker + char(n >> 8) + char(n & 0xFF) + payload;
+    };
+    constexpr int kBlocks = (256 / 8) * (256 / 8);
+    QByteArray jpeg("\xFF\xD8", 2);
+    jpeg += segment('\xDB', QByteArray(1, '\0') + QByteArray(64, '\1'));
+    // Eight bits, 256 rows of 256 pixels, one component sampled once.
+    jpeg += segment('\xC2', QByteArray("\x08\x01\x00\x01\x00\x01\x01\x11\x00", 9));
+    // Each table one code of one bit: a difference of nought for the first coefficient, and for the others a run of
+    // 1024 blocks holding none (the symbol 0xA0, its ten bits nought).
+    const QByteArray oneCode = QByteArray(1, '\1') + QByteArray(15, '\0');
+    jpeg += segment('\xC4', QByteArray(1, '\x00') + oneCode + QByteArray(1, '\x00'));
+    jpeg += segment('\xC4', QByteArray(1, '\x10') + oneCode + QByteArray(1, '\xA0'));
+    jpeg += segment('\xDA', QByteArray("\x01\x01\x00\x00\x00\x00", 6)) + QByteArray(kBlocks / 8, '\0');
+    const QByteArray others = segment('\xDA', QByteArray("\x01\x01\x00\x01\x3F\x00", 6)) + QByteArray("\x00\x1F", 2);
+    for (int i = 1; i < scans; ++i)
+        jpeg += others;
+    return jpeg + QByteArray("\xFF\xD9", 2);
+}
+
 enum class Inside {
     ReadErrorMidway,   // a whole large JPEG whose reads fail (EIO) halfway through: a bad sector, a card pulled out
     DamagedInScan,     // a large JPEG with a marker that belongs nowhere in the middle of its scan
@@ -152,18 +180,20 @@ enum class Inside {
     ArithmeticFlipped, // arithmeticFlippedJpeg: found by a decode only
     ScanCut,           // scanCutJpeg: found by a decode only
     FrameClaimsMore,   // frameClaimingMoreJpeg: found by a decode only
+    ScansRepeated,     // scansRepeatedJpeg: found by a decode that bounds the scans it goes through
 };
 
 // Every damage inside a file: found by reading it whole, or only by decoding it (every output decodes what it hands
 // out or draws).
 inline const Inside kEveryInsideDecoded[] = {Inside::ReadErrorMidway, Inside::DamagedInScan,  Inside::SecondStartInScan,
                                              Inside::ScanEndsEarly,   Inside::PageZeroed,     Inside::ArithmeticFlipped,
-                                             Inside::ScanCut,         Inside::FrameClaimsMore};
+                                             Inside::ScanCut,         Inside::FrameClaimsMore, Inside::ScansRepeated};
 
 inline const char* nameOf(Inside what)
 {
     static const char* const names[] = {"ReadErrorMidway", "DamagedInScan",     "SecondStartInScan", "ScanEndsEarly",
-                                        "PageZeroed",      "ArithmeticFlipped", "ScanCut",           "FrameClaimsMore"};
+                                        "PageZeroed",      "ArithmeticFlipped", "ScanCut",           "FrameClaimsMore",
+                                        "ScansRepeated"};
     return names[int(what)];
 }
 
@@ -182,6 +212,7 @@ inline QByteArray insideDamaged(Inside what)
     case Inside::ArithmeticFlipped: return arithmeticFlippedJpeg();
     case Inside::ScanCut: return scanCutJpeg();
     case Inside::FrameClaimsMore: return frameClaimingMoreJpeg();
+    case Inside::ScansRepeated: return scansRepeatedJpeg();
     default: break;
     }
     QByteArray bytes = bigNoisyJpeg();

@@ -104,8 +104,7 @@ bool runDecode(JpegSource& run, const PictureSizeFor* sizeFor, JpegMade& made)
     jpeg_decompress_struct& info = run.info;
     if (setjmp(run.stop) != 0)
         return false;
-    jpeg_create_decompress(&info);
-    info.src = &run.source;
+    createJpegDecompress(run);
     jpeg_save_markers(&info, JPEG_APP0 + 1, 0xFFFF);
     jpeg_read_header(&info, TRUE);
     orientation = orientationOf(info);

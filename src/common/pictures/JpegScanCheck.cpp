@@ -61,8 +61,7 @@ void decodeScan(ScanDecode& decode)
     jpeg_decompress_struct& info = decode.info;
     if (setjmp(decode.stop) != 0)
         return;
-    jpeg_create_decompress(&info);
-    info.src = &decode.source;
+    pictures::createJpegDecompress(decode);
     jpeg_read_header(&info, TRUE);
     // The frame's claim against the file before anything is allocated for it (the walk has passed the bytes the
     // decoder read): a frame claiming more than its file can code is damaged. What it claims within that is decoded

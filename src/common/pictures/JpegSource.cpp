@@ -40,6 +40,18 @@ void stopAtWarning(j_common_ptr info, int level)
     std::longjmp(run.stop, 1);
 }
 
+// Called by the decoder as it takes in each piece of its scans (for every scan, at every row of blocks).
+void boundScans(j_common_ptr info)
+{
+    if (!info->is_decompressor || reinterpret_cast<j_decompress_ptr>(info)->input_scan_number <= kMostJpegScans)
+        return;
+    JpegSource& run = runOf(info);
+    ++run.reports;
+    run.errorCode = JWRN_BOGUS_PROGRESSION;
+    run.warned = true;
+    std::longjmp(run.stop, 1);
+}
+
 void sayNothing(j_common_ptr) {}
 void startSource(j_decompress_ptr) {}
 void endSource(j_decompress_ptr) {}
@@ -95,6 +107,14 @@ void setUpJpegSource(JpegSource& run, const QByteArray* bytes)
         run.source.next_input_byte = reinterpret_cast<const JOCTET*>(bytes->constData());
         run.source.bytes_in_buffer = size_t(bytes->size());
     }
+}
+
+void createJpegDecompress(JpegSource& run)
+{
+    jpeg_create_decompress(&run.info); // sets every field but the error manager and the client data
+    run.info.src = &run.source;
+    run.scans.progress_monitor = boundScans;
+    run.info.progress = &run.scans;
 }
 
 bool jpegKindNotTaken(int code)

@@ -29,7 +29,18 @@ struct JpegSource {
     int reports = 0;      // every warning and error of the decoder
     int errorCode = 0;    // the last one's
     bool warned = false;  // the last was a warning of corrupt data, not an error the decoder stopped at
+    jpeg_progress_mgr scans{}; // stops a decode past kMostJpegScans scans (createJpegDecompress)
 };
+
+// The most scans a JPEG's decode goes through. Each scan of a progressive JPEG passes over every block of the
+// picture, and the decoder takes a scan that codes again what an earlier one coded: a few hundred kilobytes of
+// scans repeated would hold one decode for minutes, and the check of an album, a stop or a window waiting for it.
+// Encoders write some ten scans; a file of more than this (as libjpeg-turbo's own decoder bounds them) is damaged.
+inline constexpr int kMostJpegScans = 500;
+
+// Makes the decoder of `run` (after setUpJpegSource, within the set-up of its long jump), given its source and the
+// bound of its scans: past kMostJpegScans the decode stops with a report of corrupt data.
+void createJpegDecompress(JpegSource& run);
 
 // Sets the managers of `run` into its decoder (before jpeg_create_decompress): the decoder is given `bytes` whole
 // when there are any, else what `run.read` reads.

@@ -29,9 +29,8 @@
 #include "CameraJpeg.h"
 #include "CheckBenchAlbum.h"
 #include "ProcessStatus.h"
+#include "ScanDecode.h"
 #include "TwoCores.h"
-
-#include "common/PictureFileCheck.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -41,16 +40,13 @@
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <ctime>
 #include <map>
 #include <memory>
-#include <thread>
 #include <vector>
 
 #include <fcntl.h>
 #include <unistd.h>
-
 
 namespace {
 
@@ -441,26 +437,7 @@ void BM_ScanDecodeOfCameraPhotos(benchmark::State& state)
     }
     const QStringList& paths = onDisk->photoFiles;
     const int threads = std::max(1, QThread::idealThreadCount()); // as the check's read-ahead
-    const auto decodeAll = [&paths, threads] {
-        std::atomic<int> next{0};
-        std::atomic<int> damaged{0};
-        std::vector<std::thread> workers;
-        for (int t = 0; t < threads; ++t)
-            workers.emplace_back([&] {
-                for (int n; (n = next.fetch_add(1)) < paths.size();) {
-                    const int fd = ::open(QFile::encodeName(paths.at(n)).constData(), O_RDONLY | O_CLOEXEC);
-                    JpegStructure jpeg;
-                    ScanVerdict scan = ScanVerdict::Sound;
-                    if (fd < 0 || DecodeJpegFile(fd, jpeg, scan) != 0 || scan != ScanVerdict::Sound || !jpeg.whole())
-                        ++damaged;
-                    if (fd >= 0)
-                        ::close(fd);
-                }
-            });
-        for (std::thread& w : workers)
-            w.join();
-        return damaged.load();
-    };
+    const auto decodeAll = [&paths, threads] { return bench::scanDecodeFailures(paths, threads); };
     if (!cold)
         decodeAll(); // the files into the page cache
     bench::PartStatus status;

@@ -25,12 +25,12 @@
 #include "BenchAlbum.h"
 #include "CameraJpegs.h"
 #include "ProcessStatus.h"
+#include "ScanDecode.h"
 #include "TwoCores.h"
 
 #include "check/mdl_StrConv.h"
 #include "common/AppState.h"
 #include "common/MessageSeam.h"
-#include "common/PictureFileCheck.h"
 #include "delivery/DeliveryExport.h"
 
 #include <QApplication>
@@ -46,12 +46,10 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
 #include <fcntl.h>
 #include <random>
 #include <sys/resource.h>
-#include <thread>
 #include <time.h>
 #include <unistd.h>
 #include <vector>
@@ -198,28 +196,12 @@ Timing decodeAlone(const QStringList& folders)
         for (const QFileInfo& f : QDir(folder).entryInfoList(QDir::Files))
             paths << f.filePath();
     const int threads = std::clamp(QThread::idealThreadCount() / 2, 2, 4); // as DeliveryCopyQueue
-    std::atomic<int> next{0};
-    std::atomic<int> damaged{0};
     const double cpu = bench::cpuSeconds(RUSAGE_SELF);
     QElapsedTimer t;
     t.start();
-    std::vector<std::thread> workers;
-    for (int i = 0; i < threads; ++i)
-        workers.emplace_back([&] {
-            for (int n; (n = next.fetch_add(1)) < paths.size();) {
-                const int fd = ::open(QFile::encodeName(paths.at(n)).constData(), O_RDONLY);
-                JpegStructure jpeg;
-                ScanVerdict scan = ScanVerdict::Sound;
-                if (fd < 0 || DecodeJpegFile(fd, jpeg, scan) != 0 || scan != ScanVerdict::Sound || !jpeg.whole())
-                    ++damaged;
-                if (fd >= 0)
-                    ::close(fd);
-            }
-        });
-    for (std::thread& w : workers)
-        w.join();
+    const int damaged = bench::scanDecodeFailures(paths, threads);
     Timing out{t.nsecsElapsed() / 1e9, bench::cpuSeconds(RUSAGE_SELF) - cpu};
-    if (damaged.load() != 0)
+    if (damaged != 0)
         throw std::runtime_error("a file of the album does not decode");
     return out;
 }

@@ -7,8 +7,9 @@
 // - BM_DeleteThousandFromTheBox: the unsorted box's delete of its photos.
 // Aim: each under 2 s. Counters: cpu_ms and load1 (the one-minute load average at the start) beside the wall time.
 // The files are hard links of one photo file: a delete removes names.
-#include "ProcessStatus.h"
 #include "BenchAlbum.h"
+#include "BenchMain.h"
+#include "ProcessStatus.h"
 
 #include "album/PhotoList.h"
 #include "attributes/CellGrid.h"
@@ -159,11 +160,5 @@ BENCHMARK(BM_DeleteThousandFromTheBox)->Arg(2000)->Arg(10000)->Unit(benchmark::k
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runOffscreen(argc, argv);
 }

@@ -7,12 +7,12 @@
 #include "ui/PhotoViewer.h"
 #include "ui/PhotoWindow.h"
 
-#include <QApplication>
 #include <QImage>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
+#include "BenchMain.h"
 #include "CameraJpeg.h"
 
 namespace {
@@ -44,10 +44,5 @@ BENCHMARK(BM_ShowTwelveMegapixelPhoto)->Unit(benchmark::kMillisecond)->Iteration
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runOffscreen(argc, argv);
 }

@@ -13,17 +13,16 @@
 #include "photolist/PhotoImaging.h"
 #include "photolist/PhotoListManager.h"
 
+#include "BenchMain.h"
 #include "JpegEncoding.h"
 #include "ProcessStatus.h"
 
-#include <QApplication>
 #include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImageWriter>
 #include <QTemporaryDir>
-#include <QtEndian>
 
 #include <benchmark/benchmark.h>
 
@@ -33,17 +32,10 @@
 
 namespace {
 
+// `jpeg` with its frame header claiming `width` × `height`.
 QByteArray claiming(QByteArray jpeg, int width, int height)
 {
-    for (qsizetype at = 2; at + 9 < jpeg.size();) {
-        const auto code = uchar(jpeg[at + 1]);
-        if (code >= 0xC0 && code <= 0xCF && code != 0xC4 && code != 0xC8 && code != 0xCC) {
-            qToBigEndian(quint16(height), jpeg.data() + at + 5);
-            qToBigEndian(quint16(width), jpeg.data() + at + 7);
-            break;
-        }
-        at += 2 + qFromBigEndian<quint16>(jpeg.constData() + at + 2);
-    }
+    testsupport::claimFrameSize(jpeg, width, height);
     return jpeg;
 }
 
@@ -206,10 +198,5 @@ BENCHMARK(BM_Sound48MpProgressive444Taken)->Unit(benchmark::kMillisecond)->Itera
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runOffscreen(argc, argv);
 }

@@ -121,6 +121,22 @@ QString newAlbum(const QTemporaryDir& root, const QString& name, benchmark::Stat
     return {};
 }
 
+// The settings file's text of a new album made at `file`; empty after telling the benchmark when it could not be
+// made or read.
+QByteArray newAlbumText(const QString& file, benchmark::State& state)
+{
+    if (!bench::makeAlbum(file)) {
+        state.SkipWithError("album not made");
+        return {};
+    }
+    QFile in(file);
+    if (!in.open(QIODevice::ReadOnly)) {
+        state.SkipWithError("album not read");
+        return {};
+    }
+    return in.readAll();
+}
+
 void BM_OpenAlbumWithRepeatedEntity(benchmark::State& state)
 {
     QTemporaryDir root;
@@ -1166,17 +1182,9 @@ void BM_ReaderShapes(benchmark::State& state)
     bench::useInstallation(root.path());
     static QByteArray albumText;
     if (albumText.isEmpty()) {
-        const QString album = root.path() + QStringLiteral("/shape.qma");
-        if (!bench::makeAlbum(album)) {
-            state.SkipWithError("album not made");
+        albumText = newAlbumText(root.path() + QStringLiteral("/shape.qma"), state);
+        if (albumText.isEmpty())
             return;
-        }
-        QFile in(album);
-        if (!in.open(QIODevice::ReadOnly)) {
-            state.SkipWithError("album not read");
-            return;
-        }
-        albumText = in.readAll();
     }
     const ShapedReader reader = shapedReaders(albumText).at(state.range(0));
     const auto shape = Shape(state.range(1));
@@ -1312,17 +1320,9 @@ void BM_RealAlbumShapes(benchmark::State& state)
     QTemporaryDir root;
     bench::useInstallation(root.path());
     const QString album = root.path() + QStringLiteral("/real.qma");
-    if (!bench::makeAlbum(album)) {
-        state.SkipWithError("album not made");
+    const QByteArray albumText = newAlbumText(album, state);
+    if (albumText.isEmpty())
         return;
-    }
-    QFile in(album);
-    if (!in.open(QIODevice::ReadOnly)) {
-        state.SkipWithError("album not read");
-        return;
-    }
-    const QByteArray albumText = in.readAll();
-    in.close();
     static const struct {
         const char* name;
         int folders;

@@ -17,7 +17,6 @@
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QTemporaryDir>
-#include <QtEndian>
 
 #include <gtest/gtest.h>
 
@@ -32,16 +31,8 @@ namespace {
 // `jpeg` with its frame header (the first SOFn) claiming `width` × `height`.
 QByteArray claiming(QByteArray jpeg, int width, int height)
 {
-    for (qsizetype at = 2; at + 9 < jpeg.size();) {
-        const auto code = uchar(jpeg[at + 1]);
-        if (code >= 0xC0 && code <= 0xCF && code != 0xC4 && code != 0xC8 && code != 0xCC) {
-            qToBigEndian(quint16(height), jpeg.data() + at + 5);
-            qToBigEndian(quint16(width), jpeg.data() + at + 7);
-            return jpeg;
-        }
-        at += 2 + qFromBigEndian<quint16>(jpeg.constData() + at + 2);
-    }
-    ADD_FAILURE() << "no frame header";
+    if (!testsupport::claimFrameSize(jpeg, width, height))
+        ADD_FAILURE() << "no frame header";
     return jpeg;
 }
 

@@ -205,6 +205,21 @@ protected:
     static Row albumCopy(const char* name, const QString& target,
                          const std::function<void(ReplacementsKeepTheOld& f, const QString& target)>& copy);
 
+    // The replacement of the row `row` run in a child process of this test and killed there at its fault point
+    // `kill`, below `root`; on a medium that exchanges no two folders in one step when `noExchange`. How the child
+    // ended: "killed" when it was.
+    static QString killedAtItsPoint(const QString& row, const QString& kill, const QString& root,
+                                    bool noExchange = false)
+    {
+        QList<QPair<QString, QString>> environment{{QString::fromLatin1(kChildRow), row},
+                                                   {QString::fromLatin1(kChildKill), kill},
+                                                   {QString::fromLatin1(kChildRoot), root}};
+        if (noExchange)
+            environment.append({QString::fromLatin1(kChildNoExchange), QStringLiteral("1")});
+        return testsupport::runChildProcess(QStringLiteral("ReplacementsKeepTheOldChild.KilledAtItsPoint"),
+                                            environment);
+    }
+
     // What is done once the work is under way: a stop asked (Way::Stop), or the process killed (in the child).
     std::function<void(ProgressState&)> m_midway;
     bool m_midwayDone = false;
@@ -245,6 +260,16 @@ protected:
             p->propertyList()->Item(QStringLiteral("シリアル番号"))->setValue(QStringLiteral("s%1.jpg").arg(i));
             fixtures::writeImage(photos.StampFolder() + p->StampFileName(), fixtures::twoColourImage(16, 12), "BMP");
         }
+    }
+    // The print dialog of the album's three photos (ensurePhotos) in a free layout of one photo a page, its progress
+    // recorded.
+    AlbumPrintSettingUI& printDialogOfThePhotos()
+    {
+        layout(LayoutFormat::Free, 1, 1);
+        ensurePhotos();
+        AlbumPrintSettingUI& d = open();
+        d.setProgressSink(&progress);
+        return d;
     }
     QString photoFile(int n) const
     {
@@ -639,10 +664,7 @@ const QList<ReplacementsKeepTheOld::Row>& ReplacementsKeepTheOld::rows()
              testsupport::writeFile(root + QStringLiteral("/出力/写真帳.PDF"), "an earlier PDF");
          },
          [](F& f, const QString& root, Way way) {
-             f.layout(LayoutFormat::Free, 1, 1);
-             f.ensurePhotos();
-             AlbumPrintSettingUI& d = f.open();
-             d.setProgressSink(&f.progress);
+             AlbumPrintSettingUI& d = f.printDialogOfThePhotos();
              d.renderer().yield = [&f, &d] {
                  if (!d.RenderToPreview() && d.offscreenDocument().pageCount() == 2)
                      f.midway(f.progress.state);
@@ -725,13 +747,9 @@ TEST_P(ReplacementsKeepTheOld, TheOldStaysUntilTheNewIsWhole)
     seam.clear();
 
     if (c.way == Way::Kill) {
-        ASSERT_EQ(testsupport::runChildProcess(
-                      QStringLiteral("ReplacementsKeepTheOldChild.KilledAtItsPoint"),
-                      {{QString::fromLatin1(kChildRow), QString::fromUtf8(c.row)},
-                       {QString::fromLatin1(kChildKill), QString::fromLatin1(c.kill)},
-                       {QString::fromLatin1(kChildRoot), root},
-                       {QString::fromLatin1(kChildNoExchange), withoutExchange(c.medium) ? "1" : ""}}),
-                  QStringLiteral("killed"));
+        ASSERT_EQ(
+            killedAtItsPoint(QString::fromUtf8(c.row), QString::fromLatin1(c.kill), root, withoutExchange(c.medium)),
+            QStringLiteral("killed"));
         if (c.mountedAgain) {
             QStringList folders;
             for (const QString& name : row->names(root))
@@ -851,6 +869,27 @@ protected:
         session.closeSilently();
         return wrong;
     }
+
+    // After a replacement killed with the folder `place` set aside: the one folder set aside of it found and `place`
+    // gone; then a folder made at `place` again, holding the user's note when `withNote`. `aside`: the folder set
+    // aside.
+    static void madeAgainAfterSetAside(const QString& place, bool withNote, QString& aside)
+    {
+        ASSERT_EQ(SetAsideFoldersOf(place).size(), 1);
+        aside = SetAsideFoldersOf(place).constFirst();
+        ASSERT_FALSE(QFileInfo::exists(place));
+        QDir().mkpath(place);
+        if (withNote)
+            testsupport::writeFile(place + QStringLiteral("/メモ.txt"), "the user's note");
+    }
+
+    // What a folder set aside holds but the marker that names it.
+    static QMap<QString, QByteArray> heldBesideItsMarker(const QString& aside)
+    {
+        QMap<QString, QByteArray> held = testsupport::treeOf(aside);
+        held.remove(kPartialCopyMarkerName);
+        return held;
+    }
 };
 
 TEST_F(KilledCopies, TheAlbumTheyWereReplacingOpensAsItWas)
@@ -865,12 +904,8 @@ TEST_F(KilledCopies, TheAlbumTheyWereReplacingOpensAsItWas)
             oldAlbum(target);
             if (draft)
                 leaveDraft(root + QStringLiteral("/写し/写し.Files"));
-            ASSERT_EQ(
-                testsupport::runChildProcess(QStringLiteral("ReplacementsKeepTheOldChild.KilledAtItsPoint"),
-                                             {{QString::fromLatin1(kChildRow), QStringLiteral("save as over an album")},
-                                              {QString::fromLatin1(kChildKill), QString::fromLatin1(point)},
-                                              {QString::fromLatin1(kChildRoot), root}}),
-                QStringLiteral("killed"));
+            ASSERT_EQ(killedAtItsPoint(QStringLiteral("save as over an album"), QString::fromLatin1(point), root),
+                      QStringLiteral("killed"));
             QStringList held;
             int removals = 0;
             setFaultPointHook([&](const char* name) {
@@ -903,10 +938,7 @@ TEST_F(KilledCopies, AnOpenKilledWhileItUndoesACopyLeavesTheAlbumAsItWas)
     const QString root = state.dir();
     const QString target = root + QStringLiteral("/写し/写し.qma");
     oldAlbum(target);
-    ASSERT_EQ(testsupport::runChildProcess(QStringLiteral("ReplacementsKeepTheOldChild.KilledAtItsPoint"),
-                                           {{QString::fromLatin1(kChildRow), QStringLiteral("save as over an album")},
-                                            {QString::fromLatin1(kChildKill), QStringLiteral("copy.placed")},
-                                            {QString::fromLatin1(kChildRoot), root}}),
+    ASSERT_EQ(killedAtItsPoint(QStringLiteral("save as over an album"), QStringLiteral("copy.placed"), root),
               QStringLiteral("killed"));
     ASSERT_EQ(testsupport::runChildProcess(QStringLiteral("ReplacementsKeepTheOldChild.OpenKilledWhileItUndoes"),
                                            {{QString::fromLatin1(kChildOpen), target},
@@ -1248,12 +1280,7 @@ TEST_F(KilledCopies, AnExportFindsWhatAKilledOneSetAside)
         row.prepare(*this, root);
         if (draft)
             leaveDraft(root + QStringLiteral("/exp/out_JPG"));
-        ASSERT_EQ(testsupport::runChildProcess(
-                      QStringLiteral("ReplacementsKeepTheOldChild.KilledAtItsPoint"),
-                      {{QString::fromLatin1(kChildRow), QString::fromUtf8(row.name)},
-                       {QString::fromLatin1(kChildKill), QString::fromLatin1(point)},
-                       {QString::fromLatin1(kChildRoot), root},
-                       {QString::fromLatin1(kChildNoExchange), exchange ? QString() : QStringLiteral("1")}}),
+        ASSERT_EQ(killedAtItsPoint(QString::fromUtf8(row.name), QString::fromLatin1(point), root, !exchange),
                   QStringLiteral("killed"));
         setFolderExchangeRefused(!exchange);
         seam.clear();
@@ -1299,18 +1326,10 @@ TEST_F(KilledCopies, AnExportNeverTakesAFolderMadeAgainForItsOwn)
             DeleteFolderIfExists(root + QStringLiteral("/exp"));
             row.prepare(*this, root);
             const QMap<QString, QByteArray> oldTree = testsupport::treeOf(place);
-            ASSERT_EQ(testsupport::runChildProcess(QStringLiteral("ReplacementsKeepTheOldChild.KilledAtItsPoint"),
-                                                   {{QString::fromLatin1(kChildRow), QString::fromUtf8(row.name)},
-                                                    {QString::fromLatin1(kChildKill), QStringLiteral("export.set-aside")},
-                                                    {QString::fromLatin1(kChildRoot), root},
-                                                    {QString::fromLatin1(kChildNoExchange), QStringLiteral("1")}}),
+            ASSERT_EQ(killedAtItsPoint(QString::fromUtf8(row.name), QStringLiteral("export.set-aside"), root, true),
                       QStringLiteral("killed"));
-            ASSERT_EQ(SetAsideFoldersOf(place).size(), 1);
-            const QString aside = SetAsideFoldersOf(place).constFirst();
-            ASSERT_FALSE(QFileInfo::exists(place));
-            QDir().mkpath(place);
-            if (withFile)
-                testsupport::writeFile(place + QStringLiteral("/メモ.txt"), "the user's note");
+            QString aside;
+            ASSERT_NO_FATAL_FAILURE(madeAgainAfterSetAside(place, withFile, aside));
             const QMap<QString, QByteArray> made = testsupport::treeOf(place);
 
             setFolderExchangeRefused(true);
@@ -1324,9 +1343,7 @@ TEST_F(KilledCopies, AnExportNeverTakesAFolderMadeAgainForItsOwn)
                 << seam.texts().join('|').toStdString();
             // The earlier folder whole beside what stands at its name.
             ASSERT_TRUE(QFileInfo(aside).isDir());
-            QMap<QString, QByteArray> kept = testsupport::treeOf(aside);
-            kept.remove(kPartialCopyMarkerName);
-            EXPECT_EQ(kept, oldTree);
+            EXPECT_EQ(heldBesideItsMarker(aside), oldTree);
             if (fails)
                 EXPECT_EQ(testsupport::treeOf(place), made);
 
@@ -1367,17 +1384,9 @@ TEST_P(SetAsidesFoundAgain, AreNeverRemovedOnAGuess)
     ASSERT_TRUE(QFileInfo(place).isDir()) << place.toStdString();
     const QMap<QString, QByteArray> oldTree = testsupport::treeOf(place);
 
-    ASSERT_EQ(testsupport::runChildProcess(QStringLiteral("ReplacementsKeepTheOldChild.KilledAtItsPoint"),
-                                           {{QString::fromLatin1(kChildRow), QString::fromUtf8(c.row)},
-                                            {QString::fromLatin1(kChildKill), QString::fromLatin1(c.kill)},
-                                            {QString::fromLatin1(kChildRoot), root}}),
-              QStringLiteral("killed"));
-    ASSERT_EQ(SetAsideFoldersOf(place).size(), 1);
-    const QString aside = SetAsideFoldersOf(place).constFirst();
-    ASSERT_FALSE(QFileInfo::exists(place));
-    QDir().mkpath(place);
-    if (c.atPlace == AtPlace::FolderWithFile)
-        testsupport::writeFile(place + QStringLiteral("/メモ.txt"), "the user's note");
+    ASSERT_EQ(killedAtItsPoint(QString::fromUtf8(c.row), QString::fromLatin1(c.kill), root), QStringLiteral("killed"));
+    QString aside;
+    ASSERT_NO_FATAL_FAILURE(madeAgainAfterSetAside(place, c.atPlace == AtPlace::FolderWithFile, aside));
     if (c.mountedAgain)
         mountAgain(QFileInfo(place).absolutePath(), aside);
     ASSERT_FALSE(HasFatalFailure());
@@ -1386,9 +1395,7 @@ TEST_P(SetAsidesFoundAgain, AreNeverRemovedOnAGuess)
     if (row->settle)
         row->settle(root);
     // The folder set aside whole, with the marker that still names it; the other folder as it was; nothing else.
-    QMap<QString, QByteArray> kept = testsupport::treeOf(aside);
-    kept.remove(kPartialCopyMarkerName);
-    EXPECT_EQ(kept, oldTree);
+    EXPECT_EQ(heldBesideItsMarker(aside), oldTree);
     EXPECT_EQ(testsupport::treeOf(place), made);
     EXPECT_EQ(leftBeside(place), QStringList{QFileInfo(aside).fileName()});
 
@@ -1402,9 +1409,7 @@ TEST_P(SetAsidesFoundAgain, AreNeverRemovedOnAGuess)
     EXPECT_EQ(seam.texts(), QStringList{UnsettledReplacementText(NativePath(place), {aside}, false)});
     session.closeSilently();
     EXPECT_EQ(testsupport::treeOf(place), made);
-    kept = testsupport::treeOf(aside);
-    kept.remove(kPartialCopyMarkerName);
-    EXPECT_EQ(kept, oldTree);
+    EXPECT_EQ(heldBesideItsMarker(aside), oldTree);
 
     // Once the user takes the other folder away, the next run puts the one set aside back.
     ASSERT_TRUE(DeleteFolderIfExists(place));
@@ -1490,12 +1495,8 @@ QList<WritersTemporaries::Writer> WritersTemporaries::writers()
              f.ensurePhotos();
              testsupport::writeFile(root + QStringLiteral("/exp/out.csv"), "an earlier export");
              // Killed once its photos are copied: a marked partial folder with the photos; and a CSV file's temporary.
-             EXPECT_EQ(testsupport::runChildProcess(
-                           QStringLiteral("ReplacementsKeepTheOldChild.KilledAtItsPoint"),
-                           {{QString::fromLatin1(kChildRow),
-                             QStringLiteral("CSV export of a box with its photos over an earlier export")},
-                            {QString::fromLatin1(kChildKill), QStringLiteral("export.copied")},
-                            {QString::fromLatin1(kChildRoot), root}}),
+             EXPECT_EQ(killedAtItsPoint(QStringLiteral("CSV export of a box with its photos over an earlier export"),
+                                        QStringLiteral("export.copied"), root),
                        QStringLiteral("killed"));
              dead(root + QStringLiteral("/exp/out.csv"));
              QStringList left;
@@ -1519,10 +1520,7 @@ QList<WritersTemporaries::Writer> WritersTemporaries::writers()
              return markedBeside(root + QStringLiteral("/出力"));
          },
          [](F& f, const QString& root) {
-             f.layout(LayoutFormat::Free, 1, 1);
-             f.ensurePhotos();
-             AlbumPrintSettingUI& d = f.open();
-             d.setProgressSink(&f.progress);
+             AlbumPrintSettingUI& d = f.printDialogOfThePhotos();
              f.seam.answerSave(root + QStringLiteral("/出力/写真帳.docx"));
              d.ExportWord();
              return testsupport::readFile(root + QStringLiteral("/出力/写真帳.docx")).startsWith("PK");
@@ -1538,10 +1536,7 @@ QList<WritersTemporaries::Writer> WritersTemporaries::writers()
              return markedBeside(batch) << batch + QStringLiteral("/B0000009.BATCH");
          },
          [](F& f, const QString& root) {
-             f.layout(LayoutFormat::Free, 1, 1);
-             f.ensurePhotos();
-             AlbumPrintSettingUI& d = f.open();
-             d.setProgressSink(&f.progress);
+             AlbumPrintSettingUI& d = f.printDialogOfThePhotos();
              // The list as the main window reads it at its start.
              f.m_jobs = std::make_unique<Batchlist>();
              f.m_jobs->setBatchFolder(root + QStringLiteral("/Batch/"));

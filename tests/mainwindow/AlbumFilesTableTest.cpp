@@ -133,10 +133,7 @@ public:
         AlbumLifecycle::SetUp();
         setPrinterInstalledProbe([] { return false; });
         site = dir + QStringLiteral("/現場/現場T.qma");
-        QDir().mkpath(dir + QStringLiteral("/現場"));
-        menuSteps << newAlbum(site);
-        ASSERT_EQ(start(), OrvaneMain::StartResult::MainLoop);
-        ASSERT_TRUE(window->isAlbumOpen());
+        ASSERT_NO_FATAL_FAILURE(startNewAlbum(site));
         files = QDir::cleanPath(filesFolder(site));
         // A photo with its shooting date, its thumbnail, a drawing, a blackboard picture.
         const QString shot = dir + QStringLiteral("/in/shot.jpg");
@@ -386,24 +383,9 @@ public:
     Outcome exportAlbum()
     {
         const QString out = dir + QStringLiteral("/納品先%1").arg(round);
-        QDir().mkpath(out);
-        seam.answer(MsgResult::No); // the folder made is not opened
         bool shown = false;
-        QTimer::singleShot(0, [&] {
-            if (auto* d = qobject_cast<AlbumExportXML*>(QApplication::activeModalWidget())) {
-                shown = true;
-                d->setFolderPath(out);
-                d->ChkImage->setChecked(false);
-                d->txtMakeFol->setText(QStringLiteral("納品"));
-                d->cmdOK_Click();
-                if (d->isVisible())
-                    d->reject();
-            }
-        });
-        window->DispatchCommand(QStringLiteral("FileExportXML"));
+        const QStringList told = exportThroughWindow(out, &shown);
         EXPECT_TRUE(shown);
-        QStringList told = seam.texts();
-        told.removeAll(ExportRules::kExportDoneQuestion);
         return {QFileInfo::exists(out + QStringLiteral("/納品/disk1/PHOTO/PHOTO.XML")), told};
     }
     Outcome dataCheck()
@@ -416,13 +398,7 @@ public:
         check->txtPixel1->setText(QStringLiteral("99999999"));
         check->chkExif->setChecked(true);
         const CheckRunResult result = check->cmd_Check_Click();
-        Outcome outcome{result.status == CheckRunStatus::Completed, seam.texts()};
-        for (int r = 1; r <= check->spr_Check->MaxRows(); ++r) {
-            QStringList cells;
-            for (int c = 1; c <= check->spr_Check->MaxCols(); ++c)
-                cells << check->spr_Check->text(c, r);
-            outcome.told << cells.join(QLatin1Char(' '));
-        }
+        Outcome outcome{result.status == CheckRunStatus::Completed, seam.texts() + checkRows(*check)};
         check->cmd_Close_Click();
         return outcome;
     }
@@ -451,13 +427,8 @@ public:
     }
     Outcome pdf()
     {
-        const QString file = dir + QStringLiteral("/印刷%1.pdf").arg(round);
-        seam.answerPrinterDialog([file](QPrinter& printer) {
-            printer.setOutputFileName(file);
-            return true;
-        });
-        window->DispatchCommand(QStringLiteral("FilePrintDirect"));
-        return {QFileInfo(file).size() > 0 && seam.texts().isEmpty(), seam.texts()};
+        const bool printed = printDirectTo(dir + QStringLiteral("/印刷%1.pdf").arg(round));
+        return {printed && seam.texts().isEmpty(), seam.texts()};
     }
     // The photo deleted with its files (as the list's delete command does) and the album saved.
     Outcome deletePhoto()

@@ -7,7 +7,11 @@
 #include "album/AlbumSession.h"
 #include "album/SqlEngine.h"
 #include "app/OrvaneMain.h"
+#include "attributes/CellGrid.h"
+#include "check/frm_Check.h"
 #include "common/MessageSeam.h"
+#include "delivery/AlbumExportXML.h"
+#include "delivery/ExportRules.h"
 #include "mainwindow/AlbumUI.h"
 #include "photolist/PhotoListManager.h"
 #include "platform/Paths.h"
@@ -16,14 +20,18 @@
 
 #include "TestSupport.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
+#include <QPrinter>
 #include <QTabWidget>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -188,6 +196,72 @@ protected:
             photos << window->photoListManager()->AddPhotoFromFile(jpeg);
             ASSERT_TRUE(photos.last());
         }
+    }
+
+    // File>Open of `file`, chosen in the open dialog, with nothing said before.
+    void fileOpen(const QString& file)
+    {
+        seam.clear();
+        seam.answerOpen({file});
+        window->menuItem(QStringLiteral("mnuFileOpen"))->trigger();
+    }
+
+    // A new album `site` (its folder made first) started in the main window and open.
+    void startNewAlbum(const QString& site)
+    {
+        QDir().mkpath(QFileInfo(site).absolutePath());
+        menuSteps << newAlbum(site);
+        ASSERT_EQ(start(), OrvaneMain::StartResult::MainLoop);
+        ASSERT_TRUE(window->isAlbumOpen());
+    }
+
+    // "FileExportXML" as the user runs it: the export window given the folder `out` (made first), the photo check
+    // off, the delivery folder "納品" and OK, the question whether to open the folder made answered no. What was
+    // said but that question; `shown`: whether the export window came up.
+    QStringList exportThroughWindow(const QString& out, bool* shown = nullptr)
+    {
+        QDir().mkpath(out);
+        seam.answer(MsgResult::No);
+        QTimer::singleShot(0, [&] {
+            if (auto* d = qobject_cast<AlbumExportXML*>(QApplication::activeModalWidget())) {
+                if (shown)
+                    *shown = true;
+                d->setFolderPath(out);
+                d->ChkImage->setChecked(false);
+                d->txtMakeFol->setText(QStringLiteral("納品"));
+                d->cmdOK_Click();
+                if (d->isVisible())
+                    d->reject();
+            }
+        });
+        window->DispatchCommand(QStringLiteral("FileExportXML"));
+        QStringList told = seam.texts();
+        told.removeAll(ExportRules::kExportDoneQuestion);
+        return told;
+    }
+
+    // "FilePrintDirect" with the printer dialog answered by a print to the PDF file `file`: whether the file was made.
+    bool printDirectTo(const QString& file)
+    {
+        seam.answerPrinterDialog([file](QPrinter& printer) {
+            printer.setOutputFileName(file);
+            return true;
+        });
+        window->DispatchCommand(QStringLiteral("FilePrintDirect"));
+        return QFileInfo(file).size() > 0;
+    }
+
+    // The rows of the data check window's result list, each one's cells joined by a space.
+    static QStringList checkRows(const frm_Check& check)
+    {
+        QStringList rows;
+        for (int r = 1; r <= check.spr_Check->MaxRows(); ++r) {
+            QStringList cells;
+            for (int c = 1; c <= check.spr_Check->MaxCols(); ++c)
+                cells << check.spr_Check->text(c, r);
+            rows << cells.join(QLatin1Char(' '));
+        }
+        return rows;
     }
 
     OrvaneMain::StartResult start(const QString& commandLine = QString())

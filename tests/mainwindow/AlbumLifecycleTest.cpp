@@ -263,9 +263,7 @@ TEST_F(AlbumLifecycle, CaptionWithoutAnAlbumShowsNoPlaceholder)
     ASSERT_TRUE(window->Command_FileClose());
     EXPECT_EQ(window->windowTitle(), alone);
 
-    seam.clear();
-    seam.answerOpen({broken});
-    window->menuItem(QStringLiteral("mnuFileOpen"))->trigger();
+    fileOpen(broken);
     EXPECT_FALSE(window->isAlbumOpen());
     EXPECT_EQ(seam.texts().size(), 1) << seam.texts().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(window->windowTitle(), alone);

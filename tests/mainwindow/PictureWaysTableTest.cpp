@@ -260,10 +260,7 @@ public:
         AlbumLifecycle::SetUp();
         setPrinterInstalledProbe([] { return false; });
         site = dir + QStringLiteral("/現場/現場W.qma");
-        QDir().mkpath(dir + QStringLiteral("/現場"));
-        menuSteps << newAlbum(site);
-        ASSERT_EQ(start(), OrvaneMain::StartResult::MainLoop);
-        ASSERT_TRUE(window->isAlbumOpen());
+        ASSERT_NO_FATAL_FAILURE(startNewAlbum(site));
         files = QDir::cleanPath(filesFolder(site));
         const QString shot = dir + QStringLiteral("/in/shot.jpg");
         fixtures::write(shot, fixtures::encode(fixtures::twoColourImage(160, 120), "JPEG"));
@@ -531,13 +528,8 @@ public:
     // The direct print, to a PDF file where no printer is installed.
     Outcome print()
     {
-        const QString file = dir + QStringLiteral("/印刷%1.pdf").arg(++round);
-        seam.answerPrinterDialog([file](QPrinter& printer) {
-            printer.setOutputFileName(file);
-            return true;
-        });
-        window->DispatchCommand(QStringLiteral("FilePrintDirect"));
-        return {QFileInfo(file).size() > 0 && seam.texts().isEmpty(), seam.texts()};
+        const bool printed = printDirectTo(dir + QStringLiteral("/印刷%1.pdf").arg(++round));
+        return {printed && seam.texts().isEmpty(), seam.texts()};
     }
 
     Outcome digest()
@@ -561,21 +553,7 @@ public:
     Outcome deliveryExport()
     {
         const QString out = dir + QStringLiteral("/納品先%1").arg(++round);
-        QDir().mkpath(out);
-        seam.answer(MsgResult::No); // the folder made is not opened
-        QTimer::singleShot(0, [&] {
-            if (auto* d = qobject_cast<AlbumExportXML*>(QApplication::activeModalWidget())) {
-                d->setFolderPath(out);
-                d->ChkImage->setChecked(false);
-                d->txtMakeFol->setText(QStringLiteral("納品"));
-                d->cmdOK_Click();
-                if (d->isVisible())
-                    d->reject();
-            }
-        });
-        window->DispatchCommand(QStringLiteral("FileExportXML"));
-        QStringList told = seam.texts();
-        told.removeAll(ExportRules::kExportDoneQuestion);
+        const QStringList told = exportThroughWindow(out);
         const QString copied = out + QStringLiteral("/納品/disk1/PHOTO/PIC/") + subject->PhotoFileName();
         return {testsupport::readFile(copied) == rowBytes, told};
     }
@@ -610,14 +588,9 @@ public:
         check->txtPixel1->setText(QStringLiteral("999999999"));
         const CheckRunResult result = check->cmd_Check_Click();
         QStringList told = seam.texts();
-        for (int r = 1; r <= check->spr_Check->MaxRows(); ++r) {
-            QStringList cells;
-            for (int c = 1; c <= check->spr_Check->MaxCols(); ++c)
-                cells << check->spr_Check->text(c, r);
-            const QString line = cells.join(QLatin1Char(' '));
+        for (const QString& line : checkRows(*check))
             if (line.contains(subject->PhotoFileName()))
                 told << line;
-        }
         check->cmd_Close_Click();
         return {result.status == CheckRunStatus::Completed && !saysDamage(told), told};
     }

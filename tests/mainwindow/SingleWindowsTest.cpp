@@ -151,6 +151,17 @@ protected:
         Done done;
     };
 
+    // A call that, the first time it is made, sets `chosen` and takes the way out `act` on the window's next turn.
+    std::function<void()> chooseOnce(bool& chosen, const std::function<void()>& act)
+    {
+        return [this, &chosen, act] {
+            if (chosen)
+                return;
+            chosen = true;
+            QTimer::singleShot(0, window.get(), act);
+        };
+    }
+
     // Every way out of the main window with the album `name` open.
     std::vector<WayOut> waysOut(const QString& name)
     {
@@ -863,12 +874,7 @@ TEST_F(SingleWindows, AWayOutInTheMiddleOfAnOutputStopsItFirst)
             // The way is chosen while the output lets the window work: after its first page, after the second cell
             // of the Word document, or (the print without the dialog) as its pages are being made.
             bool chosen = false;
-            const auto choose = [&] {
-                if (chosen)
-                    return;
-                chosen = true;
-                QTimer::singleShot(0, window.get(), way.act);
-            };
+            const auto choose = chooseOnce(chosen, way.act);
             QPointer<AlbumPrintSettingUI> dialog;
             if (!output.direct) {
                 window->menuItem(QStringLiteral("mnuFilePrintSetting"))->trigger();
@@ -1267,12 +1273,7 @@ TEST_F(SingleWindows, AWayOutInTheMiddleOfALongOperationStopsItFirst)
             ASSERT_NO_FATAL_FAILURE(startShownOn(album));
 
             bool chosen = false;
-            const auto choose = [&] {
-                if (chosen)
-                    return;
-                chosen = true;
-                QTimer::singleShot(0, window.get(), way.act);
-            };
+            const auto choose = chooseOnce(chosen, way.act);
             seam.clear();
             for (int i = 0; i < operation.saidBefore; ++i)
                 seam.answer(MsgResult::Ok);

@@ -1,5 +1,7 @@
 #include "JpegEncoding.h"
 
+#include <QtEndian>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -59,6 +61,20 @@ QByteArray encodeJpeg(QSize size, const std::function<void(int y, unsigned char*
     jpeg_destroy_compress(&info);
     std::free(out);
     return bytes;
+}
+
+bool claimFrameSize(QByteArray& jpeg, int width, int height)
+{
+    for (qsizetype at = 2; at + 9 < jpeg.size();) {
+        const auto code = uchar(jpeg[at + 1]);
+        if (code >= 0xC0 && code <= 0xCF && code != 0xC4 && code != 0xC8 && code != 0xCC) {
+            qToBigEndian(quint16(height), jpeg.data() + at + 5);
+            qToBigEndian(quint16(width), jpeg.data() + at + 7);
+            return true;
+        }
+        at += 2 + qFromBigEndian<quint16>(jpeg.constData() + at + 2);
+    }
+    return false;
 }
 
 } // namespace testsupport

@@ -28,4 +28,8 @@ QByteArray encodeJpeg(const QImage& image, const JpegEncoding& how);
 // large one is never held whole.
 QByteArray encodeJpeg(QSize size, const std::function<void(int y, unsigned char* rgb)>& row, const JpegEncoding& how);
 
+// `jpeg`'s frame header (its first SOFn) made to claim a picture of `width` × `height`, whatever its scan holds;
+// false when it has none.
+bool claimFrameSize(QByteArray& jpeg, int width, int height);
+
 } // namespace testsupport

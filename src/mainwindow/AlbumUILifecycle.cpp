@@ -261,7 +261,9 @@ bool AlbumUI::deferWhileWorkRuns(WorkStopThen then, std::function<void()> way)
         return true;
     }
     if (!RunningWork::anyRunning()) {
-        m_printDialog->setPreviewCancel(true);
+        // Stopped as the dialog stops its own drawing, so that the stop ends with the drawing: a way that then keeps
+        // the album leaves a dialog whose next drawing is whole.
+        m_printDialog->StopPreviewThen([] {});
         m_closeAgreed = false;
         m_afterWork = std::move(way);
         watchForWorkEnd();

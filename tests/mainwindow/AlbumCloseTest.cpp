@@ -552,6 +552,83 @@ TEST_F(AlbumLifecycle, APreviewClosedWhileItDrawsStopsItsDrawingFirst)
     }
 }
 
+// A way out chosen while the preview draws stops the drawing without a word; when the way then ends with the album
+// kept (いいえ to the close question), the dialog stays and draws its next preview whole: the stop asked of the
+// drawing is not left standing, so that no later preview, print or PDF skips its pictures.
+TEST_F(AlbumLifecycle, AWayOutRefusedAfterAPreviewStoppedLeavesItDrawingWhole)
+{
+    const QString site = makeAlbum(dir + QStringLiteral("/描画後.qma"));
+    window->Command_FileOpen(site);
+    ASSERT_TRUE(window->isAlbumOpen());
+    window->show();
+    QString folder;
+    for (const FolderListPtr& f : *window->ocxSortPhotoFolder()->folderList())
+        if (f->FolderType() == FolderType::User)
+            folder = f->key();
+    window->ocxSortPhotoFolder()->changeCurrentFolder(folder);
+    window->setActivePane(Pane::SortPhotoFolder);
+    QStringList shots;
+    for (int i = 0; i < 6; ++i)
+        shots << writeShot();
+    seam.answerOpen(shots);
+    window->toolEntry(QStringLiteral("EditPhotoInportFile"), QStringLiteral("EditPhotoInportFile"))->trigger();
+    ASSERT_EQ(window->album()->photoList()->count(), 6) << seam.texts().join('\n').toStdString();
+
+    window->menuItem(QStringLiteral("mnuFilePrintSetting"))->trigger();
+    const QPointer<AlbumPrintSettingUI> dialog = window->printDialog();
+    ASSERT_TRUE(dialog && QTest::qWaitFor([&] { return dialog->LoadPhase() == 2; }, 5000));
+    int yields = 0;
+    dialog->renderer().yield = [&] {
+        ++yields;
+        QCoreApplication::processEvents();
+    };
+    dialog->RePreview();
+    const int whole = yields;
+    ASSERT_GE(whole, 2);
+
+    const struct {
+        const char* name;
+        std::function<void()> choose;
+    } ways[] = {
+        {"開く",
+         [&] {
+             seam.answer(MsgResult::No);
+             seam.answerOpen({site});
+             window->toolButton(QStringLiteral("FileOpen"))->trigger();
+         }},
+        {"作成",
+         [&] {
+             seam.answer(MsgResult::No);
+             window->toolButton(QStringLiteral("FileNew"))->trigger();
+         }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        yields = 0;
+        dialog->renderer().yield = [&] {
+            if (++yields == 2)
+                way.choose();
+            QCoreApplication::processEvents();
+        };
+        seam.clear();
+        dialog->RePreview();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->PreviewRendering() && seam.texts().size() == 1; }, 5000))
+            << seam.texts().join('\n').toStdString();
+        QTest::qWait(100);
+        ASSERT_TRUE(dialog);
+        ASSERT_TRUE(window->isAlbumOpen());
+        EXPECT_EQ(seam.texts(), QStringList{CloseQuestionText(QStringLiteral("描画後.qma"))});
+        EXPECT_FALSE(dialog->PreviewCancel());
+        yields = 0;
+        dialog->renderer().yield = [&] {
+            ++yields;
+            QCoreApplication::processEvents();
+        };
+        dialog->RePreview();
+        EXPECT_EQ(yields, whole) << "the next preview skipped its pictures";
+    }
+}
+
 // The imports into the open album (another album, delivery data, mail data; from the toolbar's "外取込", its entries
 // and the menu) close nothing of the album: the master editor stays open with its unsaved work, and nobody is asked.
 TEST_F(AlbumLifecycle, ImportsLeaveTheMasterEditorAndAskNothing)

@@ -17,11 +17,9 @@
 #include "JpegEncoding.h"
 #include "ProcessStatus.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QImageWriter>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -49,22 +47,6 @@ QByteArray noise(QSize size, const testsupport::JpegEncoding& how)
                 rgb[x] = uchar(rng());
         },
         how);
-}
-
-QByteArray qtProgressiveNoise(QSize size)
-{
-    QImage image(size, QImage::Format_RGB32);
-    std::mt19937 rng(7);
-    for (int y = 0; y < size.height(); ++y)
-        for (int x = 0; x < size.width(); ++x)
-            image.setPixel(x, y, rng());
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "jpeg");
-    writer.setProgressiveScanWrite(true);
-    writer.write(image);
-    return bytes;
 }
 
 // A camera-like 48-megapixel picture (8000 × 6000: gradients and light noise), progressive, every component at full
@@ -175,8 +157,8 @@ void measure(benchmark::State& state, const char* name, const QByteArray& bytes,
 void BM_TinyClaimsRefused(benchmark::State& state)
 {
     for (auto _ : state) {
-        measure(state, "progressive, claims 20000x20000", claiming(qtProgressiveNoise(QSize(32, 32)), 20000, 20000),
-                true);
+        measure(state, "progressive, claims 20000x20000",
+                claiming(noise(QSize(32, 32), {75, 0, false, true}), 20000, 20000), true);
         measure(state, "arithmetic, claims 20000x20000", claiming(noise(QSize(100, 68), {50, 0, true}), 20000, 20000),
                 true);
         measure(state, "arith. progr., claims 20000x20000",

@@ -90,27 +90,6 @@ QString PathTooLongMessage(const QString& path)
                                  "パスを短くしてください。\n\nファイルの登録を中断します。");
 }
 
-namespace {
-
-// Whether content of `format` (as the decoders name it) is of the type the file name `fileName` says: a JPEG under
-// ".jpg", ".jpeg" or ".jpe", a TIFF under ".tif" or ".tiff", an icon under ".ico" or ".cur", any other type under its
-// own name.
-bool formatFitsName(const QByteArray& format, const QString& fileName)
-{
-    const QString ext = GetFileExtension(fileName).toLower();
-    if (format.isEmpty() || ext.isEmpty())
-        return false;
-    if (ext == QLatin1String("jpg") || ext == QLatin1String("jpeg") || ext == QLatin1String("jpe"))
-        return format == "jpeg";
-    if (ext == QLatin1String("tif") || ext == QLatin1String("tiff"))
-        return format == "tiff";
-    if (ext == QLatin1String("ico") || ext == QLatin1String("cur"))
-        return format == "ico" || format == "cur";
-    return format == ext.toLatin1();
-}
-
-} // namespace
-
 QString ReplacementTypeText(const QString& photoFileName)
 {
     return QStringLiteral("ファイルの内容が写真ファイルの形式（%1）と異なります。")
@@ -128,7 +107,7 @@ QString ReadReplacementPhoto(int fd, const QString& source, const QString& photo
         return reader.problem();
     if (const QString verdict = reader.verdict(); !verdict.isEmpty())
         return verdict;
-    if (!formatFitsName(format, photoFileName))
+    if (!ContentMatchesExtension(format, GetFileExtension(photoFileName)))
         return ReplacementTypeText(photoFileName);
     if (reader.read([](const QSize&) { return QSize(1, 1); }).isNull())
         return reader.problem();

@@ -56,6 +56,11 @@ struct PictureHeader {
     QImage::Format pixelFormat = QImage::Format_Invalid; // what a decode makes of it
 };
 
+// Whether content of `format` (as the decoders name it) may carry the file extension `extension` (without the dot, any
+// case): a JPEG as jpg, jpeg or jpe, a TIFF as tif or tiff, an icon as ico or cur, any other type only under its own
+// name.
+bool ContentMatchesExtension(const QByteArray& format, const QString& extension);
+
 // The size a picture is wanted at for the size it shows at (upright); an invalid or empty answer: its own size.
 using PictureSizeFor = std::function<QSize(const QSize& shownSize)>;
 
@@ -80,9 +85,6 @@ public:
     PictureReader(PictureReader&&) noexcept;
     PictureReader& operator=(PictureReader&&) noexcept;
     ~PictureReader();
-
-    // The name the picture was asked by (its path, or the name given).
-    const QString& name() const;
 
     // The verdict before anything is decoded: the file read whole and judged (above). "" when it may be decoded.
     QString verdict();

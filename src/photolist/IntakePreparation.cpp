@@ -133,7 +133,7 @@ PreparedPhoto PreparePhotoFile(const QString& path, const QString& photoFolder, 
     const QByteArray format = reader.format();
     if (format.isEmpty())
         return refuse(p, fileName + QStringLiteral(" は画像ファイルとして読み込めないため取り込めません"));
-    if (!PhotoImaging::ContentMatchesExtension(format, p.extension))
+    if (!ContentMatchesExtension(format, p.extension))
         return refuse(p, fileName + QStringLiteral(" はファイルの内容が拡張子の形式と異なるため取り込めません"));
     const PhotoImaging::StampRead read = PhotoImaging::ReadStamp(reader, side);
     if (read.outcome == PictureOutcome::TooLarge)

@@ -11,7 +11,6 @@
 #include <QPainter>
 
 #include <cmath>
-#include <cstring>
 
 namespace PhotoImaging {
 
@@ -72,7 +71,6 @@ void SaveStampFile(const QImage& stamp, const QString& path, const QString& show
 StampRead ReadStamp(PictureReader& reader, int side)
 {
     StampRead result;
-    result.format = reader.format();
     QImage image = reader.read([&result, side](const QSize& shown) {
         result.size = shown;
         return PlaceInStamp(shown, side).drawn;
@@ -91,73 +89,6 @@ StampRead ReadStamp(PictureReader& reader, int side)
     result.stamp = ComposeStamp(image, side);
     result.ok = true;
     return result;
-}
-
-bool IsJpegComplete(const char* data, qsizetype size)
-{
-    const auto* d = reinterpret_cast<const unsigned char*>(data);
-    if (size < 4 || d[0] != 0xFF || d[1] != 0xD8)
-        return false;
-    qsizetype i = 2;
-    bool inScan = false;
-    while (i < size) {
-        if (inScan) {
-            // Entropy-coded data: FF 00 is a stuffed byte, FF D0..D7 a restart marker, FF FF fill; any other FF xx
-            // ends the scan.
-            const void* hit = std::memchr(d + i, 0xFF, static_cast<size_t>(size - i));
-            if (!hit)
-                return false;
-            i = static_cast<const unsigned char*>(hit) - d;
-            if (i + 1 >= size)
-                return false;
-            const unsigned char b = d[i + 1];
-            if (b == 0x00 || (b >= 0xD0 && b <= 0xD7)) {
-                i += 2;
-                continue;
-            }
-            if (b == 0xFF) {
-                ++i;
-                continue;
-            }
-            inScan = false;
-            continue;
-        }
-        if (d[i] != 0xFF)
-            return false;
-        while (i < size && d[i] == 0xFF)
-            ++i;
-        if (i >= size)
-            return false;
-        const unsigned char marker = d[i++];
-        if (marker == 0xD9)
-            return true;
-        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7))
-            continue;
-        if (i + 2 > size)
-            return false;
-        const int length = (d[i] << 8) | d[i + 1];
-        if (length < 2 || i + length > size)
-            return false;
-        i += length;
-        if (marker == 0xDA)
-            inScan = true;
-    }
-    return false;
-}
-
-bool ContentMatchesExtension(const QByteArray& format, const QString& extension)
-{
-    const QString ext = extension.toLower();
-    const QString f = QString::fromLatin1(format).toLower();
-    if (ext.isEmpty() || f.isEmpty())
-        return false;
-    if (f == QLatin1String("jpeg") || f == QLatin1String("jpg"))
-        return ext == QLatin1String("jpg") || ext == QLatin1String("jpeg");
-    if (f == QLatin1String("tiff") || f == QLatin1String("tif"))
-        return ext == QLatin1String("tif") || ext == QLatin1String("tiff");
-    if (f == QLatin1String("ico") || f == QLatin1String("cur"))
-        return ext == QLatin1String("ico") || ext == QLatin1String("cur");
-    return f == ext;
 }
 
 QString ShootingDateFromExif(const QString& exifText)

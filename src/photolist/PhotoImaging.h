@@ -52,7 +52,6 @@ void SaveStampFile(const QImage& stamp, const QString& path, const QString& show
 // What ReadStamp found.
 struct StampRead {
     bool ok = false;   // the image could be decoded; `stamp` is set
-    QByteArray format; // the format its content has ("jpeg", "png" ...), "" when no reader knows it
     QSize size;        // the pixel size as shown (Exif orientation applied)
     QImage stamp;      // the thumbnail
     QString problem;   // why there is none (the reader's verdict or its decode's), when not ok
@@ -63,16 +62,6 @@ struct StampRead {
 // decoded at a fraction of its size and never as a whole; a damaged picture (by its structure or by any report of
 // its decoder) makes none.
 StampRead ReadStamp(PictureReader& reader, int side);
-
-// Whether JPEG data is whole: a start-of-image marker, well-formed segments, and an end-of-image marker after the
-// entropy-coded data of the last scan. A file cut short (a broken copy or download) fails; data after the end
-// marker is allowed.
-bool IsJpegComplete(const char* data, qsizetype size);
-
-// Whether image content of format `format` (a reader's format name) may carry the file extension `extension`
-// (without the dot, any case): jpeg content as jpg or jpeg, tiff as tif or tiff, ico and cur as either, and any
-// other format only under its own name.
-bool ContentMatchesExtension(const QByteArray& format, const QString& extension);
 
 // The shooting date of an Exif date text ("YYYY:MM:DD HH:MM:SS"): "YYYY-MM-DD" from characters 1-4, 6-7 and 9-10.
 // "" when the text is shorter than 10 characters or those characters give no real date (blank or zero dates

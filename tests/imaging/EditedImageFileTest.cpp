@@ -183,7 +183,7 @@ TEST_F(EditorTest, JpegKeepsItsMetadataUprightWithTheNewSize)
     // One comment segment only (Qt's writer copies the image's text into one of its own), and a whole stream.
     const QByteArray bytes = testsupport::readFile(file);
     EXPECT_EQ(bytes.count(QByteArray("site photo 12")), 1);
-    EXPECT_TRUE(PhotoImaging::IsJpegComplete(bytes.constData(), bytes.size()));
+    EXPECT_TRUE(fixtures::wholeJpeg(bytes));
     // Shown upright: the red upper half of the stored picture, turned by its orientation and then a quarter more,
     // is now at the bottom.
     const QImage saved(file);

@@ -3,6 +3,8 @@
 // with and without alpha or with an eXIf chunk, GIFs, TGAs and a tiled TIFF written by hand, and damaged copies: cut
 // short, padded, random bytes; and what else may stand at a picture's name (a FIFO, a device, a folder, a link out
 // of the album, a picture of each type cut short, a tiled TIFF Qt's reader refuses).
+#include "common/PictureFileCheck.h"
+
 #include <QByteArray>
 #include <QBuffer>
 #include <QColor>
@@ -56,6 +58,14 @@ inline QByteArray encode(const QImage& image, const char* format, int quality = 
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, format, quality);
     return bytes;
+}
+
+// Whether `bytes` are a whole JPEG stream (its walk reaches the end-of-image marker, whatever follows).
+inline bool wholeJpeg(const QByteArray& bytes)
+{
+    JpegStructure jpeg;
+    jpeg.feed(bytes.constData(), bytes.size());
+    return jpeg.whole();
 }
 
 inline void write(const QString& path, const QByteArray& bytes)

@@ -82,9 +82,10 @@ TEST(PhotoImagingTest, JpegIsDecodedReducedWithItsOrientationApplied)
     fixtures::setOrientation(path, 6); // shown turned a quarter clockwise: the red top becomes the right side
 
     StampRead r;
-    const QImage stamp = readStampOf(testsupport::readFile(path), kIntakeStampSide, &r);
+    const QByteArray bytes = testsupport::readFile(path);
+    const QImage stamp = readStampOf(bytes, kIntakeStampSide, &r);
     ASSERT_TRUE(r.ok) << r.problem.toStdString();
-    EXPECT_EQ(r.format, QByteArray("jpeg"));
+    EXPECT_EQ(PictureReader::ofBytes(bytes, QStringLiteral("P0000001.JPG")).format(), QByteArray("jpeg"));
     EXPECT_EQ(r.size, QSize(300, 400));
     EXPECT_EQ(r.problem, QString());
     ASSERT_EQ(stamp.size(), QSize(128, 128));
@@ -101,12 +102,12 @@ TEST(PhotoImagingTest, JpegIsDecodedReducedWithItsOrientationApplied)
 TEST(PhotoImagingTest, DamagedJpegIsRecognised)
 {
     const QByteArray whole = fixtures::encode(fixtures::twoColourImage(640, 480), "JPG", 95);
-    EXPECT_TRUE(IsJpegComplete(whole.constData(), whole.size()));
+    EXPECT_TRUE(fixtures::wholeJpeg(whole));
     const QByteArray withTail = whole + QByteArray(100, '\0');
-    EXPECT_TRUE(IsJpegComplete(withTail.constData(), withTail.size()));
+    EXPECT_TRUE(fixtures::wholeJpeg(withTail));
 
     const QByteArray cut = whole.left(whole.size() * 2 / 3);
-    EXPECT_FALSE(IsJpegComplete(cut.constData(), cut.size()));
+    EXPECT_FALSE(fixtures::wholeJpeg(cut));
     StampRead r;
     readStampOf(cut, kIntakeStampSide, &r);
     EXPECT_FALSE(r.ok); // judged before anything is decoded: no partly grey thumbnail
@@ -121,7 +122,7 @@ TEST(PhotoImagingTest, DamagedJpegIsRecognised)
     EXPECT_EQ(r.outcome, PictureOutcome::Damaged);
 
     for (const QByteArray& bad : {QByteArray(), QByteArray("\xFF\xD8"), QByteArray("GIF89a"), whole.left(300)})
-        EXPECT_FALSE(IsJpegComplete(bad.constData(), bad.size()));
+        EXPECT_FALSE(fixtures::wholeJpeg(bad));
 
     readStampOf(whole, kIntakeStampSide, &r);
     EXPECT_TRUE(r.ok);
@@ -136,8 +137,8 @@ TEST(PhotoImagingTest, ContentMustMatchTheExtension)
         bool match;
     } cases[] = {
         {"jpeg", "jpg", true}, {"jpeg", "JPEG", true}, {"jpeg", "png", false}, {"png", "png", true},
-        {"png", "jpg", false}, {"tiff", "tif", true}, {"tiff", "TIFF", true}, {"bmp", "bmp", true},
-        {"ico", "cur", true},  {"", "jpg", false},     {"png", "", false},
+        {"png", "jpg", false}, {"tiff", "tif", true},  {"tiff", "TIFF", true}, {"bmp", "bmp", true},
+        {"ico", "cur", true},  {"", "jpg", false},     {"png", "", false},     {"jpeg", "jpe", true},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ContentMatchesExtension(c.format, QString::fromLatin1(c.ext)), c.match) << c.format << " " << c.ext;

@@ -139,11 +139,6 @@ PictureReader PictureReader::of(const QString& path, ImageFileOf of)
     return ofOutsideFile(path);
 }
 
-const QString& PictureReader::name() const
-{
-    return m->name;
-}
-
 qint64 PictureReader::fileSize() const
 {
     return m->size;
@@ -288,4 +283,19 @@ QImage PictureReader::read(const PictureSizeFor& sizeFor)
                              : pictures::decodeOtherPicture(s.bytes, sizeFor, s.bounded, s.wholeByStructure);
     s.refuse(decoded.outcome, decoded.problem);
     return decoded.image;
+}
+
+bool ContentMatchesExtension(const QByteArray& format, const QString& extension)
+{
+    const QString ext = extension.toLower();
+    const QString f = QString::fromLatin1(format).toLower();
+    if (ext.isEmpty() || f.isEmpty())
+        return false;
+    if (f == QLatin1String("jpeg") || f == QLatin1String("jpg"))
+        return ext == QLatin1String("jpg") || ext == QLatin1String("jpeg") || ext == QLatin1String("jpe");
+    if (f == QLatin1String("tiff") || f == QLatin1String("tif"))
+        return ext == QLatin1String("tif") || ext == QLatin1String("tiff");
+    if (f == QLatin1String("ico") || f == QLatin1String("cur"))
+        return ext == QLatin1String("ico") || ext == QLatin1String("cur");
+    return f == ext;
 }

@@ -360,9 +360,8 @@ private:
         if (error == ELOOP)
             return QStringLiteral("アルバムのファイルフォルダの外を指すリンクのため、書き込みません。");
         if (error == ENOTDIR || (mode != 0 && !S_ISDIR(mode))) {
-            const QString kind = S_ISREG(mode) ? QStringLiteral("ファイル") : KindOfMode(mode);
             return QStringLiteral("フォルダではないため、書き込めません。")
-                + (kind.isEmpty() ? QString() : QLatin1Char('(') + kind + QLatin1Char(')'));
+                + (S_ISREG(mode) ? QStringLiteral("(ファイル)") : KindOfModeNoted(mode));
         }
         return QStringLiteral("フォルダを開けません。(") + QString::fromLocal8Bit(::strerror(error != 0 ? error : EIO))
             + QLatin1Char(')');

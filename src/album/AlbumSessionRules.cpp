@@ -111,10 +111,10 @@ QString MissingPhotoFileLine(const QString& photoFile, const QString& storedName
     if (S_ISLNK(st.st_mode))
         return shown + QStringLiteral(" : ") + platform::outsideFileRefusalText(platform::OutsideFileRefusal::Link);
     if (S_ISREG(st.st_mode))
-        return shown + QStringLiteral(" : ") + platform::outsideFileRefusalText(platform::OutsideFileRefusal::Unreadable);
-    const QString kind = KindOfMode(unsigned(st.st_mode));
+        return shown + QStringLiteral(" : ")
+            + platform::outsideFileRefusalText(platform::OutsideFileRefusal::Unreadable);
     return shown + QStringLiteral(" : ") + platform::outsideFileRefusalText(platform::OutsideFileRefusal::NotRegular)
-        + (kind.isEmpty() ? QString() : QLatin1Char('(') + kind + QLatin1Char(')'));
+        + KindOfModeNoted(unsigned(st.st_mode));
 }
 
 QString UnmadeThumbnailsText(const QStringList& lines)

@@ -19,7 +19,6 @@ public:
         if (it != m_lists.end())
             m_lists.erase(it);
     }
-    bool isEmpty() const { return m_lists.isEmpty(); }
     // Calls `tell(list)` for each holder (a list named twice twice), on a copy: a call may change the holders.
     template <typename Tell>
     void each(Tell tell) const

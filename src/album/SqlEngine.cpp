@@ -274,9 +274,6 @@ int openSideFilesUnfollowed(const char* name, int flags, int mode)
     return -1;
 }
 
-// The engine's own open of the folder of a file, for the flush that makes a file it made or removed there last.
-sqlite3_syscall_ptr g_engineOpenDirectory = nullptr;
-
 // Opens the folder of the file `name` for the engine's flush of it: of an album held open, the folder beneath the
 // album's files handle (the files folder the album holds, whatever was put at its name since the open); any other
 // by its name, never through a link at it, and never waiting (a FIFO or anything but a folder there is refused at
@@ -298,14 +295,7 @@ int openFolderToFlush(const char* name, int* out)
         QByteArray folder(name);
         const qsizetype slash = folder.lastIndexOf('/');
         folder = slash > 0 ? folder.left(slash) : slash == 0 ? QByteArray("/") : QByteArray(".");
-        int looked = -1;
-        do {
-            looked = ::open(folder.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
-        } while (looked < 0 && errno == EINTR);
-        if (looked >= 0) {
-            fd = platform::openLookedAt(looked, O_RDONLY | O_NONBLOCK, true);
-            ::close(looked);
-        }
+        fd = platform::openUnfollowedLookedAt(folder, O_RDONLY | O_NONBLOCK, true);
     }
     if (fd < 0)
         return SQLITE_CANTOPEN;
@@ -342,11 +332,10 @@ void guardSideFileOpens()
             && vfs->xSetSystemCall(vfs, "open", reinterpret_cast<sqlite3_syscall_ptr>(&openSideFilesUnfollowed))
                 != SQLITE_OK)
             g_engineOpen = nullptr;
-        g_engineOpenDirectory = vfs->xGetSystemCall(vfs, "openDirectory");
-        if (g_engineOpenDirectory
-            && vfs->xSetSystemCall(vfs, "openDirectory", reinterpret_cast<sqlite3_syscall_ptr>(&openFolderToFlush))
-                != SQLITE_OK)
-            g_engineOpenDirectory = nullptr;
+        // The engine's own open of a file's folder (for the flush after it made or removed a file there) is replaced
+        // whole: nothing is handed on to it.
+        if (vfs->xGetSystemCall(vfs, "openDirectory"))
+            vfs->xSetSystemCall(vfs, "openDirectory", reinterpret_cast<sqlite3_syscall_ptr>(&openFolderToFlush));
         g_engineUnlink = vfs->xGetSystemCall(vfs, "unlink");
         if (g_engineUnlink
             && vfs->xSetSystemCall(vfs, "unlink", reinterpret_cast<sqlite3_syscall_ptr>(&unlinkSideFilesBeneath))
@@ -384,11 +373,7 @@ QString DatabaseFileRefusalText(const QString& databasePath, int error, unsigned
     case ELOOP: return file + QStringLiteral("はアルバムの外を指すリンクのため、開けません。");
     case ESTALE: return file + QStringLiteral("はアルバムを開いた後にほかのものに置き換えられたため、書き込みません。");
     case EISDIR:
-    case ENODEV: {
-        const QString kind = KindOfMode(mode);
-        return file + QStringLiteral("は通常のファイルではないため、開けません。")
-            + (kind.isEmpty() ? QString() : QLatin1Char('(') + kind + QLatin1Char(')'));
-    }
+    case ENODEV: return file + QStringLiteral("は通常のファイルではないため、開けません。") + KindOfModeNoted(mode);
     default:
         return file + QStringLiteral("を開けません。(") + QString::fromLocal8Bit(::strerror(error)) + QLatin1Char(')');
     }

@@ -694,6 +694,12 @@ QString KindOfMode(unsigned mode)
     return QString();
 }
 
+QString KindOfModeNoted(unsigned mode)
+{
+    const QString kind = KindOfMode(mode);
+    return kind.isEmpty() ? QString() : QLatin1Char('(') + kind + QLatin1Char(')');
+}
+
 QString AlbumFilesRefusalText(const QString& folder, int error)
 {
     if (error == ELOOP)

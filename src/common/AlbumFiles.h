@@ -147,6 +147,8 @@ bool WriteAlbumFile(const QString& path, const std::function<bool(QFile& newFile
 // What stands at a name, by its mode (a folder, a FIFO, a socket, a device), in the user's words; "" for a regular
 // file or an unknown kind.
 QString KindOfMode(unsigned mode);
+// The same in parentheses, to follow a refusal ("(FIFO)"); "" where KindOfMode is "".
+QString KindOfModeNoted(unsigned mode);
 
 // Why the files folder `folder` cannot be the album's, by the error number AlbumFiles::open gave, naming it:
 // "アルバムフォルダ<folder>はほかの場所へのリンクのため、開けません。" for a link, else that it cannot be opened and why.

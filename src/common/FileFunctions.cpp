@@ -527,15 +527,10 @@ int openToFlush(const QString& path, bool folder)
     const QString clean = QDir::cleanPath(path);
     // What stands at the name is looked at first, without being opened (O_PATH): only a regular file or a folder is
     // opened then, so that a device put there is never opened at all.
-    int looked = -1;
-    if (const std::shared_ptr<const AlbumFiles> files = AlbumFiles::heldFor(clean)) {
-        looked = files->openBeneath(files->nameOf(clean).value_or(QString()), O_PATH | O_CLOEXEC);
-    } else {
-        const QByteArray name = QFile::encodeName(clean);
-        do {
-            looked = ::open(name.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
-        } while (looked < 0 && errno == EINTR);
-    }
+    const std::shared_ptr<const AlbumFiles> files = AlbumFiles::heldFor(clean);
+    if (!files)
+        return platform::openUnfollowedLookedAt(QFile::encodeName(clean), O_RDONLY | O_NONBLOCK, folder);
+    const int looked = files->openBeneath(files->nameOf(clean).value_or(QString()), O_PATH | O_CLOEXEC);
     if (looked < 0)
         return -1;
     const int fd = platform::openLookedAt(looked, O_RDONLY | O_NONBLOCK, folder);
@@ -707,9 +702,7 @@ bool CopyAlbumFileSilent(const AlbumFiles& files, const QString& name, const QSt
     } else if (why == ELOOP) {
         reason = kLeadsOutOfAlbumText;
     } else if (refusal == platform::OutsideFileRefusal::NotRegular) {
-        const QString kind = KindOfMode(mode);
-        reason = platform::outsideFileRefusalText(refusal)
-            + (kind.isEmpty() ? QString() : QLatin1Char('(') + kind + QLatin1Char(')'));
+        reason = platform::outsideFileRefusalText(refusal) + KindOfModeNoted(mode);
     } else {
         reason = ReadFailureReason(why);
     }
@@ -742,10 +735,9 @@ bool CopyUnlinkedFileSilent(const QString& source, const QString& target, CopyDu
         reason = QStringLiteral("シンボリックリンクのため、コピーしません。");
     } else if (refusal == platform::OutsideFileRefusal::NotRegular) {
         struct stat st {};
-        const QString kind =
-            ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? KindOfMode(unsigned(st.st_mode)) : QString();
         reason = platform::outsideFileRefusalText(refusal)
-            + (kind.isEmpty() ? QString() : QLatin1Char('(') + kind + QLatin1Char(')'));
+            + (::lstat(QFile::encodeName(path).constData(), &st) == 0 ? KindOfModeNoted(unsigned(st.st_mode))
+                                                                      : QString());
     } else {
         reason = ReadFailureReason(why != 0 ? why : EIO);
     }

@@ -212,7 +212,7 @@ private:
     QString m_path;
     int m_fd = -1;
     int m_error = 0;
-    QString m_kind; // what stands at the path when it is no regular file
+    QString m_kind; // what stands at the path when it is no regular file, in parentheses ("" for none)
     qint64 m_size = 0;
     bool m_keep = false;
     ReadFaultAt m_readFault;

@@ -940,8 +940,7 @@ xmlDocPtr parseBytes(const QByteArray& bytes, XmlParseError* error, const QStrin
     }
     // Bytes the converter of the declared encoding could not turn into characters are left in the input's raw buffer:
     // after the document element the parser takes the end of what was converted for the end of the file.
-    if (doc && wellFormed && ctxt->input && ctxt->input->buf && ctxt->input->buf->raw
-        && xmlBufUse(ctxt->input->buf->raw) > 0) {
+    if (doc && wellFormed && BytesLeftUnconverted(ctxt->input)) {
         wellFormed = false;
         capture.has = true;
         capture.message = UnreadableBytesText();
@@ -1206,6 +1205,11 @@ QString XmlTooManyNodesText(qint64 mostNodes)
 QString xmlimpl::UnreadableBytesText()
 {
     return QStringLiteral("宣言された文字コードの文字ではないバイトがあります。");
+}
+
+bool xmlimpl::BytesLeftUnconverted(xmlParserInputPtr input)
+{
+    return input && input->buf && input->buf->raw && xmlBufUse(input->buf->raw) > 0;
 }
 
 XmlDocument XmlDocument::parse(const QByteArray& bytes, XmlParseError* error, const QString& baseName,

@@ -109,6 +109,9 @@ private:
 // Why a document whose bytes are no characters of its encoding is refused, by the tree and the stream alike: the
 // parser names that in different words depending on where the bytes stand in its input.
 QString UnreadableBytesText();
+// Whether bytes the converter of the declared encoding could not turn into characters are left in the raw buffer of
+// `input`: after the document element the parser takes the end of what was converted for the end of the document.
+bool BytesLeftUnconverted(xmlParserInputPtr input);
 
 // Collects the first error libxml2 reports while it is alive (and keeps libxml2 from printing it).
 class ErrorCapture : public CapturedError {

@@ -389,9 +389,7 @@ bool XmlStream::parsePiece(const char* data, qsizetype n, bool last)
     // the whole file.
     // So do bytes the converter could not turn into characters at the end of the last piece: they stay in the input's
     // raw buffer, and the parser takes the end of what was converted for the end of the document.
-    const xmlParserInputPtr input = d->ctxt->input;
-    const bool unconverted =
-        last && input && input->buf && input->buf->raw && xmlBufUse(input->buf->raw) > 0;
+    const bool unconverted = last && BytesLeftUnconverted(d->ctxt->input);
     const bool halted = code < 0 || (!last && d->ctxt->instate == XML_PARSER_EOF) || unconverted;
     if (d->refusal.refused || halted || !d->ctxt->wellFormed || (last && !d->rootSeen)) {
         if (halted && !d->first.has) {

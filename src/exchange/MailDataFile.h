@@ -38,7 +38,6 @@ public:
     bool isValid() const { return !m_path.isEmpty(); }
     // The temporary folder it was made in.
     const QString& parent() const { return m_parent; }
-    const QString& path() const { return m_path; }
     QString filePath(const QString& name) const;
     // Why the folder could not be made, in the program's words naming the temporary folder
     // (platform::temporaryFolderFailureMessage); "" when it was made.

@@ -94,11 +94,9 @@ QString ReadRegistryValue(const QString& applicationName, const QString& section
                           const QString& defaultValue, QString* why)
 {
     const platform::SettingsStore store = platform::SettingsStore::defaultUser(applicationName);
-    // `ok` is false for a store that does not read whole as well, whose values that read are still given; only a
-    // store that cannot be read says why.
-    bool ok = true;
+    // A store that does not read whole still gives the values that read; only a store that cannot be read says why.
     QString unreadable;
-    QString value = store.read(section, valueName, QString(), &ok, &unreadable);
+    QString value = store.read(section, valueName, QString(), nullptr, &unreadable);
     if (!unreadable.isEmpty()) {
         if (why)
             *why = unreadable;

@@ -121,6 +121,26 @@ int openLookedAt(int looked, int flags, bool folder)
     return fd;
 }
 
+int openUnfollowedLookedAt(const QByteArray& name, int flags, bool folder)
+{
+    int looked = -1;
+    do {
+        looked = ::open(name.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    } while (looked < 0 && errno == EINTR);
+    if (looked < 0)
+        return -1;
+    struct stat st {};
+    int fd = -1;
+    if (::fstat(looked, &st) == 0 && S_ISLNK(st.st_mode))
+        errno = ELOOP;
+    else
+        fd = openLookedAt(looked, flags, folder);
+    const int error = errno;
+    ::close(looked);
+    errno = error;
+    return fd;
+}
+
 namespace {
 
 // The resolved path of `path` (links followed), "" when it cannot be resolved.

@@ -59,6 +59,8 @@ bool resolvesWithin(const QString& path, const QString& within);
 // very file looked at is opened (through its descriptor's name, never by its own name again). The new descriptor, or
 // -1 with errno set (ENOTDIR, EISDIR, ENODEV: of another kind). `looked` stays open.
 int openLookedAt(int looked, int flags, bool folder);
+// The same for what stands at `name`, looked at without following a link there (a link: ELOOP) and without waiting.
+int openUnfollowedLookedAt(const QByteArray& name, int flags, bool folder);
 // A name by which a library that opens files only by name (Exiv2, libtiff, QSettings) opens the very file the open
 // descriptor `fd` is (the system's name of the descriptor): the file the gate judged, never waiting, whatever stands
 // at its own name meanwhile. Valid while `fd` stays open.

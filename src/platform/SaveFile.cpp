@@ -381,30 +381,9 @@ bool syncFile(const QString& path, int* error)
 {
     // Never waiting on what stands at the name, nor opening it unless it is a regular file: a FIFO or a device put
     // there is looked at without being opened (O_PATH) and refused at once; a link is not followed.
-    int looked = -1;
-    do {
-        looked = ::open(QFile::encodeName(path).constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
-    } while (looked < 0 && errno == EINTR);
-    if (looked < 0) {
-        tell(error, errno);
-        return false;
-    }
-    struct stat st {};
-    if (::fstat(looked, &st) == 0 && S_ISLNK(st.st_mode)) {
-        ::close(looked);
-        tell(error, ELOOP);
-        return false;
-    }
-    const int fd = openLookedAt(looked, O_RDONLY | O_NONBLOCK, false);
-    const int opened = errno == ENODEV ? ENXIO : errno; // named as notRegular names it
-    ::close(looked);
+    const int fd = openUnfollowedLookedAt(QFile::encodeName(path), O_RDONLY | O_NONBLOCK, false);
     if (fd < 0) {
-        tell(error, opened);
-        return false;
-    }
-    if (const int other = notRegular(fd); other != 0) {
-        ::close(fd);
-        tell(error, other);
+        tell(error, errno == ENODEV ? ENXIO : errno); // named as notRegular names it
         return false;
     }
     const int failure = syncHandle(fd);

@@ -7,7 +7,6 @@
 #include "platform/OutsideFile.h"
 
 #include <QBuffer>
-#include <QFile>
 #include <QImageReader>
 #include <QSet>
 
@@ -22,12 +21,9 @@ namespace otherdecode {
 
 using Transformations = QImageIOHandler::Transformations;
 
-// The Exif orientation of what the reader reads: the file it has open (read through its descriptor, never by its
-// name again), or the bytes of its buffer.
+// The Exif orientation of what the reader reads: the bytes of its buffer.
 int orientationOf(const QImageReader& reader)
 {
-    if (const auto* file = qobject_cast<const QFile*>(reader.device()); file && file->handle() >= 0)
-        return ReadExifOrientation(platform::descriptorPath(file->handle()));
     if (const auto* buffer = qobject_cast<const QBuffer*>(reader.device()))
         return ReadExifOrientation(buffer->data().constData(), buffer->data().size());
     return 1;

@@ -52,7 +52,7 @@ PictureFile::PictureFile(const QString& storedPath)
     }
     if (m_fd < 0) {
         if (refusal == platform::OutsideFileRefusal::NotRegular)
-            m_kind = KindOfMode(mode);
+            m_kind = KindOfModeNoted(mode);
         return;
     }
     lookAtHead();
@@ -81,7 +81,7 @@ PictureFile::PictureFile(const std::shared_ptr<const AlbumFiles>& files, const Q
     }
     if (m_fd < 0) {
         if (refusal == platform::OutsideFileRefusal::NotRegular)
-            m_kind = KindOfMode(mode);
+            m_kind = KindOfModeNoted(mode);
         return;
     }
     lookAtHead();
@@ -101,9 +101,7 @@ QString PictureFile::reason() const
     switch (m_error) {
     case ELOOP: return kLeadsOutOfAlbumText;
     case EISDIR:
-    case ENODEV:
-        return platform::outsideFileRefusalText(platform::OutsideFileRefusal::NotRegular)
-            + (m_kind.isEmpty() ? QString() : QLatin1Char('(') + m_kind + QLatin1Char(')'));
+    case ENODEV: return platform::outsideFileRefusalText(platform::OutsideFileRefusal::NotRegular) + m_kind;
     default: return ReadFailureReason(m_error);
     }
 }

@@ -97,6 +97,45 @@ bool RecMail::CheckPhotoFile() const
     return false;
 }
 
+bool RecMail::IsStored() const
+{
+    const QString folder = PhotoDir();
+    if (folder.isEmpty())
+        return false;
+    const QFileInfo info(folder.chopped(1));
+    return info.isDir() || info.isSymLink();
+}
+
+QString RecMail::Title() const
+{
+    QStringList about;
+    for (const QString& part : {m_fromName, m_dateValue})
+        if (!part.isEmpty())
+            about << part;
+    return QStringLiteral("「") + m_subject + QStringLiteral("」(") + about.join(QLatin1Char(' ')) + QLatin1Char(')');
+}
+
+QString RecMail::GoneText() const
+{
+    return QStringLiteral("受信メール") + Title()
+        + QStringLiteral(" はメール保存フォルダにありません。ほかで取り込みまたは削除が済んだため、一覧から外します。")
+        + QStringLiteral("\r\n") + QDir::toNativeSeparators(QDir(m_storeFolder).filePath(m_key));
+}
+
+QString RecMail::PhotoGoneText(const QString& fileName) const
+{
+    return QStringLiteral("受信メール") + Title() + QStringLiteral(" の写真 ") + fileName
+        + QStringLiteral(" はメールのフォルダにないため、取り込めません。")
+        + QStringLiteral("\r\n") + QDir::toNativeSeparators(PhotoDir() + fileName);
+}
+
+void RecMail::Unlist()
+{
+    for (auto& flag : m_flags)
+        flag.second = false;
+    m_loading = false;
+}
+
 bool RecMail::IsUid(const QString& text)
 {
     // Anchored to the whole text: "$" alone would also match before a final line break.

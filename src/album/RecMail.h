@@ -60,6 +60,18 @@ public:
     // Whether a photo is still to be taken.
     bool CheckPhotoFile() const;
 
+    // Whether the mail's folder still stands in the store: another program of the user removes a mail's folder, or
+    // a taken photo's file, after its save as this one does, while this list still shows the mail.
+    bool IsStored() const;
+    // The mail as a message names it: its subject, sender and date.
+    QString Title() const;
+    // What is said of a listed mail whose folder is no longer in the store (it is then taken off the list).
+    QString GoneText() const;
+    // What is said of a photo of the mail whose file is not in the mail's folder (it cannot be taken).
+    QString PhotoGoneText(const QString& fileName) const;
+    // The mail can no longer be taken from: every photo's flag goes and the mail is no longer listed.
+    void Unlist();
+
     // A uid, the name of a mail's folder: 1 to 70 characters of A-Z, a-z, 0-9 and ". _ + = @ -", not beginning
     // with ".".
     static bool IsUid(const QString& text);

@@ -41,7 +41,7 @@ namespace OrvaneMain {
 namespace {
 
 constexpr int kErrFileNotFound = 53;
-const QString kFileNotFoundText = QStringLiteral("ファイルが見つかりません。");
+constexpr int kErrFileAccess = 75;
 
 void deleteIfExists(const QString& path)
 {
@@ -198,8 +198,10 @@ StartResult Main(AlbumUI& mainWindow, const QString& commandLine)
         const QString userStatus = g.DataFolder + QStringLiteral("/Env/Ystatus.ini");
         if (QDir(g.DataFolder) != QDir(g.AppFolder) && QFileInfo(userStatus).isFile())
             statusFile = userStatus;
-        if (!LoadModeOrder(statusFile))
-            throw AppError(kErrFileNotFound, kFileNotFoundText);
+        // A status file that cannot be read ends the start, named with its reason (a missing one, one too large to
+        // be a status file, one that is no regular file).
+        if (QString why; !LoadModeOrder(statusFile, &why))
+            throw AppError(QFileInfo::exists(statusFile) ? kErrFileAccess : kErrFileNotFound, why);
         WriteDiagnosticLog(QStringLiteral(",[Main]各フォルダ、ファイルのコピー成功"));
 
         deleteIfExists(g.DataFolder + QStringLiteral("/OVDOLOG.LOG"));

@@ -86,7 +86,8 @@ bool FolderEditRules::LoadMaster(const QString& name)
     newModel();
     m_unsaved = false;
     m_name = name;
-    MasterFolderFile::Load(*m_container, m_folder + name);
+    m_seenName = name;
+    MasterFolderFile::Load(*m_container, m_folder + name, &m_seen);
     // A file whose top is named otherwise than the master shows nothing.
     if (m_container->SearchFolder(name))
         m_topPath = name;
@@ -219,6 +220,8 @@ void FolderEditRules::NewMaster()
         return;
     newModel();
     m_unsaved = false;
+    m_seen = platform::UserFileSeen();
+    m_seenName.clear();
     setNameText(QStringLiteral("新しいマスタ"));
     m_deleteEnabled = false;
     AddNewFolder(QString());
@@ -236,6 +239,8 @@ void FolderEditRules::SaveMaster()
         return;
     }
     const QString path = m_folder + name;
+    // What this editor read of the master it saves: nothing for one it did not load (a new master, or one renamed).
+    platform::UserFileSeen seen = name == m_seenName ? m_seen : platform::UserFileSeen();
     const bool exists = QFileInfo(path).isFile();
     if (exists) {
         if (t->FolderType() == FolderType::Master) {
@@ -243,7 +248,10 @@ void FolderEditRules::SaveMaster()
                  kMasterTitle);
             return;
         }
-        if (!ask(QStringLiteral("マスタを更新します。よろしいですか？")))
+        // The master as this editor read it is updated after the question; one another program added or changed
+        // since is asked about by the write, naming it.
+        if (seen.standsAt(path, MasterFolderFile::kMaxFileBytes)
+            && !ask(QStringLiteral("マスタを更新します。よろしいですか？")))
             return;
     } else if (name.endsWith(QLatin1Char('.')) || HasForbiddenCharacter(name) || name.isEmpty()) {
         // A master's name is a file inside the masters folder.
@@ -257,12 +265,25 @@ void FolderEditRules::SaveMaster()
         return;
     }
     QString error;
-    if (!MasterFolderFile::Save(*t, path, &error, !exists)) {
-        warn(kRegisterFailedText + error, QString());
-        return;
+    bool replaced = false;
+    const auto overwrite = [&name](bool standsNow) {
+        return ask(standsNow ? QStringLiteral("マスタ「") + name
+                                   + QStringLiteral("」は、この画面で読み込んだ後にほかで登録または変更されています。"
+                                                    "上書きしますか？")
+                             : QStringLiteral("マスタ「") + name
+                                   + QStringLiteral("」は、この画面で読み込んだ後にほかで削除されています。"
+                                                    "登録し直しますか？"));
+    };
+    switch (MasterFolderFile::Save(*t, path, seen, overwrite, &error, &replaced)) {
+    case platform::AsReadWrite::Declined: return; // the other program's master stands; the tree stays unsaved
+    case platform::AsReadWrite::Failed: warn(kRegisterFailedText + error, QString()); return;
+    case platform::AsReadWrite::Written: break;
     }
-    if (!exists) {
-        m_list << name;
+    m_seen = seen;
+    m_seenName = name;
+    if (!replaced) {
+        if (!m_list.contains(name))
+            m_list << name;
         UpMasterRow(m_folder, name, true);
         MsgBox(QStringLiteral("マスタを追加しました。"), MB::OKOnly, QStringLiteral("確認"));
         m_deleteEnabled = true;
@@ -304,6 +325,8 @@ void FolderEditRules::DeleteMaster()
     }
     UpMasterRow(m_folder, name, false);
     m_list.removeAll(name);
+    m_seen = platform::UserFileSeen();
+    m_seenName.clear();
     newModel();
     m_name.clear();
     m_unsaved = false;

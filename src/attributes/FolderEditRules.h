@@ -6,6 +6,7 @@
 //
 // The editor's tree has no album store: nothing it does touches the album's folders or rows.
 #include "album/FolderList.h"
+#include "platform/UserFile.h"
 
 #include <QString>
 #include <QStringList>
@@ -92,4 +93,7 @@ private:
     bool m_isChange = false;
     int m_generation = 0;
     std::function<void()> m_mastersChanged;
+    // What this editor read of the master m_seenName (at its load or its last save): a save writes over only that.
+    QString m_seenName;
+    platform::UserFileSeen m_seen;
 };

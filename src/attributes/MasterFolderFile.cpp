@@ -216,7 +216,8 @@ QString Text(const FolderList& top)
     return out;
 }
 
-bool Save(const FolderList& top, const QString& path, QString* error, bool asNew)
+platform::AsReadWrite Save(const FolderList& top, const QString& path, platform::UserFileSeen& seen,
+                           const platform::OverwriteQuestion& overwrite, QString* error, bool* replaced)
 {
     QByteArray plain = platform::toCp932(Text(top));
     const auto sealed = platform::FileCipher::encipher(plain, MasterFilePassword());
@@ -224,23 +225,18 @@ bool Save(const FolderList& top, const QString& path, QString* error, bool asNew
     if (!sealed) {
         if (error)
             *error = QStringLiteral("マスタファイルを暗号化できません。");
-        return false;
+        return platform::AsReadWrite::Failed;
     }
-    // Written holding the master's lock, as the folder stands then: another program of the user may have added a
-    // master of this name since this one looked (what a killed write of it left beside it goes first).
-    return platform::ChangeUserFile(
-        path,
-        [&](const std::optional<QByteArray>& current) {
-            return asNew && current ? platform::UserFileResult::refuse(kMasterTakenText)
-                                    : platform::UserFileResult::write(*sealed);
-        },
-        error, kMaxFileBytes);
+    // Written holding the master's lock, as the folder stands then: another program of the user may have added,
+    // changed or removed this master since the editor read it (what a killed write of it left beside it goes first).
+    return platform::ReplaceUserFileAsRead(path, *sealed, seen, overwrite, error, replaced, kMaxFileBytes);
 }
 
-FolderListPtr Load(FolderList& container, const QString& path)
+FolderListPtr Load(FolderList& container, const QString& path, platform::UserFileSeen* seen)
 {
     XmlParseError error;
-    std::optional<QByteArray> bytes = ReadXmlBytes(path, &error, kMaxFileBytes);
+    std::optional<QByteArray> bytes =
+        seen ? ReadXmlBytes(path, *seen, &error, kMaxFileBytes) : ReadXmlBytes(path, &error, kMaxFileBytes);
     FolderListPtr top;
     if (!bytes || !readTop(container, *bytes, path, false, top, &error))
         ShowParseError(error, path);

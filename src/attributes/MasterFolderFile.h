@@ -14,6 +14,7 @@
 #include "album/AlbumLimits.h"
 #include "album/FolderList.h"
 #include "common/XmlDocument.h"
+#include "platform/UserFile.h"
 
 #include <QString>
 #include <QStringList>
@@ -51,18 +52,18 @@ bool ReadFolders(FolderList& container, QByteArray& bytes, const QString& path, 
 
 // The user master text of the folder `top` and its sub-folders (CR LF line ends), before its Shift_JIS encoding.
 QString Text(const FolderList& top);
-// A new master whose name another program of the user took meanwhile.
-inline const QString kMasterTakenText =
-    QStringLiteral("同じ名前のマスタがほかで登録されました。別の名前を指定してください。");
-// Writes `top` as the user master file `path`, enciphered, holding the file's lock (platform/UserFile.h); `asNew`
-// refuses it (kMasterTakenText) when a file of that name is there by then. False with the reason in `error`; the old
-// file stays.
-bool Save(const FolderList& top, const QString& path, QString* error, bool asNew = false);
+// Writes `top` as the user master file `path`, enciphered, holding the file's lock, only over the file as `seen`
+// says the editor read it (none for a new master): a master another program of the user added, changed or removed
+// since is written over only once `overwrite` says yes (platform::ReplaceUserFileAsRead). Failed with the reason in
+// `error`; the old file stays unless Written.
+platform::AsReadWrite Save(const FolderList& top, const QString& path, platform::UserFileSeen& seen,
+                           const platform::OverwriteQuestion& overwrite, QString* error, bool* replaced = nullptr);
 
 // Reads the master file `path` (plain or enciphered; LoadXML's message when it does not load, or gives more than
 // kLargestMasterFolders folders) into a new top folder of `container`: type the root's name, name its Name; below it
 // folders of type "Master". nullptr when the file does not load or its name is not accepted.
-FolderListPtr Load(FolderList& container, const QString& path);
+// `seen` (when given) records what stood at `path` for a later Save over it.
+FolderListPtr Load(FolderList& container, const QString& path, platform::UserFileSeen* seen = nullptr);
 // Reads an XML file of the same form without deciphering and without a message (the CSV folder tree); the top
 // folder's type is the root's local name.
 FolderListPtr LoadPlain(FolderList& container, const QString& path);

@@ -264,7 +264,16 @@ bool PropertyEditRules::loadPropertyList(const XmlNode& list, bool photoGrid)
 
 bool PropertyEditRules::LoadTemplateFile(const QString& path)
 {
-    const XmlDocument doc = XmlDocument::load(path, nullptr, XmlDocument::kMaxFileBytes, XmlDocument::kMostKeptNodes);
+    // A user template is read as its update writes it again, recording what stood there; the installation's are
+    // never written.
+    std::optional<QByteArray> bytes;
+    m_seenPath = path;
+    if (path.startsWith(UserFolder()))
+        bytes = platform::readUserFile(path, m_seen, nullptr, XmlDocument::kMaxFileBytes);
+    else
+        bytes = platform::readOutsideFile(path, nullptr, platform::OutsideFileLimits{XmlDocument::kMaxFileBytes});
+    const XmlDocument doc =
+        bytes ? XmlDocument::parse(*bytes, nullptr, path, XmlDocument::kMostKeptNodes) : XmlDocument();
     const XmlNode root = doc ? doc.documentElement() : XmlNode();
     if (!root) {
         warnOfValue(QStringLiteral("テンプレート読込みエラー（") + QDir::toNativeSeparators(path) + QLatin1Char(')'),
@@ -499,21 +508,40 @@ bool PropertyEditRules::writeTemplateFile(const QString& name, const QString& fa
         return false;
     }
     // The file is replaced only by a complete new one: a failed write keeps the template as it was. Another program
-    // of the user may add, update or delete templates meanwhile: what is written is decided by the folder as it
-    // stands, holding the template file's lock (platform/UserFile.h), so that a template another program added under
-    // this name is not written over by an addition, nor one it deleted made again by an update.
+    // of the user may add, update or delete templates meanwhile: what is written is decided by the file as it
+    // stands, holding its lock (platform/UserFile.h). An addition never writes over a template another program
+    // added under this name; an update writes over only the template as this editor read it (one another program
+    // changed since is asked about, naming it), and never makes again one another program deleted.
+    const QString path = UserFolder() + name;
     QString refused;
-    const bool written = platform::ChangeUserFile(
-        UserFolder() + name,
-        [&](const std::optional<QByteArray>& current) {
-            if (adding && current)
-                refused = kNameTakenText;
-            else if (!adding && !current)
+    bool written = false;
+    if (adding) {
+        written = platform::ChangeUserFile(
+            path,
+            [&](const std::optional<QByteArray>& current) {
+                if (current)
+                    refused = kNameTakenText;
+                return refused.isEmpty() ? platform::UserFileResult::write(bytes)
+                                         : platform::UserFileResult::refuse(refused);
+            },
+            &error);
+    } else {
+        platform::UserFileSeen seen = path == m_seenPath ? m_seen : platform::UserFileSeen::unreadable();
+        const auto overwrite = [&](bool standsNow) {
+            if (!standsNow) {
                 refused = kNoSuchNameText;
-            return refused.isEmpty() ? platform::UserFileResult::write(bytes)
-                                     : platform::UserFileResult::refuse(refused);
-        },
-        &error);
+                return false;
+            }
+            return askYesNo(QStringLiteral("テンプレート「") + name
+                            + QStringLiteral("」は、この画面で読み込んだ後にほかで変更されています。上書きしますか？"));
+        };
+        const platform::AsReadWrite result = platform::ReplaceUserFileAsRead(path, bytes, seen, overwrite, &error);
+        if (result == platform::AsReadWrite::Declined && refused.isEmpty())
+            return false; // the user kept the other program's template
+        written = result == platform::AsReadWrite::Written;
+        if (written)
+            m_seen = seen;
+    }
     if (!refused.isEmpty()) {
         warnOfValue(refused, kNameTitle);
         return false;
@@ -562,7 +590,11 @@ void PropertyEditRules::cmdUpdate()
             warnOfValue(kNoSuchNameText, kNameTitle);
         return;
     }
-    if (!askYesNo(name + QStringLiteral("を更新します。よろしいですか？")))
+    // The template as this editor read it is updated after the question; one changed since is asked about by the
+    // write, naming it.
+    const QString path = UserFolder() + name;
+    if (path == m_seenPath && m_seen.standsAt(path, XmlDocument::kMaxFileBytes)
+        && !askYesNo(name + QStringLiteral("を更新します。よろしいですか？")))
         return;
     if (!writeTemplateFile(name, QStringLiteral("テンプレートの更新に失敗しました。 "), false))
         return;

@@ -12,6 +12,7 @@
 // it gives the starting items of a new template and which captions may be edited. Two programs of the user change
 // user templates at the same time: each change is made holding the template file's lock, as the folder stands then.
 #include "attributes/CellGridModel.h"
+#include "platform/UserFile.h"
 
 #include <QList>
 #include <QPair>
@@ -126,7 +127,8 @@ private:
     bool askDiscard(const QString& text);
     bool checkTemplateName(const QString& name);
     // Writes the user template `name` from the grids: a new one (`adding`) only where the user folder has none of
-    // that name, an update only where it still has one (another program may have added or deleted it since).
+    // that name, an update only over the file as this editor read it (another program may have added, changed or
+    // deleted it since: a change is asked about, naming it; a deletion refuses the update).
     bool writeTemplateFile(const QString& name, const QString& failureText, bool adding);
     void afterFileChange();
 
@@ -138,6 +140,10 @@ private:
     bool m_editing = true;
     bool m_dirty = false;
     bool m_userTemplate = false;
+    // What the last template read was read from, and what stood there (for a user template: what an update writes
+    // over).
+    QString m_seenPath;
+    platform::UserFileSeen m_seen;
     bool m_isChange = false;
     QString m_chosen;
     QString m_name;

@@ -5,6 +5,8 @@
 #include "common/MessageSeam.h"
 #include "common/UserTextFile.h"
 
+#include <QFileInfo>
+
 #include <optional>
 
 namespace {
@@ -91,7 +93,14 @@ QString ReInputFilePath()
 void LoadReInput()
 {
     auto history = std::make_shared<ReInput>();
-    for (const QString& line : ReadUserTextLines(ReInputFilePath())) {
+    // A history that is there but cannot be read is said, naming it; the program goes on with none (and its saves
+    // are refused naming it too, so that nothing is written over it).
+    bool read = true;
+    QString why;
+    const QStringList lines = ReadUserTextLines(ReInputFilePath(), &read, &why);
+    if (!read && (QFileInfo::exists(ReInputFilePath()) || QFileInfo(ReInputFilePath()).isSymLink()))
+        ShowUserFileRefusal(why, MB::OKOnly | MB::Exclamation);
+    for (const QString& line : lines) {
         if (!history->Contains(line))
             history->Add(line);
     }

@@ -38,11 +38,14 @@ QByteArray bytesOf(const QStringList& lines)
 
 } // namespace
 
-QStringList ReadUserTextLines(const QString& path, bool* ok)
+QStringList ReadUserTextLines(const QString& path, bool* ok, QString* errorText)
 {
-    const std::optional<QByteArray> read = platform::readOutsideFile(path);
+    platform::OutsideFileRefusal refusal = platform::OutsideFileRefusal::None;
+    const std::optional<QByteArray> read = platform::readOutsideFile(path, &refusal);
     if (ok)
         *ok = read.has_value();
+    if (!read && errorText)
+        *errorText = platform::unreadableUserFileText(path, platform::outsideFileRefusalText(refusal));
     return read ? linesOf(*read) : QStringList();
 }
 

@@ -9,8 +9,9 @@
 
 #include <functional>
 
-// The lines of the file (no trailing empty line); `ok` is false when the file cannot be read.
-QStringList ReadUserTextLines(const QString& path, bool* ok = nullptr);
+// The lines of the file (no trailing empty line); `ok` is false when the file cannot be read, `errorText` (when given)
+// then naming it and why (platform::unreadableUserFileText).
+QStringList ReadUserTextLines(const QString& path, bool* ok = nullptr, QString* errorText = nullptr);
 // Replaces the file by `lines`, each followed by CR LF, whatever it holds now. False with `errorText` set when it
 // cannot be written; the old file is then left as it was.
 bool WriteUserTextLines(const QString& path, const QStringList& lines, QString* errorText = nullptr);

@@ -12,6 +12,7 @@
 #include "platform/Paths.h"
 #include "platform/SettingsStore.h"
 #include "platform/TextCodec.h"
+#include "platform/UserFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -219,13 +220,15 @@ void ShowParseError(const XmlParseError& error, const QString& path)
            MB::OKOnly | MB::Exclamation);
 }
 
-std::optional<QByteArray> ReadXmlBytes(const QString& path, XmlParseError* error, qint64 maxBytes)
+namespace {
+
+// The bytes of a file read as the parser takes them (deciphered when the master-file cipher wrote them).
+std::optional<QByteArray> xmlBytesOf(std::optional<QByteArray> bytes, platform::OutsideFileRefusal refusal,
+                                     XmlParseError* error)
 {
     XmlParseError local;
     XmlParseError& e = error ? *error : local;
     e = XmlParseError();
-    platform::OutsideFileRefusal refusal = platform::OutsideFileRefusal::None;
-    std::optional<QByteArray> bytes = platform::readOutsideFile(path, &refusal, platform::OutsideFileLimits{maxBytes});
     if (!bytes) {
         e.reason = platform::outsideFileRefusalText(refusal);
         return std::nullopt;
@@ -237,6 +240,23 @@ std::optional<QByteArray> ReadXmlBytes(const QString& path, XmlParseError* error
     if (!plain)
         e.reason = QStringLiteral("暗号化されたファイルを復号できません。(パスワードが違うか、ファイルが壊れています)");
     return plain;
+}
+
+} // namespace
+
+std::optional<QByteArray> ReadXmlBytes(const QString& path, XmlParseError* error, qint64 maxBytes)
+{
+    platform::OutsideFileRefusal refusal = platform::OutsideFileRefusal::None;
+    std::optional<QByteArray> bytes = platform::readOutsideFile(path, &refusal, platform::OutsideFileLimits{maxBytes});
+    return xmlBytesOf(std::move(bytes), refusal, error);
+}
+
+std::optional<QByteArray> ReadXmlBytes(const QString& path, platform::UserFileSeen& seen, XmlParseError* error,
+                                       qint64 maxBytes)
+{
+    platform::OutsideFileRefusal refusal = platform::OutsideFileRefusal::None;
+    std::optional<QByteArray> bytes = platform::readUserFile(path, seen, &refusal, maxBytes);
+    return xmlBytesOf(std::move(bytes), refusal, error);
 }
 
 XmlDocument ReadXMLDocument(const QString& path, XmlParseError* error, qint64 maxBytes, qint64 mostNodes)

@@ -16,6 +16,10 @@
 #include <memory>
 #include <optional>
 
+namespace platform {
+class UserFileSeen;
+}
+
 // The two declarations the program writes.
 inline const QString kXmlDeclShiftJis = QStringLiteral("<?xml version=\"1.0\" encoding=\"shift_jis\" ?>");
 inline const QString kXmlDeclShiftJisUpper = QStringLiteral("<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>");
@@ -46,6 +50,10 @@ XmlDocument ReadXMLDocument(const QString& path, XmlParseError* error = nullptr,
 // when the file is refused or cannot be deciphered.
 std::optional<QByteArray> ReadXmlBytes(const QString& path, XmlParseError* error = nullptr,
                                        qint64 maxBytes = XmlDocument::kMaxFileBytes);
+// The same of a per-user file this program may write over later (a master in its editor): read as
+// platform::readUserFile reads it, `seen` recording what stood there.
+std::optional<QByteArray> ReadXmlBytes(const QString& path, platform::UserFileSeen& seen, XmlParseError* error,
+                                       qint64 maxBytes);
 // The document type node of an XML file, loaded without validation and without outside references; null when the
 // file has none, and null after the parse-error message when it does not load.
 XmlNode LoadDocType(const QString& path);

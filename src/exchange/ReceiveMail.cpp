@@ -153,16 +153,29 @@ void ReceiveMail::RefreshMailList()
 {
     ocxMailList->setMaxRows(0);
     ocxPhotoList->setMaxRows(0);
-    if (!m_list || m_list->count() == 0)
+    m_selectedKey.clear();
+    if (!m_list)
+        return;
+    // Mails another program of the user finished with meanwhile are no longer there to list.
+    ReceiveMailRules::DropGoneMails(*m_list);
+    if (m_list->count() == 0)
         return;
     QList<QStringList> rows = ReceiveMailRules::MailRows(*m_list, PartnerAddress(m_filesFolder));
     m_mailSort.forget();
     m_mailSort.sortAscending(rows, 2);
     fillMailGrid(rows);
-    if (!rows.isEmpty()) {
-        ocxMailList->setActiveCell(1, 1);
+    if (!rows.isEmpty())
+        selectFirstMail();
+}
+
+void ReceiveMail::selectFirstMail()
+{
+    // Making the first cell active selects its mail (activeCellMoved); it is selected here only when that did not,
+    // so that a mail is read and shown once.
+    m_selectedKey.clear();
+    ocxMailList->setActiveCell(1, 1);
+    if (m_selectedKey.isEmpty())
         SelectMailRow(1);
-    }
 }
 
 void ReceiveMail::SortMailGrid(int column)
@@ -174,8 +187,7 @@ void ReceiveMail::SortMailGrid(int column)
         return;
     m_mailSort.sort(rows, column);
     fillMailGrid(rows);
-    ocxMailList->setActiveCell(1, 1);
-    SelectMailRow(1);
+    selectFirstMail();
 }
 
 void ReceiveMail::SelectMailRow(int row)
@@ -186,10 +198,16 @@ void ReceiveMail::SelectMailRow(int row)
         return;
     }
     m_selectedKey = key;
-    if (RecMail* mail = selectedMail()) {
-        if (!mail->listing())
-            MailStore::LoadPhoto(*mail);
+    RecMail* mail = selectedMail();
+    if (mail && !mail->IsStored()) {
+        // Another program of the user finished with the mail since it was listed: said, naming it, and off the list.
+        MsgBox(mail->GoneText(), MB::OKOnly | MB::Exclamation);
+        m_list->Remove(key);
+        RefreshMailList();
+        return;
     }
+    if (mail && !mail->listing())
+        MailStore::LoadPhoto(*mail);
     RefreshPhotoList();
 }
 

@@ -62,6 +62,7 @@ protected:
 
 private:
     void fillMailGrid(const QList<QStringList>& rows);
+    void selectFirstMail();
     QList<int> selectedRows(const CellGrid& grid) const;
     QStringList selectedFileNames() const;
     void runPhotoDrag();

@@ -117,6 +117,17 @@ bool EndDrag(RecMail& mail, const QStringList& dragged)
     return false;
 }
 
+QStringList DropGoneMails(RecMailList& list)
+{
+    QStringList gone;
+    for (const auto& mail : list)
+        if (!mail->IsStored())
+            gone << mail->key();
+    for (const QString& key : std::as_const(gone))
+        list.Remove(key); // no folder to remove: only the list changes
+    return gone;
+}
+
 bool DeletePhotos(RecMailList& list, RecMail& mail, const QStringList& fileNames, AfterDelete* after, QString* error)
 {
     for (const QString& name : fileNames) {

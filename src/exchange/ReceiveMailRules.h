@@ -41,6 +41,10 @@ QStringList DragEntries(RecMail& mail, const QStringList& fileNames, QStringList
 // photos to take; otherwise it is no longer listed.
 bool EndDrag(RecMail& mail, const QStringList& dragged);
 
+// Takes every mail whose folder is no longer in the store (another program of the user finished with it) off the
+// list; their keys.
+QStringList DropGoneMails(RecMailList& list);
+
 enum class AfterDelete { PhotosLeft, Unlisted, Removed };
 // Deletes the photo files named from the mail's folder. Photos left to take: PhotosLeft. Otherwise Unlisted when
 // a photo file of the mail is still in its folder (taken ones), else the mail is removed with its folder. False

@@ -87,9 +87,22 @@ bool MakeMaster(const XmlNode& makeEle, const QString& masterFolder)
     const QString path = QDir(folder).filePath(fileName);
     QString error;
     // Written holding the master's lock, as every per-user file is (what a killed write of it left beside it goes
-    // first).
-    if (!QDir().mkpath(folder)
-        || !platform::ReplaceUserFile(path, platform::toCp932(MasterFileText(makeEle)), &error)) {
+    // first); a master of that name standing there (the user's, or one another program wrote meanwhile) is written
+    // over only after the question naming it.
+    platform::UserFileSeen none;
+    const auto overwrite = [&fileName](bool standsNow) {
+        return !standsNow
+            || MsgBox(QStringLiteral("マスタ「") + fileName + QStringLiteral("」は既にあります。上書きしますか？"),
+                      MB::YesNo | MB::Question | MB::DefaultButton2)
+            == MsgResult::Yes;
+    };
+    const platform::AsReadWrite written =
+        QDir().mkpath(folder)
+        ? platform::ReplaceUserFileAsRead(path, platform::toCp932(MasterFileText(makeEle)), none, overwrite, &error)
+        : platform::AsReadWrite::Failed;
+    if (written == platform::AsReadWrite::Declined)
+        return false;
+    if (written == platform::AsReadWrite::Failed) {
         MsgBox(failedText(error.isEmpty() ? QStringLiteral("パス名が無効です。") : error), MB::OKOnly | MB::Exclamation);
         return false;
     }

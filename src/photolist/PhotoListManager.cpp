@@ -639,9 +639,16 @@ PhotoPtr PhotoListManager::AddPhotoFromMail(const QString& strPhotoPath, const Q
         MsgBox(kTextNotOpen, MB::OKOnly | MB::Exclamation);
         return {};
     }
-    // No mail is being dragged (an entry left over from another drag): nothing to take.
-    if (!m_recMail)
+    // No mail is being dragged (an entry left over from another drag), or one no longer listed: nothing to take.
+    if (!m_recMail || !m_recMail->Loading())
         return {};
+    // Another program of the user may have finished with the mail since it was listed (its folder gone from the
+    // store): said once, naming it, and the mail leaves the list; the drag's other photos of it go without a word.
+    if (!m_recMail->IsStored()) {
+        MsgBox(m_recMail->GoneText(), MB::OKOnly | MB::Exclamation);
+        m_recMail->Unlist();
+        return {};
+    }
     // The mail's photo, made from its listing for this one drop.
     const int receivedIndex = m_recMail->listing() ? m_recMail->PhotoOfKey(strPhotoPath) : -1;
     const PhotoPtr received =
@@ -658,6 +665,13 @@ PhotoPtr PhotoListManager::AddPhotoFromMail(const QString& strPhotoPath, const Q
     if (mailDir.isEmpty() || mailPhoto.isEmpty()) {
         MsgBox(QStringLiteral("受信した写真のファイル名が正しくありません。[") + received->PhotoFileName() + QLatin1Char(']'),
                MB::OKOnly | MB::Exclamation);
+        return {};
+    }
+    // A photo comes in only with its file: one the mail's folder lacks (never sent, or taken and removed by another
+    // program) is refused, naming the mail, and can no longer be taken.
+    if (!QFileInfo(mailPhoto).isFile()) {
+        MsgBox(m_recMail->PhotoGoneText(received->PhotoFileName()), MB::OKOnly | MB::Exclamation);
+        m_recMail->setExistPhotoFile(received->PhotoFileName(), false);
         return {};
     }
     PhotoList& photos = *m_binding.photos;
@@ -701,11 +715,8 @@ PhotoPtr PhotoListManager::AddPhotoFromMail(const QString& strPhotoPath, const Q
         // 4. The photo file and its thumbnail, staged.
         photo->setPhotoFileName(photo->key() + QLatin1Char('.') + GetFileExtension(received->PhotoFileName()));
         photo->setStampFileName(StampFileNameForKey(photo->key()));
-        if (QFileInfo::exists(mailPhoto)) {
-            const QString target = albumFile(photo->PhotoFolder(), photo->PhotoFileName());
-            const QString staged = files.copy(mailPhoto, target);
-            MakeStampFile(staged, files.reserve(albumFile(photo->StampFolder(), photo->StampFileName())));
-        }
+        const QString staged = files.copy(mailPhoto, albumFile(photo->PhotoFolder(), photo->PhotoFileName()));
+        MakeStampFile(staged, files.reserve(albumFile(photo->StampFolder(), photo->StampFileName())));
 
         // 5. The drawing items and the drawings they name.
         for (const PropertyPtr& r : *received->propertyList()) {

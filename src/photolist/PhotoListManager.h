@@ -142,7 +142,9 @@ public:
     // one keeps its key and place and reuses its drawings; No takes nothing in. The new rows are written in one
     // transaction with the removal of the replaced photo's, before any file or list changes; on failure nothing
     // changes. The mail's photo is marked selected once taken. Names in the mail must be bare file names with an
-    // extension of 1 to 5 letters or digits. No folder is given: the caller places the photo. nullptr after a
+    // extension of 1 to 5 letters or digits. A photo whose file the mail's folder lacks is refused naming the mail
+    // and loses its flag; a mail whose folder is gone from the store (another program finished with it) is refused
+    // once, naming it, and is no longer listed. No folder is given: the caller places the photo. nullptr after a
     // message, or after No.
     PhotoPtr AddPhotoFromMail(const QString& strPhotoPath, const QString& strFolderKey);
 

@@ -89,9 +89,10 @@ int clsSprWidth::LoadWidth(CellGrid& grid, const QString& path)
     if (!QFileInfo(path).isFile())
         return kNoFile;
     bool ok = false;
-    const QStringList lines = ReadUserTextLines(path, &ok);
+    QString why;
+    const QStringList lines = ReadUserTextLines(path, &ok, &why);
     if (!ok) {
-        m_errDesc = kFileAccessText;
+        m_errDesc = why; // naming the file and why
         return kErrFileAccess;
     }
     for (const QString& line : lines) {

@@ -365,7 +365,7 @@ std::optional<QHash<QString, QString>> readStore(const QString& file, bool* well
             return QHash<QString, QString>();
         }
         if (errorText)
-            *errorText = QDir::toNativeSeparators(file) + QStringLiteral(" : ") + outsideFileRefusalText(refusal);
+            *errorText = unreadableUserFileText(file, outsideFileRefusalText(refusal));
         return std::nullopt;
     }
     return parseStore(*bytes, wellFormed);

@@ -4,6 +4,7 @@
 #include "platform/SaveFile.h"
 #include "platform/TextCodec.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -94,6 +95,90 @@ bool ChangeUserFile(const QString& file, const UserFileEdit& edit, QString* erro
         return fail(writeFailureMessage(file, errno));
     }
     return true;
+}
+
+QString unreadableUserFileText(const QString& file, const QString& reason)
+{
+    return QDir::toNativeSeparators(file) + QStringLiteral(" を読み込めません。") + reason;
+}
+
+namespace {
+
+QByteArray digestOf(const QByteArray& bytes)
+{
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+}
+
+} // namespace
+
+UserFileSeen::UserFileSeen(const std::optional<QByteArray>& bytes)
+    : m_existed(bytes.has_value()), m_digest(bytes ? digestOf(*bytes) : QByteArray())
+{
+}
+
+UserFileSeen UserFileSeen::unreadable()
+{
+    UserFileSeen seen;
+    seen.m_existed = true;
+    return seen;
+}
+
+bool UserFileSeen::sameAs(const std::optional<QByteArray>& bytes) const
+{
+    if (!bytes)
+        return !m_existed;
+    return m_existed && !m_digest.isEmpty() && digestOf(*bytes) == m_digest;
+}
+
+bool UserFileSeen::standsAt(const QString& file, qint64 maxBytes) const
+{
+    UserFileSeen now;
+    readUserFile(file, now, nullptr, maxBytes);
+    return now.m_existed == m_existed && now.m_digest == m_digest && (!m_existed || !m_digest.isEmpty());
+}
+
+std::optional<QByteArray> readUserFile(const QString& file, UserFileSeen& seen, OutsideFileRefusal* refusal,
+                                       qint64 maxBytes)
+{
+    OutsideFileRefusal why = OutsideFileRefusal::None;
+    std::optional<QByteArray> bytes = readOutsideFile(file, &why, OutsideFileLimits{maxBytes, true});
+    if (refusal)
+        *refusal = why;
+    seen = bytes || why == OutsideFileRefusal::Missing ? UserFileSeen(bytes) : UserFileSeen::unreadable();
+    return bytes;
+}
+
+AsReadWrite ReplaceUserFileAsRead(const QString& file, const QByteArray& bytes, UserFileSeen& seen,
+                                  const OverwriteQuestion& overwrite, QString* errorText, bool* replaced,
+                                  qint64 maxBytes)
+{
+    UserFileSeen expected = seen;
+    for (;;) {
+        std::optional<UserFileSeen> found; // set when the file stands otherwise than expected
+        bool stood = false;
+        const bool done = ChangeUserFile(
+            file,
+            [&](const std::optional<QByteArray>& current) {
+                if (!expected.sameAs(current)) {
+                    found = UserFileSeen(current);
+                    return UserFileResult::keep();
+                }
+                stood = current.has_value();
+                return UserFileResult::write(bytes);
+            },
+            errorText, maxBytes);
+        if (!done)
+            return AsReadWrite::Failed;
+        if (!found) {
+            seen = UserFileSeen(std::optional<QByteArray>(bytes));
+            if (replaced)
+                *replaced = stood;
+            return AsReadWrite::Written;
+        }
+        if (!overwrite || !overwrite(found->existed()))
+            return AsReadWrite::Declined;
+        expected = *found;
+    }
 }
 
 } // namespace platform

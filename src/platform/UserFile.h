@@ -72,6 +72,58 @@ using UserFileEdit = std::function<UserFileResult(const std::optional<QByteArray
 bool ChangeUserFile(const QString& file, const UserFileEdit& edit, QString* errorText = nullptr,
                     qint64 maxBytes = kMaxOutsideFileBytes);
 
+// The message of a per-user file (a settings store, a list, the standards' status) that is there but cannot be read,
+// naming it and why (`reason`: the outside files' gate's refusal, as outsideFileRefusalText gives it).
+QString unreadableUserFileText(const QString& file, const QString& reason);
+
+// What a program read of a per-user file that it may later write over whole from what it read (a master, a user
+// template): whether the file stood there, and a digest of its bytes. The write goes through ReplaceUserFileAsRead,
+// so that what another program of the user added, changed or removed since is never written over unasked.
+class UserFileSeen {
+public:
+    // Nothing read: as far as this program knows, no file stands there (a new one).
+    UserFileSeen() = default;
+    // What a read found: the file's bytes, or nothing when no file stood there.
+    explicit UserFileSeen(const std::optional<QByteArray>& bytes);
+    // A file that stood there but could not be read: it never stands as read.
+    static UserFileSeen unreadable();
+
+    bool existed() const { return m_existed; }
+    bool sameAs(const std::optional<QByteArray>& bytes) const;
+    // Whether `file` stands as it was read, looked at without its lock (before a question; the write looks again).
+    bool standsAt(const QString& file, qint64 maxBytes = kMaxOutsideFileBytes) const;
+
+private:
+    bool m_existed = false;
+    QByteArray m_digest; // empty for a file that could not be read
+};
+
+// Reads the per-user file `file` through the outside files' gate as ChangeUserFile does (a regular file of at most
+// `maxBytes`, never through a link) and records in `seen` what stood there. Nothing when it cannot be read, with the
+// refusal in `refusal` (Missing when no file stands there).
+std::optional<QByteArray> readUserFile(const QString& file, UserFileSeen& seen,
+                                       OutsideFileRefusal* refusal = nullptr,
+                                       qint64 maxBytes = kMaxOutsideFileBytes);
+
+enum class AsReadWrite {
+    Written,  // the file is replaced whole by the new bytes
+    Declined, // another program's file stands there and the user kept it: nothing was written
+    Failed,   // the lock, the read or the write failed: nothing was written, the reason is given
+};
+
+// Asked when the file no longer stands as this program read it: whether to write over what stands now (`standsNow`:
+// a file is there, else another program removed it).
+using OverwriteQuestion = std::function<bool(bool standsNow)>;
+
+// Replaces `file` by `bytes` holding its lock, as ChangeUserFile does, when the file stands as `seen` says this
+// program read it (no file, for a new one). When it stands otherwise, nothing is written until `overwrite` (asked
+// with the lock let go: the user may take long) says yes; yes writes over what stood at the question, asking again
+// should that change too meanwhile. On a write `seen` becomes what was written and `replaced` (when given) whether a
+// file stood there.
+AsReadWrite ReplaceUserFileAsRead(const QString& file, const QByteArray& bytes, UserFileSeen& seen,
+                                  const OverwriteQuestion& overwrite, QString* errorText = nullptr,
+                                  bool* replaced = nullptr, qint64 maxBytes = kMaxOutsideFileBytes);
+
 // Replaces the per-user file `file` by `bytes` whole, whatever it holds now (a list the user asked to write as it
 // is), holding its lock as ChangeUserFile does. False with `errorText` naming the file and why.
 bool ReplaceUserFile(const QString& file, const QByteArray& bytes, QString* errorText = nullptr);

@@ -10,6 +10,7 @@
 #include "ui/FormHelpers.h"
 #include "ui/PdfPrinter.h"
 #include "common/MessageSeam.h"
+#include "common/UserTextFile.h"
 #include "common/PictureCache.h"
 #include "common/Twips.h"
 #include "platform/SettingsStore.h"
@@ -138,7 +139,12 @@ AlbumPrintSettingUI::AlbumPrintSettingUI(const AlbumPrintContext& context, QWidg
     PhotoListDBSorted() = false;
     m_loadPhase = 1;
     const platform::SettingsStore store = formStore();
-    double height = LeadingNumber(store.read(kFormSection, QStringLiteral("Height"), kDefaultHeightTwips));
+    // A store of the window sizes that cannot be read is named (once a run); the window takes its default size.
+    QString unreadable;
+    double height =
+        LeadingNumber(store.read(kFormSection, QStringLiteral("Height"), kDefaultHeightTwips, nullptr, &unreadable));
+    if (!unreadable.isEmpty())
+        ShowUserFileRefusal(unreadable, MB::OKOnly | MB::Exclamation);
     double width = LeadingNumber(store.read(kFormSection, QStringLiteral("Width"), kDefaultWidthTwips));
     if (height <= 0)
         height = LeadingNumber(kDefaultHeightTwips);
@@ -987,8 +993,12 @@ void AlbumPrintSettingUI::savePageSetting()
 void AlbumPrintSettingUI::storeWindowSize()
 {
     platform::SettingsStore store = formStore();
-    store.write({{kFormSection, QStringLiteral("Height"), QString::number(twips::fromPixels(height()))},
-                 {kFormSection, QStringLiteral("Width"), QString::number(twips::fromPixels(width()))}});
+    // A store (or its lock) that cannot be written is named once a run; the window goes all the same.
+    QString why;
+    if (!store.write({{kFormSection, QStringLiteral("Height"), QString::number(twips::fromPixels(height()))},
+                      {kFormSection, QStringLiteral("Width"), QString::number(twips::fromPixels(width()))}},
+                     &why))
+        ShowUserFileRefusal(why, MB::OKOnly | MB::Exclamation);
 }
 
 void AlbumPrintSettingUI::unload()

@@ -37,13 +37,17 @@ bool holdsData(const Row& row)
 
 } // namespace
 
-QList<Row> LoadRows(const QString& statusFile, const QString& envFolder, const QString& editionCode)
+QList<Row> LoadRows(const QString& statusFile, const QString& envFolder, const QString& editionCode,
+                    QString* errorText)
 {
     QList<Row> rows;
     QSet<QString> named;
     if (QFileInfo(statusFile).isFile()) {
         bool read = false;
-        const QStringList lines = platform::readLinesCp932(statusFile, &read);
+        QString why;
+        const QStringList lines = platform::readLinesCp932(statusFile, &read, &why);
+        if (!read && errorText)
+            *errorText = platform::unreadableUserFileText(statusFile, why);
         for (const QString& line : lines) {
             const QString file = GetField(line, kComma, 1);
             if (file.isEmpty())
@@ -112,19 +116,23 @@ QStringList OrderedLines(const QStringList& lines, const QList<Row>& rows)
     return result;
 }
 
-SaveResult Save(const QString& statusFile, const QList<Row>& rows, Cp932Losses* losses)
+SaveResult Save(const QString& statusFile, const QList<Row>& rows, Cp932Losses* losses, QString* errorText)
 {
     const bool anyShown = std::any_of(rows.begin(), rows.end(), [](const Row& r) { return r.flag == u"1"; });
     if (!anyShown)
         return SaveResult::AllHidden;
     // The file as it stands, read and written holding its lock (platform/UserFile.h).
     QStringList ordered;
-    const bool written = platform::ChangeUserFile(statusFile, [&](const std::optional<QByteArray>& current) {
-        if (!current)
-            return platform::UserFileResult::refuse(QString());
-        ordered = OrderedLines(platform::linesFromCp932(*current), rows);
-        return platform::UserFileResult::write(platform::toCp932(platform::joinCrLf(ordered)));
-    });
+    const bool written = platform::ChangeUserFile(
+        statusFile,
+        [&](const std::optional<QByteArray>& current) {
+            if (!current)
+                return platform::UserFileResult::refuse(platform::unreadableUserFileText(
+                    statusFile, platform::outsideFileRefusalText(platform::OutsideFileRefusal::Missing)));
+            ordered = OrderedLines(platform::linesFromCp932(*current), rows);
+            return platform::UserFileResult::write(platform::toCp932(platform::joinCrLf(ordered)));
+        },
+        errorText);
     if (!written)
         return SaveResult::Failed;
     if (losses)

@@ -20,8 +20,10 @@ struct Row {
 
 // The rows in grid order: one per status line whose environment file is in `envFolder` (in file order), then one
 // per other file of the folder that the status file does not name, shown ("1"). "OrvaneC.env" is left out while
-// `editionCode` is "0". A status file that does not exist gives no rows of its own.
-QList<Row> LoadRows(const QString& statusFile, const QString& envFolder, const QString& editionCode);
+// `editionCode` is "0". A status file that does not exist gives no rows of its own; one that is there but cannot be
+// read gives none either, `errorText` (when given) naming it and why.
+QList<Row> LoadRows(const QString& statusFile, const QString& envFolder, const QString& editionCode,
+                    QString* errorText = nullptr);
 
 // Moves row `row` (0-based) one place up (direction 0) or down (1) by exchanging it with its neighbour among the
 // rows that hold data. Returns the row that became active, or -1 when nothing moved.
@@ -42,6 +44,8 @@ QStringList OrderedLines(const QStringList& lines, const QList<Row>& rows);
 // "設定": refuses when no row is shown, otherwise rewrites `statusFile` whole (CP932, CR LF) with OrderedLines. Lines
 // that code page 932 cannot hold whole (a character the file itself did not decode to) are noted in `losses` (when
 // given) under their environment file.
-SaveResult Save(const QString& statusFile, const QList<Row>& rows, Cp932Losses* losses = nullptr);
+// Failed with `errorText` (when given) naming the file and why.
+SaveResult Save(const QString& statusFile, const QList<Row>& rows, Cp932Losses* losses = nullptr,
+                QString* errorText = nullptr);
 
 } // namespace ModeOrder

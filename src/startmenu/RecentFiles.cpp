@@ -94,10 +94,10 @@ void GetUsedFileInfo()
     if (!QFileInfo(path).isFile())
         return;
     bool ok = true;
-    const QStringList lines = ReadUserTextLines(path, &ok);
+    QString why;
+    const QStringList lines = ReadUserTextLines(path, &ok, &why);
     if (!ok) {
-        MsgBox(QStringLiteral("usedfile.ini を読み込めません。"), MB::OKOnly | MB::Exclamation,
-               QStringLiteral("GetUsedFileInfo"));
+        MsgBox(why, MB::OKOnly | MB::Exclamation, QStringLiteral("GetUsedFileInfo"));
         return;
     }
     recent = slotsOf(lines);

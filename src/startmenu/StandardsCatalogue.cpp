@@ -6,6 +6,7 @@
 #include "common/StringFunctions.h"
 #include "platform/Paths.h"
 #include "platform/TextCodec.h"
+#include "platform/UserFile.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -14,14 +15,18 @@ namespace {
 const QString kCatalogueStatusFileName = QStringLiteral("Ystatus.ini");
 }
 
-bool LoadModeOrder(const QString& path)
+bool LoadModeOrder(const QString& path, QString* errorText)
 {
     QStringList& lines = Glob().YStatusLines;
     lines.clear();
     bool ok = false;
-    const QStringList read = platform::readLinesCp932(path, &ok);
-    if (!ok)
+    QString why;
+    const QStringList read = platform::readLinesCp932(path, &ok, &why);
+    if (!ok) {
+        if (errorText)
+            *errorText = platform::unreadableUserFileText(path, why);
         return false;
+    }
     lines << QString() << read;
     return true;
 }

@@ -14,8 +14,8 @@
 
 // Reads a status file into YStatusLines: index 0 empty, the i-th line (from 1) at index i. Each line names an
 // environment file, whether it is shown ("1") and its tab in the start menu. False, with YStatusLines emptied,
-// when the file cannot be read.
-bool LoadModeOrder(const QString& path);
+// when the file cannot be read, `errorText` (when given) naming it and why.
+bool LoadModeOrder(const QString& path, QString* errorText = nullptr);
 // The names of the files of `folder` that the status lines do not name ("Ystatus.ini" itself left out; the
 // status lines count only when the data folder holds its own "Ystatus.ini"), at indexes 1..n; index 0 is empty.
 // A folder that cannot be listed shows a message and gives index 0 alone.

@@ -11,6 +11,7 @@
 #include "platform/Paths.h"
 #include "platform/SettingsStore.h"
 #include "platform/TextCodec.h"
+#include "platform/UserFile.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -150,9 +151,10 @@ QStringList SetYoryo()
     const QString comma = QStringLiteral(",");
     if (QFileInfo(status).isFile()) {
         bool ok = true;
-        const QStringList lines = platform::readLinesCp932(status, &ok);
+        QString why;
+        const QStringList lines = platform::readLinesCp932(status, &ok, &why);
         if (!ok) {
-            MsgBox(QStringLiteral("Ystatus.ini を読み込めません。 75 (SetYoryo)"));
+            MsgBox(platform::unreadableUserFileText(status, why) + QStringLiteral(" 75 (SetYoryo)"));
             return list;
         }
         for (const QString& line : lines)

@@ -60,7 +60,10 @@ frm_ModeOrder::frm_ModeOrder(const QString& statusFile, const QString& envFolder
     spr_ModeOrder->setColWidth(kNameCol, 40);
     spr_ModeOrder->setColWidth(kFlagCol, 10);
     spr_ModeOrder->setColHidden(kFileCol, true);
-    showRows(ModeOrder::LoadRows(statusFile, envFolder, editionCode));
+    QString unreadable;
+    showRows(ModeOrder::LoadRows(statusFile, envFolder, editionCode, &unreadable));
+    if (!unreadable.isEmpty())
+        MsgBox(unreadable, MB::OKOnly | MB::Exclamation, QStringLiteral("設定確認"));
 
     connect(cmd_Up, &QPushButton::clicked, this, [this] { Change_SprRow(0); });
     connect(cmd_Down, &QPushButton::clicked, this, [this] { Change_SprRow(1); });
@@ -112,7 +115,8 @@ void frm_ModeOrder::Change_SprRow(int direction)
 void frm_ModeOrder::cmdSettei_Click()
 {
     Cp932Losses losses;
-    switch (ModeOrder::Save(m_statusFile, rows(), &losses)) {
+    QString why;
+    switch (ModeOrder::Save(m_statusFile, rows(), &losses, &why)) {
     case ModeOrder::SaveResult::AllHidden:
         MsgBox(QStringLiteral("全ての項目を非表示には設定できません"), MB::OKOnly | MB::Exclamation,
                QStringLiteral("設定確認"));
@@ -124,7 +128,8 @@ void frm_ModeOrder::cmdSettei_Click()
                QStringLiteral("設定完了"));
         break;
     case ModeOrder::SaveResult::Failed:
-        MsgBox(QStringLiteral("Ystatus.ini を書き込めません。"), MB::OKOnly | MB::Critical, QStringLiteral("設定確認"));
+        MsgBox(QStringLiteral("Ystatus.ini を書き込めません。") + (why.isEmpty() ? QString() : QStringLiteral("\r\n") + why),
+               MB::OKOnly | MB::Critical, QStringLiteral("設定確認"));
         break;
     }
 }

@@ -7,6 +7,7 @@
 #include "mainwindow/AlbumUI.h"
 #include "mainwindow/SortPhotoFolderCtl.h"
 #include "photolist/PhotoListManager.h"
+#include "platform/OutsideFile.h"
 #include "platform/OutsidePrograms.h"
 #include "platform/Paths.h"
 #include "platform/Profile.h"
@@ -331,14 +332,51 @@ TEST_F(StartupRun, TheProductIniIsReadAtStartAndWrittenAtTheEnd)
     EXPECT_EQ(platform::ReadProfileString("Twain", "GetDate", "", ini), "False");
 }
 
-TEST_F(StartupRun, MissingStandardsStatusEndsTheStartUp)
+// A standards status that cannot be read ends the start-up, naming the file and why: the program's own missing, or
+// the user's copy far too large to be one (300 MB, sparse).
+TEST_F(StartupRun, AStandardsStatusThatCannotBeReadEndsTheStartUpNamingIt)
 {
-    QFile::remove(prog + "/Env/Ystatus.ini");
-    ScriptedMessageSeam seam;
-    AlbumUI w;
-    EXPECT_EQ(OrvaneMain::Main(w, ""), OrvaneMain::StartResult::Quit);
-    EXPECT_FALSE(w.isVisible());
-    EXPECT_EQ(seam.texts().last(), QStringLiteral("ファイルが見つかりません。(エラーコード:53)"));
+    {
+        // The first start makes the user's data folder.
+        ScriptedMessageSeam seam;
+        AlbumUI w;
+        quitAtStartMenu(w);
+        OrvaneMain::Main(w, "");
+    }
+    const QString userStatus = Glob().DataFolder + "/Env/Ystatus.ini";
+    ASSERT_NE(QDir(Glob().DataFolder), QDir(prog));
+    struct Case {
+        const char* what;
+        QString file;
+        std::function<void()> make;
+        QString said;
+    };
+    const Case cases[] = {
+        {"the user's copy of 300 MB", userStatus,
+         [&] {
+             QDir().mkpath(Glob().DataFolder + "/Env");
+             QFile big(userStatus);
+             ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+             ASSERT_TRUE(big.resize(300LL * 1024 * 1024));
+         },
+         platform::outsideFileRefusalText(platform::OutsideFileRefusal::TooLarge) + "(エラーコード:75)"},
+        {"the program's missing", prog + "/Env/Ystatus.ini",
+         [&] {
+             QFile::remove(userStatus);
+             QFile::remove(prog + "/Env/Ystatus.ini");
+         },
+         platform::outsideFileRefusalText(platform::OutsideFileRefusal::Missing) + "(エラーコード:53)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.make();
+        ScriptedMessageSeam seam;
+        AlbumUI w;
+        quitAtStartMenu(w);
+        EXPECT_EQ(OrvaneMain::Main(w, ""), OrvaneMain::StartResult::Quit);
+        EXPECT_FALSE(w.isVisible());
+        EXPECT_EQ(seam.texts(), QStringList{QDir::toNativeSeparators(c.file) + " を読み込めません。" + c.said});
+    }
 }
 
 // An album named on the command line that cannot be read as one is named in the one message, and the start menu

@@ -325,6 +325,77 @@ TEST_F(MasterEditorTest, TheEditorsLabelEditShowsABoxOnceAndNeverLoops)
     window.close();
 }
 
+// Two editors on one masters folder, as two programs of the user: each makes a new master of one name and saves.
+// The first adds it; the second is told that a master of that name was made elsewhere since and asked, naming it:
+// No keeps the first's master whole (and the editor's work unsaved), Yes writes over it and says so. Then the first,
+// which read only its own, saves again: asked the same, naming it.
+TEST_F(MasterEditorTest, TwoEditorsNeverWriteOverEachOthersMasterUnasked)
+{
+    const QString conflict =
+        QStringLiteral("マスタ「新しいマスタ」は、この画面で読み込んだ後にほかで登録または変更されています。上書きしますか？");
+    std::unique_ptr<FolderEdit> windows[2];
+    for (auto& window : windows) {
+        window = std::make_unique<FolderEdit>(nullptr);
+        window->setAttribute(Qt::WA_DeleteOnClose, false);
+        window->setFolderPath(masters);
+        window->SetFolderList();
+        window->show();
+        QTest::mouseClick(window->findChild<QPushButton*>("CmdClear"), Qt::LeftButton);
+        settle();
+        if (QLineEdit* line = labelEditor(*window))
+            QTest::keyClick(line, Qt::Key_Return);
+        settle();
+    }
+    // The second program's master has one more folder.
+    windows[1]->tree()->selectPath("新しいマスタ");
+    windows[1]->findChild<QAction*>("EditFolderNew")->trigger();
+    settle();
+    if (QLineEdit* line = labelEditor(*windows[1]))
+        QTest::keyClick(line, Qt::Key_Return);
+    settle();
+    ASSERT_TRUE(seam.texts().isEmpty()) << seam.texts().join('|').toStdString();
+    const auto save = [&](int which, MsgResult answer = MsgResult::No) {
+        seam.clear();
+        seam.answer(answer);
+        QTest::mouseClick(windows[which]->findChild<QPushButton*>("CmdUpdate"), Qt::LeftButton);
+        settle();
+    };
+    const auto stored = [&] {
+        FolderEditRules reader;
+        reader.setFolderPath(masters);
+        reader.LoadMaster(QStringLiteral("新しいマスタ"));
+        return paths(reader.container());
+    };
+
+    save(0);
+    EXPECT_EQ(seam.texts(), QStringList{"マスタを追加しました。"});
+    const QByteArray first = testsupport::readFile(masters + QStringLiteral("新しいマスタ"));
+    save(1); // answered No: the default
+    EXPECT_EQ(seam.texts(), QStringList{conflict});
+    EXPECT_EQ(testsupport::readFile(masters + QStringLiteral("新しいマスタ")), first);
+    EXPECT_TRUE(windows[1]->rules().unsaved());
+    save(1, MsgResult::Yes);
+    EXPECT_EQ(seam.texts(), (QStringList{conflict, "マスタを更新しました。"}));
+    EXPECT_EQ(stored(), (QStringList{"新しいマスタ", "新しいマスタ\\新しいフォルダ"}));
+    EXPECT_FALSE(windows[1]->rules().unsaved());
+
+    // The first saves again over a master it did not write last: asked, kept.
+    windows[0]->tree()->selectPath("新しいマスタ");
+    windows[0]->findChild<QAction*>("EditFolderNew")->trigger();
+    settle();
+    if (QLineEdit* line = labelEditor(*windows[0]))
+        QTest::keyClick(line, Qt::Key_Return);
+    settle();
+    save(0);
+    EXPECT_EQ(seam.texts(), QStringList{conflict});
+    EXPECT_EQ(stored(), (QStringList{"新しいマスタ", "新しいマスタ\\新しいフォルダ"}));
+    seam.clear();
+    for (auto& window : windows) {
+        seam.answer(MsgResult::Yes); // マスタの変更が無効になります
+        window->close();
+    }
+}
+
 TEST_F(MasterEditorTest, DropsWithinTheEditorNeverGoBelowThemselvesMoveOrCopy)
 {
     buildABCD();

@@ -35,6 +35,7 @@
 #include <QMimeData>
 #include <QPrinter>
 #include <QStandardItem>
+#include <QTest>
 #include <QTimer>
 
 namespace mainwindow_EntryPointsTest {
@@ -490,12 +491,18 @@ using namespace mainwindow_EntryPointsTest;
 
 namespace mainwindow_EntryPointsTest {
 
-// A stored received mail with the photo files `files` and a listing of them.
-void storeReceivedMail(const QString& store, const QString& uid, const QStringList& files)
+// A stored received mail with the photo files `files` and a listing of them; with a subject, the receiver's note of
+// sender, date and subject too.
+void storeReceivedMail(const QString& store, const QString& uid, const QStringList& files,
+                       const QString& subject = QString())
 {
     const QString folder = store + QLatin1Char('/') + uid;
     QDir().mkpath(folder);
     testsupport::writeCp932(folder + QStringLiteral("/uid.txt"), uid + QStringLiteral("\r\n"));
+    if (!subject.isEmpty())
+        testsupport::writeCp932(folder + QStringLiteral("/mailinfo.txt"),
+                                QStringLiteral("From,site@example.jp\r\nDate,2026-12-1") + uid.right(1)
+                                    + QStringLiteral(" 09:00:00\r\nSubject,") + subject + QStringLiteral("\r\n"));
     QList<testsupport::ListingPhoto> listed;
     for (const QString& file : files) {
         listed.append({{QStringLiteral("写真ファイル名"), file}});
@@ -587,4 +594,96 @@ TEST_F(EntryPoints, AMailPhotoDroppedOnTheTreeIsTakenFromTheStore)
     window->Command_FileSave();
     EXPECT_FALSE(QFileInfo::exists(store + QStringLiteral("/u1/a.jpg")));
     EXPECT_TRUE(QFileInfo::exists(store + QStringLiteral("/u1/b.jpg")));
+}
+
+// One user, two programs: program A saves after taking from a received mail and prunes the mail store while this
+// program (B) still lists the mail. What B then does with it is refused naming the mail, adds no photo without its
+// file, and the mail leaves B's list; B's save asks nothing of files that are not there.
+TEST_F(EntryPoints, AMailAnotherProgramPrunedIsRefusedNamingItAndLeavesTheList)
+{
+    struct Case {
+        const char* what;
+        bool wholeMail;  // A took every photo of u1 (its folder goes), else only a.jpg (its file goes)
+        bool dragIt;     // B drags a.jpg of u1; else B selects u2, which it never read, pruned whole by A
+    };
+    const Case cases[] = {
+        {"the dragged mail pruned whole", true, true},
+        {"the dragged photo's file pruned", false, true},
+        {"a mail never read pruned, then selected", true, false},
+    };
+    menuSteps << newAlbum(dir + QStringLiteral("/受信二つ.qma"));
+    ASSERT_EQ(start(), OrvaneMain::StartResult::MainLoop);
+    const QString user = firstUserFolder();
+    ASSERT_FALSE(user.isEmpty());
+    const QString store = MailStore::Folder(Glob().DataFolder);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(store).removeRecursively();
+        storeReceivedMail(store, QStringLiteral("u1"), {QStringLiteral("a.jpg"), QStringLiteral("b.jpg")},
+                          QStringLiteral("基礎"));
+        storeReceivedMail(store, QStringLiteral("u2"), {QStringLiteral("c.jpg")}, QStringLiteral("鉄塔"));
+
+        // B lists the mails (u1 selected and read).
+        window->DispatchCommand(QStringLiteral("ToolReceiveMail"));
+        auto* receive = qobject_cast<ReceiveMail*>(window->receiveMailWindow());
+        ASSERT_NE(receive, nullptr);
+        ASSERT_EQ(receive->ocxMailList->MaxRows(), 2);
+        RecMail* mail = receive->selectedMail();
+        ASSERT_NE(mail, nullptr);
+        ASSERT_EQ(mail->key(), QStringLiteral("u1"));
+
+        // A, with its own list of the same store, takes and saves: it prunes what it took.
+        RecMailList a(store);
+        MailStore::LoadRecMailList(a);
+        for (const QString key : {QStringLiteral("u1"), QStringLiteral("u2")})
+            ASSERT_TRUE(MailStore::LoadPhoto(*a.Item(key)));
+        if (c.wholeMail && c.dragIt)
+            a.Item(QStringLiteral("u1"))->setLoading(false);
+        else if (c.dragIt)
+            a.Item(QStringLiteral("u1"))->setExistPhotoFile(QStringLiteral("a.jpg"), false);
+        else
+            a.Item(QStringLiteral("u2"))->setLoading(false);
+        ASSERT_TRUE(MailStore::RemoveTakenMailPhotos(a));
+        seam.clear();
+
+        const int photosBefore = window->album()->photoList()->count();
+        if (c.dragIt) {
+            // What B is to say (the mail leaves B's list with it).
+            const QString said = c.wholeMail ? mail->GoneText() : mail->PhotoGoneText(QStringLiteral("a.jpg"));
+            receive->ocxPhotoList->setSelBlock({-1, 1, -1, 1}); // a.jpg
+            const std::unique_ptr<QMimeData> data(receive->startPhotoDrag());
+            ASSERT_NE(data, nullptr);
+            SortPhotoFolderCtl* tree = window->ocxSortPhotoFolder();
+            tree->DropEntries(DragData::Read(data.get()), tree->model()->node(user));
+            receive->endPhotoDrag();
+            EXPECT_EQ(seam.texts(), QStringList{said});
+            EXPECT_TRUE(said.contains(QStringLiteral("「基礎」"))) << said.toStdString();
+            if (c.wholeMail) {
+                // Off the list: u2 alone is shown.
+                EXPECT_EQ(receive->ocxMailList->MaxRows(), 1);
+                EXPECT_EQ(receive->selectedMail()->key(), QStringLiteral("u2"));
+            } else {
+                // b.jpg is still there to take.
+                EXPECT_EQ(receive->ocxMailList->MaxRows(), 2);
+                EXPECT_FALSE(mail->ExistPhotoFile(QStringLiteral("a.jpg")));
+                EXPECT_TRUE(mail->ExistPhotoFile(QStringLiteral("b.jpg")));
+            }
+        } else {
+            // The user moves to u2 in the mail grid.
+            receive->ocxMailList->setFocus();
+            QTest::keyClick(receive->ocxMailList, Qt::Key_Down);
+            ASSERT_EQ(seam.texts().size(), 1) << seam.texts().join(QLatin1Char('|')).toStdString();
+            EXPECT_TRUE(seam.texts().first().contains(QStringLiteral("「鉄塔」")))
+                << seam.texts().first().toStdString();
+            EXPECT_EQ(receive->ocxMailList->MaxRows(), 1);
+            EXPECT_EQ(receive->selectedMail()->key(), QStringLiteral("u1"));
+        }
+        EXPECT_EQ(window->album()->photoList()->count(), photosBefore) << "no photo row without its file";
+
+        // B's save asks nothing about missing files.
+        seam.clear();
+        window->Command_FileSave();
+        EXPECT_TRUE(seam.texts().isEmpty()) << seam.texts().join(QLatin1Char('|')).toStdString();
+        QCoreApplication::processEvents();
+    }
 }

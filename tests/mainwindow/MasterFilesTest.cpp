@@ -255,10 +255,17 @@ TEST_F(MasterFilesTest, AFailedWriteLeavesTheOldMaster)
     const QByteArray before = testsupport::readFile(masters() + "/道路&橋");
     testsupport::writeCp932(masters() + "/MasterRow.ini", QStringLiteral("別\r\n"));
     bool written = true;
+    // The master of that name is there: written over only after the question naming it.
+    seam.answer(MsgResult::No);
+    EXPECT_FALSE(MakeMaster(hierarchy(), masters()));
+    EXPECT_EQ(seam.texts(), QStringList{QStringLiteral("マスタ「道路&橋」は既にあります。上書きしますか？")});
+    EXPECT_EQ(testsupport::readFile(masters() + "/道路&橋"), before);
+    seam.clear();
+    seam.answer(MsgResult::Yes);
     testsupport::withFileSizeLimit(64, [&] { written = MakeMaster(hierarchy(), masters()); });
     EXPECT_FALSE(written);
-    ASSERT_EQ(seam.texts().size(), 1);
-    EXPECT_TRUE(seam.texts().first().startsWith(QStringLiteral("マスタの登録に失敗しました。 ")));
+    ASSERT_EQ(seam.texts().size(), 2);
+    EXPECT_TRUE(seam.texts().last().startsWith(QStringLiteral("マスタの登録に失敗しました。 ")));
     EXPECT_EQ(testsupport::readFile(masters() + "/道路&橋"), before);
     EXPECT_EQ(QDir(masters()).entryList(QDir::Files | QDir::Hidden), (QStringList{"MasterRow.ini", "道路&橋"}));
     EXPECT_EQ(platform::readLinesCp932(masters() + "/MasterRow.ini"), QStringList{"別"});

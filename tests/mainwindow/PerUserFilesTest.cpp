@@ -4,7 +4,8 @@
 // between its read and its write - after what it read at its start (its copy in memory), or inside its change,
 // holding the file's lock with the file read - while the other makes its change, then goes on. Both changes are kept,
 // whichever of the two is stopped; of two user templates added under one name, the first stays and the other program
-// is told the name is taken.
+// is told the name is taken; of two programs making one master, or changing one master or user template both read,
+// in either order, the first's stands and the other is asked, naming it, before it writes over it.
 #include "attributes/CellGrid.h"
 #include "attributes/FolderEditRules.h"
 #include "attributes/PropertyEditRules.h"
@@ -16,7 +17,10 @@
 #include "platform/SettingsStore.h"
 #include "platform/TextCodec.h"
 #include "platform/UserFile.h"
+#include "platform/OutsideFile.h"
 #include "printing/Batchlist.h"
+#include "startmenu/ModeOrder.h"
+#include "startmenu/StandardsCatalogue.h"
 #include "startmenu/RecentFiles.h"
 
 #include "TestSupport.h"
@@ -97,6 +101,66 @@ QStringList dataLines(const QString& name)
 {
     return platform::readLinesCp932(Glob().DataFolder + QLatin1Char('/') + name);
 }
+
+// What a program of a row was told, for the check.
+QString saidFile(const QString& root, int role)
+{
+    return root + QStringLiteral("/said-%1").arg(role);
+}
+void saySaid(const QString& root, int role, const ScriptedMessageSeam& seam)
+{
+    testsupport::writeFile(saidFile(root, role), seam.texts().join(QLatin1Char('|')).toUtf8());
+}
+QStringList said(const QString& root, int role)
+{
+    const QString text = QString::fromUtf8(testsupport::readFile(saidFile(root, role)));
+    return text.isEmpty() ? QStringList() : text.split(QLatin1Char('|'));
+}
+
+// Of two programs writing over one file, the change of one stands (`stands`), and it was told `done` (after the
+// `asked` questions, when given); the other was asked `conflict` (its last box) and wrote nothing.
+void checkOneStands(const QString& root, const std::function<bool(int role)>& stands, const QStringList& done,
+                    const QString& conflict)
+{
+    ASSERT_NE(stands(1), stands(2)) << "exactly one program's change stands";
+    const int kept = stands(1) ? 1 : 2;
+    const int other = 3 - kept;
+    const QStringList keptSaid = said(root, kept);
+    const QStringList otherSaid = said(root, other);
+    EXPECT_FALSE(keptSaid.isEmpty());
+    EXPECT_FALSE(keptSaid.contains(conflict)) << keptSaid.join(QLatin1Char('|')).toStdString();
+    for (const QString& text : done)
+        EXPECT_TRUE(keptSaid.contains(text)) << keptSaid.join(QLatin1Char('|')).toStdString();
+    ASSERT_FALSE(otherSaid.isEmpty());
+    EXPECT_EQ(otherSaid.last(), conflict) << otherSaid.join(QLatin1Char('|')).toStdString();
+}
+
+// The master "共通" of one program stands, told `done`; the other was asked before writing over it.
+void checkOneMasterStands(const QString& root, const QString& done)
+{
+    FolderEditRules reader;
+    reader.setFolderPath(Glob().DataFolder + QStringLiteral("/Masters/"));
+    reader.SetFolderList();
+    ASSERT_TRUE(reader.LoadMaster(QStringLiteral("共通")));
+    checkOneStands(root,
+                   [&reader](int role) {
+                       return bool(reader.container().SearchFolder(QStringLiteral("共通\\") + roleName(role)
+                                                                   + QStringLiteral("の棚")));
+                   },
+                   {done},
+                   QStringLiteral("マスタ「共通」は、この画面で読み込んだ後にほかで登録または変更されています。"
+                                  "上書きしますか？"));
+}
+
+// A program's answers: yes to the question before an update of what it read, the default to every other.
+class UpdatingSeam : public ScriptedMessageSeam {
+public:
+    MsgResult message(const MessageRequest& request) override
+    {
+        const MsgResult answer = ScriptedMessageSeam::message(request);
+        return request.text.endsWith(QStringLiteral("を更新します。よろしいですか？")) ? MsgResult::Yes : answer;
+    }
+};
 
 Batchlist* jobList()
 {
@@ -322,6 +386,76 @@ const QList<Kind>& kinds()
                                  .isFile());
          },
          2},
+        // Both programs make a new master of one name: the first adds it; the other is told that a master of that
+        // name was made elsewhere and asked, and keeping it (the question's default) writes nothing over it.
+        {"masters_one_name",
+         [](const QString&) {},
+         [](const QString& root, int role) {
+             auto editor = std::make_shared<FolderEditRules>();
+             editor->setFolderPath(Glob().DataFolder + QStringLiteral("/Masters/"));
+             editor->SetFolderList();
+             editor->NewMaster();
+             return std::function<void(ScriptedMessageSeam&)>([editor, root, role](ScriptedMessageSeam& seam) {
+                 editor->setNameText(QStringLiteral("共通"));
+                 ASSERT_EQ(editor->top()->key(), QStringLiteral("共通"));
+                 const QString folder = editor->AddNewFolder(QStringLiteral("共通"));
+                 ASSERT_TRUE(editor->RenameFolder(folder, roleName(role) + QStringLiteral("の棚")));
+                 editor->SaveMaster();
+                 saySaid(root, role, seam);
+             });
+         },
+         [](const QString& root) { checkOneMasterStands(root, QStringLiteral("マスタを追加しました。")); }},
+        // Both programs add a folder to the master both read: the first's update stands; the other is told the
+        // master changed since it read it and asked, and keeping it writes nothing over it.
+        {"masters_one_master",
+         [](const QString&) {
+             testsupport::writeCp932(Glob().DataFolder + QStringLiteral("/Masters/共通"),
+                                     QStringLiteral("<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n"
+                                                    "<MasterUser Name=\"共通\">\r\n\t<f Name=\"前から\"/>\r\n"
+                                                    "</MasterUser>\r\n"));
+         },
+         [](const QString& root, int role) {
+             auto editor = std::make_shared<FolderEditRules>();
+             editor->setFolderPath(Glob().DataFolder + QStringLiteral("/Masters/"));
+             editor->SetFolderList();
+             EXPECT_TRUE(editor->LoadMaster(QStringLiteral("共通")));
+             return std::function<void(ScriptedMessageSeam&)>([editor, root, role](ScriptedMessageSeam& seam) {
+                 const QString folder = editor->AddNewFolder(QStringLiteral("共通"));
+                 ASSERT_TRUE(editor->RenameFolder(folder, roleName(role) + QStringLiteral("の棚")));
+                 editor->SaveMaster();
+                 saySaid(root, role, seam);
+             });
+         },
+         [](const QString& root) { checkOneMasterStands(root, QStringLiteral("マスタを更新しました。")); }},
+        // Both programs update the user template both read: the same.
+        {"user_templates_one_template",
+         [](const QString& root) {
+             testsupport::writeFile(root + kTemplateFolder + QStringLiteral("DefaultTemplate"),
+                                    shippedTemplate(QStringLiteral("写真")));
+             ScriptedMessageSeam quiet;
+             const auto editor = openTemplateEditor(root);
+             editor->rules.setNameText(QStringLiteral("共通"));
+             editor->rules.cmdAdd();
+             ASSERT_TRUE(quiet.texts().isEmpty()) << quiet.texts().join(QLatin1Char('|')).toStdString();
+         },
+         [](const QString& root, int role) {
+             const auto editor = openTemplateEditor(root);
+             editor->rules.chooseEntry(int(editor->rules.templateList().indexOf(QStringLiteral("共通"))));
+             return std::function<void(ScriptedMessageSeam&)>([editor, root, role](ScriptedMessageSeam& seam) {
+                 editor->photo.setText(2, 1, roleName(role) + QStringLiteral("の説明"));
+                 editor->rules.gridChanged(true, 1);
+                 editor->rules.cmdUpdate();
+                 saySaid(root, role, seam);
+             });
+         },
+         [](const QString& root) {
+             const QString text = platform::fromCp932(
+                 testsupport::readFile(Glob().DataFolder + QStringLiteral("/Templates/Template/共通")));
+             checkOneStands(root, [&text](int role) { return text.contains(roleName(role) + QStringLiteral("の説明")); },
+                            {QStringLiteral("共通を更新します。よろしいですか？")},
+                            QStringLiteral("テンプレート「共通」は、この画面で読み込んだ後にほかで変更されています。"
+                                           "上書きしますか？"));
+         }},
     };
     return all;
 }
@@ -361,7 +495,7 @@ TEST(PerUserFilesChild, MakesItsChange)
     const int role = qEnvironmentVariableIntValue(kChildRole);
     const QString stop = qEnvironmentVariable(kChildStop);
     testsupport::CleanState state;
-    ScriptedMessageSeam seam;
+    UpdatingSeam seam;
     useFolders(root);
     const auto change = kind->start(root, role);
     if (stop == QLatin1String("start"))
@@ -507,6 +641,75 @@ TEST(PerUserFileFolders, ALockBesideAFileIsNoEntryOfItsFolder)
         EXPECT_EQ(editor.masterList(), QStringList{QStringLiteral("自分のマスタ")});
         QFile::remove(templates + QStringLiteral("二の項目.lock"));
         QFile::remove(masters + QStringLiteral("二のマスタ.lock"));
+    }
+}
+
+
+// A per-user file that is there but cannot be read (far too large, made sparse) is named with its reason by each of
+// its readers: the input history at the start, the recent albums, the column widths, the window sizes' store, the
+// standards' status at the start and in its window.
+TEST(PerUserFileReaders, AFileThatCannotBeReadIsNamed)
+{
+    testsupport::CleanState state;
+    ScriptedMessageSeam seam;
+    useFolders(state.dir() + QStringLiteral("/user"));
+    QDir().mkpath(Glob().DataFolder + QStringLiteral("/Env"));
+    struct Case {
+        const char* what;
+        QString file;
+        qint64 limit; // the largest file the reader takes
+        // Reads it; what the reader said (its message, or the text it gives its caller).
+        std::function<QString()> read;
+    };
+    const auto lastBox = [&seam] { return seam.texts().isEmpty() ? QString() : seam.texts().last(); };
+    const Case cases[] = {
+        {"input history", ReInputFilePath(), platform::kMaxOutsideFileBytes,
+         [&] {
+             LoadReInput();
+             return lastBox();
+         }},
+        {"recent albums", UsedFilePath(), platform::kMaxOutsideFileBytes,
+         [&] {
+             GetUsedFileInfo();
+             return lastBox();
+         }},
+        {"column widths", SprWidthFilePath(), platform::kMaxOutsideFileBytes,
+         [] {
+             CellGrid grid;
+             grid.setMaxCols(2);
+             clsSprWidth widths;
+             EXPECT_EQ(widths.LoadWidth(grid, SprWidthFilePath()), clsSprWidth::kErrFileAccess);
+             return widths.ErrDesc();
+         }},
+        {"window sizes", platform::SettingsStore(QStringLiteral("orv16\\Form")).fileName(), 4 * 1024 * 1024,
+         [] {
+             QString why;
+             platform::SettingsStore(QStringLiteral("orv16\\Form")).read(QStringLiteral("a"), QStringLiteral("b"),
+                                                                           QString(), nullptr, &why);
+             return why;
+         }},
+        {"standards status", Glob().DataFolder + QStringLiteral("/Env/Ystatus.ini"), platform::kMaxOutsideFileBytes,
+         [] {
+             QString why;
+             EXPECT_FALSE(LoadModeOrder(Glob().DataFolder + QStringLiteral("/Env/Ystatus.ini"), &why));
+             QString rows;
+             ModeOrder::LoadRows(Glob().DataFolder + QStringLiteral("/Env/Ystatus.ini"), Glob().DataFolder,
+                                 QStringLiteral("0"), &rows);
+             EXPECT_EQ(rows, why);
+             return why;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir().mkpath(QFileInfo(c.file).absolutePath());
+        QFile big(c.file);
+        ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(big.resize(c.limit + 1024 * 1024)); // sparse
+        big.close();
+        seam.clear();
+        EXPECT_EQ(c.read(), QDir::toNativeSeparators(c.file) + QStringLiteral(" を読み込めません。")
+                                + platform::outsideFileRefusalText(platform::OutsideFileRefusal::TooLarge));
+        QFile::remove(c.file);
     }
 }
 

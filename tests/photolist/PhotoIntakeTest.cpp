@@ -1096,6 +1096,40 @@ TEST_F(MailIntakeTest, AMissingDrawingStillLetsThePhotoIn)
     EXPECT_EQ(rows().size(), 1);
 }
 
+// A photo comes in only with its file. A photo the mail's folder lacks, and a mail whose folder another program
+// removed since it was listed, are refused naming the mail: no row, no file, no question; the photo (or the whole
+// mail) can no longer be taken, and the mail's later photos of the same drag go without a word.
+TEST_F(MailIntakeTest, APhotoOrMailWithoutItsFilesIsRefusedNamingTheMail)
+{
+    mail->setSubject("基礎");
+    mail->setFromName("site@example.jp");
+    for (const bool wholeMail : {false, true}) {
+        SCOPED_TRACE(wholeMail ? "the mail's folder gone" : "the photo's file missing");
+        QDir().mkpath(mailDir);
+        mail->setLoading(true);
+        const PhotoPtr first = mailPhoto("R1", "基礎工", "R1.jpg", false);
+        mailPhoto("R2", "基礎工", "R2.jpg", true);
+        mail->setExistPhotoFile("R1.jpg", true);
+        mail->setExistPhotoFile("R2.jpg", true);
+        if (wholeMail)
+            ASSERT_TRUE(QDir(mailDir).removeRecursively());
+        seam.clear();
+        EXPECT_FALSE(take("R1", "工事\\A"));
+        if (wholeMail)
+            EXPECT_FALSE(manager.AddPhotoFromMail("R2", "工事\\A")); // the same drag's next photo
+        EXPECT_EQ(seam.texts(), QStringList{wholeMail ? mail->GoneText() : mail->PhotoGoneText("R1.jpg")});
+        EXPECT_TRUE(seam.texts().first().contains("「基礎」(site@example.jp)")) << seam.texts().first().toStdString();
+        EXPECT_EQ(photos.count(), 0);
+        EXPECT_TRUE(rows().isEmpty());
+        EXPECT_TRUE(albumFiles().isEmpty());
+        EXPECT_FALSE(mail->ExistPhotoFile("R1.jpg"));
+        EXPECT_EQ(mail->ExistPhotoFile("R2.jpg"), !wholeMail);
+        EXPECT_EQ(mail->Loading(), !wholeMail);
+        for (const PhotoPtr& p : QList<PhotoPtr>(received.begin(), received.end()))
+            received.TakeOut(p);
+    }
+}
+
 TEST_F(MailIntakeTest, NamesOutsideTheMailFolderAreRefused)
 {
     struct Case {
@@ -1115,7 +1149,7 @@ TEST_F(MailIntakeTest, NamesOutsideTheMailFolderAreRefused)
         const QString key = ImportSource::IsSafeFileName(c.photoFile) ? StripExtension(c.photoFile) : QString();
         for (const PhotoPtr& before : QList<PhotoPtr>(received.begin(), received.end()))
             received.TakeOut(before);
-        const PhotoPtr r = mailPhoto(key, QStringLiteral("t%1").arg(n), c.photoFile, false);
+        const PhotoPtr r = mailPhoto(key, QStringLiteral("t%1").arg(n), c.photoFile, c.taken);
         if (!c.drawingFile.isEmpty())
             drawing(r, 1, c.drawingFile);
         seam.clear();

@@ -12,6 +12,7 @@
 #include "platform/Paths.h"
 #include "platform/Profile.h"
 #include "platform/TextCodec.h"
+#include "platform/UserFile.h"
 
 #include "HostileFiles.h"
 #include "TestSupport.h"
@@ -146,8 +147,7 @@ TEST(Startup, ASettingsStoreThatIsNoRegularFileIsNamedWithinSeconds)
         p.setProcessEnvironment(env);
         p.start(QStringLiteral(PICTORUM_TEST_PROGRAM_DIR "/pictorum"), {});
         ASSERT_TRUE(p.waitForStarted(10000));
-        const QString named =
-            QDir::toNativeSeparators(store) + QStringLiteral(" : ") + testsupport::hostileFileReason(kind);
+        const QString named = platform::unreadableUserFileText(store, testsupport::hostileFileReason(kind));
         QElapsedTimer waited;
         waited.start();
         bool said = false;

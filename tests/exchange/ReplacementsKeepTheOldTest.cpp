@@ -1564,6 +1564,9 @@ QList<WritersTemporaries::Writer> WritersTemporaries::writers()
              return markedBeside(folder);
          },
          [](F& f, const QString& root) {
+             // A master of that name written by an earlier run is written over after the question.
+             if (QFileInfo::exists(root + QStringLiteral("/master/工事M")))
+                 f.seam.answer(MsgResult::Yes);
              return MakeMaster(f.m_master.documentElement(), root + QStringLiteral("/master"));
          }},
     };

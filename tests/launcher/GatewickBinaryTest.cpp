@@ -2,6 +2,7 @@
 // through the seam's switches, the run having no one at the screen), and an album named relative to the caller's
 // folder reaches the main program as an absolute path.
 #include "HostileFiles.h"
+#include "platform/UserFile.h"
 #include "TestSupport.h"
 #include "common/Branding.h"
 
@@ -127,8 +128,8 @@ TEST_F(GatewickBinary, ASettingsStoreThatIsNoRegularFileIsNamedAndTheLaunchGoesO
         EXPECT_TRUE(QFileInfo::exists(started));
         EXPECT_EQ(shownBoxes(),
                   QStringList{QStringLiteral("確認\t")
-                              + RegistryFaultText(QDir::toNativeSeparators(store) + QStringLiteral(" : ")
-                                                  + testsupport::hostileFileReason(kind))
+                              + RegistryFaultText(
+                                    platform::unreadableUserFileText(store, testsupport::hostileFileReason(kind)))
                                     .replace(QStringLiteral("\r\n"), QStringLiteral("\\n"))});
     }
 }

@@ -5,6 +5,7 @@
 #include "launcher/ModuB.h"
 #include "platform/SettingsStore.h"
 #include "platform/TextCodec.h"
+#include "platform/UserFile.h"
 
 #include "HostileFiles.h"
 
@@ -204,8 +205,8 @@ TEST_F(LauncherTest, ProgramNumberOfADefaultStoreWithACommentOrUnreadable)
     EXPECT_EQ(mdlLaunch::Main("", options), 0);
     ASSERT_EQ(seam.messages().size(), 1);
     EXPECT_EQ(seam.messages().first().text,
-              RegistryFaultText(QDir::toNativeSeparators(byDefault.fileName()) + QStringLiteral(" : ")
-                                + testsupport::hostileFileReason(testsupport::HostileFile::Fifo)));
+              RegistryFaultText(platform::unreadableUserFileText(
+                  byDefault.fileName(), testsupport::hostileFileReason(testsupport::HostileFile::Fifo))));
     EXPECT_EQ(seam.messages().first().title, QStringLiteral("確認"));
     EXPECT_EQ(current.read("system", "ﾌﾟﾛｸﾞﾗﾑNo"), "23");
     EXPECT_TRUE(mainProgramArguments());

@@ -7,6 +7,7 @@
 #include "platform/Paths.h"
 #include "platform/SettingsStore.h"
 #include "platform/TextCodec.h"
+#include "platform/UserFile.h"
 
 #include "EnvVar.h"
 #include "HostileFiles.h"
@@ -214,8 +215,7 @@ TEST_F(ModuBTest, ReadRegistryValueTakesWhatReadsAndNamesAStoreThatCannotBeRead)
         testsupport::makeHostileFile(store.fileName(), kind, 0);
         QString why;
         EXPECT_EQ(ModuB::ReadRegistryValue("orv16", "system", "ﾌﾟﾛｸﾞﾗﾑNo", "d", &why), "d");
-        EXPECT_EQ(why, QDir::toNativeSeparators(store.fileName()) + QStringLiteral(" : ")
-                           + testsupport::hostileFileReason(kind));
+        EXPECT_EQ(why, platform::unreadableUserFileText(store.fileName(), testsupport::hostileFileReason(kind)));
         if (kind == testsupport::HostileFile::Folder)
             QDir(store.fileName()).removeRecursively();
         else

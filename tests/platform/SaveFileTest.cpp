@@ -5,6 +5,7 @@
 #include "platform/SaveFile.h"
 #include "platform/SettingsStore.h"
 #include "platform/TextCodec.h"
+#include "platform/UserFile.h"
 
 #include "HostileFiles.h"
 #include "TestSupport.h"
@@ -836,8 +837,7 @@ TEST(SettingsStoreTest, AStoreThatIsNoRegularFileIsRefusedAtOnce)
                 EXPECT_EQ(store.read(QStringLiteral("system"), QStringLiteral("k"), QStringLiteral("d"), &ok, &why),
                           QStringLiteral("d"));
                 EXPECT_FALSE(ok);
-                EXPECT_EQ(
-                    why, QDir::toNativeSeparators(file) + QStringLiteral(" : ") + testsupport::hostileFileReason(kind));
+                EXPECT_EQ(why, platform::unreadableUserFileText(file, testsupport::hostileFileReason(kind)));
                 EXPECT_FALSE(store.contains(QStringLiteral("system"), QStringLiteral("k")));
                 if (kind != testsupport::HostileFile::Oversized)
                     EXPECT_FALSE(store.write(QStringLiteral("system"), QStringLiteral("k"), QStringLiteral("v")));

@@ -4,7 +4,10 @@
 #include "common/Cp932Losses.h"
 #include "common/FileFunctions.h"
 #include "common/MessageSeam.h"
+#include "common/UserTextFile.h"
 #include "platform/Profile.h"
+#include "platform/TextCodec.h"
+#include "platform/UserFile.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -82,6 +85,12 @@ bool WriteIniFile(const QString& section, const QString& key, const QVariant& va
 
 OrvaneIniSettings LoadIniSettings(const QString& iniPath)
 {
+    // A file that is there but cannot be read is named once a run; its keys take their defaults.
+    bool read = true;
+    QString why;
+    platform::readLinesCp932(iniPath, &read, &why);
+    if (!read && (QFileInfo::exists(iniPath) || QFileInfo(iniPath).isSymLink()))
+        ShowUserFileRefusal(platform::unreadableUserFileText(iniPath, why), MB::OKOnly | MB::Exclamation);
     OrvaneIniSettings s;
     s.TwainSourceName = ReadIniValue(kTwain, kDevice, iniPath).toString();
     s.GetDate = ReadIniValue(kTwain, kGetDate, iniPath).toBool();

@@ -1,6 +1,8 @@
 #include "ui/PhotoWindow.h"
 
 #include "common/Branding.h"
+#include "common/MessageSeam.h"
+#include "common/UserTextFile.h"
 #include "platform/SettingsStore.h"
 #include "ui/PhotoViewer.h"
 
@@ -49,9 +51,12 @@ QWidget* photoOwnerWindow()
 
 void storePlacement(const QRect& r)
 {
-    platform::SettingsStore(RegistryAppName())
-        .write(kSystemSection, kPhotoWindowPlacementValue,
-               QStringLiteral("%1,%2,%3,%4").arg(r.left()).arg(r.top()).arg(r.width()).arg(r.height()));
+    // A store (or its lock) that cannot be written is named once a run; the window goes all the same.
+    QString why;
+    if (!platform::SettingsStore(RegistryAppName())
+             .write(kSystemSection, kPhotoWindowPlacementValue,
+                    QStringLiteral("%1,%2,%3,%4").arg(r.left()).arg(r.top()).arg(r.width()).arg(r.height()), &why))
+        ShowUserFileRefusal(why, MB::OKOnly | MB::Exclamation);
 }
 
 // The extension of a path: the text after its last "." in lower case; "" when it has none.
@@ -110,7 +115,12 @@ QString PhotoWindowDesign(const QString& photoPath, const QString& itemText, con
 
 QRect StoredPhotoWindowPlacement()
 {
-    const QString text = platform::SettingsStore(RegistryAppName()).read(kSystemSection, kPhotoWindowPlacementValue);
+    // A store that cannot be read is named once a run; the window takes its first placement.
+    QString unreadable;
+    const QString text = platform::SettingsStore(RegistryAppName())
+                             .read(kSystemSection, kPhotoWindowPlacementValue, QString(), nullptr, &unreadable);
+    if (!unreadable.isEmpty())
+        ShowUserFileRefusal(unreadable, MB::OKOnly | MB::Exclamation);
     const QStringList parts = text.split(QLatin1Char(','));
     if (parts.size() != 4)
         return kFirstPlacement;

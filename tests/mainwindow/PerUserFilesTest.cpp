@@ -11,6 +11,7 @@
 #include "attributes/PropertyEditRules.h"
 #include "common/AppState.h"
 #include "common/MessageSeam.h"
+#include "common/OrvaneIni.h"
 #include "common/ReInput.h"
 #include "photolist/clsSprWidth.h"
 #include "platform/FaultPoints.h"
@@ -644,10 +645,9 @@ TEST(PerUserFileFolders, ALockBesideAFileIsNoEntryOfItsFolder)
     }
 }
 
-
 // A per-user file that is there but cannot be read (far too large, made sparse) is named with its reason by each of
-// its readers: the input history at the start, the recent albums, the column widths, the window sizes' store, the
-// standards' status at the start and in its window.
+// its readers: the input history and the product settings at the start, the recent albums, the column widths, the
+// window sizes' store, the standards' status at the start and in its window.
 TEST(PerUserFileReaders, AFileThatCannotBeReadIsNamed)
 {
     testsupport::CleanState state;
@@ -666,6 +666,11 @@ TEST(PerUserFileReaders, AFileThatCannotBeReadIsNamed)
         {"input history", ReInputFilePath(), platform::kMaxOutsideFileBytes,
          [&] {
              LoadReInput();
+             return lastBox();
+         }},
+        {"product settings", OrvaneIniPath(), platform::kMaxOutsideFileBytes,
+         [&] {
+             LoadIniSettings();
              return lastBox();
          }},
         {"recent albums", UsedFilePath(), platform::kMaxOutsideFileBytes,

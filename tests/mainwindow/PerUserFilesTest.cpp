@@ -118,12 +118,23 @@ QStringList said(const QString& root, int role)
     return text.isEmpty() ? QStringList() : text.split(QLatin1Char('|'));
 }
 
-// Of two programs writing over one file, the change of one stands (`stands`), and it was told `done` (after the
-// `asked` questions, when given); the other was asked `conflict` (its last box) and wrote nothing.
+// Of two programs writing over one file, the change of one stands (`stands`), and it was told `done`; the other was
+// asked `conflict` (its last box) and wrote nothing. Or the second read the first's file, and both changes stand.
 void checkOneStands(const QString& root, const std::function<bool(int role)>& stands, const QStringList& done,
                     const QString& conflict)
 {
-    ASSERT_NE(stands(1), stands(2)) << "exactly one program's change stands";
+    if (stands(1) && stands(2)) {
+        // The one stopped inside its change was let go before the other had read the file (a slow start): the other
+        // read what it wrote and changed that, as one program after the other; neither was asked.
+        for (const int role : {1, 2}) {
+            const QStringList told = said(root, role);
+            EXPECT_FALSE(told.contains(conflict)) << told.join(QLatin1Char('|')).toStdString();
+            for (const QString& text : done)
+                EXPECT_TRUE(told.contains(text)) << told.join(QLatin1Char('|')).toStdString();
+        }
+        return;
+    }
+    ASSERT_NE(stands(1), stands(2)) << "one program's change stands";
     const int kept = stands(1) ? 1 : 2;
     const int other = 3 - kept;
     const QStringList keptSaid = said(root, kept);

@@ -454,7 +454,8 @@ const QList<Kind>& kinds()
              const auto editor = openTemplateEditor(root);
              editor->rules.chooseEntry(int(editor->rules.templateList().indexOf(QStringLiteral("共通"))));
              return std::function<void(ScriptedMessageSeam&)>([editor, root, role](ScriptedMessageSeam& seam) {
-                 editor->photo.setText(2, 1, roleName(role) + QStringLiteral("の説明"));
+                 // Each its own cell of the first item (its description, its sample).
+                 editor->photo.setText(role == 1 ? 2 : 13, 1, roleName(role) + QStringLiteral("の説明"));
                  editor->rules.gridChanged(true, 1);
                  editor->rules.cmdUpdate();
                  saySaid(root, role, seam);

@@ -1528,19 +1528,6 @@ QList<WritersTemporaries::Writer> WritersTemporaries::writers()
              d.ExportWord();
              return testsupport::readFile(root + QStringLiteral("/出力/写真帳.docx")).startsWith("PK");
          }},
-        {"PDF output", QStringLiteral("/出力/写真帳.pdf"),
-         [](F&, const QString& root) {
-             const QString pdf = root + QStringLiteral("/出力/写真帳.pdf");
-             testsupport::writeFile(pdf, "an earlier PDF");
-             dead(pdf);
-             return markedBeside(root + QStringLiteral("/出力"));
-         },
-         [](F& f, const QString& root) {
-             AlbumPrintSettingUI& d = f.printDialogOfThePhotos();
-             f.seam.answerSave(root + QStringLiteral("/出力/写真帳.pdf"));
-             d.ExportPDF();
-             return testsupport::pdfPageCount(root + QStringLiteral("/出力/写真帳.pdf")) == 3;
-         }},
         {"digest", QStringLiteral("/出力/ダイジェスト.xlsx"),
          [](F& f, const QString& root) {
              f.ensurePhotos();

@@ -12,6 +12,7 @@
 #include "common/ImageMetadata.h"
 #include "common/MessageSeam.h"
 #include "common/PictureFileCheck.h"
+#include "common/RunningWork.h"
 #include "common/ShownImage.h"
 #include "photolist/PhotoArrivals.h"
 #include "photolist/PhotoImaging.h"
@@ -127,8 +128,13 @@ void ListPhotoFolderCtl::Command_EditDelete(bool ask)
     if (ask) {
         frm_Progress progress(this);
         progress.begin(QString(), 100);
+        // One operation for the ways out of the window, named by its command; stopped by one, it says so.
+        RunningWork work(kPhotoDeleteWorkName);
+        work.follow(&progress.state());
         DeletePhotos(*m_photoList, keys, &progress.state());
         progress.close();
+        if (work.stopAgreed())
+            MsgBox(WorkStoppedText(kPhotoDeleteWorkName, kRestNotDeletedText), MB::OKOnly | MB::Exclamation);
     } else {
         DeletePhotos(*m_photoList, keys, nullptr);
     }

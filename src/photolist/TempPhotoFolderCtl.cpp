@@ -717,16 +717,13 @@ void TempPhotoFolderCtl::Command_EditPhotoInportFile()
     timer.start();
     {
         const ArrivedItemsGathering gathering(*this);
-        frm_Progress progress(this);
-        progress.begin(QString(), 100);
         QStringList admitted;
         for (const QString& f : files) {
             if (PhotoListManager::IsSupportedFile(f, general))
                 admitted << f;
         }
-        RunImportFiles(progress.state(), *m_photoListManager, files, admitted,
+        RunImportFiles(this, *m_photoListManager, files, admitted,
                        [&](const QString& path) { return arrivals.TakeFile(path, box); });
-        progress.close();
     }
     WriteDiagnosticLog(kLog + QStringLiteral("ファイル読込処理時間:")
                        + QString::number(std::round(timer.elapsed() / 10.0) / 100.0, 'f', 4));

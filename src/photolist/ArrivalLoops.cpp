@@ -5,6 +5,7 @@
 #include "common/ProgressState.h"
 #include "common/RunningWork.h"
 #include "common/StringFunctions.h"
+#include "photolist/PhotoListCommandRules.h"
 #include "photolist/PhotoListManager.h"
 #include "platform/Paths.h"
 #include "ui/frm_Progress.h"
@@ -94,4 +95,17 @@ void RunImportFiles(QWidget* owner, PhotoListManager& intake, const QStringList&
     intake.DiscardPrepared();
     window.close();
     sayStoppedByAWayOut(work);
+}
+
+void RunPhotoDelete(QWidget* owner, PhotoList& photos, const QStringList& keys)
+{
+    frm_Progress window(owner);
+    window.begin(QString(), 100);
+    // One operation for the ways out of the window, named by its command.
+    RunningWork work(kPhotoDeleteWorkName);
+    work.follow(&window.state());
+    DeletePhotos(photos, keys, &window.state());
+    window.close();
+    if (work.stopAgreed())
+        MsgBox(WorkStoppedText(work.operation(), kRestNotDeletedText), MB::OKOnly | MB::Exclamation);
 }

@@ -12,6 +12,7 @@
 
 #include <functional>
 
+class PhotoList;
 class PhotoListManager;
 class ProgressState;
 class QWidget;
@@ -33,6 +34,10 @@ inline const QString kRestNotTakenText = QStringLiteral("残りの写真は取�
 // The import's loop, its progress window owned by `owner`; `prepared`: the files the intake may prepare ahead.
 void RunImportFiles(QWidget* owner, PhotoListManager& intake, const QStringList& files, const QStringList& prepared,
                     const std::function<ArrivalOutcome(const QString& path)>& take);
+
+// The delete of the photos of `keys` the panes ask for (DeletePhotos) in a progress window owned by `owner`, named
+// 写真の削除 for the ways out (kPhotoDeleteWorkName); stopped by one, it says so once its window has gone.
+void RunPhotoDelete(QWidget* owner, PhotoList& photos, const QStringList& keys);
 
 // The drop's loop, its progress window owned by `owner`.
 void RunDropEntries(QWidget* owner, PhotoListManager& intake, const QList<DragEntry>& entries,

@@ -12,8 +12,8 @@
 #include "common/ImageMetadata.h"
 #include "common/MessageSeam.h"
 #include "common/PictureFileCheck.h"
-#include "common/RunningWork.h"
 #include "common/ShownImage.h"
+#include "photolist/ArrivalLoops.h"
 #include "photolist/PhotoArrivals.h"
 #include "photolist/PhotoImaging.h"
 #include "photolist/PhotoListCommandRules.h"
@@ -126,15 +126,7 @@ void ListPhotoFolderCtl::Command_EditDelete(bool ask)
     PhotoWorkFence fence(*m_photoList, m_paneBusy);
     emit m_photoList->Update();
     if (ask) {
-        frm_Progress progress(this);
-        progress.begin(QString(), 100);
-        // One operation for the ways out of the window, named by its command; stopped by one, it says so.
-        RunningWork work(kPhotoDeleteWorkName);
-        work.follow(&progress.state());
-        DeletePhotos(*m_photoList, keys, &progress.state());
-        progress.close();
-        if (work.stopAgreed())
-            MsgBox(WorkStoppedText(kPhotoDeleteWorkName, kRestNotDeletedText), MB::OKOnly | MB::Exclamation);
+        RunPhotoDelete(this, *m_photoList, keys);
     } else {
         DeletePhotos(*m_photoList, keys, nullptr);
     }

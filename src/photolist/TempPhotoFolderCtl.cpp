@@ -794,13 +794,8 @@ void TempPhotoFolderCtl::Command_EditDelete()
         return;
     PhotoWorkFence fence(*m_photoList, m_busy);
     emit m_photoList->Update();
-    {
-        // The photo list's delete: rows committed in batches, a photo that cannot be deleted passed over.
-        frm_Progress progress(this);
-        progress.begin(QString(), 100);
-        DeletePhotos(*m_photoList, keys, &progress.state());
-        progress.close();
-    }
+    // The photo list's delete: rows committed in batches, a photo that cannot be deleted passed over.
+    RunPhotoDelete(this, *m_photoList, keys);
     fence.restoreEvents();
     m_photoList->changeFolderKey(kUnsortedBoxKey);
     fence.release();

@@ -1075,6 +1075,8 @@ TEST_F(SingleWindows, AWayOutInTheMiddleOfALongOperationStopsItFirst)
 
     HookedSink printer;
     int csvPhotosBefore = 0;
+    int deleteRound = 0;
+    int boxPhotosBefore = 0;
     // The labels' printer: the way comes as its first page begins.
     class HookedLabels : public labeltest::RecordingLabelTarget {
     public:
@@ -1101,6 +1103,7 @@ TEST_F(SingleWindows, AWayOutInTheMiddleOfALongOperationStopsItFirst)
         // What it left, looked at: after a stop, or after a run to its end.
         std::function<void(bool stopped)> left = [](bool) {};
         QString album; // the album it runs on, when not `site`
+        MsgResult answerBefore = MsgResult::Ok; // the answer to each of its own boxes before the way is chosen
     };
     const Operation operations[] = {
         {"納品データチェック",
@@ -1267,6 +1270,40 @@ TEST_F(SingleWindows, AWayOutInTheMiddleOfALongOperationStopsItFirst)
          QStringLiteral("印刷を終了しました"), 0, 0,
          // Stopped before its second page.
          [&](bool stopped) { EXPECT_EQ(labels.pageCount(), stopped ? 1 : 2); }, works},
+        {"写真の削除",
+         [&](const std::function<void()>& choose, const std::function<void()>&) {
+             // Eight photos taken into the unsorted box, all of them deleted from it after the question.
+             activatePane(Pane::TempPhotoFolder);
+             seam.answerOpen(writeShots(QStringLiteral("d%1_").arg(++deleteRound), 8));
+             window->toolEntry(QStringLiteral("EditPhotoInportFile"), QStringLiteral("EditPhotoInportFile"))->trigger();
+             TempPhotoFolderCtl* box = window->ocxTempPhotoFolder();
+             // A click on the first photo, then every photo of the box selected.
+             QListWidget* list = box->listView();
+             ASSERT_GE(list->count(), 8);
+             QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
+             list->selectAll();
+             QCoreApplication::processEvents();
+             boxPhotosBefore = int(box->itemKeys().size());
+             ASSERT_GE(boxPhotosBefore, 8);
+             atProgressStep(2, choose);
+             QAction* remove = window->toolButton(QStringLiteral("EditDelete"));
+             ASSERT_TRUE(remove && remove->isEnabled());
+             remove->trigger();
+         },
+         WorkStoppedText(QStringLiteral("写真の削除"), QStringLiteral("残りの写真は削除されていません。")), QString(), 1, 1,
+         // Stopped, the photos not reached yet stay, each whole.
+         [&](bool stopped) {
+             if (!window->isAlbumOpen())
+                 return;
+             const int left = int(window->ocxTempPhotoFolder()->itemKeys().size());
+             if (stopped) {
+                 EXPECT_GE(left, 1);
+                 EXPECT_LT(left, boxPhotosBefore);
+             } else {
+                 EXPECT_EQ(left, 0);
+             }
+         },
+         QString(), MsgResult::Yes},
     };
 
     for (const Operation& operation : operations) {
@@ -1279,7 +1316,7 @@ TEST_F(SingleWindows, AWayOutInTheMiddleOfALongOperationStopsItFirst)
             const auto choose = chooseOnce(chosen, way.act);
             seam.clear();
             for (int i = 0; i < operation.saidBefore; ++i)
-                seam.answer(MsgResult::Ok);
+                seam.answer(operation.answerBefore);
             seam.answer(way.answer);
             const int menusBefore = menuShown;
             const auto now = [&] {

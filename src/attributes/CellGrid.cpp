@@ -230,6 +230,12 @@ void CellGrid::setEditText(const QString& text)
 
 bool CellGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
 {
+    // A key pressed with Ctrl, Alt or the system key is a command (a menu's, a box's button: Alt+Y is はい), never
+    // text: it starts no edit and types nothing into the cell.
+    if (trigger == AnyKeyPressed && event && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)
+        && (static_cast<const QKeyEvent*>(event)->modifiers()
+            & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
+        return false;
     if (!QTableView::edit(index, trigger, event))
         return false;
     // Opened by F2, a double click or the program, the editor keeps the text with the caret at its end; a typed

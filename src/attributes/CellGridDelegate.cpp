@@ -260,6 +260,14 @@ bool CellGridDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, con
 
 bool CellGridDelegate::eventFilter(QObject* object, QEvent* event)
 {
+    if (event->type() == QEvent::KeyPress) {
+        // A letter pressed with Alt or the system key is a command (a box's button, Alt+Y the key of はい, pressed
+        // when no box is up), never text: an open cell editor types nothing of it (the text controls would take it;
+        // Ctrl with a letter they refuse themselves).
+        const auto* e = static_cast<const QKeyEvent*>(event);
+        if ((e->modifiers() & (Qt::AltModifier | Qt::MetaModifier)) && !e->text().isEmpty() && e->text().at(0).isPrint())
+            return true;
+    }
     auto* box = qobject_cast<MultiLineTextBox*>(object);
     if (box && event->type() == QEvent::KeyPress) {
         auto* e = static_cast<QKeyEvent*>(event);

@@ -1,5 +1,6 @@
 #include "common/ProgressState.h"
 
+#include "common/MessageSeam.h"
 #include "common/RunningWork.h"
 
 #include <QCoreApplication>
@@ -131,4 +132,17 @@ void ProgressState::yieldNow()
 QList<ProgressState*> ProgressState::yielding()
 {
     return yieldingStates();
+}
+
+bool StopConfirmed(ProgressState& progress)
+{
+    if (!progress.stopRequested())
+        return false;
+    if (progress.stopAgreed())
+        return true;
+    if (MsgBox(QStringLiteral("中止してもよろしいですか？"), MB::Information | MB::YesNo, QStringLiteral("確認"))
+        == MsgResult::Yes)
+        return true;
+    progress.clearStopRequest();
+    return false;
 }

@@ -65,3 +65,8 @@ private:
     int m_yieldMsecs = 30;
     QElapsedTimer m_sinceYield;
 };
+
+// Asked when the stop of a progress window was pressed: "中止してもよろしいですか？". True (stop) for Yes; No takes the
+// stop request back and the work goes on. False at once when no stop was requested; true at once for a stop the user
+// agreed to elsewhere (ProgressState::requestAgreedStop).
+bool StopConfirmed(ProgressState& progress);

@@ -68,6 +68,11 @@ enum class PhotoMoveOutcome {
 PhotoMoveOutcome MoveFolderPhotosToUnsorted(PhotoList& photos, const QString& folderPath, AlbumStore* rows,
                                             ProgressState& progress);
 
+// The delete of a folder as the ways out of the window name it while its photos go to the unsorted box
+// ("「フォルダの削除」の途中です。"), and what a delete they stopped did not do.
+inline const QString kFolderDeleteWorkName = QStringLiteral("フォルダの削除");
+inline const QString kFolderNotDeletedText = QStringLiteral("フォルダは削除されていません。");
+
 // The text of the delete question for a folder (with the line about its photos when it holds some).
 QString DeleteFolderQuestion(const QString& folderName, bool hasPhotos);
 QString DeleteFolderTitle();

@@ -17,6 +17,7 @@
 #include "mainwindow/FolderTreeView.h"
 #include "mainwindow/MasterFiles.h"
 #include "mainwindow/TreePaste.h"
+#include "photolist/ArrivalLoops.h"
 #include "photolist/PhotoCopy.h"
 #include "photolist/PhotoListManager.h"
 #include "ui/FormHelpers.h"
@@ -825,8 +826,13 @@ void SortPhotoFolderCtl::DeleteFolder()
         {
             frm_Progress progress(this);
             progress.begin(QString(), 100);
+            // One operation for the ways out of the window, named by its command; stopped by one, it says so.
+            RunningWork work(kFolderDeleteWorkName);
+            work.follow(&progress.state());
             outcome = MoveFolderPhotosToUnsorted(*m_photoList, path, rowStore(), progress.state());
             progress.close();
+            if (work.stopAgreed() && outcome == PhotoMoveOutcome::Stopped)
+                MsgBox(WorkStoppedText(kFolderDeleteWorkName, kFolderNotDeletedText), MB::OKOnly | MB::Exclamation);
         }
         Glob().PhotoBusy = false;
         if (outcome == PhotoMoveOutcome::Failed)
@@ -1173,12 +1179,14 @@ void SortPhotoFolderCtl::runImport(const QString& operation, int maximum,
     const auto done = qScopeGuard([] { Glob().PhotoBusy = false; });
     frm_Progress progress(this);
     progress.begin(operation, maximum);
-    // The whole import, its end boxes included, is one operation for the ways out of the window, named by
-    // `workName` or else by what its progress window shows when they ask.
+    // The whole import, its end boxes included, is one operation for the ways out of the window, named by its
+    // command; stopped by one, it says so once its progress window has gone.
     RunningWork work(workName);
     work.follow(&progress.state());
     import(progress.state());
     progress.close();
+    if (work.stopAgreed())
+        MsgBox(WorkStoppedText(workName, kRestNotTakenText), MB::OKOnly | MB::Exclamation);
 }
 
 QStandardItem* SortPhotoFolderCtl::importTarget()
@@ -1212,8 +1220,10 @@ void SortPhotoFolderCtl::Command_EditPhotoInportFile()
     for (const QString& name : std::as_const(names))
         WriteDiagnosticLog(QStringLiteral(",[Command_EditPhotoInportFile]直ファイル:") + name);
     m_dragStart.clear();
-    runImport(QString(), 100,
-              [&](ProgressState& progress) { ImportPhotoFiles(importContext(), folder, names, target, progress); });
+    runImport(
+        QString(), 100,
+        [&](ProgressState& progress) { ImportPhotoFiles(importContext(), folder, names, target, progress); },
+        kPhotoIntakeWorkName);
 }
 
 void SortPhotoFolderCtl::Command_EditFolderInportFile()
@@ -1231,8 +1241,10 @@ void SortPhotoFolderCtl::Command_EditFolderInportFile()
                MB::YesNo | MB::Information, QStringLiteral("確認"))
         != MsgResult::Yes)
         return;
-    runImport(QStringLiteral("フォルダを取り込み中です"), 0,
-              [&](ProgressState& progress) { ImportDiskFolder(importContext(), path, selected, progress); });
+    runImport(
+        QStringLiteral("フォルダを取り込み中です"), 0,
+        [&](ProgressState& progress) { ImportDiskFolder(importContext(), path, selected, progress); },
+        kFolderIntakeWorkName);
 }
 
 void SortPhotoFolderCtl::Command_JpegXMP_InportFile()
@@ -1240,8 +1252,9 @@ void SortPhotoFolderCtl::Command_JpegXMP_InportFile()
     const QStringList files = m_xmpImportFiles;
     if (Glob().PhotoBusy || files.isEmpty())
         return;
-    runImport(QStringLiteral("写真を登録中です"), int(files.size()),
-              [&](ProgressState& progress) { ImportBoardPhotos(importContext(), files, progress); });
+    runImport(
+        QStringLiteral("写真を登録中です"), int(files.size()),
+        [&](ProgressState& progress) { ImportBoardPhotos(importContext(), files, progress); }, kBoardIntakeWorkName);
 }
 
 void SortPhotoFolderCtl::ImportAttributeCsv(const QString& csvPath, const QString& target)

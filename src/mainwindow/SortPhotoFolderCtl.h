@@ -301,9 +301,9 @@ private:
     // message when its folder takes no imported photos (a management box).
     QStandardItem* importTarget();
     // Runs an import with the hourglass, the photo-busy flag and the progress window, whatever way it ends; the
-    // ways out of the window name it `workName`, or else by what the progress window shows.
+    // ways out of the window name it `workName` (its command), and a stop they agreed to is said at its end.
     void runImport(const QString& operation, int maximum, const std::function<void(ProgressState&)>& import,
-                   const QString& workName = QString());
+                   const QString& workName);
 
     Border* ocxBorder = nullptr;
     Border* ocxPanelHeader = nullptr;

@@ -5,6 +5,7 @@
 #include "common/ProgressState.h"
 #include "common/RunningWork.h"
 #include "common/StringFunctions.h"
+#include "photolist/PhotoListCommandRules.h"
 #include "photolist/PhotoListManager.h"
 #include "platform/Paths.h"
 #include "ui/frm_Progress.h"
@@ -21,6 +22,17 @@ QStringList AskImportFiles(const PhotoListManager& intake, bool generalAlbum)
     return messageSeam().openFiles(request);
 }
 
+namespace {
+
+// A loop a way out stopped says so once its window has gone (the user's own 中止 asked already and says nothing more).
+void sayStoppedByAWayOut(const RunningWork& work)
+{
+    if (work.stopAgreed())
+        MsgBox(WorkStoppedText(work.operation(), kRestNotTakenText), MB::OKOnly | MB::Exclamation);
+}
+
+} // namespace
+
 void RunDropEntries(QWidget* owner, PhotoListManager& intake, const QList<DragEntry>& entries,
                     const std::function<ArrivalOutcome(const DragEntry& entry)>& take)
 {
@@ -32,7 +44,8 @@ void RunDropEntries(QWidget* owner, PhotoListManager& intake, const QList<DragEn
     }
     ProgressState& state = progress ? progress->state() : quiet;
     // The whole intake is running work: a way out chosen in its middle stops it first.
-    RunningWork work(state);
+    RunningWork work(kPhotoDropWorkName);
+    work.follow(&state);
     try {
         for (qsizetype i = 0; i < entries.size(); ++i) {
             if (StopConfirmed(state))
@@ -49,15 +62,20 @@ void RunDropEntries(QWidget* owner, PhotoListManager& intake, const QList<DragEn
     intake.DiscardPrepared();
     if (progress)
         progress->close();
+    sayStoppedByAWayOut(work);
 }
 
-void RunImportFiles(ProgressState& progress, PhotoListManager& intake, const QStringList& files,
-                    const QStringList& prepared, const std::function<ArrivalOutcome(const QString& path)>& take)
+void RunImportFiles(QWidget* owner, PhotoListManager& intake, const QStringList& files, const QStringList& prepared,
+                    const std::function<ArrivalOutcome(const QString& path)>& take)
 {
+    frm_Progress window(owner);
+    window.begin(QString(), 100);
+    ProgressState& progress = window.state();
     intake.PrepareFiles(prepared);
     const int n = int(files.size());
     // The whole intake is running work: a way out chosen in its middle stops it first.
-    RunningWork work(progress);
+    RunningWork work(kPhotoIntakeWorkName);
+    work.follow(&progress);
     try {
         for (int i = 1; i <= n; ++i) {
             if (StopConfirmed(progress))
@@ -75,4 +93,19 @@ void RunImportFiles(ProgressState& progress, PhotoListManager& intake, const QSt
         MsgBox(e.description(), MB::OKOnly | MB::Critical);
     }
     intake.DiscardPrepared();
+    window.close();
+    sayStoppedByAWayOut(work);
+}
+
+void RunPhotoDelete(QWidget* owner, PhotoList& photos, const QStringList& keys)
+{
+    frm_Progress window(owner);
+    window.begin(QString(), 100);
+    // One operation for the ways out of the window, named by its command.
+    RunningWork work(kPhotoDeleteWorkName);
+    work.follow(&window.state());
+    DeletePhotos(photos, keys, &window.state());
+    window.close();
+    if (work.stopAgreed())
+        MsgBox(WorkStoppedText(work.operation(), kRestNotDeletedText), MB::OKOnly | MB::Exclamation);
 }

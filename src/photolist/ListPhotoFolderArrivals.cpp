@@ -168,14 +168,12 @@ void ListPhotoFolderCtl::Command_EditPhotoInportFile()
     PhotoArrivals arrivals(*m_photoListManager, m_arrivalSteps, m_actionMode);
     bool longPath = false;
     {
-        frm_Progress progress(this);
-        progress.begin(QString(), 100);
         QStringList admitted;
         for (const QString& f : files) {
             if (!PathExceedsLimit(f) && PhotoListManager::IsSupportedFile(f, generalAlbum()))
                 admitted << f;
         }
-        RunImportFiles(progress.state(), *m_photoListManager, files, admitted, [&](const QString& path) {
+        RunImportFiles(this, *m_photoListManager, files, admitted, [&](const QString& path) {
             const QString name = GetFileName(path);
             WriteDiagnosticLog(QStringLiteral(",[取込ファイル] ") + name);
             WriteDiagnosticLog(QStringLiteral(",[取込ファイル(フルパス)] ") + path);
@@ -186,7 +184,6 @@ void ListPhotoFolderCtl::Command_EditPhotoInportFile()
             }
             return arrivals.TakeFile(path, *target);
         });
-        progress.close();
     }
     // The folder shown is told even after a stop at a long path: its photos taken in before the stop are there.
     if (!longPath)

@@ -13,6 +13,7 @@
 #include "common/MessageSeam.h"
 #include "common/PictureFileCheck.h"
 #include "common/ShownImage.h"
+#include "photolist/ArrivalLoops.h"
 #include "photolist/PhotoArrivals.h"
 #include "photolist/PhotoImaging.h"
 #include "photolist/PhotoListCommandRules.h"
@@ -125,10 +126,7 @@ void ListPhotoFolderCtl::Command_EditDelete(bool ask)
     PhotoWorkFence fence(*m_photoList, m_paneBusy);
     emit m_photoList->Update();
     if (ask) {
-        frm_Progress progress(this);
-        progress.begin(QString(), 100);
-        DeletePhotos(*m_photoList, keys, &progress.state());
-        progress.close();
+        RunPhotoDelete(this, *m_photoList, keys);
     } else {
         DeletePhotos(*m_photoList, keys, nullptr);
     }

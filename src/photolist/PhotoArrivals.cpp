@@ -356,18 +356,6 @@ QString PhotoRowFailureText(int count)
     return QStringLiteral("写真データの更新に失敗しました（") + QString::number(count) + QStringLiteral("件）");
 }
 
-bool StopConfirmed(ProgressState& progress)
-{
-    if (!progress.stopRequested())
-        return false;
-    if (progress.stopAgreed())
-        return true;
-    if (MsgBox(QStringLiteral("中止してもよろしいですか？"), MB::Information | MB::YesNo, QStringLiteral("確認"))
-        == MsgResult::Yes)
-        return true;
-    progress.clearStopRequest();
-    return false;
-}
 
 // ---------------------------------------------------------------------------------------------------------------
 // The fence

@@ -12,6 +12,7 @@
 // the grid, the thumbnail view and the unsorted box. No widgets.
 #include "album/Photo.h"
 #include "common/DragEntries.h"
+#include "common/ProgressState.h" // StopConfirmed
 
 #include <QElapsedTimer>
 #include <QList>
@@ -179,10 +180,6 @@ QString PathTooLongText(const QString& path);
 // "写真データの更新に失敗しました（n件）".
 QString PhotoRowFailureText(int count);
 
-// Asked when the stop of a progress window was pressed: "中止してもよろしいですか？". True (stop) for Yes; No takes the
-// stop request back and the work goes on. False at once when no stop was requested; true at once for a stop the user
-// agreed to elsewhere (ProgressState::requestAgreedStop).
-bool StopConfirmed(ProgressState& progress);
 
 // The fence of a long photo operation: sets the shared PhotoBusy and the pane's own busy mark and switches the
 // photo list's folder-change events off; the end gives both marks and the events back, whatever way the operation

@@ -29,6 +29,10 @@ struct PhotoDeleteResult {
 // committed in batches (about every quarter second and at the end); a photo's files are deleted only after its batch
 // is committed, and the photos of a batch whose commit fails come back whole (rows, place in the list, files).
 PhotoDeleteResult DeletePhotos(PhotoList& photos, const QStringList& keys, ProgressState* progress);
+// The delete as the ways out of the window name it while it runs ("「写真の削除」の途中です。"), and what a delete
+// they stopped did not do.
+inline const QString kPhotoDeleteWorkName = QStringLiteral("写真の削除");
+inline const QString kRestNotDeletedText = QStringLiteral("残りの写真は削除されていません。");
 
 // The path at which a photo named `name` is written into `folder`: the name made one file-name component (the
 // characters a path cannot hold and control characters replaced by "@"), then "." and the photo file's own

@@ -717,16 +717,13 @@ void TempPhotoFolderCtl::Command_EditPhotoInportFile()
     timer.start();
     {
         const ArrivedItemsGathering gathering(*this);
-        frm_Progress progress(this);
-        progress.begin(QString(), 100);
         QStringList admitted;
         for (const QString& f : files) {
             if (PhotoListManager::IsSupportedFile(f, general))
                 admitted << f;
         }
-        RunImportFiles(progress.state(), *m_photoListManager, files, admitted,
+        RunImportFiles(this, *m_photoListManager, files, admitted,
                        [&](const QString& path) { return arrivals.TakeFile(path, box); });
-        progress.close();
     }
     WriteDiagnosticLog(kLog + QStringLiteral("ファイル読込処理時間:")
                        + QString::number(std::round(timer.elapsed() / 10.0) / 100.0, 'f', 4));
@@ -797,13 +794,8 @@ void TempPhotoFolderCtl::Command_EditDelete()
         return;
     PhotoWorkFence fence(*m_photoList, m_busy);
     emit m_photoList->Update();
-    {
-        // The photo list's delete: rows committed in batches, a photo that cannot be deleted passed over.
-        frm_Progress progress(this);
-        progress.begin(QString(), 100);
-        DeletePhotos(*m_photoList, keys, &progress.state());
-        progress.close();
-    }
+    // The photo list's delete: rows committed in batches, a photo that cannot be deleted passed over.
+    RunPhotoDelete(this, *m_photoList, keys);
     fence.restoreEvents();
     m_photoList->changeFolderKey(kUnsortedBoxKey);
     fence.release();

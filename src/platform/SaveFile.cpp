@@ -221,6 +221,13 @@ int SweepDeadTemporaries(const QString& folder, const QString& fileName)
     return alone.held() ? RemoveMarkedTemporaries(folder, fileName) : 0;
 }
 
+QString newOutputFileBeside(const QString& target, int* error)
+{
+    const QFileInfo info(target);
+    SweepDeadTemporaries(info.absolutePath(), info.fileName());
+    return newFileBeside(target, error);
+}
+
 void discardFileBeside(const QString& made)
 {
     if (made.isEmpty())

@@ -106,6 +106,10 @@ int openForWriting(const QString& path, int flags, int* error = nullptr, int mod
 // discardFileBeside (the folder is held until then). "" with
 // `error` set when it cannot be made.
 QString newFileBeside(const QString& target, int* error = nullptr);
+// The same for an output that has no holder of its file (a workbook, a document, a PDF the user names): what killed
+// runs of it left beside `target` goes first, only while no writer holds the folder (SweepDeadTemporaries), so that
+// a live writer's file is never taken, and a user's file of any other shape never is.
+QString newOutputFileBeside(const QString& target, int* error = nullptr);
 // Removes the file `made` by newFileBeside that is not to be placed, and lets go of its folder.
 void discardFileBeside(const QString& made);
 // Puts the complete file `made` (beside `target`) in the place of `target`, replacing a file there. Refused with

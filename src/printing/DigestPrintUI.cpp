@@ -11,7 +11,8 @@
 #include "printing/DigestLayout.h"
 #include "attributes/PropertyListBoxCtl.h"
 #include "printing/mdl_DigestPrint.h"
-#include "ui/CopyWindowSink.h"
+#include "common/ProgressState.h"
+#include "ui/frm_Progress.h"
 #include "ui/FormHelpers.h"
 
 #include <QGridLayout>
@@ -229,17 +230,26 @@ void DigestPrintUI::MakeDigest()
         return;
     if (!path.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive))
         path += QStringLiteral(".xlsx");
-    CopyWindowSink ownCopy;
-    CopySink* copy = m_copySink ? m_copySink : &ownCopy;
+    std::unique_ptr<frm_Progress> ownProgress;
+    ProgressSink* sink = m_progressSink;
+    if (!sink) {
+        ownProgress = std::make_unique<frm_Progress>(this);
+        sink = ownProgress.get();
+    }
     // The whole making, its end box included, is one operation for the ways out of the main window: the question
-    // names it, Yes ends it before its workbook is written, and the way agreed to follows only once it has ended.
+    // names it, Yes ends it at its next picture, and the way agreed to follows only once it has ended.
     RunningWork work(mdl_DigestPrint::kDigestWorkName);
     bool made = false;
+    bool stopped = false;
     {
         Hourglass busy;
-        made = mdl_DigestPrint::MakeDigestXLS(*m_album, path, ChosenKeys(), copy, [&work] { return work.stopAgreed(); });
+        ProgressState& progress = sink->begin();
+        work.follow(&progress);
+        made = mdl_DigestPrint::MakeDigestXLS(*m_album, path, ChosenKeys(), &progress);
+        stopped = !made && progress.stopRequested();
+        sink->end();
     }
-    if (work.stopAgreed() && !made)
+    if (stopped)
         MsgBox(WorkStoppedText(mdl_DigestPrint::kDigestWorkName, QStringLiteral("ダイジェスト版は作成されていません。")),
                MB::OKOnly | MB::Exclamation, QStringLiteral("ダイジェスト版　作成中止"));
     else if (made)

@@ -11,7 +11,7 @@
 
 class Album;
 class CellGrid;
-class CopySink;
+class ProgressSink;
 class PropertyListBoxCtl;
 class QLabel;
 class QPushButton;
@@ -38,14 +38,15 @@ public:
     bool SaveDigestData();
     // Moves the active row one up (1) or down (2); nothing at the first or last filled row. The active column stays.
     void SwapDigestSpreadRow(int direction);
-    // "ダイジェスト版作成": saves, asks for the file (".xlsx" appended when missing), writes the workbook and says
+    // "ダイジェスト版作成": saves, asks for the file (".xlsx" appended when missing), writes the workbook in the
+    // progress window, which shows each picture made and stops it (中止, or a way out of the main window), and says
     // how it went.
     void MakeDigest();
     // The keys of the attributes chosen for the text blocks, in chooser order.
     QStringList ChosenKeys() const;
 
-    // The copy window the workbook's animation goes to (not owned); nullptr: the program's copy window.
-    void setCopySink(CopySink* sink) { m_copySink = sink; }
+    // The progress window the making is shown in (not owned); nullptr: the program's progress window.
+    void setProgressSink(ProgressSink* sink) { m_progressSink = sink; }
     // The photo number held by each grid row, in grid order.
     const QList<qint32>& RowPhotoNumbers() const { return m_rowPhotoNo; }
 
@@ -68,5 +69,5 @@ private:
 
     Album* m_album = nullptr;
     QList<qint32> m_rowPhotoNo; // the digest entry of each grid row, moved with its row
-    CopySink* m_copySink = nullptr;
+    ProgressSink* m_progressSink = nullptr;
 };

@@ -22,6 +22,8 @@
 #include <xlsxwriter.h>
 #include <zip.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -234,23 +236,36 @@ DigestPicture MakeDigestPicture(const QString& file)
 
 namespace {
 
-// Every entry's picture made side by side on the thread pool, in entry order.
-std::vector<DigestPicture> makeDigestPictures(const QList<DigestWorkbookEntry>& entries)
+// Every entry's picture made side by side on the thread pool, in entry order. While they are made, `goOn` is told
+// how many are made (at least every kDigestGoOnMsecs); once it answers false, the pictures not begun yet are not made
+// and, the ones begun ended, false comes back.
+bool makeDigestPictures(const QList<DigestWorkbookEntry>& entries, const DigestGoOn& goOn,
+                        std::vector<DigestPicture>& pictures)
 {
-    std::vector<DigestPicture> pictures(size_t(entries.size()));
+    pictures.assign(size_t(entries.size()), DigestPicture());
     QSemaphore done;
+    std::atomic<bool> stopped{false};
     int started = 0;
     for (qsizetype i = 0; i < entries.size(); ++i) {
         if (entries[i].pictureFile.isEmpty())
             continue;
         ++started;
-        QThreadPool::globalInstance()->start([&pictures, &entries, &done, i] {
-            pictures[size_t(i)] = MakeDigestPicture(entries[i].pictureFile);
+        QThreadPool::globalInstance()->start([&pictures, &entries, &done, &stopped, i] {
+            if (!stopped.load())
+                pictures[size_t(i)] = MakeDigestPicture(entries[i].pictureFile);
             done.release();
         });
     }
-    done.acquire(started);
-    return pictures;
+    int finished = 0;
+    while (finished < started) {
+        if (done.tryAcquire(1, kDigestGoOnMsecs))
+            ++finished;
+        if (const int more = std::min(done.available(), started - finished); more > 0 && done.tryAcquire(more))
+            finished += more;
+        if (!stopped.load() && goOn && !goOn(finished, started))
+            stopped.store(true);
+    }
+    return !stopped.load();
 }
 
 // The face of every text of the workbook: the Japanese face the prints use (the spreadsheet's default face has no
@@ -373,7 +388,8 @@ QString writePictureFile(const QString& path, const QByteArray& jpeg)
 }
 
 bool writePhotos(lxw_workbook* book, lxw_worksheet* sheet, const DigestWorkbookData& data,
-                 const QList<DigestLayout::Place>& places, const QString& scratch, QString* errorText)
+                 const QList<DigestLayout::Place>& places, const QString& scratch, const DigestGoOn& goOn,
+                 QString* errorText)
 {
     worksheet_set_column_pixels(sheet, 0, kPhotoSheetColumns - 1, kCellPixels, japaneseFormat(book));
     worksheet_set_default_row(sheet, kCellPoints + kSetRowMark, LXW_FALSE);
@@ -383,7 +399,11 @@ bool writePhotos(lxw_workbook* book, lxw_worksheet* sheet, const DigestWorkbookD
     format_set_align(text, LXW_ALIGN_LEFT);
     format_set_align(text, LXW_ALIGN_VERTICAL_TOP);
 
-    const std::vector<DigestPicture> pictures = makeDigestPictures(data.entries);
+    std::vector<DigestPicture> pictures;
+    if (!makeDigestPictures(data.entries, goOn, pictures))
+        return false; // stopped: no reason
+    const int made = int(std::count_if(data.entries.cbegin(), data.entries.cend(),
+                                       [](const DigestWorkbookEntry& e) { return !e.pictureFile.isEmpty(); }));
     const int textCells = cellOf(mdl_ConvWord::CmToPoint(float(DigestLayout::kTextBoxCm)));
     int lastPage = 1;
     for (qsizetype n = 0; n < data.entries.size(); ++n) {
@@ -396,6 +416,8 @@ bool writePhotos(lxw_workbook* book, lxw_worksheet* sheet, const DigestWorkbookD
                               cellText(entry.text).constData(), text);
         if (entry.pictureFile.isEmpty())
             continue;
+        if (goOn && !goOn(made, made))
+            return false; // stopped: no reason
         const DigestPicture& picture = pictures[size_t(n)];
         if (picture.jpeg.isEmpty()) {
             if (errorText)
@@ -448,8 +470,11 @@ bool writePhotos(lxw_workbook* book, lxw_worksheet* sheet, const DigestWorkbookD
 
 } // namespace
 
-bool WriteDigestWorkbook(const QString& path, const DigestWorkbookData& data, QString* errorText)
+bool WriteDigestWorkbook(const QString& path, const DigestWorkbookData& data, QString* errorText,
+                         const DigestGoOn& goOn)
 {
+    if (errorText)
+        errorText->clear();
     // Each failure names the file.
     const auto fail = [&](const QString& reason) {
         if (errorText)
@@ -457,10 +482,11 @@ bool WriteDigestWorkbook(const QString& path, const DigestWorkbookData& data, QS
         return false;
     };
     // libxlsxwriter writes the workbook by its name, into a new file beside `path` that takes its place once it is
-    // whole and on its medium; its parts wait in temporary files of their own.
+    // whole and on its medium; its parts wait in temporary files of their own. What a killed digest of this file
+    // left beside it goes first.
     int failure = platform::isLinkPath(path) ? ELOOP : 0;
     QDir().mkpath(QFileInfo(path).absolutePath());
-    const QString made = failure == 0 ? platform::newFileBeside(path, &failure) : QString();
+    const QString made = failure == 0 ? platform::newOutputFileBeside(path, &failure) : QString();
     if (made.isEmpty())
         return fail(platform::writeFailureText(path, failure));
     // Declared before the workbook, so that a workbook closed on the way out goes too.
@@ -501,11 +527,14 @@ bool WriteDigestWorkbook(const QString& path, const DigestWorkbookData& data, QS
     WriteDiagnosticLog(QStringLiteral(", CreateXLS：目次を作成"));
     writeContents(workbook.book, contents, data, places);
     WriteDiagnosticLog(QStringLiteral(", CreateXLS：写真一覧を作成"));
-    if (QString why; !writePhotos(workbook.book, photos, data, places, scratch.path(), &why)) {
+    if (QString why; !writePhotos(workbook.book, photos, data, places, scratch.path(), goOn, &why)) {
         if (errorText)
             *errorText = why;
         return false;
     }
+    // The last point at which it stops: the library then writes the whole workbook at once.
+    if (goOn && !goOn(int(data.entries.size()), int(data.entries.size())))
+        return false;
     worksheet_activate(cover);
     errno = 0;
     const lxw_error e = workbook.close();

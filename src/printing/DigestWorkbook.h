@@ -20,6 +20,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 struct DigestWorkbookEntry {
     // The contents text of the entry (Mokuji).
     QString contents;
@@ -55,8 +57,15 @@ struct DigestPicture {
 // decoding, with its reason).
 DigestPicture MakeDigestPicture(const QString& file);
 
+// Told while the workbook is made how many of its pictures are made of how many (the pictures are most of its
+// time), at least every kDigestGoOnMsecs and before each picture is placed; false stops the making there.
+using DigestGoOn = std::function<bool(int made, int total)>;
+inline constexpr int kDigestGoOnMsecs = 50;
+
 // Writes the workbook to `path`; false with `errorText` set when it cannot be made (a picture that cannot be read
 // names its file; a work file in the temporary folder that cannot be written names that file with the reason, a
 // temporary folder without room said as such; a workbook that cannot be made whole or written names `path` with the
-// reason), and then `path` is left as it was.
-bool WriteDigestWorkbook(const QString& path, const DigestWorkbookData& data, QString* errorText);
+// reason), and then `path` is left as it was. Stopped by `goOn` (may be empty): false with `errorText` empty, and
+// `path` left as it was. What a killed digest left beside `path` (its marked new file) goes first.
+bool WriteDigestWorkbook(const QString& path, const DigestWorkbookData& data, QString* errorText,
+                         const DigestGoOn& goOn = {});

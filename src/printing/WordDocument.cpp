@@ -427,10 +427,9 @@ bool WordDocument::save(const QString& path)
     // libzip writes the archive into a new file of its own beside the target, put in the target's place once
     // complete (a target that is a symbolic link is refused).
     const QString place = NativePath(path);
-    // What a killed output of this document left beside it goes first (never a live writer's: SweepDeadTemporaries).
-    platform::SweepDeadTemporaries(QFileInfo(place).absolutePath(), QFileInfo(place).fileName());
+    // What a killed output of this document left beside it goes first (never a live writer's).
     int failure = 0;
-    const QString made = platform::newFileBeside(place, &failure);
+    const QString made = platform::newOutputFileBeside(place, &failure);
     if (made.isEmpty()) {
         m_error = platform::writeFailureMessage(place, failure);
         return false;

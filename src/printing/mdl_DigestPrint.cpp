@@ -4,10 +4,12 @@
 #include "album/AlbumDatabaseDrafts.h"
 #include "common/DiagnosticLog.h"
 #include "common/MessageSeam.h"
-#include "common/ProgressSink.h"
+#include "common/ProgressState.h"
 #include "common/StringFunctions.h"
 #include "printing/AlbumPageDataReader.h"
 #include "printing/DigestWorkbook.h"
+
+#include <algorithm>
 
 namespace mdl_DigestPrint {
 
@@ -57,69 +59,58 @@ QString EntryText(int number, const Photo* photo, const QStringList& chosenKeys)
 namespace {
 
 // The copy window for the length of a scope.
-class Animation {
-public:
-    explicit Animation(CopySink* copy) : m_copy(copy)
-    {
-        if (m_copy)
-            m_copy->begin(QStringLiteral("ダイジェスト版作成"), QStringLiteral("ダイジェスト版を作成しています･･･"));
-    }
-    ~Animation()
-    {
-        if (m_copy)
-            m_copy->end();
-    }
-    Animation(const Animation&) = delete;
-    Animation& operator=(const Animation&) = delete;
-
-private:
-    CopySink* m_copy;
-};
-
 } // namespace
 
-bool MakeDigestXLS(Album& album, const QString& path, const QStringList& chosenKeys, CopySink* copy,
-                   const std::function<bool()>& stopped)
+bool MakeDigestXLS(Album& album, const QString& path, const QStringList& chosenKeys, ProgressState* progress)
 {
     if (!album.database())
         return false;
-    QList<DigestPhoto> photos;
-    DigestWorkbookData data;
-    QString reason;
-    bool made = false;
-    {
-        Animation animation(copy);
-        if (stopped && stopped())
-            return false;
-        WriteDiagnosticLog(QStringLiteral(", ダイジェスト版作成開始"));
-        WriteDiagnosticLog(QStringLiteral(", ダイジェスト版ファイル：") + path);
-        data.cover = CoverValues(*album.propertyList());
-        data.generalAlbum = album.isGeneralAlbum();
-        AlbumPageDataReader reader(*album.database());
-        const bool read = GetDigestDataForXLS(*album.database(), reader, photos);
-        WriteDiagnosticLog(QStringLiteral(", ダイジェストデータの構築：結果=")
-                           + QLatin1String(read ? "True" : "False"));
-        if (!read)
-            return false;
-        int number = 0;
-        for (const DigestPhoto& d : photos) {
-            DigestWorkbookEntry entry;
-            entry.contents = d.Mokuji;
-            entry.newPage = d.NewPageFlg == u"-1";
-            const PhotoPtr photo =
-                d.PhotoFileName.isEmpty() ? nullptr : album.photoList()->Item(StripExtension(d.PhotoFileName));
-            if (photo)
-                entry.pictureFile = photo->PhotoFullPath();
-            entry.text = EntryText(++number, photo.get(), chosenKeys);
-            data.entries << entry;
-        }
-        if (stopped && stopped())
-            return false;
-        WriteDiagnosticLog(QStringLiteral(", エクセルファイルの生成"));
-        made = WriteDigestWorkbook(path, data, &reason);
-        WriteDiagnosticLog(QStringLiteral(", エクセルファイルの生成：結果=") + QLatin1String(made ? "True" : "False"));
+    // Each picture made is a step of the bar; the window works and a stop is asked for between them.
+    const auto goOn = [progress](int made, int total) {
+        if (!progress)
+            return true;
+        progress->setMaximum(std::max(1, total));
+        progress->setValue(made);
+        progress->keepGoing();
+        return !StopConfirmed(*progress);
+    };
+    if (progress) {
+        progress->setOperation(kDigestProgressText);
+        progress->setItem(QString());
     }
-    if (!made)
+    if (!goOn(0, 1))
+        return false;
+    WriteDiagnosticLog(QStringLiteral(", ダイジェスト版作成開始"));
+    WriteDiagnosticLog(QStringLiteral(", ダイジェスト版ファイル：") + path);
+    DigestWorkbookData data;
+    data.cover = CoverValues(*album.propertyList());
+    data.generalAlbum = album.isGeneralAlbum();
+    AlbumPageDataReader reader(*album.database());
+    QList<DigestPhoto> photos;
+    const bool read = GetDigestDataForXLS(*album.database(), reader, photos);
+    WriteDiagnosticLog(QStringLiteral(", ダイジェストデータの構築：結果=") + QLatin1String(read ? "True" : "False"));
+    if (!read)
+        return false;
+    int number = 0;
+    for (const DigestPhoto& d : photos) {
+        DigestWorkbookEntry entry;
+        entry.contents = d.Mokuji;
+        entry.newPage = d.NewPageFlg == u"-1";
+        const PhotoPtr photo =
+            d.PhotoFileName.isEmpty() ? nullptr : album.photoList()->Item(StripExtension(d.PhotoFileName));
+        if (photo)
+            entry.pictureFile = photo->PhotoFullPath();
+        entry.text = EntryText(++number, photo.get(), chosenKeys);
+        data.entries << entry;
+    }
+    if (!goOn(0, 1))
+        return false;
+    WriteDiagnosticLog(QStringLiteral(", エクセルファイルの生成"));
+    QString reason;
+    const bool made = WriteDigestWorkbook(path, data, &reason, goOn);
+    WriteDiagnosticLog(QStringLiteral(", エクセルファイルの生成：結果=") + QLatin1String(made ? "True" : "False"));
+    // Stopped, it says nothing here: the caller says it was stopped.
+    if (!made && !reason.isEmpty())
         MsgBox(reason, MB::OKOnly | MB::Exclamation, QStringLiteral("CreateXLS"));
     return made;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The digest workbook of an album: the digest entries read for it (each photo's row read by its own number), the
 // cover values, the text block of an entry, and MakeDigestXLS, which writes the workbook (printing/DigestWorkbook.h)
-// while the copy window's animation runs. The chosen attributes travel as keys; a text block shows each one's
+// in the progress window. The chosen attributes travel as keys; a text block shows each one's
 // caption and value.
 #include <QList>
 #include <QString>
@@ -10,9 +10,9 @@
 #include <functional>
 
 class Album;
-class CopySink;
 class PageDataReader;
 class Photo;
+class ProgressState;
 class PropertyList;
 class SqlDatabase;
 
@@ -42,12 +42,14 @@ QString EntryText(int number, const Photo* photo, const QStringList& chosenKeys)
 // The making of the digest as the ways out of the window name it while it runs ("「ダイジェスト版作成」の途中です。").
 inline const QString kDigestWorkName = QStringLiteral("ダイジェスト版作成");
 
-// Writes the digest of the album to `path`: the entries, the chosen attributes' keys, the animation shown through
-// `copy` (may be null). False after a message: the entries' own, or the reason the workbook could not be made under
-// the title "CreateXLS". A failed workbook leaves nothing new at `path`. `stopped` (may be empty) is asked once the
-// animation shows (the window has worked then) and before the workbook is written: true ends it there, false and
-// without a message, and nothing is written.
-bool MakeDigestXLS(Album& album, const QString& path, const QStringList& chosenKeys, CopySink* copy,
-                   const std::function<bool()>& stopped = {});
+// What the progress window shows while the digest is made.
+inline const QString kDigestProgressText = QStringLiteral("ダイジェスト版を作成しています･･･");
+
+// Writes the digest of the album to `path`: the entries and the chosen attributes' keys, shown in `progress` (may be
+// null): each picture made is a step of its bar, and between them the window works and a stop asked for there
+// (StopConfirmed) or agreed to by a way out ends the making, false without a message, nothing written and `path` as
+// it was. False after a message: the entries' own, or the reason the workbook could not be made under the title
+// "CreateXLS". A failed workbook leaves nothing new at `path`.
+bool MakeDigestXLS(Album& album, const QString& path, const QStringList& chosenKeys, ProgressState* progress);
 
 } // namespace mdl_DigestPrint

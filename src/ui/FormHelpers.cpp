@@ -357,7 +357,9 @@ void placeFrame(QWidget* form, QPoint frameTopLeft, const QRect& area, const QMa
     const QSize frame = form->size() + decoration;
     const int left = std::max(area.left(), std::min(frameTopLeft.x(), area.left() + area.width() - frame.width()));
     const int top = std::max(area.top(), std::min(frameTopLeft.y(), area.top() + area.height() - frame.height()));
-    form->move(left, top);
+    // A window already where it is to stand is not moved again.
+    if (QPoint(left, top) != form->pos())
+        form->move(left, top);
 }
 
 void centreNow(QWidget* form);
@@ -502,9 +504,13 @@ void KeepFormOnScreen(QWidget* form)
         return;
     QWidget* owner = FormOwner(form);
     const QMargins margins = frameMargins(form, owner);
-    const QPoint frameTopLeft = form->geometry().topLeft() - QPoint(margins.left(), margins.top());
+    // The program places its windows by their frames (move): until the window system has framed a window, its
+    // position is where its frame is to stand, and only a framed window has its inside below its frame. Read as
+    // the inside, the place asked for would be taken for a frame one title bar higher, and every show of a window
+    // kept where the user left it would move it up by a title bar.
+    const QPoint frameTopLeft = form->pos();
     // The screen that holds the window's centre, else the owner's.
-    const QScreen* screen = QGuiApplication::screenAt(form->geometry().center());
+    const QScreen* screen = QGuiApplication::screenAt(form->frameGeometry().center());
     const QRect area = screen ? screen->availableGeometry() : availableRect(form, owner);
     placeFrame(form, frameTopLeft, area, margins);
 }

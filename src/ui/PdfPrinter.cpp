@@ -82,8 +82,9 @@ bool PdfStandIn::printInto(const QString& target, bool asPdf)
     m_target = target;
     // A file that cannot be written is said before anything is printed, and nothing is.
     int error = 0;
+    // What a killed output of this file left beside it goes first (never a live writer's).
     if (!platform::isLinkPath(m_target))
-        m_partial = platform::newFileBeside(m_target, &error);
+        m_partial = platform::newOutputFileBeside(m_target, &error);
     else
         error = ELOOP;
     if (m_partial.isEmpty()) {

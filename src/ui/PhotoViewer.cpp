@@ -15,6 +15,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace {
 
@@ -163,15 +164,55 @@ QString PhotoViewer::shownText() const
     return m_view->text();
 }
 
+namespace {
+
+// The margins of the frame the window system gave the viewer when it last framed it (the same for every viewer of
+// the run); none before it has framed one.
+QMargins& knownFrameMargins()
+{
+    static QMargins margins;
+    return margins;
+}
+
+} // namespace
+
+QMargins PhotoViewer::frameMargins() const
+{
+    // Asked of the window system's window, which measures the frame it has now; the widget's own account of its
+    // frame may still be the one of a moment before the window system framed it again after a hide, and would put
+    // the frame where the inside is.
+    if (const QWindow* w = windowHandle())
+        if (const QMargins now = w->frameMargins(); !now.isNull())
+            knownFrameMargins() = now;
+    return knownFrameMargins();
+}
+
+void PhotoViewer::moveEvent(QMoveEvent* event)
+{
+    QWidget::moveEvent(event);
+    // The window system tells where it put the inside once it has framed the window: the frame is measured then.
+    frameMargins();
+}
+
 QRect PhotoViewer::placement() const
 {
-    return QRect(pos(), size());
+    // The inside, where the window system put it, less the frame around it. Before any frame is known the window
+    // stands where it was moved to by its frame, and its position is that of its frame.
+    const QMargins m = frameMargins();
+    return QRect(geometry().topLeft() - QPoint(m.left(), m.top()), size());
 }
 
 void PhotoViewer::setPlacement(const QRect& placement)
 {
-    move(placement.topLeft());
-    resize(placement.size());
+    // Once the frame is known, the inside is put where that frame leaves it, so that the frame stands at the place;
+    // before, the window is moved by its frame and the window system frames it there.
+    const QMargins m = frameMargins();
+    if (m.isNull()) {
+        resize(placement.size());
+        move(placement.topLeft());
+    } else {
+        setGeometry(QRect(placement.topLeft() + QPoint(m.left(), m.top()), placement.size()));
+    }
 }
 
 QSize PhotoViewer::imageBox() const
@@ -228,7 +269,9 @@ bool PhotoViewer::eventFilter(QObject* watched, QEvent* event)
             m_beforeEnlarge = QRect();
         } else if (const QScreen* s = screen()) {
             m_beforeEnlarge = placement();
-            setGeometry(s->availableGeometry());
+            // The frame fills the screen's free area, its title bar on the screen: the inside is that area less
+            // the frame's margins.
+            setGeometry(s->availableGeometry().marginsRemoved(frameMargins()));
         }
         return true;
     }

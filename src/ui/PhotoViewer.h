@@ -11,6 +11,7 @@
 #include <QHash>
 #include <QImage>
 #include <QList>
+#include <QMargins>
 #include <QRect>
 #include <QString>
 #include <QWidget>
@@ -66,9 +67,13 @@ public:
     // The text shown in the image's place ("" while an image is shown).
     QString shownText() const;
 
-    // The window's placement: left and top of its frame, width and height of its inside, in pixels.
+    // The window's placement: left and top of its frame, width and height of its inside, in pixels; what
+    // placement() reads, setPlacement puts the frame back at, show after show, as the window system frames it.
     QRect placement() const;
     void setPlacement(const QRect& placement);
+    // The margins of the window system's frame around the inside, as it framed a viewer last (measured as it tells
+    // where it put the inside); none before it has framed one.
+    QMargins frameMargins() const;
 
 signals:
     // The window was hidden or closed, standing at `placement` (the caller keeps it for the next showing).
@@ -78,6 +83,7 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;

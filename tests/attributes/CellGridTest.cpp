@@ -444,6 +444,64 @@ TEST_F(CellGridTest, AWindowThatTakesAKeyStopsTheGridsOwnHandling)
     EXPECT_EQ(seen, (QList<int>{Qt::Key_C, Qt::Key_Right}));
 }
 
+// A key pressed with Ctrl, Alt or the system key is a command, never text (Alt+Y is the key of はい in every box,
+// pressed when none is up): it starts no edit, and in an open cell editor of any kind it types nothing. The letter
+// alone starts the edit with it, and types it.
+TEST_F(CellGridTest, AKeyWithCtrlOrAltTypesNothingIntoACell)
+{
+    fill(3, {{"a", "b", "c"}, {"d", "e", "f"}});
+    // Column 2 multi-line, column 3 choices (one of them "y").
+    for (const int row : {1, 2}) {
+        grid->cells()->setMultiLine(2, row, true);
+        grid->cells()->setCellType(3, row, CellType::ComboBox);
+        grid->cells()->setComboItems(3, row, {"c", "f", "y"});
+    }
+    QSignalSpy changed(grid, &CellGrid::cellChanged);
+    const struct {
+        const char* name;
+        Qt::KeyboardModifiers mods;
+    } commands[] = {
+        {"Alt+Y", Qt::AltModifier},
+        {"Alt+Shift+Y", Qt::AltModifier | Qt::ShiftModifier},
+        {"Ctrl+Y", Qt::ControlModifier},
+        {"Ctrl+Alt+Y", Qt::ControlModifier | Qt::AltModifier},
+        {"Meta+Y", Qt::MetaModifier},
+    };
+    for (const int col : {1, 2, 3}) {
+        for (const bool editing : {false, true}) {
+            for (const auto& command : commands) {
+                SCOPED_TRACE(std::string(command.name) + " in column " + std::to_string(col)
+                             + (editing ? ", the editor open" : ", every row selected"));
+                grid->setFocus();
+                grid->setActiveCell(col, 1);
+                if (editing) {
+                    key(Qt::Key_F2);
+                    ASSERT_TRUE(grid->EditMode());
+                } else {
+                    grid->setSelBlock({-1, 1, -1, 2});
+                }
+                const QString before = grid->EditText();
+                // As the window system gives it: the letter's text with the modifiers.
+                QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : grid;
+                QTest::sendKeyEvent(QTest::Click, target, Qt::Key_Y, QStringLiteral("y"), command.mods);
+                QCoreApplication::processEvents();
+                EXPECT_EQ(grid->EditMode(), editing);
+                EXPECT_EQ(grid->EditText(), before);
+                if (editing)
+                    key(Qt::Key_Escape);
+                EXPECT_FALSE(grid->text(col, 1).contains(u'y'));
+                EXPECT_FALSE(grid->text(col, 2).contains(u'y'));
+            }
+        }
+    }
+    EXPECT_EQ(changed.size(), 0);
+    // The letter alone starts the edit with it.
+    grid->setActiveCell(1, 1);
+    key(Qt::Key_Y);
+    ASSERT_TRUE(grid->EditMode());
+    EXPECT_EQ(grid->EditText(), "y");
+}
+
 TEST_F(CellGridTest, WidthsAreCharactersAndAHiddenColumnKeepsItsWidth)
 {
     fill(3, {{"a", "b", "c"}});

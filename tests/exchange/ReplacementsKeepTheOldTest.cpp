@@ -7,6 +7,8 @@
 #include "../printing/PrintFakes.h"
 
 #include "album/AlbumBackup.h"
+#include "album/AlbumDatabaseDrafts.h"
+#include "album/AlbumDatabasePhotos.h"
 #include "album/AlbumFolderBackup.h"
 #include "album/AlbumPersisterQma.h"
 #include "album/AlbumSession.h"
@@ -22,6 +24,7 @@
 #include "platform/OutsidePrograms.h"
 #include "platform/SaveFile.h"
 #include "printing/Batchlist.h"
+#include "printing/DigestPrintUI.h"
 
 #include <QCoreApplication>
 #include <QDirIterator>
@@ -1524,6 +1527,28 @@ QList<WritersTemporaries::Writer> WritersTemporaries::writers()
              f.seam.answerSave(root + QStringLiteral("/出力/写真帳.docx"));
              d.ExportWord();
              return testsupport::readFile(root + QStringLiteral("/出力/写真帳.docx")).startsWith("PK");
+         }},
+        {"digest", QStringLiteral("/出力/ダイジェスト.xlsx"),
+         [](F& f, const QString& root) {
+             f.ensurePhotos();
+             const QString xlsx = root + QStringLiteral("/出力/ダイジェスト.xlsx");
+             testsupport::writeFile(xlsx, "an earlier digest");
+             dead(xlsx); // what a digest killed while it made its pictures leaves: its new file, empty
+             return markedBeside(root + QStringLiteral("/出力"));
+         },
+         [](F& f, const QString& root) {
+             f.ensurePhotos();
+             if (DigestRows(*f.album.database()).isEmpty())
+                 for (const PhotoPtr& p : *f.album.photoList())
+                     EXPECT_TRUE(AddDigestData(*f.album.database(), PhotoNumberOf(p->key())));
+             DigestPrintUI digest;
+             digest.setProgressSink(&f.progress);
+             digest.setAlbum(&f.album, 0);
+             digest.setPhotoPropertyList(f.album.photoList()->PhotoPropertyList());
+             f.seam.answerSave(root + QStringLiteral("/出力/ダイジェスト.xlsx"));
+             digest.MakeDigest();
+             return f.seam.texts() == QStringList{QStringLiteral("ダイジェスト版を出力しました。")}
+                 && testsupport::readFile(root + QStringLiteral("/出力/ダイジェスト.xlsx")).startsWith("PK");
          }},
         {"print-job registration", QStringLiteral("/Batch/BatchList.xml"),
          [](F&, const QString& root) {

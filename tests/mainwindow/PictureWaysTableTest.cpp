@@ -27,6 +27,7 @@
 #include "check/frm_Check.h"
 #include "common/PictureFileCheck.h"
 #include "common/ProgressSink.h"
+#include "common/ProgressState.h"
 #include "common/ShownImage.h"
 #include "delivery/AlbumExportXML.h"
 #include "delivery/ExportRules.h"
@@ -534,13 +535,13 @@ public:
 
     Outcome digest()
     {
-        struct QuietCopy : CopySink {
-            void begin(const QString&, const QString&) override {}
-            void setAction(const QString&) override {}
+        struct QuietProgress : ProgressSink {
+            ProgressState state;
+            ProgressState& begin() override { return state; }
             void end() override {}
-        } copy;
+        } progress;
         DigestPrintUI digest;
-        digest.setCopySink(&copy);
+        digest.setProgressSink(&progress);
         digest.setAlbum(window->album(), 0);
         digest.setPhotoPropertyList(window->album()->photoList()->PhotoPropertyList());
         const QString file = dir + QStringLiteral("/要約%1.xlsx").arg(++round);

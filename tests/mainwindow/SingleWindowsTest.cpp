@@ -651,9 +651,10 @@ TEST_F(SingleWindows, TheMasterEditorsQuestionStandsOverItByEveryWayOut)
 
 // The ways that end the album or the program chosen in the middle of an intake (the close box, "終了", "開く", "名前を
 // 付けてｱﾙﾊﾞﾑを保存"): the question says that the intake is running and what follows its stop; No lets the intake take
-// every photo and keeps everything, Yes stops the intake at the photo it is at (nobody is asked again) and then the
-// way is carried out: the program ends, the album saved with the photos taken until the stop, every one of them with
-// its file, or the open or save dialog shows. Nothing is closed under the running intake.
+// every photo and keeps everything, Yes stops the intake at the photo it is at (nobody is asked again), which says
+// so, and then the way is carried out: the program ends, the album saved with the photos taken until the stop, every
+// one of them with its file, or the open or save dialog shows. The question and the stop name the command, not the
+// photo the intake is at. Nothing is closed under the running intake.
 TEST_F(SingleWindows, AWayOutInTheMiddleOfAnIntakeStopsItFirst)
 {
     const QString name = QStringLiteral("途中");
@@ -729,10 +730,11 @@ TEST_F(SingleWindows, AWayOutInTheMiddleOfAnIntakeStopsItFirst)
             EXPECT_TRUE(QTest::qWaitFor([&] { return seam.fileDialogs().size() == dialogs; }, 5000));
         QCoreApplication::processEvents();
 
-        ASSERT_EQ(seam.messages().size(), 1) << seam.texts().join('\n').toStdString();
-        const QString question = seam.texts().first();
-        EXPECT_TRUE(question.startsWith(QStringLiteral("「写真ファイル取得中"))) << question.toStdString();
-        EXPECT_TRUE(question.endsWith(QStringLiteral("」の途中です。\r") + way.asks)) << question.toStdString();
+        ASSERT_EQ(seam.messages().size(), stopped ? 2 : 1) << seam.texts().join('\n').toStdString();
+        EXPECT_EQ(seam.texts().first(), QStringLiteral("「写真の取込み」の途中です。\r") + way.asks);
+        if (stopped)
+            EXPECT_EQ(seam.texts()[1], WorkStoppedText(QStringLiteral("写真の取込み"),
+                                                        QStringLiteral("残りの写真は取り込まれていません。")));
         EXPECT_EQ(seam.fileDialogs().size(), dialogs);
         if (way.end == End::Program) {
             EXPECT_FALSE(window->isVisible());
@@ -1073,6 +1075,8 @@ TEST_F(SingleWindows, AWayOutInTheMiddleOfALongOperationStopsItFirst)
 
     HookedSink printer;
     int csvPhotosBefore = 0;
+    int deleteRound = 0;
+    int boxPhotosBefore = 0;
     // The labels' printer: the way comes as its first page begins.
     class HookedLabels : public labeltest::RecordingLabelTarget {
     public:
@@ -1099,6 +1103,7 @@ TEST_F(SingleWindows, AWayOutInTheMiddleOfALongOperationStopsItFirst)
         // What it left, looked at: after a stop, or after a run to its end.
         std::function<void(bool stopped)> left = [](bool) {};
         QString album; // the album it runs on, when not `site`
+        MsgResult answerBefore = MsgResult::Ok; // the answer to each of its own boxes before the way is chosen
     };
     const Operation operations[] = {
         {"納品データチェック",
@@ -1157,7 +1162,7 @@ TEST_F(SingleWindows, AWayOutInTheMiddleOfALongOperationStopsItFirst)
                  auto* digest = qobject_cast<DigestPrintUI*>(QApplication::activeModalWidget());
                  ASSERT_TRUE(digest);
                  seam.answerSave(out + QStringLiteral("/ダイジェスト.xlsx"));
-                 // The way is chosen as its copy window shows (it lets the window work then).
+                 // The way is chosen as its progress window shows (it lets the window work then).
                  choose();
                  digest->print_daigest->click();
                  QTimer::singleShot(300, digest, [digest] { digest->reject(); });
@@ -1227,8 +1232,9 @@ TEST_F(SingleWindows, AWayOutInTheMiddleOfALongOperationStopsItFirst)
              atProgressStep(2, choose);
              window->menuItem(QStringLiteral("mnuFileInportCsv"))->trigger();
          },
-         // A stopped import says nothing more: the photos taken until then stay, each whole.
-         QString(), QStringLiteral("正常に入力しました"), 0, 1,
+         // A stopped import says so: the photos taken until then stay, each whole.
+         WorkStoppedText(QStringLiteral("CSVﾃﾞｰﾀのｲﾝﾎﾟｰﾄ"), QStringLiteral("残りの写真は取り込まれていません。")),
+         QStringLiteral("正常に入力しました"), 0, 1,
          [&](bool stopped) {
              if (!window->isAlbumOpen())
                  return;
@@ -1264,6 +1270,40 @@ TEST_F(SingleWindows, AWayOutInTheMiddleOfALongOperationStopsItFirst)
          QStringLiteral("印刷を終了しました"), 0, 0,
          // Stopped before its second page.
          [&](bool stopped) { EXPECT_EQ(labels.pageCount(), stopped ? 1 : 2); }, works},
+        {"写真の削除",
+         [&](const std::function<void()>& choose, const std::function<void()>&) {
+             // Eight photos taken into the unsorted box, all of them deleted from it after the question.
+             activatePane(Pane::TempPhotoFolder);
+             seam.answerOpen(writeShots(QStringLiteral("d%1_").arg(++deleteRound), 8));
+             window->toolEntry(QStringLiteral("EditPhotoInportFile"), QStringLiteral("EditPhotoInportFile"))->trigger();
+             TempPhotoFolderCtl* box = window->ocxTempPhotoFolder();
+             // A click on the first photo, then every photo of the box selected.
+             QListWidget* list = box->listView();
+             ASSERT_GE(list->count(), 8);
+             QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
+             list->selectAll();
+             QCoreApplication::processEvents();
+             boxPhotosBefore = int(box->itemKeys().size());
+             ASSERT_GE(boxPhotosBefore, 8);
+             atProgressStep(2, choose);
+             QAction* remove = window->toolButton(QStringLiteral("EditDelete"));
+             ASSERT_TRUE(remove && remove->isEnabled());
+             remove->trigger();
+         },
+         WorkStoppedText(QStringLiteral("写真の削除"), QStringLiteral("残りの写真は削除されていません。")), QString(), 1, 1,
+         // Stopped, the photos not reached yet stay, each whole.
+         [&](bool stopped) {
+             if (!window->isAlbumOpen())
+                 return;
+             const int left = int(window->ocxTempPhotoFolder()->itemKeys().size());
+             if (stopped) {
+                 EXPECT_GE(left, 1);
+                 EXPECT_LT(left, boxPhotosBefore);
+             } else {
+                 EXPECT_EQ(left, 0);
+             }
+         },
+         QString(), MsgResult::Yes},
     };
 
     for (const Operation& operation : operations) {
@@ -1276,7 +1316,7 @@ TEST_F(SingleWindows, AWayOutInTheMiddleOfALongOperationStopsItFirst)
             const auto choose = chooseOnce(chosen, way.act);
             seam.clear();
             for (int i = 0; i < operation.saidBefore; ++i)
-                seam.answer(MsgResult::Ok);
+                seam.answer(operation.answerBefore);
             seam.answer(way.answer);
             const int menusBefore = menuShown;
             const auto now = [&] {

@@ -392,6 +392,49 @@ TEST_F(GridEditingTest, DeleteClearsABlockButKeepsEveryFileNameAndLockedValue)
     EXPECT_EQ(store.rowLog, QStringList({"values P0000001", "values P0000002"})); // one write per row
 }
 
+// Alt+Y, the key of はい in every box, pressed in the list when no box is up, with every row selected, the cell's
+// editor closed or open: nothing is typed into the cell nor into the selected rows, nothing written once the edit
+// ends. Ctrl with a letter likewise.
+TEST_F(GridEditingTest, AKeyWithAltOrCtrlTypesNothingIntoTheSelectedRows)
+{
+    show(3);
+    // On the screen and active, so that the keys go where the focus is, the open editor's too.
+    pane->show();
+    QApplication::setActiveWindow(pane.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(pane.get()));
+    for (const Qt::KeyboardModifiers mods : {Qt::KeyboardModifiers(Qt::AltModifier),
+                                             Qt::KeyboardModifiers(Qt::ControlModifier)}) {
+        for (const bool editing : {false, true}) {
+            SCOPED_TRACE(std::string(mods == Qt::AltModifier ? "Alt+Y" : "Ctrl+Y")
+                         + (editing ? ", the editor open" : ", the editor closed"));
+            grid->setFocus();
+            grid->setActiveCell(kTitleCol, kFirstPhotoRow);
+            grid->setSelBlock({-1, kFirstPhotoRow, -1, kFirstPhotoRow + 2});
+            if (editing) {
+                QTest::keyClick(grid, Qt::Key_F2);
+                ASSERT_TRUE(grid->EditMode());
+                ASSERT_NE(QApplication::focusWidget(), grid);
+            }
+            store.rowLog.clear();
+            // As the window system gives it: the letter's text with the modifier.
+            QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : grid;
+            QTest::sendKeyEvent(QTest::Click, target, Qt::Key_Y, QStringLiteral("y"), mods);
+            QCoreApplication::processEvents();
+            EXPECT_EQ(grid->EditMode(), editing);
+            if (editing) {
+                // The edit ends as the program ends it before a command: what the editor holds is stored.
+                grid->setEditMode(false);
+                ASSERT_FALSE(grid->EditMode());
+            }
+            for (int r = kFirstPhotoRow; r < kFirstPhotoRow + 3; ++r) {
+                EXPECT_FALSE(grid->text(kTitleCol, r).contains(u'y')) << r;
+                EXPECT_FALSE(value(r, "写真タイトル").contains(u'y')) << r;
+            }
+            EXPECT_EQ(store.rowLog, QStringList());
+        }
+    }
+}
+
 // A row that cannot be written shows its values again; the rows below it are not cleared.
 TEST_F(GridEditingTest, DeleteStopsAtARowThatCannotBeWritten)
 {

@@ -13,6 +13,8 @@
 #include "attributes/CellGrid.h"
 #include "attributes/PropertyListBoxCtl.h"
 #include "common/ProgressSink.h"
+#include "common/ProgressState.h"
+#include "common/RunningWork.h"
 #include "platform/SaveFile.h"
 #include "printing/DigestLayout.h"
 #include "printing/DigestPrintUI.h"
@@ -20,6 +22,8 @@
 #include "printing/mdl_ConvWord.h"
 #include "printing/mdl_DigestPrint.h"
 
+#include <QDir>
+#include <QFile>
 #include <QListWidget>
 #include <QPageSize>
 #include <QPushButton>
@@ -28,6 +32,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <functional>
 #include <ostream>
 
 namespace printing_DigestTest {
@@ -267,20 +272,36 @@ private:
     QStringList m_strings;
 };
 
-// Records the copy window's calls.
-class RecordingCopy : public CopySink {
+// Records the progress window's calls and what it showed; `onStep` is called at every step the window shows.
+class RecordingProgress : public ProgressSink {
 public:
+    ProgressState state;
     int begun = 0;
     int ended = 0;
-    void begin(const QString&, const QString&) override { ++begun; }
-    void setAction(const QString&) override {}
+    QList<int> values; // the bar's values as they came
+    std::function<void()> onStep;
+    RecordingProgress()
+    {
+        QObject::connect(&state, &ProgressState::changed, &state, [this] {
+            if (values.isEmpty() || values.last() != state.value())
+                values << state.value();
+            if (onStep)
+                onStep();
+        });
+    }
+    ProgressState& begin() override
+    {
+        ++begun;
+        state.reset();
+        return state;
+    }
     void end() override { ++ended; }
 };
 
 class DigestAlbumTest : public albumfile::AlbumFileTest {
 protected:
     Album album;
-    RecordingCopy copy;
+    RecordingProgress copy;
     std::unique_ptr<DigestPrintUI> window;
 
     void SetUp() override
@@ -303,7 +324,7 @@ protected:
     DigestPrintUI& open()
     {
         window = std::make_unique<DigestPrintUI>();
-        window->setCopySink(&copy);
+        window->setProgressSink(&copy);
         window->setAlbum(&album, 0);
         window->setPhotoPropertyList(album.photoList()->PhotoPropertyList());
         return *window;
@@ -419,6 +440,83 @@ TEST_F(DigestAlbumTest, WorkbookReadsBack)
 // and values in merged ranges (the title shrinks to stay inside its own), the contents upright with each entry's
 // text and page number inside the print area, the photos in landscape. The texts name the Japanese face the prints
 // use.
+// The making shows its progress: a step of the bar for every picture made, up to all of them. 中止 pressed while the
+// pictures are made asks; いいえ goes on and makes the workbook, はい stops it at once: it says so, and neither the
+// workbook nor anything of it is left beside it, the file of that name keeping its bytes.
+TEST_F(DigestAlbumTest, ItsProgressShowsEachPictureAndItsStopLeavesNothing)
+{
+    constexpr int kPhotos = 12;
+    for (int i = 1; i <= kPhotos; ++i)
+        digestPhoto(QStringLiteral("写真%1").arg(i), 640, 480);
+    const QString path = state.dir() + QStringLiteral("/out/ダイジェスト.xlsx");
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    for (const MsgResult answer : {MsgResult::No, MsgResult::Yes}) {
+        SCOPED_TRACE(answer == MsgResult::Yes ? "はい" : "いいえ");
+        testsupport::writeFile(path, "old");
+        DigestPrintUI& w = open();
+        seam.clear();
+        seam.answerSave(path);
+        seam.answer(answer);
+        copy.values.clear();
+        // 中止 as the first picture is shown made (the others may be made by then: it stops before they are placed).
+        copy.onStep = [this] {
+            if (copy.state.value() >= 1 && !copy.state.stopRequested() && seam.messages().isEmpty())
+                copy.state.requestStop();
+        };
+        w.MakeDigest();
+        copy.onStep = nullptr;
+        ASSERT_EQ(seam.texts().size(), 2) << seam.texts().join('|').toStdString();
+        EXPECT_EQ(seam.texts()[0], QStringLiteral("中止してもよろしいですか？"));
+        EXPECT_EQ(copy.begun, copy.ended);
+        ASSERT_FALSE(copy.values.isEmpty());
+        EXPECT_EQ(copy.state.maximum(), kPhotos);
+        if (answer == MsgResult::No) {
+            EXPECT_EQ(seam.texts()[1], QStringLiteral("ダイジェスト版を出力しました。"));
+            EXPECT_EQ(copy.values.last(), kPhotos);
+            EXPECT_TRUE(Workbook(path).ok());
+        } else {
+            EXPECT_EQ(seam.texts()[1], WorkStoppedText(QStringLiteral("ダイジェスト版作成"),
+                                                       QStringLiteral("ダイジェスト版は作成されていません。")));
+            EXPECT_EQ(testsupport::readFile(path), QByteArray("old"));
+        }
+        EXPECT_EQ(QDir(QFileInfo(path).absolutePath()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                  QStringList{QStringLiteral("ダイジェスト.xlsx")});
+    }
+}
+
+// A digest killed while it worked left its new file, hidden and empty, beside the workbook's place: the next digest of
+// that file removes it, and only it - a file of the user's that looks alike (another tail, another file's mark, no
+// mark), a link or a folder of that name stay.
+TEST_F(DigestAlbumTest, TheNextDigestSweepsWhatAKilledOneLeft)
+{
+    digestPhoto(QStringLiteral("写真"));
+    const QString folder = state.dir() + QStringLiteral("/out");
+    const QString path = folder + QStringLiteral("/ダイジェスト.xlsx");
+    QDir().mkpath(folder);
+    const QString leftover = platform::markedNameBeside(path);
+    testsupport::writeFile(leftover, QByteArray());
+    const QStringList users = {QStringLiteral(".pictorum-ダイジェスト.xlsx.backup"),
+                               QStringLiteral(".pictorum-ダイジェスト.xlsx"),
+                               QFileInfo(platform::markedNameBeside(folder + QStringLiteral("/別.xlsx"))).fileName(),
+                               QStringLiteral("ダイジェスト.xlsx.pictorum-0123456789abc")};
+    for (const QString& name : users)
+        testsupport::writeFile(folder + QLatin1Char('/') + name, "user's");
+    const QString linked = platform::markedNameBeside(path);
+    ASSERT_TRUE(QFile::link(folder + QStringLiteral("/ダイジェスト.xlsx.backup"), linked));
+    const QString madeFolder = platform::markedNameBeside(path);
+    ASSERT_TRUE(QDir().mkpath(madeFolder));
+
+    seam.answerSave(path);
+    open().MakeDigest();
+    EXPECT_EQ(seam.texts(), QStringList{QStringLiteral("ダイジェスト版を出力しました。")});
+    EXPECT_FALSE(QFileInfo::exists(leftover));
+    for (const QString& name : users)
+        EXPECT_EQ(testsupport::readFile(folder + QLatin1Char('/') + name), QByteArray("user's")) << name.toStdString();
+    EXPECT_TRUE(QFileInfo(linked).isSymLink());
+    EXPECT_TRUE(QFileInfo(madeFolder).isDir());
+    EXPECT_TRUE(Workbook(path).ok());
+}
+
 TEST_F(DigestAlbumTest, SheetsPrintOnA4)
 {
     const Workbook book(madeWorkbook(25, 40, 30));

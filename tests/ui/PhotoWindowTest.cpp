@@ -4,17 +4,23 @@
 #include "common/Branding.h"
 #include "common/PictureFileCheck.h"
 #include "platform/SettingsStore.h"
+#include "ui/FormHelpers.h"
 #include "ui/PhotoViewer.h"
 
 #include "TestSupport.h"
 
 #include <QColor>
 #include <QDir>
+#include <QGuiApplication>
 #include <QImage>
 #include <QMainWindow>
+#include <QScreen>
 #include <QTest>
+#include <QWindow>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace ui_PhotoWindowTest {
 
@@ -169,6 +175,69 @@ TEST_F(PhotoWindow, APlacementStoredOffTheScreenToTheLeftComesBackAtLeft20)
         .write(kSystemSection, kPhotoWindowPlacementValue, QStringLiteral("-500,40,600,300"));
     ASSERT_TRUE(ShowPhotoWindow(photo, QString(), QStringLiteral("写真")));
     EXPECT_EQ(PhotoWindowViewer()->placement(), QRect(20, 40, 600, 400));
+}
+
+// Under a real window manager, which frames the window after the program placed it: shown again and again, by every
+// way the window goes and comes back, its frame stands where the user left it, its title bar on the screen. Runs with
+// the xcb platform under a window manager (tests/ui/under-window-manager.sh); skipped elsewhere.
+TEST_F(PhotoWindow, ItsFrameStandsWhereTheUserLeftItUnderARealWindowManager)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        GTEST_SKIP() << "needs the xcb platform under a window manager";
+    PlaceWindowsOnShow(); // as the program places its windows
+    main.setGeometry(200, 150, 900, 700);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    // Shown and framed: the window system's frame (as it measures it) has its title bar above the inside, and the
+    // window system has had its say.
+    const auto shownFramed = [] {
+        PhotoViewer* v = PhotoWindowViewer();
+        EXPECT_TRUE(v && QTest::qWaitForWindowExposed(v));
+        EXPECT_TRUE(QTest::qWaitFor([v] { return v->windowHandle()->frameMargins().top() > 0; }, 5000));
+        QTest::qWait(150);
+        return v->windowHandle()->frameGeometry();
+    };
+    struct Way {
+        const char* name;
+        std::function<void()> between; // what happens to the window between two shows
+    };
+    const Way ways[] = {
+        {"closed, as the windows opening close it", [] { ClosePhotoWindow(); }},
+        {"closed by its title bar's close button", [] { PhotoWindowViewer()->close(); }},
+        {"left open, shown for the next photo", [] {}},
+    };
+    const QPoint userPlace(230, 170);
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        // The place a run before this one kept.
+        ClosePhotoWindow();
+        platform::SettingsStore(RegistryAppName())
+            .write(kSystemSection, kPhotoWindowPlacementValue, QStringLiteral("99,61,480,400"));
+        QPoint expected(99, 61);
+        for (int show = 1; show <= 10; ++show) {
+            SCOPED_TRACE("show " + std::to_string(show));
+            ASSERT_TRUE(ShowPhotoWindow(photo, QString(), QStringLiteral("写真%1").arg(show)));
+            const QRect frame = shownFramed();
+            EXPECT_EQ(frame.topLeft(), expected);
+            EXPECT_EQ(PhotoWindowViewer()->size(), QSize(480, 400));
+            const QRect screen = PhotoWindowViewer()->screen()->availableGeometry();
+            EXPECT_TRUE(screen.contains(frame.topLeft()) && screen.contains(frame.topRight()));
+            if (show == 5) {
+                // The user puts it elsewhere: from now on it comes back there.
+                PhotoWindowViewer()->move(userPlace);
+                EXPECT_EQ(shownFramed().topLeft(), userPlace);
+                expected = userPlace;
+            }
+            way.between();
+        }
+        ClosePhotoWindow();
+        EXPECT_EQ(StoredPhotoWindowPlacement(), QRect(userPlace, QSize(480, 400)));
+    }
+    // A place kept with the title bar above the screen comes back with its frame on the screen.
+    ClosePhotoWindow();
+    platform::SettingsStore(RegistryAppName())
+        .write(kSystemSection, kPhotoWindowPlacementValue, QStringLiteral("97,-17,480,400"));
+    ASSERT_TRUE(ShowPhotoWindow(photo, QString(), QStringLiteral("写真")));
+    EXPECT_EQ(shownFramed().topLeft(), QPoint(97, 20));
 }
 
 // A photo of a received album whose file is a symbolic link to one of the user's own pictures: the viewer shows

@@ -189,9 +189,12 @@ bool carryUnwritten(const QString& from, const QString& to, bool inDrawings = fa
 // them at the name; elsewhere (exFAT, vfat) it is first set aside marked, so that a kill before the new one stands
 // leaves it to be put back by the next export or open there - and goes after what the export did not write of it
 // moved into the new one (it stays, holding what could not move). False when the new folder could not take the
-// place: the old one is as it was.
+// place (another program's export there under way among the reasons): the old one is as it was.
 bool placeExportFolder(PartialCopyFolder& staging, const QString& place)
 {
+    // Never over another program's export into that folder while it is under way (its folders are its own).
+    if (ReplacementUnderWay(place))
+        return false;
     const QFileInfo old(place);
     if (!old.exists() && !old.isSymLink()) {
         if (!staging.moveTo(place))

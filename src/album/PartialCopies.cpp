@@ -1091,6 +1091,10 @@ Placing PutAlbumInPlace(PartialCopyFolder& staging, const QString& place, const 
     if (replaced)
         replaced->release();
     ReachFaultPoint("copy.in-place");
+    // Not said to be on the disk: what it replaced stays set aside, marked, for the next run there to settle on the
+    // proof of the tag once the new one is found in place.
+    if (!synced)
+        return Placing::NotSynced;
     if (aside) {
         if (carry) {
             // What the copy does not write moves into the new folder; what could not move stays in the folder set
@@ -1104,11 +1108,16 @@ Placing PutAlbumInPlace(PartialCopyFolder& staging, const QString& place, const 
             aside->remove();
         // Else it stays marked, and so does the copy in its place: the next copy or open there proves the one by the
         // other and hands them on.
-        if (aside->ok())
-            return synced && SyncPlaced({place}) ? Placing::Done : Placing::NotSynced;
+        if (aside->ok()) {
+            SyncPlaced({place});
+            return Placing::Done;
+        }
     }
     staging.finish();
-    return synced && SyncPlaced({place}) ? Placing::Done : Placing::NotSynced;
+    // The removal too (the new one is on the disk already: a power cut that loses the removal leaves the old one
+    // set aside beside it, for the next run to settle).
+    SyncPlaced({place});
+    return Placing::Done;
 }
 
 QStringList KeptSetAsidesOf(const QString& place)

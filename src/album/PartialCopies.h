@@ -193,7 +193,8 @@ enum class Placing {
     FileFailed,   // the album file could not go beside it: everything is as it was
     InUse,        // another program's replacement of the place is under way (a live marker on the folder there or
                   // on one set aside from it): nothing moved
-    NotSynced,    // in place, but the file system did not say the names are on the disk
+    NotSynced,    // in place, but the file system did not say the names are on the disk: a folder it replaced stays set
+                  // aside, marked, for the next run there to settle
 };
 
 // Moves what of the folder `aside` (set aside from its place) the replacement does not write into the new folder
@@ -213,7 +214,8 @@ using CarryUnwritten = std::function<bool(const QString& aside, const QString& p
 // leaves nothing that RemoveDeadPartialCopies does not put back as it was, or settle on the proof of the tag. The
 // albums `replaced` holds (AlbumReplacementLock) are let go of once the album file is in place, before the folder set
 // aside goes: no file of it is held open when it is removed. The new folder, the album file and the folder that holds
-// them are forced to the disk (SyncPlaced) before the old folder goes, and again after.
+// them are forced to the disk (SyncPlaced) before the old folder goes (it stays set aside when they cannot be), and
+// again after.
 Placing PutAlbumInPlace(PartialCopyFolder& staging, const QString& place, const QString& albumFile,
                         AlbumReplacementLock* replaced = nullptr, const CarryUnwritten& carry = {});
 

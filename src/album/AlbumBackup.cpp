@@ -277,8 +277,11 @@ QString placeGeneration(PartialCopyFolder& staging, const QString& backupFolder,
         const QString name = number == 1 ? base : base + QLatin1Char('_') + QString::number(number);
         if (dir.exists(name))
             continue;
-        if (staging.moveTo(dir.absoluteFilePath(name)))
+        if (staging.moveTo(dir.absoluteFilePath(name))) {
+            // Its name on the disk before older generations are pruned for it.
+            SyncPlaced({dir.absoluteFilePath(name)});
             return name;
+        }
         if (!dir.exists(name))
             return QString();
     }
@@ -572,6 +575,8 @@ CopyStep stepOf(Placing placing, CopyStep fileStep)
     case Placing::Done: return CopyStep::Done;
     case Placing::FolderFailed: return CopyStep::PutInPlace;
     case Placing::FileFailed: return fileStep;
+    case Placing::InUse:
+    case Placing::NotSynced: return CopyStep::PutInPlace;
     }
     return CopyStep::PutInPlace;
 }
@@ -672,7 +677,10 @@ CopyOutcome CopyAlbumFiles(const QString& source, const QString& target, const A
     if (!FlushFileSystem(staging.path()))
         return failedAt(CopyStep::PutInPlace);
 
-    const CopyStep placed = stepOf(PutAlbumInPlace(staging, place, targetAlbum, &replaced), CopyStep::AlbumFile);
+    const Placing placing = PutAlbumInPlace(staging, place, targetAlbum, &replaced);
+    if (placing == Placing::InUse)
+        return {false, CopyStep::PutInPlace, QString(), {}, targetAlbum};
+    const CopyStep placed = stepOf(placing, CopyStep::AlbumFile);
     if (placed != CopyStep::Done)
         return failedAt(placed);
     SweepSetAsideFolders(place);
@@ -768,7 +776,13 @@ CopyOutcome MakeUserTemplateFiles(const QString& albumPath, const QString& templ
     showAction(window, QStringLiteral("テンプレートファイルをコピー中･･･"));
     if (CopySourceRefusal refused; !copyFile(album, staging.heldFilePath(templateFile), &refused))
         return refusedSource(CopyStep::TemplateFile, refused);
-    const CopyStep placed = stepOf(PutAlbumInPlace(staging, place, templateFile), CopyStep::TemplateFile);
+    // The template's files reach the disk before it takes its place.
+    if (!FlushFileSystem(staging.path()))
+        return failedAt(CopyStep::PutInPlace);
+    const Placing placing = PutAlbumInPlace(staging, place, templateFile);
+    if (placing == Placing::InUse)
+        return {false, CopyStep::PutInPlace, QString(), {}, templateFile};
+    const CopyStep placed = stepOf(placing, CopyStep::TemplateFile);
     if (placed != CopyStep::Done)
         return failedAt(placed);
     SweepSetAsideFolders(place);

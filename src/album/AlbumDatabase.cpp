@@ -2,6 +2,7 @@
 
 #include "album/AlbumDatabaseKey.h"
 #include "album/AlbumFiles.h"
+#include "album/PartialCopies.h"
 #include "common/Branding.h"
 #include "common/DiagnosticLog.h"
 #include "common/FileFunctions.h"
@@ -255,17 +256,21 @@ bool ConnectDBShared(const QString& path, DbHandle& database)
 
 bool AlbumReplacementLock::take(const QString& albumFilePath, const QString& databasePath)
 {
+    bool held = false;
     try {
         if (auto lock = SqlFileLock::take(NativePath(databasePath)))
             m_locks.push_back(std::move(lock));
-        return true;
     } catch (const DbError& e) {
-        if (e.number() != DbErr::InUse && e.number() != DbErr::InUseByOther) {
+        held = e.number() == DbErr::InUse || e.number() == DbErr::InUseByOther;
+        if (!held)
             WriteDiagnosticLog(QStringLiteral(",[AlbumReplacementLock]") + databasePath + QStringLiteral(": ")
                                + e.description() + QLatin1Char(':') + QString::number(e.number()));
-            return true;
-        }
     }
+    // Asked once the lock is held: another program's replacement of the album that has its files folder (and with it
+    // the database it holds) out of the way, or its new folder in place before the album file, holds no lock on what
+    // stands at the names now - its markers say it is under way.
+    if (!held && !ReplacementUnderWay(QFileInfo(NativePath(databasePath)).absolutePath()))
+        return true;
     m_locks.clear();
     m_inUse = albumFilePath;
     return false;

@@ -83,7 +83,9 @@ class AlbumReplacementLock {
 public:
     // Takes the lock of the album `albumFilePath` whose database is `databasePath`. An album without a database, or
     // whose database cannot be opened for writing (no program can have it open), has no lock to take. False when a
-    // connection holds the database: inUse() then names the album, and no lock of this replacement is held.
+    // connection holds the database, or another program's replacement of the album is under way (its files folder
+    // set aside, or its new one in place before its album file: ReplacementUnderWay): inUse() then names the album,
+    // and no lock of this replacement is held.
     bool take(const QString& albumFilePath, const QString& databasePath);
     // The album a take found held ("" when none).
     const QString& inUse() const { return m_inUse; }

@@ -24,9 +24,10 @@ void showCancelled()
     MsgBox(kCancelledText, MB::OKOnly | MB::Exclamation, QStringLiteral("バックアップの中断"));
 }
 
-void showDone()
+// `kept`: the line naming the folders of earlier backups kept beside the new ones.
+void showDone(const QString& kept = QString())
 {
-    MsgBox(QStringLiteral("アルバムのバックアップが終了しました。"), MB::OKOnly | MB::Information,
+    MsgBox(QStringLiteral("アルバムのバックアップが終了しました。") + kept, MB::OKOnly | MB::Information,
            QStringLiteral("バックアップ完了"));
 }
 
@@ -84,7 +85,7 @@ BackupEnd runSplit(SplitBackupWriter& writer, ProgressSink* progress)
         result = writer.run();
     }
     switch (result.status) {
-    case SplitBackupResult::Status::Done: showDone(); return BackupEnd::Done;
+    case SplitBackupResult::Status::Done: showDone(result.kept); return BackupEnd::Done;
     case SplitBackupResult::Status::NothingToWrite:
         MsgBox(QStringLiteral("バックアップする写真がありません。"), MB::OKOnly | MB::Information, kStopTitle);
         return BackupEnd::Declined;

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <cerrno>
@@ -273,11 +274,15 @@ bool clearDeadDraft(const QString& folder)
     return cleared;
 }
 
+// What markFolder gives when the folder carries a marker a live process holds: it is not marked (nor moved).
+constexpr int kMarkHeldByAnother = -2;
+
 // Marks `folder` (no link) for `role`, as the folder of the tag `tag` that stands for the place named `placeName`.
 // The marker is written and locked under a name of its own and only then given its name (over a stale one), so that
 // no sweep ever finds it unlocked while the copy lives. A draft a killed copy left under that name is cleared first:
 // it must not keep the folder from being marked. The descriptor that holds the lock; -1 when the folder cannot be
-// marked (a file system without locks): the copy goes on unmarked.
+// marked (a file system without locks): the copy goes on unmarked; kMarkHeldByAnother when a marker a live process
+// holds stands in it.
 int markFolder(const QString& folder, MarkRole role, const QString& tag, const QString& placeName)
 {
     struct stat st{};
@@ -286,6 +291,21 @@ int markFolder(const QString& folder, MarkRole role, const QString& tag, const Q
     const QByteArray marker = markerPath(folder);
     const QByteArray draft = draftPath(folder);
     const QByteArray text = markerText(role, tag, placeName);
+    // A marker that stands there already is taken by its lock first and held until the new one has its name: one a
+    // live process holds (another program's replacement of this folder under way) is never written over.
+    int standing = ::open(marker.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (standing >= 0) {
+        struct stat found {};
+        if (::fstat(standing, &found) == 0 && S_ISREG(found.st_mode) && ::flock(standing, LOCK_EX | LOCK_NB) != 0
+            && errno == EWOULDBLOCK) {
+            ::close(standing);
+            return kMarkHeldByAnother;
+        }
+    }
+    const auto letGo = qScopeGuard([&standing] {
+        if (standing >= 0)
+            ::close(standing);
+    });
     // A sweep in another process may take a draft in the moment between its making and its lock, and remove it, or
     // hold a dead one for a moment: the marking is tried again.
     for (int attempt = 0; attempt < 5; ++attempt) {
@@ -617,11 +637,12 @@ PartialCopyFolder::PartialCopyFolder(const QString& place, const QString& builtA
     if (made.isEmpty())
         return;
     ReachFaultPoint("copy.made");
-    m_marker = markFolder(made, MarkRole::Copy, tag, target.fileName());
+    m_marker = std::max(markFolder(made, MarkRole::Copy, tag, target.fileName()), -1);
     if (!isFree(named) || !QDir().rename(made, named)) {
         removeMarkedFolder(made, m_marker);
         return;
     }
+    rememberNumbers(named);
     m_path = named;
     m_built = named;
     m_tag = tag;
@@ -629,7 +650,7 @@ PartialCopyFolder::PartialCopyFolder(const QString& place, const QString& builtA
 
 PartialCopyFolder::~PartialCopyFolder()
 {
-    const bool gone = !m_kept && !m_path.isEmpty() && removeMarkedFolder(m_path, m_marker);
+    const bool gone = !m_kept && !m_path.isEmpty() && isOwnFolder(m_path) && removeMarkedFolder(m_path, m_marker);
     release(m_marker);
     // The folder exchanged into the place proves by its marker what it replaced until that is gone.
     if (gone)
@@ -657,8 +678,36 @@ void PartialCopyFolder::finish()
     unmark(m_exchangedInto, m_placeMarker);
 }
 
+bool PartialCopyFolder::isOwnFolder(const QString& path) const
+{
+    struct stat named {};
+    if (m_marker >= 0) {
+        struct stat held {};
+        return ::fstat(m_marker, &held) == 0 && ::lstat(markerPath(path).constData(), &named) == 0
+            && held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+    }
+    return ::lstat(QFile::encodeName(path).constData(), &named) == 0 && S_ISDIR(named.st_mode)
+        && quint64(named.st_dev) == m_device && quint64(named.st_ino) == m_number;
+}
+
+void PartialCopyFolder::rememberNumbers(const QString& path)
+{
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) == 0) {
+        m_device = quint64(st.st_dev);
+        m_number = quint64(st.st_ino);
+    }
+}
+
 void PartialCopyFolder::discard()
 {
+    // Only its own folder - the one that carries the marker it holds (unmarked, the folder it made, by its numbers):
+    // whatever another program put at the place since stays where it is.
+    if (!m_path.isEmpty() && !isOwnFolder(m_path)) {
+        m_path.clear();
+        m_kept = true;
+        return;
+    }
     // Out of its place first, under the name it was built under, still marked: a removal cut short there leaves no
     // folder at the place for the next sweep to take for a complete copy.
     if (!m_path.isEmpty() && m_path != m_built && !m_built.isEmpty() && isFree(m_built)
@@ -687,6 +736,10 @@ bool PartialCopyFolder::exchangeWith(const QString& place)
     // aside by a move is: a process killed from here on leaves it marked, where the exchange puts it or in its place,
     // for the next one there to finish (FinishHeldSetAsides). Where the file system takes no locks it goes unmarked.
     int held = markFolder(place, MarkRole::Held, m_tag, QFileInfo(place).fileName());
+    if (held == kMarkHeldByAnother) {
+        errno = EBUSY; // another program's replacement of the folder is under way: nothing moves
+        return false;
+    }
     struct stat st {};
     if (::lstat(QFile::encodeName(place).constData(), &st) != 0 || !S_ISDIR(st.st_mode)) {
         unmark(place, held);
@@ -707,6 +760,7 @@ bool PartialCopyFolder::exchangeWith(const QString& place)
     m_placeMarker = m_marker;
     m_exchangedInto = place;
     m_marker = held;
+    rememberNumbers(m_path);
     return true;
 }
 
@@ -729,6 +783,10 @@ SetAsideFolder::SetAsideFolder(const QString& place, AsideKind kind, const QStri
         return;
     const MarkRole role = kind == AsideKind::Held ? MarkRole::Held : MarkRole::Aside;
     m_marker = markFolder(m_place, role, chosen, QFileInfo(m_place).fileName());
+    if (m_marker == kMarkHeldByAnother) {
+        m_marker = -1;
+        return; // another program's replacement of the folder is under way
+    }
     struct stat st {};
     if (::lstat(QFile::encodeName(m_place).constData(), &st) != 0 || !S_ISDIR(st.st_mode)) {
         unmark(m_place, m_marker);
@@ -932,27 +990,86 @@ QString LinkedCopyTarget(const QStringList& paths)
     return QString();
 }
 
+namespace {
+
+std::function<void(const QString&)>& placedSyncObserver()
+{
+    static std::function<void(const QString&)> observer;
+    return observer;
+}
+
+// Forces the folder or regular file at `path` (never through a link at its name) to the disk.
+bool syncOne(const QString& path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st {};
+    if (::lstat(name.constData(), &st) != 0 || !(S_ISDIR(st.st_mode) || S_ISREG(st.st_mode)))
+        return false;
+    const int fd = ::open(name.constData(),
+                          O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | (S_ISDIR(st.st_mode) ? O_DIRECTORY : 0));
+    if (fd < 0)
+        return false;
+    struct stat opened {};
+    const bool ok = ::fstat(fd, &opened) == 0 && opened.st_dev == st.st_dev && opened.st_ino == st.st_ino
+        && ::fsync(fd) == 0;
+    ::close(fd);
+    if (ok && placedSyncObserver())
+        placedSyncObserver()(path);
+    return ok;
+}
+
+} // namespace
+
+void setPlacedSyncObserver(std::function<void(const QString& path)> observer)
+{
+    placedSyncObserver() = std::move(observer);
+}
+
+bool SyncPlaced(const QStringList& paths)
+{
+    QStringList folders;
+    for (const QString& path : paths) {
+        if (path.isEmpty())
+            continue;
+        const QString clean = QDir::cleanPath(QFileInfo(NativePath(path)).absoluteFilePath());
+        if (!syncOne(clean))
+            return false;
+        const QString holder = QFileInfo(clean).absolutePath();
+        if (!folders.contains(holder))
+            folders << holder;
+    }
+    return std::all_of(folders.cbegin(), folders.cend(), syncOne);
+}
+
 Placing PutAlbumInPlace(PartialCopyFolder& staging, const QString& place, const QString& albumFile,
-                        AlbumReplacementLock* replaced)
+                        AlbumReplacementLock* replaced, const CarryUnwritten& carry)
 {
     const QString existing = NativePath(place);
     // Nothing is set aside, replaced or removed through a link.
     if (!LinkedCopyTarget({existing, albumFile}).isEmpty())
         return Placing::FolderFailed;
+    // Never over another program's replacement of the place: its folders are its own until it is through.
+    if (ReplacementUnderWay(existing))
+        return Placing::InUse;
+    const auto notMoved = [&existing] {
+        return ReplacementUnderWay(existing) ? Placing::InUse : Placing::FolderFailed;
+    };
     std::optional<SetAsideFolder> aside;
     if (QFileInfo::exists(existing)) {
         if (!QFileInfo(existing).isDir())
             return Placing::FolderFailed;
-        // Set aside under the copy's own tag: the copy in its place, marked with that tag, proves it replaced it.
-        aside.emplace(existing, AsideKind::Replaced, staging.tag());
+        // Set aside under the copy's own tag: the copy in its place, marked with that tag, proves it replaced it. A
+        // folder holding what the copy does not write is set aside as held: it only ever gives up what is the
+        // copy's.
+        aside.emplace(existing, carry ? AsideKind::Held : AsideKind::Replaced, staging.tag());
         if (!aside->ok())
-            return Placing::FolderFailed;
+            return notMoved();
         ReachFaultPoint("copy.set-aside");
     }
     if (!staging.moveMarked(place)) {
         if (aside)
             aside->putBack();
-        return Placing::FolderFailed;
+        return notMoved();
     }
     ReachFaultPoint("copy.placed");
     // The album file goes beside its folder in one step; until then the folder is the copy's.
@@ -965,21 +1082,77 @@ Placing PutAlbumInPlace(PartialCopyFolder& staging, const QString& place, const 
             aside->putBack();
         return Placing::FileFailed;
     }
+    // The new album is on the disk at its names before anything of the old one goes: a power cut from here on finds
+    // the new one, or the old one set aside beside it for the next run to settle.
+    const bool synced = SyncPlaced({place, albumFile});
     // The new album stands: the replaced one is let go of before its folder goes, so that no file of it is open
     // there (a file system that keeps an open file it was told to remove as a hidden entry, FUSE, would keep the
     // folder).
     if (replaced)
         replaced->release();
     ReachFaultPoint("copy.in-place");
+    // Not said to be on the disk: what it replaced stays set aside, marked, for the next run there to settle on the
+    // proof of the tag once the new one is found in place.
+    if (!synced)
+        return Placing::NotSynced;
     if (aside) {
-        handOnCarriedFolders(aside->path(), place);
-        if (!stillCarries(aside->path()))
+        if (carry) {
+            // What the copy does not write moves into the new folder; what could not move stays in the folder set
+            // aside, the user's from then on (SetAsideFoldersOf names it).
+            if (!carry(aside->path(), place))
+                aside->keep();
+        } else {
+            handOnCarriedFolders(aside->path(), place);
+        }
+        if (aside->ok() && !stillCarries(aside->path()))
             aside->remove();
         // Else it stays marked, and so does the copy in its place: the next copy or open there proves the one by the
         // other and hands them on.
-        if (aside->ok())
+        if (aside->ok()) {
+            SyncPlaced({place});
             return Placing::Done;
+        }
     }
     staging.finish();
+    // The removal too (the new one is on the disk already: a power cut that loses the removal leaves the old one
+    // set aside beside it, for the next run to settle).
+    SyncPlaced({place});
     return Placing::Done;
+}
+
+QStringList KeptSetAsidesOf(const QString& place)
+{
+    QStringList kept;
+    for (const QString& aside : SetAsideFoldersOf(place))
+        if (FolderMark(aside).state() != FolderMark::Live) // another program's replacement under way is not kept
+            kept << aside;
+    return kept;
+}
+
+QString KeptSetAsidesText(const QStringList& kept)
+{
+    if (kept.isEmpty())
+        return QString();
+    QStringList shown;
+    for (const QString& aside : kept)
+        shown << QDir::toNativeSeparators(aside);
+    return QStringLiteral("\r\n置き換える前のフォルダを次の場所に残しています。")
+        + VisibleNamesWithRest(shown, 20, QStringLiteral("\r\n"));
+}
+
+bool CarryEntries(const QString& from, const QString& to, const std::function<bool(const QFileInfo& entry)>& written)
+{
+    const QDir dir(from);
+    bool all = true;
+    for (const QString& name : dir.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System)) {
+        // The marker of a folder set aside (and its draft) is the program's, not the user's: it goes with the folder.
+        if (name == kPartialCopyMarkerName || name == kPartialCopyMarkerName + QStringLiteral(".new"))
+            continue;
+        const QFileInfo entry(dir.filePath(name));
+        if (written(entry))
+            continue;
+        const QFileInfo taken(to + QLatin1Char('/') + name);
+        all = !taken.exists() && !taken.isSymLink() && QDir().rename(entry.filePath(), taken.filePath()) && all;
+    }
+    return all;
 }

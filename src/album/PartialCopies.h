@@ -10,6 +10,7 @@
 // No copy goes through a symbolic link: a target whose files folder or album file is a link is refused before
 // anything moves (LinkedCopyTarget), and every folder these copies remove goes by DeleteFolderIfExists, which takes a
 // link away as a link and never follows one.
+#include <QFileInfo>
 #include <QString>
 #include <QStringList>
 
@@ -55,7 +56,8 @@ public:
     bool moveMarked(const QString& place);
     // Drops the marker of the folder moved to its place (after exchangeWith: of both folders).
     void finish();
-    // Removes the folder wherever it is now (also once moved to its place), its marker let go of first.
+    // Removes the folder wherever it is now (also once moved to its place), its marker let go of first - only while
+    // the folder there is its own (carries the marker it holds): one another program put at the place stays.
     void discard();
     // Exchanges the folder with the folder at `place` in one step, where the file system can: the new folder stands
     // in the place, still marked until what stood there is gone or kept (the destructor removes it unless it was
@@ -64,8 +66,15 @@ public:
     bool exchangeWith(const QString& place);
 
 private:
+    // Whether the folder at `path` is the one this copy made: it carries the marker this copy holds (unmarked: the
+    // same device and file numbers).
+    bool isOwnFolder(const QString& path) const;
+    void rememberNumbers(const QString& path);
+
     QString m_path;
     QString m_built; // where it was built ("<place>.part-<tag>")
+    quint64 m_device = 0;
+    quint64 m_number = 0; // of the folder it holds, for a copy built unmarked
     QString m_tag;
     int m_marker = -1; // the locked marker's descriptor
     // After exchangeWith: the place this folder was exchanged into, and the marker it carries there.
@@ -168,21 +177,56 @@ void setFolderExchangeRefused(bool refused);
 // A copy refuses such a target before anything moves, naming the link (platform::linkRefusalText).
 QString LinkedCopyTarget(const QStringList& paths);
 
+// Forces what was renamed into place to the disk: each of `paths` (a folder or a regular file, never through a link
+// at its name; "" passed over) and then each folder that holds one, so that a power cut afterwards finds the names as
+// they stand now. Every replacement does so before it says it is done (PutAlbumInPlace does). False when one cannot
+// be (nothing of another kind is opened).
+bool SyncPlaced(const QStringList& paths);
+// Calls `observer` with every folder and file SyncPlaced has forced to the disk (tests record them); an empty function
+// removes it.
+void setPlacedSyncObserver(std::function<void(const QString& path)> observer);
+
 // How PutAlbumInPlace ended.
 enum class Placing {
-    Done,         // the folder and the album file are in place
+    Done,         // the folder and the album file are in place, on the disk
     FolderFailed, // the folder could not take its place (or the place or the album file is a link): nothing moved
     FileFailed,   // the album file could not go beside it: everything is as it was
+    InUse,        // another program's replacement of the place is under way (a live marker on the folder there or
+                  // on one set aside from it): nothing moved
+    NotSynced,    // in place, but the file system did not say the names are on the disk: a folder it replaced stays set
+                  // aside, marked, for the next run there to settle
 };
+
+// Moves what of the folder `aside` (set aside from its place) the replacement does not write into the new folder
+// `place`; false when something could not move (it stays in `aside`).
+using CarryUnwritten = std::function<bool(const QString& aside, const QString& place)>;
 
 // Puts the finished files folder `staging` in the place `place` and the album (or template) file it holds
 // (staging.heldFilePath(albumFile)) beside it as `albumFile`, replacing an album there. A place or an album file that
-// is a symbolic link is refused before anything moves. A files folder in that place is set aside first
-// ("<place>.old-<the copy's tag>", marked as the copy's); it comes back when the album file cannot be put beside the new
-// folder, and goes once it is there, handing its "BackUp" and "Unclaimed" folders on to the new one (it stays while
-// it still holds some). Until the folder set aside is gone the new folder stays marked: a program killed on the way
+// is a symbolic link is refused before anything moves, and so is a place another program is replacing
+// (ReplacementUnderWay: Placing::InUse). A files folder in that place is set aside first ("<place>.old-<the copy's
+// tag>", marked as the copy's); it comes back when the album file cannot be put beside the new folder, and goes once
+// it is there, handing its "BackUp" and "Unclaimed" folders on to the new one (it stays while it still holds some).
+// With `carry`, the folder in the place holds what the copy does not write (a medium folder the user added to): it is
+// set aside as AsideKind::Held, `carry` moves what is not the copy's into the new folder, and it is kept, unmarked,
+// holding what could not move (SetAsideFoldersOf names it; a kill on the way leaves it to FinishHeldSetAsides with
+// the same `carry`). Until the folder set aside is gone the new folder stays marked: a program killed on the way
 // leaves nothing that RemoveDeadPartialCopies does not put back as it was, or settle on the proof of the tag. The
 // albums `replaced` holds (AlbumReplacementLock) are let go of once the album file is in place, before the folder set
-// aside goes: no file of it is held open when it is removed.
+// aside goes: no file of it is held open when it is removed. The new folder, the album file and the folder that holds
+// them are forced to the disk (SyncPlaced) before the old folder goes (it stays set aside when they cannot be), and
+// again after.
 Placing PutAlbumInPlace(PartialCopyFolder& staging, const QString& place, const QString& albumFile,
-                        AlbumReplacementLock* replaced = nullptr);
+                        AlbumReplacementLock* replaced = nullptr, const CarryUnwritten& carry = {});
+
+// Moves every entry of the folder `from` (set aside) into the folder `to` but the program's own markers and what
+// `written` takes for the replacement's own (what it writes anew: it goes with the folder set aside). An entry whose
+// name is taken in `to` stays. False when something could not move (it stays in `from`).
+bool CarryEntries(const QString& from, const QString& to, const std::function<bool(const QFileInfo& entry)>& written);
+
+// The folders set aside from `place` that stand beside it kept (the user's from then on: what a replacement could not
+// move, or what one killed on the way left beside a folder made again at the place); one another program's
+// replacement under way holds is none.
+QStringList KeptSetAsidesOf(const QString& place);
+// The line an end message adds naming the folders `kept` (KeptSetAsidesOf): "" when there is none.
+QString KeptSetAsidesText(const QStringList& kept);

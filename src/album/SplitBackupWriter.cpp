@@ -148,11 +148,25 @@ bool flushMedium(const QString& folder)
 #endif
 }
 
+// Moves what of an earlier medium folder `from` (set aside) a split backup does not write into the new medium `to`:
+// every entry but those of a name the new medium holds (its album file and its files folder), which go with the earlier
+// medium - the user's notes, folders and hidden files, an earlier backup of another album.
+bool carryIntoMedium(const QString& from, const QString& to)
+{
+    return CarryEntries(from, to, [&to](const QFileInfo& entry) {
+        const QFileInfo written(to + QLatin1Char('/') + entry.fileName());
+        return written.exists() || written.isSymLink();
+    });
+}
+
 // A medium while it is being written: built in a marked folder beside its place (PartialCopyFolder), so that what a
 // killed backup left is removed by the next backup into that folder (RemoveDeadPartialCopies).
 class Medium {
 public:
-    Medium(int number, const QString& place) : m_number(number), m_place(place) {}
+    Medium(int number, const QString& place, const QString& filesFolderName)
+        : m_number(number), m_place(place), m_filesFolderName(filesFolderName)
+    {
+    }
     Medium(const Medium&) = delete;
     Medium& operator=(const Medium&) = delete;
 
@@ -166,9 +180,13 @@ public:
     // PrepareMediaFolder: the folder to build in beside the medium's place, the files folder with its four
     // sub-folders and the database from the template. "" on success, else the failure message (the in-use message
     // when another program has the album of an earlier backup in that place open).
-    QString prepare(const QString& filesFolderName, const QString& databaseName)
+    QString prepare(const QString& databaseName)
     {
+        const QString filesFolderName = m_filesFolderName;
         const QString mediumName = QFileInfo(m_place).fileName();
+        // What of an earlier medium a backup killed while it replaced it left set aside: the user's own goes into the
+        // medium that took its place (or the folder comes back to a free place).
+        FinishHeldSetAsides(m_place, carryIntoMedium);
         // The album of an earlier backup there is held until the medium takes its place: one another program has
         // open is not replaced under it, and none opens it meanwhile.
         for (const QFileInfo& album : QDir(m_place).entryInfoList({QStringLiteral("*.qma"), QStringLiteral("*.qmb")},
@@ -194,16 +212,21 @@ public:
     QList<FieldValuePairs> photoRows;
     QList<FieldValuePairs> drawingRows;
 
-    // Puts the finished medium in its place; a folder of that name (an earlier backup) is replaced, and removed only
-    // once the new one is there. A place that is a link is not replaced.
-    bool putInPlace()
+    // Puts the finished medium in its place, its files on the disk first; a folder of that name (an earlier backup) is
+    // replaced: what the backup does not write of it (the user's notes, folders and hidden files) moves into the new
+    // one, and the rest goes once the new one is there (it is kept, named, when something could not move). A place
+    // that is a link is not replaced, nor one another program is replacing.
+    Placing putInPlace()
     {
-        return m_staging && PutAlbumInPlace(*m_staging, m_place, QString(), &m_replaced) == Placing::Done;
+        if (!m_staging || !FlushFileSystem(m_staging->path()))
+            return Placing::FolderFailed;
+        return PutAlbumInPlace(*m_staging, m_place, QString(), &m_replaced, carryIntoMedium);
     }
 
 private:
     int m_number;
     QString m_place;
+    QString m_filesFolderName;
     AlbumReplacementLock m_replaced;
     std::unique_ptr<PartialCopyFolder> m_staging;
     QString m_files;
@@ -301,7 +324,7 @@ public:
         try {
             photos = readTable(*m_db, QStringLiteral("SELECT * FROM main.PHOTOT ORDER BY PhotoNo, rowid"));
             if (photos.rows.isEmpty())
-                return {SplitBackupResult::Status::NothingToWrite, 0, QString()};
+                return {SplitBackupResult::Status::NothingToWrite, 0, QString(), QString()};
             drawings = readTable(*m_db, QStringLiteral("SELECT * FROM main.DRAFTT ORDER BY rowid"));
             folders = readTable(*m_db, QStringLiteral("SELECT * FROM main.FOLDERT ORDER BY rowid"));
         } catch (const DbError& e) {
@@ -348,7 +371,7 @@ public:
         qint64 k = 1; // the photo number on the medium
         qint64 j = 1; // the drawing number on the medium
         qint64 used = 0;
-        std::unique_ptr<Medium> medium = std::make_unique<Medium>(m, mediumPlace(m));
+        std::unique_ptr<Medium> medium = newMedium(m);
 
         for (int i = 0; i < total; ++i) {
             const QStringList& row = photos.rows[i];
@@ -393,7 +416,7 @@ public:
                     RemoveDeadPartialCopies(mediaFolder());
                 }
                 ++m;
-                medium = std::make_unique<Medium>(m, mediumPlace(m));
+                medium = newMedium(m);
                 used = size;
                 k = 1;
                 j = 1;
@@ -401,7 +424,7 @@ public:
                 used += size;
             }
             if (!medium->prepared()) {
-                if (const QString f = medium->prepare(m_filesFolderName, m_name + kAlbumDatabaseExtension);
+                if (const QString f = medium->prepare(m_name + kAlbumDatabaseExtension);
                     !f.isEmpty())
                     return failed(f);
             }
@@ -475,11 +498,20 @@ public:
         }
         if (const QString f = finish(*medium); !f.isEmpty())
             return failed(f);
-        return {SplitBackupResult::Status::Done, m_written, QString()};
+        SplitBackupResult done{SplitBackupResult::Status::Done, m_written, QString(), QString()};
+        QStringList kept;
+        for (int written = 1; written <= m; ++written)
+            kept << KeptSetAsidesOf(mediumPlace(written));
+        done.kept = KeptSetAsidesText(kept);
+        return done;
     }
 
 private:
     QString mediumPlace(int m) const { return SplitBackupWriter::MediumFolder(m_target, m); }
+    std::unique_ptr<Medium> newMedium(int m) const
+    {
+        return std::make_unique<Medium>(m, mediumPlace(m), m_filesFolderName);
+    }
     // The folder that holds the media folders (the chosen folder, or the medium in the drive).
     QString mediaFolder() const { return QFileInfo(mediumPlace(1)).absolutePath(); }
 
@@ -496,8 +528,8 @@ private:
         return QString();
     }
 
-    SplitBackupResult failed(const QString& text) const { return {SplitBackupResult::Status::Failed, m_written, text}; }
-    SplitBackupResult cancelled() const { return {SplitBackupResult::Status::Cancelled, m_written, QString()}; }
+    SplitBackupResult failed(const QString& text) const { return {SplitBackupResult::Status::Failed, m_written, text, QString()}; }
+    SplitBackupResult cancelled() const { return {SplitBackupResult::Status::Cancelled, m_written, QString(), QString()}; }
 
     // Finishing a medium: its rows (photos, drawings, the whole folder tree) through links of its tables, the album
     // settings file, then the medium in its place. "" on success, else the failure message.
@@ -514,8 +546,14 @@ private:
         const QString albumCopy = medium.staging() + QLatin1Char('/') + QFileInfo(m_albumFile).fileName();
         if (const QString failure = copyAlbumSettingsIntoMedium(m_albumFile, albumCopy); !failure.isEmpty())
             return failure;
-        if (!medium.putInPlace())
+        switch (medium.putInPlace()) {
+        case Placing::Done: break;
+        case Placing::InUse: return InUseMessage(mediumPlace(medium.number()));
+        case Placing::NotSynced:
+            return splitFailureText(QLatin1Char('[') + mediumName + QStringLiteral("]の書き込みを完了できませんでした。"));
+        default:
             return splitFailureText(QLatin1Char('[') + mediumName + QStringLiteral("]フォルダの作成ができませんでした。"));
+        }
         if (m_kind == MediaTarget::Removable && !flushMedium(mediumPlace(medium.number())))
             return splitFailureText(QLatin1Char('[') + mediumName + QStringLiteral("]の書き込みを完了できませんでした。"));
         ++m_written;
@@ -571,6 +609,12 @@ private:
 };
 
 } // namespace
+
+void SettleKilledMedium(const QString& place)
+{
+    RemoveDeadPartialCopies(QFileInfo(NativePath(place)).absolutePath());
+    FinishHeldSetAsides(place, carryIntoMedium);
+}
 
 SplitBackupResult SplitBackupWriter::run()
 {

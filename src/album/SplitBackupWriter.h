@@ -37,7 +37,14 @@ struct SplitBackupResult {
     Status status = Status::Failed;
     int mediaWritten = 0; // complete media
     QString failure;      // the failure message (Failed)
+    QString kept;         // Done: the line naming the folders of earlier media kept beside the media (KeptSetAsidesText)
 };
+
+// Settles what split backups killed while they replaced the medium folder `place` left, as the next backup there does:
+// what RemoveDeadPartialCopies undoes in its folder, then an earlier medium set aside that still holds what the backup
+// does not write (the user's notes, folders and hidden files) - back in its place when that is free, else carried into
+// the medium proven to have taken its place (FinishHeldSetAsides).
+void SettleKilledMedium(const QString& place);
 
 class SplitBackupWriter {
 public:

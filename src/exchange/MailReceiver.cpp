@@ -136,6 +136,7 @@ bool MailReceiver::Receive(const ReceiveAccount& account, QWidget* parent, const
     m_workFolder = work;
     m_storedUids.clear();
     m_storedUidsRead = false;
+    m_kept.clear();
     // The result list is the receiver's output in a folder of its own, read through the gate all outside files
     // pass; every line that cannot be stored is said in one message after the others are stored.
     const QString resultList = QDir(work).filePath(kResultListName);
@@ -156,7 +157,17 @@ bool MailReceiver::Receive(const ReceiveAccount& account, QWidget* parent, const
                       + QLatin1Char(')'));
     if (!failures.isEmpty())
         MsgBox(FailuresText(failures), MB::OKOnly | MB::Exclamation);
+    // A folder of a mail's uid kept beside the one stored there (one a receive killed on the way set aside, beside a
+    // folder made again at its place) is named once the mails are stored: it is the user's from now on.
+    if (!m_kept.isEmpty())
+        MsgBox(KeptMailFoldersText(m_kept), MB::OKOnly | MB::Information, QStringLiteral("メール受信"));
+    m_kept.clear();
     return true;
+}
+
+QString MailReceiver::KeptMailFoldersText(const QStringList& kept)
+{
+    return QStringLiteral("受信したメールを保存しました。") + KeptSetAsidesText(kept);
 }
 
 QString MailReceiver::FailuresText(const QStringList& failures)
@@ -259,6 +270,9 @@ bool MailReceiver::copyStep(const QString& line, int* step, QString* reason)
         return false;
     }
     m_storedUids.insert(uid);
+    for (const QString& kept : KeptSetAsidesOf(target))
+        if (!m_kept.contains(kept))
+            m_kept << kept;
     return true;
 }
 

@@ -59,6 +59,9 @@ public:
     // kShownFailures of them named and the rest counted.
     static QString FailuresText(const QStringList& failures);
     static constexpr int kShownFailures = 5;
+    // The message after a receive that stored a mail beside a folder set aside from its place and kept there (the
+    // folders `kept`, named).
+    static QString KeptMailFoldersText(const QStringList& kept);
     // The largest result list read: a line per fetched message (a larger file is refused as unreadable).
     static constexpr qint64 kMaxResultListBytes = 4 * 1024 * 1024;
 
@@ -75,4 +78,6 @@ private:
     // The uids of the stored mails, read once per receive (the store changes only by the copies made here).
     QSet<QString> m_storedUids;
     bool m_storedUidsRead = false;
+    // The folders set aside from the places of the mails stored by this receive that stand kept beside them.
+    QStringList m_kept;
 };

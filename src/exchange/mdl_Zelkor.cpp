@@ -402,8 +402,13 @@ bool buildAlbum(Album& album, const QString& albumPath, const QString& targetDat
         // reach the disk first.
         if (!ConvZelkorQMFile(album, staging.heldFilePath(albumPath)))
             return false;
-        if (!FlushFileSystem(staging.path())
-            || PutAlbumInPlace(staging, filesFolder, albumPath, &replaced) != Placing::Done)
+        if (!FlushFileSystem(staging.path()))
+            return notMade(QStringLiteral("アルバムフォルダ"), filesFolder);
+        // Never over another program's replacement of the album (its folders are its own until it is through).
+        if (const Placing placing = PutAlbumInPlace(staging, filesFolder, albumPath, &replaced);
+            placing == Placing::InUse)
+            return refuse(InUseMessage(albumPath));
+        else if (placing != Placing::Done)
             return notMade(QStringLiteral("アルバムフォルダ"), filesFolder);
         if (!State().CSVImportFilePath.isEmpty())
             DeleteFileForce(State().CSVImportFilePath);

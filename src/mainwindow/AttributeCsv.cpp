@@ -154,34 +154,34 @@ bool holdsFiles(const QString& folder)
 
 const QString kDrawingFolderName = QStringLiteral("DRA");
 
-// Moves what of the export folder `from` an export does not write - everything but its files and its "DRA" folder's
-// files: the user's own folders and hidden files - into the new export folder `to`. False when something could not
-// move (it stays in `from`).
-bool carryUnwritten(const QString& from, const QString& to)
+// Whether `entry` is a file an export into its folder writes: a "*.JPG" photo at the top of the export folder (the
+// letter case aside), any file of its "DRA" folder.
+bool exportWrites(const QFileInfo& entry, bool inDrawings)
 {
-    const QDir dir(from);
-    const QStringList written = dir.entryList(QDir::Files);
+    return entry.isFile() && !entry.isSymLink()
+        && (inDrawings || entry.suffix().compare(QLatin1String("JPG"), Qt::CaseInsensitive) == 0);
+}
+
+// Moves what of the export folder `from` an export does not write - everything but its "*.JPG" files and its "DRA"
+// folder's files: the user's own files, folders and hidden files - into the new export folder `to`. False when
+// something could not move (it stays in `from`).
+bool carryUnwritten(const QString& from, const QString& to, bool inDrawings = false)
+{
     bool all = true;
-    for (const QString& name : dir.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System)) {
-        // The marker of a folder set aside (and its draft) is the program's, not the user's: it goes with the folder.
-        if (written.contains(name) || name == kPartialCopyMarkerName
-            || name == kPartialCopyMarkerName + QStringLiteral(".new"))
-            continue;
-        const QFileInfo entry(dir.filePath(name));
-        const QString target = to + QLatin1Char('/') + name;
-        if (name == kDrawingFolderName && entry.isDir() && !entry.isSymLink()) {
+    const bool rest = CarryEntries(from, to, [&](const QFileInfo& entry) {
+        if (!inDrawings && entry.fileName() == kDrawingFolderName && entry.isDir() && !entry.isSymLink()) {
             // Its files go with the old folder; what else it holds goes into the new "DRA".
+            const QString target = to + QLatin1Char('/') + entry.fileName();
             const bool made = !QFileInfo::exists(target) && !QFileInfo(target).isSymLink() && QDir().mkdir(target);
             all = QFileInfo(target).isDir() && !QFileInfo(target).isSymLink()
-                && carryUnwritten(entry.filePath(), target) && all;
+                && carryUnwritten(entry.filePath(), target, true) && all;
             if (made)
                 QDir().rmdir(target); // only when empty
-            continue;
+            return true;
         }
-        const QFileInfo taken(target);
-        all = !taken.exists() && !taken.isSymLink() && QDir().rename(entry.filePath(), target) && all;
-    }
-    return all;
+        return exportWrites(entry, inDrawings);
+    });
+    return rest && all;
 }
 
 // Puts the export folder built in `staging` in the place `place`. An export folder there gives its place up only to
@@ -189,9 +189,12 @@ bool carryUnwritten(const QString& from, const QString& to)
 // them at the name; elsewhere (exFAT, vfat) it is first set aside marked, so that a kill before the new one stands
 // leaves it to be put back by the next export or open there - and goes after what the export did not write of it
 // moved into the new one (it stays, holding what could not move). False when the new folder could not take the
-// place: the old one is as it was.
+// place (another program's export there under way among the reasons): the old one is as it was.
 bool placeExportFolder(PartialCopyFolder& staging, const QString& place)
 {
+    // Never over another program's export into that folder while it is under way (its folders are its own).
+    if (ReplacementUnderWay(place))
+        return false;
     const QFileInfo old(place);
     if (!old.exists() && !old.isSymLink()) {
         if (!staging.moveTo(place))
@@ -297,7 +300,8 @@ QString AskExportCsvPath()
 void SettleKilledExport(const QString& photoFolder)
 {
     RemoveDeadPartialCopies(QFileInfo(photoFolder).absolutePath());
-    FinishHeldSetAsides(photoFolder, carryUnwritten);
+    FinishHeldSetAsides(photoFolder,
+                        [](const QString& from, const QString& to) { return carryUnwritten(from, to); });
 }
 
 bool ExportBox(const QString& target, const PhotoList& photos, bool withFiles, ProgressSink* progress)
@@ -430,7 +434,13 @@ bool ExportBox(const QString& target, const PhotoList& photos, bool withFiles, P
                     + why);
     if (withFiles && !placeExportFolder(*staging, photoFolder))
         return fail(QDir::toNativeSeparators(photoFolder) + QStringLiteral(" を置き換えできません。"));
-    MsgBox(losses.appendedTo(QStringLiteral("正常に出力しました"), csvPath),
+    // The folder in its place is on the disk before the export says it is done.
+    if (withFiles && !SyncPlaced({photoFolder}))
+        return fail(QDir::toNativeSeparators(photoFolder) + QStringLiteral(" に書き込めません。"));
+    // A folder of an earlier export kept beside it (what could not move into the new one, or what an export killed
+    // on the way left beside a folder made again there) is named: it is the user's from now on.
+    const QString kept = withFiles ? KeptSetAsidesText(KeptSetAsidesOf(photoFolder)) : QString();
+    MsgBox(losses.appendedTo(QStringLiteral("正常に出力しました") + kept, csvPath),
            losses.isEmpty() ? MB::OKOnly : MB::OKOnly | MB::Exclamation);
     return true;
 }

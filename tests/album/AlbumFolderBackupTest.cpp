@@ -367,7 +367,8 @@ TEST_F(FolderBackupTest, AFailedStepKeepsTheFinishedMediaAndLeavesNoHalfMedium)
     EXPECT_TRUE(album.database());
 }
 
-// A medium folder of an earlier backup is replaced whole: no rows of the old medium database remain beside the new.
+// What a medium folder of an earlier backup holds of the backup's is replaced whole: no rows of the old medium database
+// remain beside the new; a file the backup does not write stays.
 TEST_F(FolderBackupTest, AMediumOfAnEarlierBackupIsReplacedWhole)
 {
     addSizedPhoto(500);
@@ -377,7 +378,7 @@ TEST_F(FolderBackupTest, AMediumOfAnEarlierBackupIsReplacedWhole)
     ASSERT_EQ(SplitBackupToFolder({albumFile}, target, capacityFor(1e6)), BackupEnd::Done);
     testsupport::writeFile(medium(target, 1) + QStringLiteral("stale.txt"), "left from before");
     ASSERT_EQ(SplitBackupToFolder({albumFile}, target, capacityFor(1e6)), BackupEnd::Done);
-    EXPECT_FALSE(QFileInfo::exists(medium(target, 1) + QStringLiteral("stale.txt")));
+    EXPECT_EQ(testsupport::readFile(medium(target, 1) + QStringLiteral("stale.txt")), QByteArray("left from before"));
     EXPECT_EQ(mediaOf(target), QStringList{QStringLiteral("Media1")});
     const QStringList opened = openMedium(target, 1);
     EXPECT_EQ(opened.filter(QStringLiteral("photo ")).size(), 2);

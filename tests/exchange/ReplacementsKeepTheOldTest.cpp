@@ -14,6 +14,7 @@
 #include "album/AlbumSession.h"
 #include "album/AlbumSessionRules.h"
 #include "album/PartialCopies.h"
+#include "album/SplitBackupWriter.h"
 #include "common/FileFunctions.h"
 #include "exchange/MailReceiver.h"
 #include "exchange/MailStore.h"
@@ -510,7 +511,7 @@ const QList<ReplacementsKeepTheOld::Row>& ReplacementsKeepTheOld::rows()
              return f.copiedAlbum(root + QStringLiteral("/split/Media1/Album.qma"),
                                   root + QStringLiteral("/split/Media1/Album.Files"));
          },
-         [](const QString& root) { RemoveDeadPartialCopies(root + QStringLiteral("/split")); }},
+         [](const QString& root) { SettleKilledMedium(root + QStringLiteral("/split/Media1")); }},
 
         {"received mail over a folder of its uid",
          [](const QString& root) {
@@ -1002,6 +1003,120 @@ TEST_F(KilledCopies, AnAlbumAnotherProgramIsReplacingIsNotOpenedOnTheWay)
     }
 }
 
+// Another program saves a copy over an album and is held up on the way - its files folder set aside, or its new one
+// in place before its album file: a save of this album onto the same album and the command-line CSV import onto it
+// are refused here as of an album in use, nothing of the other program's moved, removed or marked over; once it goes
+// on, its copy stands whole and nothing is left beside it.
+TEST_F(KilledCopies, NoReplacementGoesOverAnotherProgramsOnTheWay)
+{
+    ASSERT_FALSE(HasFatalFailure());
+    const QString root = state.dir();
+    const QString target = root + QStringLiteral("/写し/写し.qma");
+    const QString place = root + QStringLiteral("/写し/写し.Files");
+    ensurePhotos();
+    writeJpegs(root + QStringLiteral("/new"), {"n1.jpg"}, Qt::darkRed);
+    writeControl(root + QStringLiteral("/ctl.csv"), target, root + QStringLiteral("/new"), {"n1.jpg"});
+    for (const char* point : {"copy.set-aside", "copy.placed"}) {
+        SCOPED_TRACE(point);
+        DeleteFolderIfExists(root + QStringLiteral("/写し"));
+        QFile::remove(root + QStringLiteral("/held.ready"));
+        QFile::remove(root + QStringLiteral("/held.go"));
+        oldAlbum(target);
+        QProcess child;
+        QProcessEnvironment env = testsupport::childEnvironment();
+        env.insert(QString::fromLatin1(kChildRow), QStringLiteral("save as over an album"));
+        env.insert(QString::fromLatin1(kChildKill), QString::fromLatin1(point));
+        env.insert(QString::fromLatin1(kChildRoot), root);
+        env.insert(QString::fromLatin1(kChildReady), root + QStringLiteral("/held.ready"));
+        env.insert(QString::fromLatin1(kChildGo), root + QStringLiteral("/held.go"));
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::ForwardedChannels);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--gtest_filter=ReplacementsKeepTheOldChild.HeldUpAtItsPoint")});
+        ASSERT_TRUE(testsupport::waitForFile(root + QStringLiteral("/held.ready")));
+        // What the other program has at the names, its markers among them (their bytes and their files).
+        const auto markers = [&] {
+            QMap<QString, QByteArray> found;
+            for (const QString& folder : QStringList{place} + SetAsideFoldersOf(place)) {
+                const QString marker = folder + QLatin1Char('/') + kPartialCopyMarkerName;
+                found.insert(marker, testsupport::readFile(marker) + ' '
+                                 + QByteArray::number(numbersOf(marker).second));
+            }
+            return found;
+        };
+        const QMap<QString, QByteArray> before = testsupport::treeOf(root + QStringLiteral("/写し"));
+        const QMap<QString, QByteArray> marked = markers();
+        const QString inUse = InUseMessage(NativePath(target));
+
+        AlbumCopyContext context;
+        context.connection = &album.databaseConnection();
+        seam.clear();
+        seam.answer(MsgResult::Yes); // the album there: go on
+        EXPECT_EQ(CopyAlbumTo(albumFile, target, context), AlbumCopyResult::Failed);
+        EXPECT_TRUE(seam.texts().contains(inUse)) << seam.texts().join('|').toStdString();
+        EXPECT_FALSE(seam.texts().contains(QStringLiteral("保存しました。")));
+        seam.clear();
+        EXPECT_FALSE(importCsv(root + QStringLiteral("/ctl.csv"), nullptr));
+        EXPECT_TRUE(seam.texts().join('|').contains(inUse)) << seam.texts().join('|').toStdString();
+        EXPECT_EQ(testsupport::treeOf(root + QStringLiteral("/写し")), before);
+        EXPECT_EQ(markers(), marked);
+
+        testsupport::writeFile(root + QStringLiteral("/held.go"), "go");
+        ASSERT_TRUE(child.waitForFinished(60000));
+        EXPECT_EQ(child.exitCode(), 0);
+        EXPECT_EQ(copiedAlbum(target, place), QString());
+        EXPECT_EQ(leftBeside(place), QStringList());
+    }
+}
+
+// What a copy's marker proves is its own: a folder carrying a marker a live copy holds is neither marked over, set
+// aside, exchanged nor replaced (PutAlbumInPlace says so), nor is one of whose set-asides a live copy holds; and a
+// copy that gives up removes only its own folder - never what another program put at the place since.
+TEST_F(KilledCopies, ACopyMovesAndMarksOnlyItsOwnFolder)
+{
+    ASSERT_FALSE(HasFatalFailure());
+    const QString root = state.dir() + QStringLiteral("/own");
+    const QString place = root + QStringLiteral("/写し.Files");
+    const QString marker = place + QLatin1Char('/') + kPartialCopyMarkerName;
+    {
+        PartialCopyFolder live(place);
+        ASSERT_TRUE(live.ok());
+        testsupport::writeFile(live.filePath(QStringLiteral("写し.db")), "the live copy's");
+        ASSERT_TRUE(live.moveMarked(place));
+        const QByteArray text = testsupport::readFile(marker);
+        const auto number = numbersOf(marker);
+        {
+            SetAsideFolder aside(place, AsideKind::Replaced);
+            EXPECT_FALSE(aside.ok());
+        }
+        PartialCopyFolder other(place);
+        ASSERT_TRUE(other.ok());
+        EXPECT_FALSE(other.exchangeWith(place));
+        EXPECT_EQ(PutAlbumInPlace(other, place, QString()), Placing::InUse);
+        EXPECT_EQ(testsupport::readFile(marker), text);
+        EXPECT_EQ(numbersOf(marker), number);
+        EXPECT_TRUE(ReplacementUnderWay(place));
+
+        // Another program puts its folder at the place meanwhile: the copy giving up leaves it there.
+        ASSERT_TRUE(QDir().rename(place, root + QStringLiteral("/moved")));
+        testsupport::writeFile(place + QStringLiteral("/theirs.txt"), "another program's");
+        live.discard();
+        EXPECT_EQ(testsupport::readFile(place + QStringLiteral("/theirs.txt")), QByteArray("another program's"));
+        EXPECT_TRUE(QFileInfo(root + QStringLiteral("/moved/写し.db")).isFile());
+    }
+    // A folder set aside that a live copy holds: nothing takes the free place meanwhile.
+    const QString second = root + QStringLiteral("/別.Files");
+    testsupport::writeFile(second + QStringLiteral("/別.db"), "the album's");
+    SetAsideFolder aside(second, AsideKind::Replaced);
+    ASSERT_TRUE(aside.ok());
+    PartialCopyFolder copy(second);
+    ASSERT_TRUE(copy.ok());
+    EXPECT_EQ(PutAlbumInPlace(copy, second, QString()), Placing::InUse);
+    EXPECT_FALSE(QFileInfo::exists(second));
+    EXPECT_TRUE(aside.putBack());
+    EXPECT_EQ(testsupport::readFile(second + QStringLiteral("/別.db")), QByteArray("the album's"));
+}
+
 // A files folder that carries the marker of a copy put in its place with the album file still in it (a received
 // album, a stick from another machine: the marker is what the folder says of itself) is removed only where that
 // leaves things as they were: the folder that copy set aside stands beside it, or no album file stands beside it.
@@ -1364,6 +1479,164 @@ TEST_F(KilledCopies, AnExportNeverTakesAFolderMadeAgainForItsOwn)
             setFolderExchangeRefused(false);
         }
     }
+}
+
+// A replacement killed just after it set the old folder aside, and a folder made at its name again before the next run
+// (the user, a sync tool), holding the user's note: the split backup, the CSV export with its photos and the receive of
+// a mail keep the folder set aside whole beside the one they replace, and their end message names it, every time.
+TEST_F(KilledCopies, AFolderKeptBesideOneMadeAgainIsNamedByTheEndMessage)
+{
+    ASSERT_FALSE(HasFatalFailure());
+    struct Named {
+        const char* row;
+        const char* kill;
+        bool noExchange;
+        std::function<void(const QString& root)> run;
+        std::function<QString(const QString& aside)> endText;
+        int runs; // a mail stored once is not received again
+    };
+    const QList<Named> table = {
+        {"split backup over an earlier medium", "copy.set-aside", false,
+         [this](const QString& root) {
+             EXPECT_EQ(SplitBackupToFolder({albumFile, &album.databaseConnection()}, root + QStringLiteral("/split"),
+                                           1e12, &progress),
+                       BackupEnd::Done);
+         },
+         [](const QString& aside) {
+             return QStringLiteral("アルバムのバックアップが終了しました。") + KeptSetAsidesText({aside});
+         },
+         3},
+        {"CSV export of a box with its photos over an earlier export", "export.set-aside", true,
+         [this](const QString& root) {
+             seam.answer(MsgResult::Yes); // the files of the folder there may go
+             seam.answerSave(root + QStringLiteral("/exp/out.csv"));
+             EXPECT_TRUE(AttributeCsv::ExportBox(kUnsortedBoxKey, *album.photoList(), true));
+         },
+         [](const QString& aside) { return QStringLiteral("正常に出力しました") + KeptSetAsidesText({aside}); }, 3},
+        {"received mail over a folder of its uid", "copy.set-aside", false,
+         [](const QString& root) { receiveMail(root, false); },
+         [](const QString& aside) { return MailReceiver::KeptMailFoldersText({aside}); }, 1},
+    };
+    for (const Named& n : table) {
+        SCOPED_TRACE(n.row);
+        const QString root = state.dir() + QStringLiteral("/named-") + QString::number(&n - table.data());
+        const Row& row = *rowNamed(QString::fromUtf8(n.row));
+        row.prepare(*this, root);
+        ASSERT_FALSE(HasFatalFailure());
+        const QString place = row.names(root).constLast();
+        const QMap<QString, QByteArray> oldTree = testsupport::treeOf(place);
+        ASSERT_EQ(killedAtItsPoint(QString::fromUtf8(n.row), QString::fromLatin1(n.kill), root, n.noExchange),
+                  QStringLiteral("killed"));
+        QString aside;
+        const bool mail = QByteArray(n.row).startsWith("received");
+        ASSERT_NO_FATAL_FAILURE(madeAgainAfterSetAside(place, !mail, aside));
+        ensurePhotos();
+        for (int run = 1; run <= n.runs; ++run) {
+            SCOPED_TRACE(run);
+            seam.clear();
+            n.run(root);
+            EXPECT_TRUE(seam.texts().contains(n.endText(aside))) << seam.texts().join('|').toStdString();
+            EXPECT_EQ(heldBesideItsMarker(aside), oldTree);
+            // The user's note of the folder made again is in the new one.
+            if (!mail)
+                EXPECT_EQ(testsupport::readFile(place + QStringLiteral("/メモ.txt")), QByteArray("the user's note"));
+            EXPECT_EQ(leftBeside(place), QStringList{QFileInfo(aside).fileName()});
+        }
+    }
+}
+
+// The CSV export with its photos into a folder holding an earlier export and the user's own files, and the split
+// backup into a folder whose earlier medium holds the user's note, folder and hidden file: each removes only what it
+// writes (the export its "*.JPG" photos and its drawings, the medium its album file and files folder) and keeps every
+// other thing in the new folder, without a question about them; nothing is left beside.
+TEST_F(KilledCopies, TheExportAndTheSplitRemoveOnlyWhatTheyWrite)
+{
+    ASSERT_FALSE(HasFatalFailure());
+    const QMap<QString, QByteArray> usersOwn = {{QStringLiteral("メモ.txt"), "the user's note"},
+                                                {QStringLiteral("site-plan.pdf"), "%PDF the site plan"},
+                                                {QStringLiteral("写真一覧.xlsx"), "a list of photos"},
+                                                {QStringLiteral(".hidden"), "a hidden file"},
+                                                {QStringLiteral("sub/x.txt"), "in a folder of the user's"}};
+    const auto addUsersOwn = [&](const QString& folder) {
+        for (auto it = usersOwn.cbegin(); it != usersOwn.cend(); ++it)
+            testsupport::writeFile(folder + QLatin1Char('/') + it.key(), it.value());
+    };
+    const auto expectUsersOwn = [&](const QString& folder) {
+        for (auto it = usersOwn.cbegin(); it != usersOwn.cend(); ++it)
+            EXPECT_EQ(testsupport::readFile(folder + QLatin1Char('/') + it.key()), it.value()) << it.key().toStdString();
+    };
+    for (const bool exchange : {true, false}) {
+        SCOPED_TRACE(exchange ? "the export's folders exchanged" : "the export's folder set aside");
+        const QString root = state.dir() + (exchange ? QStringLiteral("/x1") : QStringLiteral("/x2"));
+        rowNamed(QStringLiteral("CSV export of a box with its photos over an earlier export"))->prepare(*this, root);
+        const QString folder = root + QStringLiteral("/exp/out_JPG");
+        addUsersOwn(folder);
+        testsupport::writeFile(folder + QStringLiteral("/old.JPG"), "an earlier export's photo");
+        setFolderExchangeRefused(!exchange);
+        seam.clear();
+        seam.answer(MsgResult::Yes);
+        seam.answerSave(root + QStringLiteral("/exp/out.csv"));
+        EXPECT_TRUE(AttributeCsv::ExportBox(kUnsortedBoxKey, *album.photoList(), true))
+            << seam.texts().join('|').toStdString();
+        EXPECT_EQ(seam.texts().constLast(), QStringLiteral("正常に出力しました"));
+        expectUsersOwn(folder);
+        EXPECT_EQ(testsupport::readFile(folder + QStringLiteral("/mine/keep.txt")), QByteArray("the user's own"));
+        EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/old.JPG")));
+        EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/DRA/d1.jpg")));
+        EXPECT_EQ(testsupport::readFile(folder + QStringLiteral("/s2.jpg")), testsupport::readFile(photoFile(2)));
+        EXPECT_EQ(leftBeside(folder), QStringList());
+        setFolderExchangeRefused(false);
+    }
+    const QString root = state.dir() + QStringLiteral("/s");
+    rowNamed(QStringLiteral("split backup over an earlier medium"))->prepare(*this, root);
+    const QString medium = root + QStringLiteral("/split/Media1");
+    addUsersOwn(medium);
+    seam.clear();
+    EXPECT_EQ(SplitBackupToFolder({albumFile, &album.databaseConnection()}, root + QStringLiteral("/split"), 1e12,
+                                  &progress),
+              BackupEnd::Done);
+    EXPECT_EQ(seam.texts(), QStringList{QStringLiteral("アルバムのバックアップが終了しました。")});
+    expectUsersOwn(medium);
+    EXPECT_EQ(copiedAlbum(medium + QStringLiteral("/Album.qma"), medium + QStringLiteral("/Album.Files")), QString());
+    EXPECT_EQ(leftBeside(medium), QStringList());
+}
+
+// The CSV export with its photos and the user template: the folder they place and the folder it stands in are forced
+// to the disk before their end message.
+TEST_F(KilledCopies, TheExportAndTheTemplateAreOnTheDiskBeforeTheySayDone)
+{
+    ASSERT_FALSE(HasFatalFailure());
+    const QString root = state.dir();
+    QList<QPair<QString, qsizetype>> synced; // with the number of boxes shown by then
+    setPlacedSyncObserver([&](const QString& path) { synced.append({path, seam.messages().size()}); });
+    const auto syncedBefore = [&](const QString& path, const QString& endText) {
+        qsizetype end = -1;
+        for (qsizetype i = 0; i < seam.messages().size() && end < 0; ++i)
+            if (seam.messages()[i].text == endText)
+                end = i;
+        for (const auto& [what, shown] : std::as_const(synced))
+            if (what == path)
+                return end >= 0 && shown <= end;
+        return false;
+    };
+    rowNamed(QStringLiteral("CSV export of a box with its photos over an earlier export"))->prepare(*this, root);
+    seam.clear();
+    seam.answer(MsgResult::Yes);
+    seam.answerSave(root + QStringLiteral("/exp/out.csv"));
+    EXPECT_TRUE(AttributeCsv::ExportBox(kUnsortedBoxKey, *album.photoList(), true));
+    EXPECT_TRUE(syncedBefore(root + QStringLiteral("/exp/out_JPG"), QStringLiteral("正常に出力しました")));
+    EXPECT_TRUE(syncedBefore(root + QStringLiteral("/exp"), QStringLiteral("正常に出力しました")));
+
+    synced.clear();
+    seam.clear();
+    AlbumCopyContext context;
+    context.connection = &album.databaseConnection();
+    EXPECT_EQ(CreateUserTemplate(albumFile, root + QStringLiteral("/tpl/雛形.qmt"), context),
+              AlbumCopyResult::TemplateMade);
+    for (const char* placed : {"/tpl/雛形.Files", "/tpl/雛形.qmt", "/tpl"})
+        EXPECT_TRUE(syncedBefore(root + QString::fromUtf8(placed), QStringLiteral("テンプレート保存しました。")))
+            << placed;
+    setPlacedSyncObserver({});
 }
 
 // A replacement killed just after it set the old folder aside, and what the next run there finds at the old folder's
@@ -1883,17 +2156,44 @@ TEST_F(HeldAlbums, AreRefusedNamingThemAndStayWithTheirProgramWhileOthersAreRepl
 
 // Every replacement of a whole album, and of a received mail, through the real copy with its lock: the new one whole
 // in its place and nothing beside it (no folder set aside or built, nothing a file system keeps of an open file
-// removed, as FUSE does); what it replaced is let go of before its folder goes - no file of it is open then.
+// removed, as FUSE does); what it replaced is let go of before its folder goes - no file of it is open then. The new
+// folder and the folder it stands in are forced to the disk before the old one goes and before the end message: a
+// power cut after "done" finds the new one.
 TEST_F(HeldAlbums, EveryReplacementLetsGoOfWhatItReplacedAndLeavesNothingBeside)
 {
     ASSERT_FALSE(HasFatalFailure());
     ensurePhotos();
     QStringList open;
     int removals = 0;
+    // Each folder forced to the disk, with the number of boxes shown by then; and the syncs done by each removal.
+    QList<QPair<QString, qsizetype>> synced;
+    QList<qsizetype> syncedAtRemoval;
+    setPlacedSyncObserver([&](const QString& path) { synced.append({path, seam.messages().size()}); });
+    const auto expectOnTheDiskBeforeDone = [&](const QString& placed) {
+        const QString folder = QFileInfo(placed).absolutePath();
+        qsizetype placedAt = -1;
+        qsizetype folderAt = -1;
+        for (qsizetype i = 0; i < synced.size(); ++i) {
+            if (synced[i].first == placed && placedAt < 0)
+                placedAt = i;
+            if (synced[i].first == folder && placedAt >= 0 && folderAt < 0)
+                folderAt = i;
+        }
+        ASSERT_GE(placedAt, 0) << placed.toStdString();
+        ASSERT_GE(folderAt, 0) << folder.toStdString();
+        // Before the first removal of what it replaced, and before any box after the work began.
+        EXPECT_TRUE(syncedAtRemoval.isEmpty() || syncedAtRemoval.constFirst() > folderAt);
+        qsizetype questions = 0;
+        for (const MessageRequest& m : seam.messages())
+            if ((m.style & MB::ButtonMask) != MB::OKOnly)
+                ++questions;
+        EXPECT_LE(synced[folderAt].second, questions) << seam.texts().join('|').toStdString();
+    };
     setFaultPointHook([&](const char* name) {
         if (qstrcmp(name, "copy.removing") == 0) {
             ++removals;
             open << openFilesWith(QStringLiteral(".old-"));
+            syncedAtRemoval << synced.size();
         }
     });
     int rowNumber = 0;
@@ -1907,9 +2207,15 @@ TEST_F(HeldAlbums, EveryReplacementLetsGoOfWhatItReplacedAndLeavesNothingBeside)
         seam.clear();
         seam.answer(MsgResult::Yes);
         removals = 0;
+        synced.clear();
+        syncedAtRemoval.clear();
         row.run(*this, root);
         EXPECT_EQ(row.replaced(*this, root), QString()) << seam.texts().join('|').toStdString();
         EXPECT_GE(removals, 1);
+        const QString placed = qstrcmp(row.name, "split backup over an earlier medium") == 0
+            ? QFileInfo(root + row.album).absolutePath()
+            : AlbumFilesFolder(root + row.album, false);
+        expectOnTheDiskBeforeDone(placed);
         EXPECT_EQ(leftIn(root + row.folder), QStringList());
         EXPECT_EQ(leftIn(QFileInfo(root + row.album).absolutePath()), QStringList());
     }
@@ -1918,11 +2224,16 @@ TEST_F(HeldAlbums, EveryReplacementLetsGoOfWhatItReplacedAndLeavesNothingBeside)
     const QString root = state.dir() + QStringLiteral("/mail");
     mail->prepare(*this, root);
     removals = 0;
+    synced.clear();
+    syncedAtRemoval.clear();
+    seam.clear();
     mail->run(*this, root, Way::Stop); // nothing stops a receive: it goes through
     EXPECT_EQ(mail->newWhole(*this, root), QString());
     EXPECT_GE(removals, 1);
+    expectOnTheDiskBeforeDone(mail->names(root).constFirst());
     EXPECT_EQ(leftBeside(mail->names(root).constFirst()), QStringList());
     setFaultPointHook({});
+    setPlacedSyncObserver({});
     EXPECT_EQ(open, QStringList());
 }
 

@@ -143,9 +143,9 @@ TEST_F(AttributeCsvTest, ExportWithFilesWritesTheBoxAndCleansUpAfterAFailure)
     seam.answer(MsgResult::Yes);
     EXPECT_TRUE(ExportBox("A", photos, true));
     EXPECT_EQ(seam.messages().last().text, "正常に出力しました");
-    EXPECT_FALSE(QFile::exists(jpg + "/mine.txt"));
-    // Column 5 names a copy where it holds a file name of the photo ("xcopy.jpg"); "yb5" is none: the photo's own.
-    EXPECT_EQ(QDir(jpg).entryList(QDir::Files), (QStringList{"xcopy.jpg", "y.JPG"}));
+    // Only the "*.JPG" files go: the user's own file stays. Column 5 names a copy where it holds a file name of the
+    // photo ("xcopy.jpg"); "yb5" is none: the photo's own.
+    EXPECT_EQ(QDir(jpg).entryList(QDir::Files), (QStringList{"mine.txt", "xcopy.jpg", "y.JPG"}));
     EXPECT_EQ(QDir(jpg + "/DRA").entryList(QDir::Files), QStringList{"x参考図ファイル名1"});
     const QList<QStringList> records = ParseCsv(platform::readTextCp932(csv));
     ASSERT_EQ(records.size(), 3);

@@ -147,12 +147,17 @@ QStringList SetAsideFoldersOf(const QString& place);
 
 // What a replacement of `place` killed on the way left that the sweeps could not settle on proof: the folders set
 // aside from it that still carry the marker (or its draft) of a replacement that is gone, while another folder stands
-// in the place; and whether the folder in the place is a copy that is gone and was never finished (its album file
-// still in it: a copy whose marker an earlier version wrote on another mount).
+// in the place; the folders a copy of it built ("<place>.part-<tag>") that still carry such a marker (an earlier
+// version's, on a medium mounted again since); and whether the folder in the place is a copy that is gone and was
+// never finished (its album file still in it: a copy whose marker an earlier version wrote on another mount). What a
+// marker says is not proof: a folder of the user's shaped so, with a marker made for another folder, is named the same.
 struct UnsettledReplacement {
     QStringList asides;
+    QStringList parts;
     bool unfinishedCopy = false;
     bool any() const { return unfinishedCopy || !asides.isEmpty(); }
+    // Every folder beside the place named.
+    QStringList beside() const { return asides + parts; }
 };
 UnsettledReplacement UnsettledReplacementOf(const QString& place);
 

@@ -1158,7 +1158,8 @@ TEST_F(KilledCopies, FollowingTheBoxNeverMakesAMixture)
 // carrying a marker of the program's that was not made for it, or that names its own place where nothing proves it
 // (the sound files folder stands there, a held marker for a place no replacement holds folders of): one of the earlier
 // form made for the album's files folder and copied along, one naming another place, one naming itself set aside,
-// one naming itself held, a copy's naming another place; beside a split backup's medium and a mail of the store, held
+// one naming itself held, a copy's naming another place, an earlier version's copy whose medium was mounted again
+// since; beside a split backup's medium and a mail of the store, held
 // ones naming their own place and copies' naming another. Through every operation on them - the open of the sound
 // album, the command-line CSV import onto it, a split backup, a received mail - none of them is moved or removed, the
 // album opens (its box names the marked folders beside it, kept; it never tells the user to act on the album's own
@@ -1180,6 +1181,8 @@ TEST_F(KilledCopies, MarkersNotMadeForTheirFolderNeverBlockASoundAlbum)
         {files + QStringLiteral(".old-abc126k3x9a1b"), "2 aside abc126k3x9a1b 現場.Files\n"},
         {files + QStringLiteral(".old-abc127k3x9a1b"), "2 held abc127k3x9a1b 現場.Files\n"},
         {files + QStringLiteral(".part-abc128k3x9a1b"), "2 copy abc128k3x9a1b 別.Files\n"},
+        // An earlier version's copy, on a medium mounted again since (its numbers no longer its own).
+        {files + QStringLiteral(".part-abc129k3x9a1b"), "copy 1 7919\n"},
         {root + QStringLiteral("/split/Media1.old-abc127k3x9a1b"), "2 held abc127k3x9a1b Media1\n"},
         {root + QStringLiteral("/split/Media1.part-abc128k3x9a1b"), "2 copy abc128k3x9a1b Media2\n"},
         {store + QStringLiteral("/uidL.old-abc127k3x9a1b"), "2 held abc127k3x9a1b uidL\n"},
@@ -1193,7 +1196,9 @@ TEST_F(KilledCopies, MarkersNotMadeForTheirFolderNeverBlockASoundAlbum)
         before.insert(folder, testsupport::treeOf(folder));
     }
     QStringList besideTheAlbum;
-    for (const char* tag : {".old-abc124k3x9a1b", ".old-abc125k3x9a1b", ".old-abc126k3x9a1b", ".old-abc127k3x9a1b", ".part-abc128k3x9a1b"})
+    for (const char* tag : {".old-abc124k3x9a1b", ".old-abc125k3x9a1b", ".old-abc126k3x9a1b", ".old-abc127k3x9a1b",
+                            ".part-abc128k3x9a1b", ".part-abc129k3x9a1b"})
+
         besideTheAlbum << NativePath(files + QLatin1String(tag));
     // The mail and the CSV import's photos.
     testsupport::writeFile(root + QStringLiteral("/msg/uid.txt"), "uidL\r\n");

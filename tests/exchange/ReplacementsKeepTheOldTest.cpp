@@ -1051,22 +1051,27 @@ TEST_F(KilledCopies, FollowingTheBoxNeverMakesAMixture)
     const QString files = root + QStringLiteral("/新/新.Files");
     enum class Markers { Named, Earlier, EarlierMountedAgain };
     enum class Opens { Old, New };
+    enum class ByHand { Nothing, NewFolderRenamedAway, NewFolderDeletedAndSetAsideRenamedBack };
     struct Kill {
         const char* name;
         const char* kill;
         Markers markers;
-        bool newFolderRenamedAway; // the user renames the files folder away before the open
+        ByHand byHand; // what the user does before the open
         Opens opens;
         int boxes; // the boxes said on the way, the last one's included
     };
     const QString kAlbumNameKey = QStringLiteral("アルバム名");
     const Kill rows[] = {
-        {"in place", "copy.in-place", Markers::Named, false, Opens::New, 0},
-        {"in place, the new folder renamed away", "copy.in-place", Markers::Named, true, Opens::Old, 0},
-        {"in place, earlier markers", "copy.in-place", Markers::Earlier, false, Opens::New, 1},
-        {"in place, earlier markers, mounted again", "copy.in-place", Markers::EarlierMountedAgain, false, Opens::New,
-         1},
-        {"placed, earlier markers, mounted again", "copy.placed", Markers::EarlierMountedAgain, false, Opens::Old, 2},
+        {"in place", "copy.in-place", Markers::Named, ByHand::Nothing, Opens::New, 0},
+        {"in place, the new folder renamed away", "copy.in-place", Markers::Named, ByHand::NewFolderRenamedAway,
+         Opens::Old, 0},
+        {"in place, the new folder deleted and the set-aside renamed back", "copy.in-place", Markers::Named,
+         ByHand::NewFolderDeletedAndSetAsideRenamedBack, Opens::Old, 0},
+        {"in place, earlier markers", "copy.in-place", Markers::Earlier, ByHand::Nothing, Opens::New, 1},
+        {"in place, earlier markers, mounted again", "copy.in-place", Markers::EarlierMountedAgain, ByHand::Nothing,
+         Opens::New, 1},
+        {"placed, earlier markers, mounted again", "copy.placed", Markers::EarlierMountedAgain, ByHand::Nothing,
+         Opens::Old, 2},
     };
     const auto earlierForm = [](const QString& folder, const char* role) {
         const auto [device, number] = numbersOf(folder);
@@ -1102,8 +1107,12 @@ TEST_F(KilledCopies, FollowingTheBoxNeverMakesAMixture)
         }
         if (row.markers == Markers::EarlierMountedAgain)
             ASSERT_NO_FATAL_FAILURE(mountAgain(root + QStringLiteral("/新"), aside));
-        if (row.newFolderRenamedAway)
+        if (row.byHand == ByHand::NewFolderRenamedAway)
             ASSERT_TRUE(QDir().rename(files, files + QStringLiteral(".mine")));
+        if (row.byHand == ByHand::NewFolderDeletedAndSetAsideRenamedBack) {
+            ASSERT_TRUE(DeleteFolderIfExists(files));
+            ASSERT_TRUE(QDir().rename(aside, files));
+        }
         const QMap<QString, QByteArray> setAside = heldBesideItsMarker(aside);
 
         // The open, and what its box advises done, until the album opens.

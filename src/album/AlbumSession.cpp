@@ -267,6 +267,9 @@ bool AlbumSession::createAlbumFiles(const QString& templateName)
     const QString file = m_albumFilePath;
     const bool general = m_generalAlbum;
     const QString filesFolder = AlbumFilesFolder(file, general);
+    // What copies killed there left is undone first, as the open and every copy into that folder undo it: a files
+    // folder a killed copy left at the name is the program's own, never the new album's.
+    RemoveDeadPartialCopies(QFileInfo(NativePath(file)).absolutePath());
     // A new album's folders and files are made at their own names, never through a link standing there.
     if (const QString link = LinkedCopyTarget({filesFolder, file}); !link.isEmpty()) {
         MsgBox(platform::linkRefusalText(link), MB::OKOnly | MB::Exclamation);

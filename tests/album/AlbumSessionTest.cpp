@@ -1308,6 +1308,32 @@ TEST_F(SessionTest, TheAlbumStaysLockedThroughEachOfItsCopies)
     EXPECT_EQ(session.albumFilePath(), state.dir() + QStringLiteral("/別の現場/現場C.qma"));
 }
 
+// A new album at a name where a copy killed on the way left its files folder in place, its album file still in it and
+// its marker held by nobody: that folder is the program's own and is undone first, as the open and every copy undo
+// it - the new album is made whole at its names, nothing of the dead copy in it or beside it.
+TEST_F(SessionTest, ANewAlbumAtANameADeadCopyLeftIsMadeWhole)
+{
+    const QString site = state.dir() + QStringLiteral("/新名/新名.qma");
+    const QString files = state.dir() + QStringLiteral("/新名/新名.Files");
+    testsupport::writeFile(files + QStringLiteral("/Photo/P0000001.JPG"), "the dead copy's photo");
+    testsupport::writeFile(files + QStringLiteral("/新名.db"), "the dead copy's database");
+    testsupport::writeFile(files + QLatin1Char('/') + kPartialCopyMarkerName,
+                           "2 copy k3x9a1b2c3d4e " + QStringLiteral("新名.Files").toUtf8() + '\n');
+    testsupport::writeFile(files + QLatin1Char('/') + kPartialCopyMarkerName + QStringLiteral("-新名.qma"),
+                           "the dead copy's album file");
+    ASSERT_EQ(newAlbum(site), Result::Done) << seam.texts().join('|').toStdString();
+    EXPECT_EQ(session.album()->photoList()->count(), 0);
+    EXPECT_FALSE(QFileInfo::exists(files + QStringLiteral("/Photo/P0000001.JPG")));
+    EXPECT_FALSE(QFileInfo::exists(files + QLatin1Char('/') + kPartialCopyMarkerName));
+    EXPECT_FALSE(QFileInfo::exists(files + QLatin1Char('/') + kPartialCopyMarkerName + QStringLiteral("-新名.qma")));
+    QStringList beside =
+        QDir(state.dir() + QStringLiteral("/新名")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    beside.sort();
+    EXPECT_EQ(beside, (QStringList{QStringLiteral("新名.Files"), QStringLiteral("新名.qma")}));
+    session.closeSilently();
+    EXPECT_EQ(open(site), Result::Done) << seam.texts().join('|').toStdString();
+}
+
 // Every clean-up takes only what carries the program's mark. Files and folders of each shape a clean-up takes -
 // "<album file>.XXXXXX", ".<album file>.<tag>", "<files folder>.old-…", "<files folder>.part-…" (holding the user's
 // photo and note, or empty), a half generation's name in "BackUp", the shapes of half-written files in the album's

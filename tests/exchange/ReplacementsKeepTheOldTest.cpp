@@ -1262,6 +1262,33 @@ TEST_F(KilledCopies, MarkersNotMadeForTheirFolderNeverBlockASoundAlbum)
     }
 }
 
+// The command-line CSV import to a new name where an import killed on the way left its files folder in place (its
+// album file and database still in it, its marker held by nobody): that folder is the program's own, no album to ask
+// about - undone before anything there is judged, and the album built there, no question asked.
+TEST_F(KilledCopies, AnImportToANameADeadImportLeftAsksNothing)
+{
+    ASSERT_FALSE(HasFatalFailure());
+    const QString root = state.dir();
+    const QString site = root + QStringLiteral("/out/新規.qma");
+    const QString files = root + QStringLiteral("/out/新規.Files");
+    testsupport::writeFile(files + QStringLiteral("/Photo/P0000001.JPG"), "the dead import's photo");
+    testsupport::writeFile(files + QStringLiteral("/新規.db"), "the dead import's database");
+    testsupport::writeFile(files + QLatin1Char('/') + kPartialCopyMarkerName,
+                           "2 copy k3x9a1b2c3d4e " + QStringLiteral("新規.Files").toUtf8() + '\n');
+    testsupport::writeFile(files + QLatin1Char('/') + kPartialCopyMarkerName + QStringLiteral("-新規.qma"),
+                           "the dead import's album file");
+    writeJpegs(root + QStringLiteral("/src"), {"a.jpg", "b.jpg"}, Qt::darkGreen);
+    writeControl(root + QStringLiteral("/ctl.csv"), site, root + QStringLiteral("/src"), {"a.jpg", "b.jpg"});
+    seam.clear();
+    EXPECT_TRUE(importCsv(root + QStringLiteral("/ctl.csv"), nullptr)) << seam.texts().join('|').toStdString();
+    for (const MessageRequest& m : seam.messages())
+        EXPECT_NE(m.style & MB::ButtonMask, MB::YesNo) << m.text.toStdString();
+    EXPECT_NE(testsupport::readFile(files + QStringLiteral("/Photo/P0000001.JPG")), "the dead import's photo");
+    EXPECT_FALSE(QFileInfo::exists(files + QLatin1Char('/') + kPartialCopyMarkerName));
+    EXPECT_TRUE(QFileInfo(site).isFile());
+    EXPECT_EQ(leftBeside(files), QStringList());
+}
+
 // A files folder that carries the marker of a copy put in its place with the album file still in it (a received
 // album, a stick from another machine: the marker is what the folder says of itself) is removed only where that
 // leaves things as they were: the folder that copy set aside stands beside it, or no album file stands beside it.

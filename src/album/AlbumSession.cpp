@@ -267,6 +267,9 @@ bool AlbumSession::createAlbumFiles(const QString& templateName)
     const QString file = m_albumFilePath;
     const bool general = m_generalAlbum;
     const QString filesFolder = AlbumFilesFolder(file, general);
+    // What copies killed there left is undone first, as the open and every copy into that folder undo it: a files
+    // folder a killed copy left at the name is the program's own, never the new album's.
+    RemoveDeadPartialCopies(QFileInfo(NativePath(file)).absolutePath());
     // A new album's folders and files are made at their own names, never through a link standing there.
     if (const QString link = LinkedCopyTarget({filesFolder, file}); !link.isEmpty()) {
         MsgBox(platform::linkRefusalText(link), MB::OKOnly | MB::Exclamation);
@@ -491,19 +494,21 @@ bool AlbumSession::RefuseIncompleteAlbum(const QString& albumFile, bool general)
         for (const QString& aside : SetAsideFoldersOf(filesFolder))
             if (QFileInfo(aside + QLatin1Char('/') + QFileInfo(database).fileName()).isFile())
                 asides << QDir::toNativeSeparators(aside);
-        QString text = AlbumPersisterQma::BrokenAlbumMessage(
-            0, QStringLiteral("アルバムフォルダ") + filesFolder + QStringLiteral("が存在しません"));
-        if (!asides.isEmpty())
-            text += QStringLiteral("\r\nこのアルバムの写真は次のフォルダにあります。フォルダ名を ")
-                + QFileInfo(filesFolder).fileName() + QStringLiteral(" に戻すと開けます。\r\n")
-                + asides.join(QStringLiteral("\r\n"));
-        MsgBox(text, MB::OKOnly | MB::Exclamation);
+        // A sound album set aside is no broken one: only where its photos are is said.
+        MsgBox(asides.isEmpty() ? AlbumPersisterQma::BrokenAlbumMessage(
+                                      0, QStringLiteral("アルバムフォルダ") + filesFolder + QStringLiteral("が存在しません"))
+                                : FilesFolderSetAsideText(filesFolder, asides),
+               MB::OKOnly | MB::Exclamation);
         return true;
     }
-    // A replacement of the files folder killed on the way that the sweep could not settle on proof: which folder is
-    // the album's is the user's to say; both are named, nothing is opened.
-    if (const UnsettledReplacement unsettled = UnsettledReplacementOf(filesFolder); unsettled.any()) {
-        MsgBox(UnsettledReplacementText(filesFolder, unsettled.asides, unsettled.unfinishedCopy),
+    // A replacement of the files folder killed on the way that the sweep could not settle on proof, where the folder
+    // in its place is not the album file's own (a copy never finished, or a folder without the database the album
+    // file names): the album file and every folder are named, nothing is opened. Where that folder is the album
+    // file's own, the album opens and what stands beside it is named then (KeptBesideText): nothing beside it
+    // keeps a sound album from its user, nor is the user told to take its files folder away.
+    if (const UnsettledReplacement unsettled = UnsettledReplacementOf(filesFolder);
+        unsettled.any() && (unsettled.unfinishedCopy || !FileExists(database))) {
+        MsgBox(UnsettledReplacementText(file, filesFolder, unsettled.asides, unsettled.unfinishedCopy),
                MB::OKOnly | MB::Exclamation, QStringLiteral("アルバムOPENエラー"));
         return true;
     }
@@ -681,6 +686,11 @@ bool AlbumSession::openAlbumFile(const QString& fileName, DbHandle held)
         }
 
         emit opened();
+
+        // Folders beside the files folder that a replacement killed on the way left, or that only look so, and that
+        // no sweep could settle on proof: kept as they are, and named.
+        if (const QStringList beside = UnsettledReplacementOf(filesFolder).beside(); !beside.isEmpty())
+            MsgBox(KeptBesideText(file, filesFolder, beside), MB::OKOnly | MB::Information);
 
         // Rows no sound album holds: how they are shown, said once, so that nothing is moved or left out unseen.
         if (!damaged.isEmpty())

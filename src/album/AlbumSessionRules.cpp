@@ -1,5 +1,7 @@
 #include "album/AlbumSessionRules.h"
 
+#include "album/PartialCopies.h"
+
 #include "album/Photo.h"
 #include "common/AlbumFiles.h"
 #include "common/FileFunctions.h"
@@ -179,21 +181,47 @@ QString LinkedFilesText(const QStringList& files)
         + VisibleNamesWithRest(files, 20, kCrLf);
 }
 
-QString UnsettledReplacementText(const QString& filesFolder, const QStringList& asides, bool unfinishedCopy)
+QString UnsettledReplacementText(const QString& albumFile, const QString& filesFolder, const QStringList& asides,
+                                 bool unfinishedCopy)
 {
+    const QString folderName = VisibleName(QFileInfo(filesFolder).fileName());
     QString text =
         QStringLiteral("アルバムのファイルフォルダの置き換えが途中で止まっているため、アルバムを開けません。") + kCrLf
+        + QStringLiteral("アルバムファイル: ") + VisibleName(QDir::toNativeSeparators(albumFile)) + kCrLf
         + QStringLiteral("ファイルフォルダ: ") + VisibleName(QDir::toNativeSeparators(filesFolder))
-        + (unfinishedCopy ? QStringLiteral("（途中で止まったコピー）") : QString());
+        + (unfinishedCopy ? QStringLiteral("（途中で止まったコピー）")
+                          : QStringLiteral("（このアルバムのデータベースがありません）"));
     if (asides.isEmpty())
         return text + kCrLf + QStringLiteral("フォルダの中を確かめてください。");
     QStringList shown;
     for (const QString& aside : asides)
         shown << QDir::toNativeSeparators(aside);
     return text + kCrLf + QStringLiteral("置き換える前のフォルダ:") + VisibleNamesWithRest(shown, 20, kCrLf) + kCrLf
-        + QStringLiteral("どちらがこのアルバムのものかを確かめてください。ファイルフォルダの名前を変えるか削除すると、"
+        + QStringLiteral("ファイルフォルダ ") + folderName + QStringLiteral(" はアルバムファイル ")
+        + VisibleName(QFileInfo(albumFile).fileName())
+        + QStringLiteral(" のものではありません。中を確かめてください。ファイルフォルダの名前を変えるか削除すると、"
                          "次に開くときに置き換える前のフォルダが ")
-        + VisibleName(QFileInfo(filesFolder).fileName()) + QStringLiteral(" に戻ります。");
+        + folderName + QStringLiteral(" に戻ります。");
+}
+
+QString FilesFolderSetAsideText(const QString& filesFolder, const QStringList& asides)
+{
+    return QStringLiteral("このアルバムの写真は次のフォルダにあります。フォルダ名を ")
+        + VisibleName(QFileInfo(filesFolder).fileName()) + QStringLiteral(" に戻すと開けます。")
+        + VisibleNamesWithRest(asides, 20, kCrLf);
+}
+
+QString KeptBesideText(const QString& albumFile, const QString& filesFolder, const QStringList& folders)
+{
+    QStringList shown;
+    for (const QString& folder : folders)
+        shown << QDir::toNativeSeparators(folder);
+    return QStringLiteral("アルバムファイル ") + VisibleName(QFileInfo(albumFile).fileName())
+        + QStringLiteral(" はファイルフォルダ ") + VisibleName(QDir::toNativeSeparators(filesFolder))
+        + QStringLiteral(" で開きました。") + kCrLf
+        + QStringLiteral("次のフォルダには置き換えの途中を示す印がありますが、このアルバムのファイルフォルダではない"
+                         "ため、そのまま残しています。中を確かめてください。")
+        + VisibleNamesWithRest(shown, 20, kCrLf);
 }
 
 // ---- Names -----------------------------------------------------------------------------------------------------
@@ -220,6 +248,9 @@ bool SaveAsTargetTaken(const QString& path, bool generalAlbum)
 {
     if (FileExists(path))
         return false;
+    // What copies killed there left is undone first, as every copy into that folder does: the files folder a killed
+    // save as put in place before its album file is the program's own, no user's album.
+    RemoveDeadPartialCopies(QFileInfo(NativePath(path)).absolutePath());
     // The name without its last four characters (the extension with its dot) and the files folder's ending.
     const QString folder = path.left(path.size() - 4) + (generalAlbum ? QStringLiteral("I.Files") : QStringLiteral(".Files"));
     // A link in its place is no files folder of the album: the copy refuses it, naming the link.

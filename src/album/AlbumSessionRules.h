@@ -75,10 +75,19 @@ QString LinkedFilesText(const QStringList& files);
 
 // ---- A replacement of the files folder left unsettled ------------------------------------------------------------
 
-// The refusal of an album whose files folder a replacement killed on the way left unsettled (UnsettledReplacementOf):
-// the folder in its place (`unfinishedCopy`: a copy that was never finished) and the folders set aside from it, each
-// named, with how the one set aside comes back.
-QString UnsettledReplacementText(const QString& filesFolder, const QStringList& asides, bool unfinishedCopy);
+// The refusal of an album whose files folder a replacement killed on the way left unsettled (UnsettledReplacementOf),
+// where the folder in its place is not the album file's own: the album file that stands, the folder in the place
+// (`unfinishedCopy`: a copy that was never finished; else one without the database the album file names) and the
+// folders set aside from it, each named, with how the one set aside comes back.
+QString UnsettledReplacementText(const QString& albumFile, const QString& filesFolder, const QStringList& asides,
+                                 bool unfinishedCopy);
+// The refusal of an album whose files folder is missing while folders set aside from it hold its database (in the
+// native form): where its photos are, and how it opens again.
+QString FilesFolderSetAsideText(const QString& filesFolder, const QStringList& asides);
+// What the open of a sound album says of the folders beside its files folder that carry the marks of a replacement
+// killed on the way (or only look so) and stay as they are: the album file, the files folder it opened with, and each
+// of them.
+QString KeptBesideText(const QString& albumFile, const QString& filesFolder, const QStringList& folders);
 
 // ---- Names -----------------------------------------------------------------------------------------------------
 
@@ -87,7 +96,8 @@ QString AlbumTitleFromPath(const QString& path);
 // The name a save dialog returned, with `extension` (".qma", ".qmb", ".qmt") added unless it ends with it.
 QString WithAlbumExtension(const QString& path, const QString& extension);
 // "FileSaveAs" refuses a file that does not exist while its files folder does (a hidden one counts; a symbolic link
-// there is left to the copy, which refuses it naming the link).
+// there is left to the copy, which refuses it naming the link). What copies killed in that folder left is undone
+// first (RemoveDeadPartialCopies): a files folder a killed copy left is no name taken.
 bool SaveAsTargetTaken(const QString& path, bool generalAlbum);
 // The template's proposed name for an album file: its name with ".qma" replaced by ".qmt".
 QString UserTemplateName(const QString& albumFileName);

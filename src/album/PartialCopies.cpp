@@ -7,6 +7,7 @@
 #include "common/StringFunctions.h"
 #include "platform/FaultPoints.h"
 #include "platform/SaveFile.h"
+#include "platform/TextCodec.h"
 
 #include <QDir>
 #include <QFile>
@@ -169,6 +170,18 @@ MarkText readMarkText(const QByteArray& text)
     return m;
 }
 
+// Whether `name` is a name the copy of the tag `tag` builds the folder for the place named `place` under:
+// "<place>.part-<tag>", or beside it under a hidden name (a mail's ".<place>.part-<tag>"), either also under its first
+// name of the program's (".pictorum-…"). A marker counts only for the place it names: a ".part-<tag>" folder whose
+// marker names another place is no copy's.
+bool builtFor(const QString& name, const QString& place, const QString& tag)
+{
+    const QString built = place + QStringLiteral(".part-") + tag;
+    const QString hidden = QLatin1Char('.') + built;
+    return name == built || name == hidden || name == platform::kMarkedTemporaryPrefix + built
+        || name == platform::kMarkedTemporaryPrefix + hidden;
+}
+
 // Where a folder stands to a marker made for it.
 enum class Standing {
     NotIts,   // the marker was made for another folder, or for nothing we know
@@ -188,7 +201,7 @@ Standing markMadeFor(const MarkText& m, MarkRole role, const QString& folder)
     if (m.form == MarkText::Named) {
         if (name == m.place)
             return Standing::AtPlace;
-        if (role == MarkRole::Copy && name.endsWith(QStringLiteral(".part-") + m.tag))
+        if (role == MarkRole::Copy && builtFor(name, m.place, m.tag))
             return Standing::Building;
         if (role != MarkRole::Copy && name == m.place + QStringLiteral(".old-") + m.tag)
             return Standing::SetAside;
@@ -486,6 +499,52 @@ bool isAlbumFileOf(const QString& folderName, const QString& fileName)
         || folderName.compare(base + QStringLiteral("I.Files"), Qt::CaseInsensitive) == 0;
 }
 
+// Keeps a copy of the album file `albumFile` that stands beside the files folder now set aside as `aside` in it, under
+// the name a copy holds its album file by (heldFileName), put there whole in one step: a second name where the file
+// system gives one, else a copy written beside and renamed. Nothing where no album file stands there. Whether it is
+// kept (or there was none).
+bool keepAlbumFileIn(const QString& aside, const QString& albumFile)
+{
+    const QString file = NativePath(albumFile);
+    const QFileInfo info(file);
+    if (!info.exists() && !info.isSymLink())
+        return true;
+    if (!info.isFile() || info.isSymLink())
+        return false;
+    const QString held = aside + QLatin1Char('/') + heldFileName(file);
+    const QByteArray heldName = QFile::encodeName(held);
+    if (::unlink(heldName.constData()) != 0 && errno != ENOENT)
+        return false;
+    if (::link(QFile::encodeName(file).constData(), heldName.constData()) == 0)
+        return true;
+    QFile source(file);
+    return source.open(QIODevice::ReadOnly) && platform::writeFileAtomic(held, source.readAll());
+}
+
+// Puts the album file a folder set aside kept (keepAlbumFileIn) back beside it, now that it is back at its place
+// `place`: the album file standing there then is the one that replaced it.
+void takeBackAlbumFile(const QString& place)
+{
+    const QString parent = QFileInfo(place).absolutePath();
+    const QString folderName = QFileInfo(place).fileName();
+    const QString prefix = kPartialCopyMarkerName + QLatin1Char('-');
+    for (const QString& held :
+         QDir(place).entryList({prefix + QLatin1Char('*')}, QDir::Files | QDir::Hidden | QDir::System)) {
+        const QString name = held.mid(prefix.size());
+        const QByteArray from = QFile::encodeName(place + QLatin1Char('/') + held);
+        const QByteArray to = QFile::encodeName(parent + QLatin1Char('/') + name);
+        struct stat kept {};
+        struct stat standing {};
+        if (!isAlbumFileOf(folderName, name) || ::lstat(from.constData(), &kept) != 0 || !S_ISREG(kept.st_mode))
+            continue;
+        // A second name of the album file standing there (nothing replaced it): only that name goes.
+        if (::lstat(to.constData(), &standing) == 0 && standing.st_dev == kept.st_dev && standing.st_ino == kept.st_ino)
+            ::unlink(from.constData());
+        else
+            ::rename(from.constData(), to.constData());
+    }
+}
+
 // Undoes a copy that is gone and was put in the place `path` before its album file went beside it (`mark` its dead
 // marker there, held). Only where that leaves the album as it was: the folder it set aside stands beside it to come
 // back (of its tag; for a marker of an earlier version, any), or no album file stands beside it that the folder
@@ -549,15 +608,68 @@ bool deadAside(const FolderMark& mark, bool* held = nullptr)
     return false;
 }
 
+// Whether a folder named as set aside carries the marker a replacement that is gone left in it as a files folder it
+// replaces. A folder set aside as held (what is not all the program's) is only ever finished by the one replacement
+// that holds folders so, for its own place (FinishHeldSetAsides): a held marker in a folder of any other place (a
+// split backup's medium, a mail of the store, an album's files folder) moves nothing.
+bool deadReplacedAside(const FolderMark& mark)
+{
+    bool held = false;
+    return deadAside(mark, &held) && !held;
+}
+
 // The database files a folder holds at its top ("*.db"): a files folder's album database.
 QStringList databaseFiles(const QString& folder)
 {
     return QDir(folder).entryList({QLatin1Char('*') + kAlbumDatabaseExtension}, QDir::Files | QDir::Hidden);
 }
 
+// The names of the album databases the album files standing beside the files folder `place` name: "<name>.db" of
+// "<name>.qma" and of a template "<name>.qmt" beside "<name>.Files", of "<name>.qmb" beside "<name>I.Files" (letter
+// case aside, as the album's database is found). None where no album file stands beside it (a medium, a mail).
+QStringList ownDatabaseNames(const QString& place)
+{
+    const QFileInfo info(place);
+    const QString name = info.fileName();
+    QStringList files;
+    const auto beside = [&](const QString& stem, const QStringList& extensions) {
+        QStringList filters;
+        for (const QString& extension : extensions)
+            filters << stem + extension;
+        files << QDir(info.absolutePath()).entryList(filters, QDir::Files | QDir::Hidden);
+    };
+    if (name.endsWith(QStringLiteral("I.Files"), Qt::CaseInsensitive))
+        beside(name.chopped(7), {QStringLiteral(".qmb")});
+    if (name.endsWith(QStringLiteral(".Files"), Qt::CaseInsensitive))
+        beside(name.chopped(6), {QStringLiteral(".qma"), QStringLiteral(".qmt")});
+    QStringList names;
+    for (const QString& file : std::as_const(files))
+        if (!QFileInfo(info.absolutePath() + QLatin1Char('/') + file).isSymLink())
+            names << QFileInfo(file).completeBaseName() + kAlbumDatabaseExtension;
+    return names;
+}
+
+// Whether the complete copy now at `place` holds the album database the folder `aside` it set aside holds: the one the
+// album file standing beside it names (the user's own databases in the folder set aside - a "集計.db" - are no
+// album's, and go with it as the whole folder does once a replacement is through); where no album file stands beside
+// it, every database it holds.
+bool holdsTheDatabasesOf(const QString& place, const QString& aside)
+{
+    const QStringList own = ownDatabaseNames(place);
+    QStringList inPlace;
+    for (const QString& name : databaseFiles(place))
+        if (const QFileInfo db(place + QLatin1Char('/') + name); db.isFile() && !db.isSymLink())
+            inPlace << name;
+    const QStringList held = databaseFiles(aside);
+    return std::all_of(held.cbegin(), held.cend(), [&](const QString& name) {
+        return (!own.isEmpty() && !own.contains(name, Qt::CaseInsensitive)) || inPlace.contains(name, Qt::CaseInsensitive);
+    });
+}
+
 // Settles what the copy that now stands at `place` set aside: the folder "<place>.old-<tag>" of the tag its marker
 // names, when the copy that left that marker is gone and was complete (the album file beside it, no longer held in
-// it) and holds the album database the folder set aside holds - proven the copy that replaced it. That folder hands
+// it) and holds the album database the folder set aside holds (holdsTheDatabasesOf) - proven the copy that replaced
+// it. That folder hands
 // its "BackUp" and "Unclaimed" on to the new one and goes (a folder set aside that holds the user's own is only ever
 // given back: FinishHeldSetAsides); once none is left, the copy's marker goes. A copy marked by an earlier version
 // (which names no tag) proves nothing: its marker just goes. The number of folders removed.
@@ -578,12 +690,7 @@ int settleReplacement(const QString& place)
         // Its own marker may be gone already (a removal cut short takes it first): the tag in its name is the copy's.
         const bool replaced = asideMark.state() == FolderMark::None
             || (asideMark.state() == FolderMark::Dead && asideMark.deadFor(MarkRole::Held) == Standing::NotIts);
-        const QStringList databases = databaseFiles(aside);
-        const bool databasesThere = std::all_of(databases.cbegin(), databases.cend(), [&place](const QString& name) {
-            const QFileInfo db(place + QLatin1Char('/') + name);
-            return db.isFile() && !db.isSymLink();
-        });
-        if (replaced && databasesThere) {
+        if (replaced && holdsTheDatabasesOf(place, aside)) {
             handOnCarriedFolders(aside, place);
             if (!stillCarries(aside)
                 && (asideMark.state() == FolderMark::Dead ? asideMark.remove(aside) : DeleteFolderIfExists(aside)))
@@ -808,6 +915,7 @@ bool SetAsideFolder::putBack()
 {
     if (m_path.isEmpty() || !isFree(m_place) || !QDir().rename(m_path, m_place))
         return false;
+    takeBackAlbumFile(m_place);
     unmark(m_place, m_marker);
     m_path.clear();
     return true;
@@ -862,11 +970,14 @@ int RemoveDeadPartialCopies(const QString& folder)
                 placed << path;
             else if (removeUnfinishedCopy(mark, path))
                 ++undone;
-        } else if (!setAsideFrom(name).isEmpty() && deadAside(mark)) {
+        } else if (!setAsideFrom(name).isEmpty() && deadReplacedAside(mark)) {
             asides << name;
         } else if (mark.deadFor(MarkRole::Aside) == Standing::AtPlace
                    || mark.deadFor(MarkRole::Held) == Standing::AtPlace) {
-            mark.drop(path); // marked, but never set aside
+            // Marked, but never set aside; or given its name back by the user: with its own album file, if it holds
+            // it, beside it again.
+            takeBackAlbumFile(path);
+            mark.drop(path);
         }
     }
     // A complete copy in its place settles what it set aside.
@@ -880,11 +991,12 @@ int RemoveDeadPartialCopies(const QString& folder)
         if (!isFree(place))
             continue;
         FolderMark mark(path);
-        const bool marked = deadAside(mark);
+        const bool marked = deadReplacedAside(mark);
         if (!marked && (mark.state() != FolderMark::None || !setAsideWithDraft(path)))
             continue;
-        // Nothing took its place: back it goes.
+        // Nothing took its place: back it goes, with its own album file.
         if (QDir().rename(path, place)) {
+            takeBackAlbumFile(place);
             if (marked)
                 mark.drop(place);
             else
@@ -964,9 +1076,21 @@ UnsettledReplacement UnsettledReplacementOf(const QString& place)
             || (mark.state() == FolderMark::None && deadDraft(aside)))
             found.asides << aside;
     }
-    if (QFileInfo(folder).isDir() && !QFileInfo(folder).isSymLink()) {
+    // A copy's folder the sweeps could not take for one (an earlier version's, on a medium mounted again since).
+    const QFileInfo info(folder);
+    const QDir dir(info.absolutePath());
+    for (const QString& name : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::NoSymLinks)) {
+        if (exchangedFrom(name) != info.fileName())
+            continue;
+        const QString path = dir.absoluteFilePath(name);
+        FolderMark mark(path);
+        if (mark.leftFor(MarkRole::Copy) || mark.leftFor(MarkRole::Aside) || mark.leftFor(MarkRole::Held))
+            found.parts << path;
+    }
+    if (info.isDir() && !info.isSymLink()) {
         FolderMark mark(folder);
-        found.unfinishedCopy = mark.state() == FolderMark::Dead && holdsAlbumFile(folder);
+        found.unfinishedCopy = mark.state() == FolderMark::Dead && !mark.leftFor(MarkRole::Aside)
+            && !mark.leftFor(MarkRole::Held) && holdsAlbumFile(folder);
     }
     return found;
 }
@@ -1072,6 +1196,13 @@ Placing PutAlbumInPlace(PartialCopyFolder& staging, const QString& place, const 
         return notMoved();
     }
     ReachFaultPoint("copy.placed");
+    // The album file it replaces is kept in the folder set aside, as a copy holds its album file: a folder set aside
+    // that comes back - whoever puts it back - takes its own album file with it, never standing under the new one.
+    if (aside && !albumFile.isEmpty() && !keepAlbumFileIn(aside->path(), albumFile)) {
+        staging.discard();
+        aside->putBack();
+        return Placing::FileFailed;
+    }
     // The album file goes beside its folder in one step; until then the folder is the copy's.
     if (!albumFile.isEmpty()
         && ::rename(QFile::encodeName(staging.heldFilePath(albumFile)).constData(),

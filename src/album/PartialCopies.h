@@ -127,9 +127,13 @@ private:
 // puts a files folder one set aside ("<name>.old-<tag>") back in its place when that place is free. A folder set
 // aside is removed only when the folder in its place is proven the copy that replaced it: it carries the marker of
 // the same tag, left by a copy that is gone and was complete, and holds the album database the folder set aside holds
-// (SweepSetAsideFolders); it first hands its "BackUp" and "Unclaimed" on to the new one. Any other folder in its
+// (SweepSetAsideFolders: the database its album file names); it first hands its "BackUp" and "Unclaimed" on to the
+// new one. Any other folder in its
 // place - one the user or a sync tool made, one a marker of an earlier version names - proves nothing: both stay, and
-// the open of the album names both (UnsettledReplacementOf). One set aside as AsideKind::Held only comes back. A
+// the open of the album names both (UnsettledReplacementOf). One set aside as AsideKind::Held is left to
+// FinishHeldSetAsides, which the one replacement that holds folders so runs for its own place: a held marker moves
+// nothing here. A folder set aside that comes back - or that the user gave its name back - takes the album file it
+// replaced kept in it (PutAlbumInPlace) back beside it. A
 // folder set aside by a copy killed while it marked it - the marker's draft still in it, empty or naming it - comes
 // back the same way when its place is free; the dead draft of a folder nobody set aside is removed. A live copy's
 // folders, folders without a marker and folders whose marker was not made for them are left alone. A marker an
@@ -156,12 +160,17 @@ QStringList SetAsideFoldersOf(const QString& place);
 
 // What a replacement of `place` killed on the way left that the sweeps could not settle on proof: the folders set
 // aside from it that still carry the marker (or its draft) of a replacement that is gone, while another folder stands
-// in the place; and whether the folder in the place is a copy that is gone and was never finished (its album file
-// still in it: a copy whose marker an earlier version wrote on another mount).
+// in the place; the folders a copy of it built ("<place>.part-<tag>") that still carry such a marker (an earlier
+// version's, on a medium mounted again since); and whether the folder in the place is a copy that is gone and was
+// never finished (its album file still in it: a copy whose marker an earlier version wrote on another mount). What a
+// marker says is not proof: a folder of the user's shaped so, with a marker made for another folder, is named the same.
 struct UnsettledReplacement {
     QStringList asides;
+    QStringList parts;
     bool unfinishedCopy = false;
     bool any() const { return unfinishedCopy || !asides.isEmpty(); }
+    // Every folder beside the place named.
+    QStringList beside() const { return asides + parts; }
 };
 UnsettledReplacement UnsettledReplacementOf(const QString& place);
 
@@ -205,12 +214,14 @@ using CarryUnwritten = std::function<bool(const QString& aside, const QString& p
 // (staging.heldFilePath(albumFile)) beside it as `albumFile`, replacing an album there. A place or an album file that
 // is a symbolic link is refused before anything moves, and so is a place another program is replacing
 // (ReplacementUnderWay: Placing::InUse). A files folder in that place is set aside first ("<place>.old-<the copy's
-// tag>", marked as the copy's); it comes back when the album file cannot be put beside the new folder, and goes once
-// it is there, handing its "BackUp" and "Unclaimed" folders on to the new one (it stays while it still holds some).
-// With `carry`, the folder in the place holds what the copy does not write (a medium folder the user added to): it is
-// set aside as AsideKind::Held, `carry` moves what is not the copy's into the new folder, and it is kept, unmarked,
-// holding what could not move (SetAsideFoldersOf names it; a kill on the way leaves it to FinishHeldSetAsides with
-// the same `carry`). Until the folder set aside is gone the new folder stays marked: a program killed on the way
+// tag>", marked as the copy's), and the album file standing beside it is kept in it (under the name a copy holds its
+// album file by) before the new one goes there; it comes back, with that album file, when the album file cannot be
+// put beside the new folder, and goes once it is there, handing its "BackUp" and "Unclaimed" folders on to the new one
+// (it stays while it still holds some). With `carry`, the folder in the place holds what the copy does not write (a
+// medium folder the user added to): it is set aside as AsideKind::Held, `carry` moves what is not the copy's into the
+// new folder, and it is kept, unmarked, holding what could not move (SetAsideFoldersOf names it; a kill on the way
+// leaves it to FinishHeldSetAsides with the same `carry`). Until the folder set aside is gone the new folder stays
+// marked: a program killed on the way
 // leaves nothing that RemoveDeadPartialCopies does not put back as it was, or settle on the proof of the tag. The
 // albums `replaced` holds (AlbumReplacementLock) are let go of once the album file is in place, before the folder set
 // aside goes: no file of it is held open when it is removed. The new folder, the album file and the folder that holds

@@ -143,6 +143,9 @@ bool mayReplaceAlbum(const QString& albumPath)
     // Nothing is written, replaced or removed through a link.
     if (const QString link = LinkedCopyTarget({folder, albumPath}); !link.isEmpty())
         return refuse(platform::linkRefusalText(link));
+    // What copies killed there left is the program's own, no album to ask about: undone first, as the conversion
+    // undoes it.
+    RemoveDeadPartialCopies(QFileInfo(folder).absolutePath());
     const bool folderThere = FolderExists(folder);
     if (folderThere && !FileExists(AlbumDatabasePath(albumPath, false)))
         return refuse(ForeignFilesFolderText(folder));
@@ -351,15 +354,15 @@ bool buildAlbum(Album& album, const QString& albumPath, const QString& targetDat
     // appeared since).
     if (const QString link = LinkedCopyTarget({filesFolder, albumPath}); !link.isEmpty())
         return refuse(platform::linkRefusalText(link));
+    // The new album is built whole beside its place (what killed runs left there goes first, before anything there is
+    // judged) and put in place complete, together with the settings file that makes it an album. An album it
+    // replaces stays as it was until then: a stop, a failure or a kill on the way leaves it whole, and it goes only
+    // once the new one stands (its generation backups handed on to the new one).
+    RemoveDeadPartialCopies(QFileInfo(filesFolder).absolutePath());
     if (FolderExists(filesFolder) && !FileExists(targetDatabase))
         return refuse(ForeignFilesFolderText(filesFolder));
     DbHandle db;
     try {
-        // The new album is built whole beside its place (what killed runs left there goes first) and put in place
-        // complete, together with the settings file that makes it an album. An album it replaces stays as it was
-        // until then: a stop, a failure or a kill on the way leaves it whole, and it goes only once the new one
-        // stands (its generation backups handed on to the new one).
-        RemoveDeadPartialCopies(QFileInfo(filesFolder).absolutePath());
         // The album it replaces is held until then: one another program has open is not replaced under it, and none
         // opens it meanwhile.
         AlbumReplacementLock replaced;

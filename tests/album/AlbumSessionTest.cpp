@@ -8,8 +8,10 @@
 #include "album/AlbumBackup.h"
 #include "album/AlbumDatabaseUpgrade.h"
 #include "album/AlbumFolderBackup.h"
+#include "album/AlbumSessionRules.h"
 #include "album/AlbumStore.h"
 #include "album/AlbumTrust.h"
+#include "album/PartialCopies.h"
 #include "common/Branding.h"
 #include "common/Errors.h"
 #include "common/PictureFileCheck.h"
@@ -1306,6 +1308,32 @@ TEST_F(SessionTest, TheAlbumStaysLockedThroughEachOfItsCopies)
     EXPECT_EQ(session.albumFilePath(), state.dir() + QStringLiteral("/別の現場/現場C.qma"));
 }
 
+// A new album at a name where a copy killed on the way left its files folder in place, its album file still in it and
+// its marker held by nobody: that folder is the program's own and is undone first, as the open and every copy undo
+// it - the new album is made whole at its names, nothing of the dead copy in it or beside it.
+TEST_F(SessionTest, ANewAlbumAtANameADeadCopyLeftIsMadeWhole)
+{
+    const QString site = state.dir() + QStringLiteral("/新名/新名.qma");
+    const QString files = state.dir() + QStringLiteral("/新名/新名.Files");
+    testsupport::writeFile(files + QStringLiteral("/Photo/P0000001.JPG"), "the dead copy's photo");
+    testsupport::writeFile(files + QStringLiteral("/新名.db"), "the dead copy's database");
+    testsupport::writeFile(files + QLatin1Char('/') + kPartialCopyMarkerName,
+                           "2 copy k3x9a1b2c3d4e " + QStringLiteral("新名.Files").toUtf8() + '\n');
+    testsupport::writeFile(files + QLatin1Char('/') + kPartialCopyMarkerName + QStringLiteral("-新名.qma"),
+                           "the dead copy's album file");
+    ASSERT_EQ(newAlbum(site), Result::Done) << seam.texts().join('|').toStdString();
+    EXPECT_EQ(session.album()->photoList()->count(), 0);
+    EXPECT_FALSE(QFileInfo::exists(files + QStringLiteral("/Photo/P0000001.JPG")));
+    EXPECT_FALSE(QFileInfo::exists(files + QLatin1Char('/') + kPartialCopyMarkerName));
+    EXPECT_FALSE(QFileInfo::exists(files + QLatin1Char('/') + kPartialCopyMarkerName + QStringLiteral("-新名.qma")));
+    QStringList beside =
+        QDir(state.dir() + QStringLiteral("/新名")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    beside.sort();
+    EXPECT_EQ(beside, (QStringList{QStringLiteral("新名.Files"), QStringLiteral("新名.qma")}));
+    session.closeSilently();
+    EXPECT_EQ(open(site), Result::Done) << seam.texts().join('|').toStdString();
+}
+
 // Every clean-up takes only what carries the program's mark. Files and folders of each shape a clean-up takes -
 // "<album file>.XXXXXX", ".<album file>.<tag>", "<files folder>.old-…", "<files folder>.part-…" (holding the user's
 // photo and note, or empty), a half generation's name in "BackUp", the shapes of half-written files in the album's
@@ -1347,6 +1375,35 @@ TEST_F(SessionTest, LookAlikesOfWhatIsSweptStayThroughTheOpenTheSaveAndEveryCopy
     beside(QFileInfo(siteC).absolutePath(), QStringLiteral("現場C.qma"), QStringLiteral("現場C.Files"));
     beside(QFileInfo(templateFile).absolutePath(), QStringLiteral("橋梁.qmt"), QStringLiteral("橋梁.Files"));
     beside(splitFolder, QStringLiteral("Media1"), QStringLiteral("Media1"));
+    // Folders of the user's shaped like a copy's or a set-aside, each carrying a marker of the program's that was not
+    // made for it: one of the earlier form made for another folder, one naming another place, a held one naming its
+    // own place, a copy's naming another place; beside the open album also one naming itself set aside (with the
+    // sound files folder in its place, nothing proves it any replacement's). A marker counts only for the folder and
+    // place it names: none is moved or removed, none keeps the album from opening.
+    const auto markedBeside = [&](const QString& folder, const QString& files, bool selfAside) {
+        const QString at = folder + QLatin1Char('/') + files;
+        QList<std::pair<QString, QByteArray>> marked = {
+            {QStringLiteral(".old-abc124k3x9a1b"), "aside 1 7919\n"},
+            {QStringLiteral(".old-abc125k3x9a1b"), "2 aside abc125k3x9a1b 別.Files\n"},
+            {QStringLiteral(".old-abc127k3x9a1b"), "2 held abc127k3x9a1b " + files.toUtf8() + '\n'},
+            {QStringLiteral(".part-abc128k3x9a1b"), "2 copy abc128k3x9a1b 別.Files\n"},
+        };
+        if (selfAside)
+            marked.append({QStringLiteral(".old-abc126k3x9a1b"), "2 aside abc126k3x9a1b " + files.toUtf8() + '\n'});
+        QStringList names;
+        for (const auto& [suffix, marker] : marked) {
+            lookAlikes.insert(at + suffix + QStringLiteral("/Photo/P0000001.JPG"), "the user's photo");
+            lookAlikes.insert(at + suffix + QStringLiteral("/メモ.txt"), "the user's note");
+            lookAlikes.insert(at + suffix + QLatin1Char('/') + kPartialCopyMarkerName, marker);
+            names << at + suffix;
+        }
+        return names;
+    };
+    const QStringList keptBesideA = markedBeside(albumFolder, QStringLiteral("現場A.Files"), true);
+    markedBeside(backupFolder, QStringLiteral("現場A.Files"), false);
+    markedBeside(QFileInfo(siteB).absolutePath(), QStringLiteral("現場B.Files"), false);
+    markedBeside(QFileInfo(siteC).absolutePath(), QStringLiteral("現場C.Files"), false);
+    markedBeside(splitFolder, QStringLiteral("Media1"), false);
     const QString files = filesFolder(siteA);
     lookAlikes.insert(files + QStringLiteral("Photo/P0000001.JPG.backup"), "the user's photo");
     lookAlikes.insert(files + QStringLiteral("Stamp/.P0000001.BMP.k3x9a1"), "the user's thumbnail");
@@ -1411,6 +1468,24 @@ TEST_F(SessionTest, LookAlikesOfWhatIsSweptStayThroughTheOpenTheSaveAndEveryCopy
         seam.clear();
         ASSERT_TRUE(step.run()) << step.name << ": " << seam.texts().join(QLatin1Char('|')).toStdString();
         expectAllThere(step.name);
+        // The open names the marked folders beside the album's files folder, kept as they are; nothing else says a
+        // word of them.
+        if (QLatin1String(step.name) == QLatin1String("open")) {
+            QStringList named;
+            for (const QString& name : {QStringLiteral("old-abc124k3x9a1b"), QStringLiteral("old-abc125k3x9a1b"),
+                                        QStringLiteral("old-abc126k3x9a1b"), QStringLiteral("old-abc127k3x9a1b"),
+                                        QStringLiteral("part-abc128k3x9a1b")})
+                for (const QString& path : keptBesideA)
+                    if (path.endsWith(name))
+                        named << NativePath(path);
+            EXPECT_EQ(seam.texts(),
+                      QStringList{KeptBesideText(NativePath(siteA), NativePath(AlbumFilesFolder(siteA, false)), named)});
+        } else {
+            // (An open of a copy names those beside it.)
+            for (const QString& text : seam.texts())
+                EXPECT_TRUE(!text.contains(QStringLiteral("k3x9a1b")) || text.startsWith(QStringLiteral("アルバムファイル ")))
+                    << step.name << ": " << text.toStdString();
+        }
     }
     // The copies were made beside them.
     EXPECT_TRUE(QFileInfo::exists(backupFolder + QStringLiteral("/現場A.qma")));

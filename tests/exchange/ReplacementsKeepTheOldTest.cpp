@@ -481,6 +481,32 @@ const QList<ReplacementsKeepTheOld::Row>& ReplacementsKeepTheOld::rows()
             context.connection = &f.album.databaseConnection();
             EXPECT_EQ(CopyAlbumTo(f.albumFile, target, context), AlbumCopyResult::Failed);
         }),
+        [] {
+            // The album replaced holds a database of the user's besides its own ("集計.db"): the album's own proves
+            // the copy that replaced it, the user's is no album's.
+            Row row = albumCopy("save as over an album holding the user's database", QStringLiteral("/新/新.qma"),
+                                [](F& f, const QString& target) {
+                                    AlbumCopyContext context;
+                                    context.connection = &f.album.databaseConnection();
+                                    EXPECT_EQ(CopyAlbumTo(f.albumFile, target, context), AlbumCopyResult::Failed);
+                                });
+            const auto prepare = row.prepare;
+            row.prepare = [prepare](F& f, const QString& root) {
+                prepare(f, root);
+                testsupport::writeFile(root + QStringLiteral("/新/新.Files/集計.db"), "the user's own database");
+            };
+            return row;
+        }(),
+        [] {
+            // Nothing stands at the name before.
+            Row row = albumCopy("save as to a new name", QStringLiteral("/新名/新名.qma"), [](F& f, const QString& target) {
+                AlbumCopyContext context;
+                context.connection = &f.album.databaseConnection();
+                EXPECT_EQ(CopyAlbumTo(f.albumFile, target, context), AlbumCopyResult::Failed);
+            });
+            row.prepare = [](F& f, const QString&) { f.ensurePhotos(); };
+            return row;
+        }(),
         albumCopy("backup into a folder over an earlier backup", QStringLiteral("/backup/Album.qma"),
                   [](F& f, const QString& target) {
                       EXPECT_EQ(BackupAlbumToFolder({f.albumFile, &f.album.databaseConnection()},
@@ -802,6 +828,14 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"save as over an album", Way::Failure, "", Medium::Draft},
                       Case{"save as over an album", Way::Kill, "copy.set-aside", Medium::Draft},
                       Case{"save as over an album", Way::Kill, "copy.placed", Medium::Draft},
+                      Case{"save as over an album", Way::Kill, "copy.in-place"},
+                      Case{"save as over an album holding the user's database", Way::Kill, "copy.set-aside"},
+                      Case{"save as over an album holding the user's database", Way::Kill, "copy.placed"},
+                      Case{"save as over an album holding the user's database", Way::Kill, "copy.in-place"},
+                      Case{"save as over an album holding the user's database", Way::Kill, "copy.in-place",
+                           Medium::Draft},
+                      Case{"save as to a new name", Way::Kill, "copy.building"},
+                      Case{"save as to a new name", Way::Kill, "copy.placed"},
                       Case{"backup into a folder over an earlier backup", Way::Failure},
                       Case{"backup into a folder over an earlier backup", Way::Kill, "copy.set-aside"},
                       Case{"backup into a folder over an earlier backup", Way::Kill, "copy.set-aside", Medium::Draft},
@@ -843,6 +877,8 @@ std::vector<Case> mountedAgainCases()
                             "received mail over a folder of its uid"})
         for (const char* point : {"copy.set-aside", "copy.placed"})
             cases.push_back(Case{row, Way::Kill, point, Medium::Plain, true});
+    cases.push_back(
+        Case{"save as over an album holding the user's database", Way::Kill, "copy.in-place", Medium::Plain, true});
     cases.push_back(Case{"save as over an album", Way::Kill, "copy.set-aside", Medium::Draft, true});
     cases.push_back(Case{"CSV export of a box with its photos over an earlier export", Way::Kill, "export.placed",
                          Medium::NoExchange, true});
@@ -1117,6 +1153,260 @@ TEST_F(KilledCopies, ACopyMovesAndMarksOnlyItsOwnFolder)
     EXPECT_EQ(testsupport::readFile(second + QStringLiteral("/別.db")), QByteArray("the album's"));
 }
 
+// 新.qma, whose files folder holds the user's "集計.db" besides the album's own database, and a save as of this album
+// onto it killed on the way - once the new album file stood beside its complete files folder, or (markers of the
+// earlier form, the medium mounted again) with the album file still in the copy. The open after it, and every open
+// after doing what its box advises, opens the old album whole or the new one whole: never one album's photos under
+// the other's album file, never the complete new album taken away. A replacement whose album file stands beside its
+// complete folder is settled (the album's own database proves it); one that cannot be proven (markers of the earlier
+// form) opens the new album and names the folder set aside, kept; a folder set aside that comes back (the user took
+// the new folder away) takes its own album file back with it.
+TEST_F(KilledCopies, FollowingTheBoxNeverMakesAMixture)
+{
+    ASSERT_FALSE(HasFatalFailure());
+    const QString root = state.dir();
+    const QString target = root + QStringLiteral("/新/新.qma");
+    const QString files = root + QStringLiteral("/新/新.Files");
+    enum class Markers { Named, Earlier, EarlierMountedAgain };
+    enum class Opens { Old, New };
+    enum class ByHand { Nothing, NewFolderRenamedAway, NewFolderDeletedAndSetAsideRenamedBack };
+    struct Kill {
+        const char* name;
+        const char* kill;
+        Markers markers;
+        ByHand byHand; // what the user does before the open
+        Opens opens;
+        int boxes; // the boxes said on the way, the last one's included
+    };
+    const QString kAlbumNameKey = QStringLiteral("アルバム名");
+    const Kill rows[] = {
+        {"in place", "copy.in-place", Markers::Named, ByHand::Nothing, Opens::New, 0},
+        {"in place, the new folder renamed away", "copy.in-place", Markers::Named, ByHand::NewFolderRenamedAway,
+         Opens::Old, 0},
+        {"in place, the new folder deleted and the set-aside renamed back", "copy.in-place", Markers::Named,
+         ByHand::NewFolderDeletedAndSetAsideRenamedBack, Opens::Old, 0},
+        {"in place, earlier markers", "copy.in-place", Markers::Earlier, ByHand::Nothing, Opens::New, 1},
+        {"in place, earlier markers, mounted again", "copy.in-place", Markers::EarlierMountedAgain, ByHand::Nothing,
+         Opens::New, 1},
+        {"placed, earlier markers, mounted again", "copy.placed", Markers::EarlierMountedAgain, ByHand::Nothing,
+         Opens::Old, 2},
+    };
+    const auto earlierForm = [](const QString& folder, const char* role) {
+        const auto [device, number] = numbersOf(folder);
+        testsupport::writeFile(folder + QLatin1Char('/') + kPartialCopyMarkerName,
+                               QByteArray(role) + ' ' + QByteArray::number(device) + ' ' + QByteArray::number(number)
+                                   + '\n');
+    };
+    const ReplacementsKeepTheOld::Row& table = *rowNamed(QStringLiteral("save as over an album holding the user's database"));
+    for (const Kill& row : rows) {
+        SCOPED_TRACE(row.name);
+        DeleteFolderIfExists(root + QStringLiteral("/新"));
+        table.prepare(*this, root);
+        ASSERT_FALSE(HasFatalFailure());
+        {
+            // The old album's settings told from the new one's by its name.
+            AlbumSession old;
+            old.setTemplateFolder(templateFolder);
+            ASSERT_EQ(old.openFile(target), AlbumSession::Result::Done);
+            old.album()->propertyList()->Item(kAlbumNameKey)->setValue(QStringLiteral("古い現場"));
+            ASSERT_EQ(old.save(), AlbumSession::Result::Done);
+            old.closeSilently();
+        }
+        const QByteArray oldAlbumFile = testsupport::readFile(target);
+        ASSERT_EQ(killedAtItsPoint(QString::fromUtf8(table.name), QString::fromLatin1(row.kill), root),
+                  QStringLiteral("killed"));
+        if (row.opens == Opens::New) // the copy's album file went beside the new folder
+            ASSERT_NE(testsupport::readFile(target), oldAlbumFile);
+        ASSERT_EQ(SetAsideFoldersOf(files).size(), 1);
+        const QString aside = SetAsideFoldersOf(files).constFirst();
+        if (row.markers != Markers::Named) {
+            earlierForm(files, "copy");
+            earlierForm(aside, "aside");
+        }
+        if (row.markers == Markers::EarlierMountedAgain)
+            ASSERT_NO_FATAL_FAILURE(mountAgain(root + QStringLiteral("/新"), aside));
+        if (row.byHand == ByHand::NewFolderRenamedAway)
+            ASSERT_TRUE(QDir().rename(files, files + QStringLiteral(".mine")));
+        if (row.byHand == ByHand::NewFolderDeletedAndSetAsideRenamedBack) {
+            ASSERT_TRUE(DeleteFolderIfExists(files));
+            ASSERT_TRUE(QDir().rename(aside, files));
+        }
+        const QMap<QString, QByteArray> setAside = heldBesideItsMarker(aside);
+
+        // The open, and what its box advises done, until the album opens.
+        QStringList boxes;
+        AlbumSession session;
+        session.setTemplateFolder(templateFolder);
+        for (int round = 0; round < 3; ++round) {
+            seam.clear();
+            const AlbumSession::Result opened = session.openFile(target);
+            boxes << seam.texts();
+            if (opened == AlbumSession::Result::Done)
+                break;
+            ASSERT_EQ(seam.texts().size(), 1);
+            const QString box = seam.texts().constFirst();
+            if (box == UnsettledReplacementText(NativePath(target), NativePath(files), {aside}, true)) {
+                ASSERT_TRUE(DeleteFolderIfExists(files)); // "…名前を変えるか削除すると…"
+            } else if (box == FilesFolderSetAsideText(NativePath(files), {QDir::toNativeSeparators(aside)})) {
+                ASSERT_TRUE(QDir().rename(aside, files)); // "フォルダ名を 新.Files に戻すと開けます。"
+            } else {
+                FAIL() << "a box with no advice followed here: " << box.toStdString();
+            }
+        }
+        ASSERT_TRUE(session.isOpen()) << boxes.join('|').toStdString();
+        EXPECT_EQ(boxes.size(), row.boxes) << boxes.join('|').toStdString();
+        const PhotoList& photos = *session.album()->photoList();
+        if (row.opens == Opens::New) {
+            // The new album's settings, never the old one's over the new photos.
+            EXPECT_NE(session.album()->propertyList()->Item(kAlbumNameKey)->text(), QStringLiteral("古い現場"));
+            ASSERT_EQ(photos.count(), 3);
+            EXPECT_EQ(sameFiles(photos.PhotoFolder(), {"P0000001.JPG", "P0000002.JPG", "P0000003.JPG"},
+                                {photoFile(1), photoFile(2), photoFile(3)}),
+                      QString());
+            if (row.markers == Markers::Named) {
+                EXPECT_EQ(leftBeside(files), QStringList());
+            } else {
+                // Kept whole, and named.
+                EXPECT_EQ(boxes.constLast(), KeptBesideText(NativePath(target), NativePath(files), {aside}));
+                EXPECT_EQ(heldBesideItsMarker(aside), setAside);
+            }
+        } else {
+            EXPECT_EQ(session.album()->propertyList()->Item(kAlbumNameKey)->text(), QStringLiteral("古い現場"));
+            ASSERT_EQ(photos.count(), 1);
+            EXPECT_EQ(testsupport::readFile(photos.PhotoFolder() + QStringLiteral("P0000001.JPG")), "old photo");
+            EXPECT_EQ(testsupport::readFile(files + QStringLiteral("/集計.db")), "the user's own database");
+            EXPECT_EQ(leftBeside(files), QStringList());
+        }
+        session.closeSilently();
+    }
+}
+
+// Folders of the user's shaped like a copy's or a set-aside ("現場.Files.old-abc124" holding a photo and a note), each
+// carrying a marker of the program's that was not made for it, or that names its own place where nothing proves it
+// (the sound files folder stands there, a held marker for a place no replacement holds folders of): one of the earlier
+// form made for the album's files folder and copied along, one naming another place, one naming itself set aside,
+// one naming itself held, a copy's naming another place, an earlier version's copy whose medium was mounted again
+// since; beside a split backup's medium and a mail of the store, held
+// ones naming their own place and copies' naming another. Through every operation on them - the open of the sound
+// album, the command-line CSV import onto it, a split backup, a received mail - none of them is moved or removed, the
+// album opens (its box names the marked folders beside it, kept; it never tells the user to act on the album's own
+// files folder), and the operations are done.
+TEST_F(KilledCopies, MarkersNotMadeForTheirFolderNeverBlockASoundAlbum)
+{
+    ASSERT_FALSE(HasFatalFailure());
+    const QString root = state.dir();
+    const QString site = root + QStringLiteral("/現場/現場.qma");
+    const QString files = root + QStringLiteral("/現場/現場.Files");
+    oldAlbum(site);
+    ensurePhotos();
+    const QString store = MailStore::Folder(root + QStringLiteral("/data"));
+    const auto [device, number] = numbersOf(files);
+    const QByteArray copiedAlong = "aside " + QByteArray::number(device) + ' ' + QByteArray::number(number) + '\n';
+    const std::pair<QString, QByteArray> lookAlikes[] = {
+        {files + QStringLiteral(".old-abc124k3x9a1b"), copiedAlong},
+        {files + QStringLiteral(".old-abc125k3x9a1b"), "2 aside abc125k3x9a1b 別.Files\n"},
+        {files + QStringLiteral(".old-abc126k3x9a1b"), "2 aside abc126k3x9a1b 現場.Files\n"},
+        {files + QStringLiteral(".old-abc127k3x9a1b"), "2 held abc127k3x9a1b 現場.Files\n"},
+        {files + QStringLiteral(".part-abc128k3x9a1b"), "2 copy abc128k3x9a1b 別.Files\n"},
+        // An earlier version's copy, on a medium mounted again since (its numbers no longer its own).
+        {files + QStringLiteral(".part-abc129k3x9a1b"), "copy 1 7919\n"},
+        {root + QStringLiteral("/split/Media1.old-abc127k3x9a1b"), "2 held abc127k3x9a1b Media1\n"},
+        {root + QStringLiteral("/split/Media1.part-abc128k3x9a1b"), "2 copy abc128k3x9a1b Media2\n"},
+        {store + QStringLiteral("/uidL.old-abc127k3x9a1b"), "2 held abc127k3x9a1b uidL\n"},
+        {store + QStringLiteral("/uidL.part-abc128k3x9a1b"), "2 copy abc128k3x9a1b uidM\n"},
+    };
+    QMap<QString, QMap<QString, QByteArray>> before;
+    for (const auto& [folder, marker] : lookAlikes) {
+        testsupport::writeFile(folder + QStringLiteral("/Photo/P0000001.JPG"), "the user's photo");
+        testsupport::writeFile(folder + QStringLiteral("/メモ.txt"), "the user's note");
+        testsupport::writeFile(folder + QLatin1Char('/') + kPartialCopyMarkerName, marker);
+        before.insert(folder, testsupport::treeOf(folder));
+    }
+    QStringList besideTheAlbum;
+    for (const char* tag : {".old-abc124k3x9a1b", ".old-abc125k3x9a1b", ".old-abc126k3x9a1b", ".old-abc127k3x9a1b",
+                            ".part-abc128k3x9a1b", ".part-abc129k3x9a1b"})
+
+        besideTheAlbum << NativePath(files + QLatin1String(tag));
+    // The mail and the CSV import's photos.
+    testsupport::writeFile(root + QStringLiteral("/msg/uid.txt"), "uidL\r\n");
+    testsupport::writeFile(root + QStringLiteral("/msg/mailinfo.txt"), "From,new@example.jp\r\n");
+    testsupport::writeFile(root + QStringLiteral("/msg/p1.jpg"), "new photo");
+    writeJpegs(root + QStringLiteral("/src"), {"a.jpg", "b.jpg"}, Qt::darkGreen);
+    writeControl(root + QStringLiteral("/ctl.csv"), site, root + QStringLiteral("/src"), {"a.jpg", "b.jpg"});
+
+    // The open of the sound album: it opens with its photo, and names what stands beside it.
+    const auto opens = [&](int photos, const QString& templates) {
+        AlbumSession session;
+        session.setTemplateFolder(templates);
+        seam.clear();
+        EXPECT_EQ(session.openFile(site), AlbumSession::Result::Done) << seam.texts().join('|').toStdString();
+        EXPECT_EQ(seam.texts().join('|'), KeptBesideText(NativePath(site), NativePath(files), besideTheAlbum));
+        if (session.isOpen())
+            EXPECT_EQ(session.album()->photoList()->count(), photos);
+        session.closeSilently();
+    };
+    struct Operation {
+        const char* name;
+        std::function<void()> run;
+    };
+    const Operation operations[] = {
+        {"open", [&] { opens(1, templateFolder); }},
+        {"command-line CSV import onto it",
+         [&] {
+             seam.clear();
+             EXPECT_TRUE(importCsv(root + QStringLiteral("/ctl.csv"), nullptr)) << seam.texts().join('|').toStdString();
+             opens(2, testsupport::builtProgramFolder() + QStringLiteral("/Template/"));
+         }},
+        {"split backup",
+         [&] {
+             EXPECT_EQ(SplitBackupToFolder({albumFile, &album.databaseConnection()}, root + QStringLiteral("/split"),
+                                           1e12),
+                       BackupEnd::Done);
+             EXPECT_EQ(copiedAlbum(root + QStringLiteral("/split/Media1/Album.qma"),
+                                   root + QStringLiteral("/split/Media1/Album.Files")),
+                       QString());
+         }},
+        {"received mail",
+         [&] {
+             receiveMail(root, false);
+             EXPECT_EQ(testsupport::readFile(store + QStringLiteral("/uidL/p1.jpg")), "new photo");
+         }},
+    };
+    for (const Operation& operation : operations) {
+        SCOPED_TRACE(operation.name);
+        operation.run();
+        for (const auto& [folder, marker] : lookAlikes)
+            EXPECT_EQ(testsupport::treeOf(folder), before.value(folder)) << folder.toStdString();
+    }
+}
+
+// The command-line CSV import to a new name where an import killed on the way left its files folder in place (its
+// album file and database still in it, its marker held by nobody): that folder is the program's own, no album to ask
+// about - undone before anything there is judged, and the album built there, no question asked.
+TEST_F(KilledCopies, AnImportToANameADeadImportLeftAsksNothing)
+{
+    ASSERT_FALSE(HasFatalFailure());
+    const QString root = state.dir();
+    const QString site = root + QStringLiteral("/out/新規.qma");
+    const QString files = root + QStringLiteral("/out/新規.Files");
+    testsupport::writeFile(files + QStringLiteral("/Photo/P0000001.JPG"), "the dead import's photo");
+    testsupport::writeFile(files + QStringLiteral("/新規.db"), "the dead import's database");
+    testsupport::writeFile(files + QLatin1Char('/') + kPartialCopyMarkerName,
+                           "2 copy k3x9a1b2c3d4e " + QStringLiteral("新規.Files").toUtf8() + '\n');
+    testsupport::writeFile(files + QLatin1Char('/') + kPartialCopyMarkerName + QStringLiteral("-新規.qma"),
+                           "the dead import's album file");
+    writeJpegs(root + QStringLiteral("/src"), {"a.jpg", "b.jpg"}, Qt::darkGreen);
+    writeControl(root + QStringLiteral("/ctl.csv"), site, root + QStringLiteral("/src"), {"a.jpg", "b.jpg"});
+    seam.clear();
+    EXPECT_TRUE(importCsv(root + QStringLiteral("/ctl.csv"), nullptr)) << seam.texts().join('|').toStdString();
+    for (const MessageRequest& m : seam.messages())
+        EXPECT_NE(m.style & MB::ButtonMask, MB::YesNo) << m.text.toStdString();
+    EXPECT_NE(testsupport::readFile(files + QStringLiteral("/Photo/P0000001.JPG")), "the dead import's photo");
+    EXPECT_FALSE(QFileInfo::exists(files + QLatin1Char('/') + kPartialCopyMarkerName));
+    EXPECT_TRUE(QFileInfo(site).isFile());
+    EXPECT_EQ(leftBeside(files), QStringList());
+}
+
 // A files folder that carries the marker of a copy put in its place with the album file still in it (a received
 // album, a stick from another machine: the marker is what the folder says of itself) is removed only where that
 // leaves things as they were: the folder that copy set aside stands beside it, or no album file stands beside it.
@@ -1166,7 +1456,7 @@ TEST_F(KilledCopies, AnUnfinishedCopyGoesOnlyWhereWhatItReplacedComesBack)
         session.setTemplateFolder(templateFolder);
         seam.clear();
         EXPECT_NE(session.openFile(target), AlbumSession::Result::Done);
-        EXPECT_EQ(seam.texts(), QStringList{UnsettledReplacementText(NativePath(files), {}, true)});
+        EXPECT_EQ(seam.texts(), QStringList{UnsettledReplacementText(NativePath(target), NativePath(files), {}, true)});
         session.closeSilently();
         EXPECT_EQ(testsupport::treeOf(files), tree);
     }
@@ -1197,11 +1487,9 @@ TEST_F(KilledCopies, AnAlbumWithoutItsFilesFolderIsPutBackOrToldWhereItsPhotosAr
             continue;
         }
         ASSERT_EQ(seam.messages().size(), 1) << seam.texts().join('|').toStdString();
+        // Only where its photos are: a sound album set aside is no broken one.
         EXPECT_EQ(seam.messages().first().text,
-                  AlbumPersisterQma::BrokenAlbumMessage(
-                      0, QStringLiteral("アルバムフォルダ") + NativePath(files) + QStringLiteral("が存在しません"))
-                      + QStringLiteral("\r\nこのアルバムの写真は次のフォルダにあります。フォルダ名を 新.Files "
-                                       "に戻すと開けます。\r\n")
+                  QStringLiteral("このアルバムの写真は次のフォルダにあります。フォルダ名を 新.Files に戻すと開けます。\r\n")
                       + QDir::toNativeSeparators(aside));
         // Nothing moved: the user decides.
         EXPECT_TRUE(QFileInfo::exists(aside + QStringLiteral("/Photo/P0000001.JPG")));
@@ -1277,18 +1565,12 @@ TEST_F(KilledCopies, MarkersOfTheEarlierFormNeverLetASetAsideGo)
         }
         EXPECT_NE(opened, AlbumSession::Result::Done);
         if (row.then == Then::NamedMissing)
-            EXPECT_EQ(
-                seam.texts(),
-                QStringList{AlbumPersisterQma::BrokenAlbumMessage(0,
-                                                                  QStringLiteral("アルバムフォルダ") + NativePath(files)
-                                                                      + QStringLiteral("が存在しません"))
-                            + QStringLiteral("\r\nこのアルバムの写真は次のフォルダにあります。フォルダ名を "
-                                             "新.Files に戻すと開けます。\r\n")
-                            + QDir::toNativeSeparators(aside)});
+            EXPECT_EQ(seam.texts(),
+                      QStringList{FilesFolderSetAsideText(NativePath(files), {QDir::toNativeSeparators(aside)})});
         else
             EXPECT_EQ(seam.texts(),
                       QStringList{
-                          UnsettledReplacementText(NativePath(files), {aside}, row.then == Then::BothNamedUnfinished)});
+                          UnsettledReplacementText(NativePath(target), NativePath(files), {aside}, row.then == Then::BothNamedUnfinished)});
         EXPECT_EQ(testsupport::treeOf(aside), setAside);
         EXPECT_EQ(testsupport::treeOf(files), atPlace);
     }
@@ -1682,7 +1964,7 @@ TEST_P(SetAsidesFoundAgain, AreNeverRemovedOnAGuess)
     session.setTemplateFolder(templateFolder);
     seam.clear();
     EXPECT_NE(session.openFile(names.first()), AlbumSession::Result::Done);
-    EXPECT_EQ(seam.texts(), QStringList{UnsettledReplacementText(NativePath(place), {aside}, false)});
+    EXPECT_EQ(seam.texts(), QStringList{UnsettledReplacementText(NativePath(names.first()), NativePath(place), {aside}, false)});
     session.closeSilently();
     EXPECT_EQ(testsupport::treeOf(place), made);
     EXPECT_EQ(heldBesideItsMarker(aside), oldTree);

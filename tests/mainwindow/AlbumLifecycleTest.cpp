@@ -5,6 +5,7 @@
 #include "album/AlbumBackup.h"
 #include "album/AlbumDatabase.h"
 #include "album/AlbumSession.h"
+#include "album/PartialCopies.h"
 #include "album/SqlEngine.h"
 #include "app/OrvaneMain.h"
 #include "common/AppState.h"
@@ -209,6 +210,52 @@ TEST_F(AlbumLifecycle, SaveAsRefusesATakenFilesFolder)
     EXPECT_EQ(seam.texts(), QStringList{kSaveAsInUseText});
     EXPECT_EQ(session().albumFilePath(), site);
     EXPECT_FALSE(QFileInfo(dir + QStringLiteral("/占有.qma")).exists());
+}
+
+// "FileSaveAs" to a name where a save as killed on the way left its files folder in place with the album file still
+// in it, and its marker that nobody holds: what the dead copy left is the program's own and is undone before the name
+// is judged, as every other copy into that folder undoes it - saved ("保存しました。"), never "指定のファイルは他で
+// 使われているため…". A later save as to that name again (an album now): asked whether to go on over it, and saved.
+// A folder without the program's marker at that name stays the user's: refused as before.
+TEST_F(AlbumLifecycle, SaveAsToANameAKilledSaveAsLeftSaves)
+{
+    const QString site = dir + QStringLiteral("/元.qma");
+    QList<PhotoPtr> photos;
+    ASSERT_NO_FATAL_FAILURE(startAlbumWithPhotos(site, 2, photos));
+    const QString target = dir + QStringLiteral("/新名/新名.qma");
+    const QString files = dir + QStringLiteral("/新名/新名.Files");
+    // As a save as killed once its files folder stood in place leaves it.
+    testsupport::writeFile(files + QStringLiteral("/Photo/P0000001.JPG"), "the dead copy's photo");
+    testsupport::writeFile(files + QStringLiteral("/新名.db"), "the dead copy's database");
+    testsupport::writeFile(files + QLatin1Char('/') + kPartialCopyMarkerName,
+                           "2 copy k3x9a1b2c3d4e " + QStringLiteral("新名.Files").toUtf8() + '\n');
+    testsupport::writeFile(files + QLatin1Char('/') + kPartialCopyMarkerName + QStringLiteral("-新名.qma"),
+                           "the dead copy's album file");
+    for (const bool again : {false, true}) {
+        SCOPED_TRACE(again ? "again, over the album saved there" : "where the killed save as left its folder");
+        if (again) {
+            seam.clear();
+            seam.answerOpen({site});
+            seam.answer(MsgResult::Yes); // close the copy
+            window->menuItem(QStringLiteral("mnuFileOpen"))->trigger();
+            ASSERT_EQ(session().albumFilePath(), site) << seam.texts().join('|').toStdString();
+        }
+        seam.clear();
+        seam.answerSave(target);
+        if (again)
+            seam.answer(MsgResult::Yes); // go on over the album there
+        window->DispatchCommand(QStringLiteral("FileSaveAs"));
+        EXPECT_FALSE(seam.texts().contains(kSaveAsInUseText)) << seam.texts().join('|').toStdString();
+        EXPECT_TRUE(seam.texts().contains(QStringLiteral("保存しました。"))) << seam.texts().join('|').toStdString();
+        ASSERT_TRUE(window->isAlbumOpen());
+        EXPECT_EQ(session().albumFilePath(), target);
+        EXPECT_EQ(window->album()->photoList()->count(), 2);
+        EXPECT_FALSE(QFileInfo::exists(files + QLatin1Char('/') + kPartialCopyMarkerName));
+        EXPECT_FALSE(QFileInfo::exists(files + QLatin1Char('/') + kPartialCopyMarkerName + QStringLiteral("-新名.qma")));
+        QStringList beside = QDir(dir + QStringLiteral("/新名")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        beside.sort();
+        EXPECT_EQ(beside, (QStringList{QStringLiteral("新名.Files"), QStringLiteral("新名.qma")}));
+    }
 }
 
 // "FileSaveAs" onto an album that is open elsewhere (here a second connection holding its database) is refused, after

@@ -1079,6 +1079,40 @@ struct ShapedReader {
 
 const QByteArray kShiftJisDeclaration = "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n";
 
+// `body` put at the start of the element `path` of a settings file's text (the names from a child of the root down,
+// the first element of each name after the one before), the element made whole when it is empty.
+QByteArray intoSection(QByteArray text, const QByteArray& path, const QByteArray& body)
+{
+    qsizetype at = 0;
+    QByteArray name;
+    for (const QByteArray& n : path.split('/')) {
+        name = n;
+        for (at = text.indexOf("<" + name, at); at >= 0; at = text.indexOf("<" + name, at + 1)) {
+            const char after = text.at(at + 1 + name.size());
+            if (after == ' ' || after == '>' || after == '/')
+                break;
+        }
+        if (at < 0)
+            return text;
+    }
+    const qsizetype end = text.indexOf('>', at);
+    if (text.at(end - 1) == '/')
+        return text.replace(end - 1, 2, ">" + body + "</" + name + ">");
+    return text.insert(end + 1, body);
+}
+
+// The album `shape.qma` beside `path` opened as File>Open opens it, with the settings file at `path` (copied over its
+// own): the readers of every section the open keeps, not only the head.
+void openShapedAlbum(const QString& path)
+{
+    const QString album = QFileInfo(path).absolutePath() + QStringLiteral("/shape.qma");
+    QFile::remove(album);
+    QFile::copy(path, album);
+    Album opened;
+    if (bench::openAlbum(opened, album))
+        opened.CloseAlbum();
+}
+
 QList<ShapedReader> shapedReaders(const QByteArray& albumText)
 {
     return {
@@ -1138,6 +1172,15 @@ QList<ShapedReader> shapedReaders(const QByteArray& albumText)
              AlbumTemplate albumTemplate;
              albumTemplate.ReadTemplate(path);
          }},
+        // The open of the whole album, with the many elements inside each list the open keeps of the file.
+        {"album opened, inside its album attributes", "x",
+         [albumText](const QByteArray& body) { return intoSection(albumText, "AlbumPropertyList", body); },
+         openShapedAlbum},
+        {"album opened, inside its sorting levels", "x",
+         [albumText](const QByteArray& body) { return intoSection(albumText, "SetFolder", body); }, openShapedAlbum},
+        {"album opened, inside its print selection", "x",
+         [albumText](const QByteArray& body) { return intoSection(albumText, "ReportStyle/PhotoPropertyList", body); },
+         openShapedAlbum},
         {"index data handed back", "a",
          [](const QByteArray& body) { return kShiftJisDeclaration + "<Index>" + body + "</Index>"; },
          [](const QString& path) {
@@ -1240,7 +1283,7 @@ void BM_ReaderShapes(benchmark::State& state)
                    + (worst <= 8 ? " (peak within 8 x the file)" : " (peak OVER 8 x the file)"));
 }
 BENCHMARK(BM_ReaderShapes)
-    ->ArgsProduct({benchmark::CreateDenseRange(0, 8, 1), benchmark::CreateDenseRange(0, 3, 1), {50000}})
+    ->ArgsProduct({benchmark::CreateDenseRange(0, 11, 1), benchmark::CreateDenseRange(0, 3, 1), {50000}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 

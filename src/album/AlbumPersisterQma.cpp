@@ -923,6 +923,7 @@ void AlbumPersisterQma::mergeAlbumProperties(Album& album, const XmlNode& elemen
                 throw ListTooLong{listName};
             p = std::make_shared<Property>();
             p->setKey(key);
+            p->setValue(QLatin1String("")); // as its save writes it when the entry gives no value
             added = true;
         }
         for (const auto& [name, value] : child.attributes) {

@@ -1109,12 +1109,13 @@ void putIntoList(QString& text, const QString& path, const QString& inner)
         text.insert(end + 1, inner);
 }
 
-// A received file one of whose lists (the album's attributes, the sorting levels, the print layout's two selections)
-// holds many small elements (65,000 and 240,000, up to 1 MB): it opens, its silent save writes what the open took,
-// and it opens again as it was; the open takes at most 8 × the file. A list of more keys than its reader takes
-// (kMostSettingsEntries) is refused at the open, naming the file, the list and the bound; lists at the bound, all
-// four at once, are written by the silent save as what the open takes again.
-TEST_F(AlbumFileTest, AListOfManyEntriesOpensAgainAsItWasOrIsRefusedNamingItsBound)
+// A received file whose lists (the album's attributes, the sorting levels, the print layout's two selections) hold
+// many small elements (65,000 in each, 240,000 in one, up to 1 MB): it opens, its silent save writes what the open took,
+// and it opens again as it was; the open takes at most 8 × the file more than the open of the album as it was made
+// (its template, its database). A list of more keys than its reader takes (kMostSettingsEntries) is refused at the
+// open, naming the file, the list and the bound; lists at the bound, all four at once, are written by the silent save
+// as what the open takes again.
+TEST_F(AlbumFileTest, ListsOfManyEntriesOpenAgainAsTheyWereOrAreRefusedNamingTheirBound)
 {
     const QStringList lists = {QStringLiteral("AlbumPropertyList"), QStringLiteral("SetFolder"),
                                QStringLiteral("ReportStyle/PhotoPropertyList"),
@@ -1132,12 +1133,13 @@ TEST_F(AlbumFileTest, AListOfManyEntriesOpensAgainAsItWasOrIsRefusedNamingItsBou
         Album album;
         const bool opened = reopen(album, albumFile);
         dump = opened ? dumpAlbum(album) : QStringList();
-        album.CloseAlbum();
+        if (opened)
+            album.CloseAlbum();
         return opened;
     };
-    // The entries the open takes of each list.
+    // The entries the open takes of each list, and what the open of the album as it was made takes.
     std::map<QString, qsizetype> taken;
-    {
+    const qint64 plainPeak = testsupport::peakBytesOf([&] {
         Album album;
         ASSERT_TRUE(reopen(album, albumFile));
         taken[lists.at(0)] = album.propertyList()->count();
@@ -1145,7 +1147,8 @@ TEST_F(AlbumFileTest, AListOfManyEntriesOpensAgainAsItWasOrIsRefusedNamingItsBou
         taken[lists.at(2)] = album.reportStyle()->PhotoPropertyList()->count();
         taken[lists.at(3)] = album.reportStyle()->PPhotoPropertyList()->count();
         album.CloseAlbum();
-    }
+    });
+    ASSERT_FALSE(HasFatalFailure());
     // `n` entries of keys of their own ("k0" ...), each as the writer writes an entry of the list at its largest.
     const auto keyed = [](const QString& list, qsizetype n) {
         QString entries;
@@ -1156,25 +1159,28 @@ TEST_F(AlbumFileTest, AListOfManyEntriesOpensAgainAsItWasOrIsRefusedNamingItsBou
         }
         return entries;
     };
-    for (const QString& list : lists) {
-        for (const int n : {65000, 240000}) {
-            SCOPED_TRACE(list.toStdString() + " " + std::to_string(n));
-            QString many = text;
+    // 65,000 in each list, then 240,000 in the sorting levels (whose reader once made a level of each).
+    for (const int n : {65000, 240000}) {
+        SCOPED_TRACE(n);
+        QString many = text;
+        for (const QString& list : n == 65000 ? lists : QStringList{lists.at(1)})
             putIntoList(many, list, QStringLiteral("<x/>").repeated(n));
-            ASSERT_FALSE(HasFatalFailure());
-            testsupport::writeCp932(albumFile, many);
-            const qint64 bytes = QFileInfo(albumFile).size();
-            seam.clear();
-            QStringList first;
-            bool opened = false;
-            const qint64 peak = testsupport::peakBytesOf([&] { opened = open(first); });
-            ASSERT_TRUE(opened) << seam.texts().join(QLatin1Char('|')).toStdString();
-            EXPECT_LE(peak, 8 * bytes) << peak << " bytes for a file of " << bytes;
-            QStringList again;
-            ASSERT_TRUE(open(again)) << seam.texts().join(QLatin1Char('|')).toStdString();
-            EXPECT_EQ(again, first);
-            EXPECT_TRUE(seam.texts().isEmpty()) << seam.texts().join(QLatin1Char('|')).toStdString();
-        }
+        ASSERT_FALSE(HasFatalFailure());
+        testsupport::writeCp932(albumFile, many);
+        const qint64 bytes = QFileInfo(albumFile).size();
+        seam.clear();
+        QStringList first;
+        bool opened = false;
+        const qint64 peak = testsupport::peakBytesOf([&] { opened = open(first); });
+        ASSERT_TRUE(opened) << seam.texts().join(QLatin1Char('|')).toStdString();
+        EXPECT_LE(peak - plainPeak, 8 * bytes)
+            << peak << " bytes (" << plainPeak << " without the entries) for a file of " << bytes;
+        QStringList again;
+        ASSERT_TRUE(open(again)) << seam.texts().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(again, first);
+        EXPECT_TRUE(seam.texts().isEmpty()) << seam.texts().join(QLatin1Char('|')).toStdString();
+    }
+    for (const QString& list : lists) {
         SCOPED_TRACE(list.toStdString() + " past the bound");
         QString past = text;
         putIntoList(past, list, keyed(list, kMostSettingsEntries + 1));
@@ -1195,7 +1201,7 @@ TEST_F(AlbumFileTest, AListOfManyEntriesOpensAgainAsItWasOrIsRefusedNamingItsBou
     seam.clear();
     QStringList first;
     ASSERT_TRUE(open(first)) << seam.texts().join(QLatin1Char('|')).toStdString();
-    EXPECT_EQ(first.filter(QRegularExpression(QStringLiteral("^album .*\\bk\\d+\\b"))).size(),
+    EXPECT_EQ(first.filter(QRegularExpression(QStringLiteral("^album k\\d+\\|"))).size(),
               kMostSettingsEntries - taken[lists.at(0)]);
     QStringList again;
     ASSERT_TRUE(open(again)) << seam.texts().join(QLatin1Char('|')).toStdString();

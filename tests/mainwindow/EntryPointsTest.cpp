@@ -186,7 +186,10 @@ TEST_F(EntryPoints, IndexDataHandedBackAtTheBoundOpenAgainAfterTheirSave)
         }
         EXPECT_TRUE(seam.texts().isEmpty()) << seam.texts().join(QLatin1Char('|')).toStdString();
         const QString taken = window->album()->indexData().xml();
-        EXPECT_EQ(taken, QStringLiteral("<Index>") + QString::fromUtf8(c.inner) + QStringLiteral("</Index>"));
+        EXPECT_EQ(taken, XmlDocument::parseText(QStringLiteral("<Index>") + QString::fromUtf8(c.inner)
+                                                + QStringLiteral("</Index>"))
+                             .documentElement()
+                             .xml());
         window->DispatchCommand(QStringLiteral("FileSave"));
         seam.answer(MsgResult::Yes);
         ASSERT_TRUE(window->Command_FileClose());

@@ -13,9 +13,11 @@
 //   reads it and as the received-mail window lists a mail's photos;
 // - the import of delivery data of 1,000, 10,000 and 50,000 photo rows without files through the main window's
 //   command and its save, into one folder and into ten: rows per second and bytes per row;
-// - every reader of XML from elsewhere (the album file at the open and in its probes, its index data, PHOTO.XML, a
-//   master, the print-job list, a template, the index data the grid editor hands back, and the plain tree that reads
-//   the installation's definitions and INDEX_C.XML) at N and 8 N elements nested, side by side (many small elements),
+// - every reader of XML from elsewhere (the album file at the open and in its probes, its index data, the whole open of
+//   an album with them inside each list the open keeps of its file (the album's attributes, the sorting levels, the
+//   print selection), PHOTO.XML, a master, the print-job list, a template, the index data the grid editor hands back,
+//   and the plain tree that reads the installation's definitions and INDEX_C.XML) at N and 8 N elements nested, side
+//   by side (many small elements),
 //   a text of 8 N characters and a tag of N attributes: the time at 8 N over that at N (aim: at most 12) and the peak
 //   over the process before the read per byte of the file (aim: at most 8, or the file refused).
 // Each case runs once per size: the slow forms took minutes before they were mended.

@@ -1113,6 +1113,8 @@ void openShapedAlbum(const QString& path)
     Album opened;
     if (bench::openAlbum(opened, album))
         opened.CloseAlbum();
+    else
+        MsgBox(QStringLiteral("the album did not open"), MB::OKOnly); // counted as a refusal
 }
 
 QList<ShapedReader> shapedReaders(const QByteArray& albumText)
@@ -1225,12 +1227,11 @@ void BM_ReaderShapes(benchmark::State& state)
 {
     QTemporaryDir root;
     bench::useInstallation(root.path());
-    static QByteArray albumText;
-    if (albumText.isEmpty()) {
-        albumText = newAlbumText(root.path() + QStringLiteral("/shape.qma"), state);
-        if (albumText.isEmpty())
-            return;
-    }
+    // The album beside the file, whose open some readers run (its database and folders made in this run's folder).
+    const QByteArray made = newAlbumText(root.path() + QStringLiteral("/shape.qma"), state);
+    if (made.isEmpty())
+        return;
+    static const QByteArray albumText = made;
     const ShapedReader reader = shapedReaders(albumText).at(state.range(0));
     const auto shape = Shape(state.range(1));
     const int n = int(state.range(2));

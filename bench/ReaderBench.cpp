@@ -13,9 +13,11 @@
 //   reads it and as the received-mail window lists a mail's photos;
 // - the import of delivery data of 1,000, 10,000 and 50,000 photo rows without files through the main window's
 //   command and its save, into one folder and into ten: rows per second and bytes per row;
-// - every reader of XML from elsewhere (the album file at the open and in its probes, its index data, PHOTO.XML, a
-//   master, the print-job list, a template, the index data the grid editor hands back, and the plain tree that reads
-//   the installation's definitions and INDEX_C.XML) at N and 8 N elements nested, side by side (many small elements),
+// - every reader of XML from elsewhere (the album file at the open and in its probes, its index data, the whole open of
+//   an album with them inside each list the open keeps of its file (the album's attributes, the sorting levels, the
+//   print selection), PHOTO.XML, a master, the print-job list, a template, the index data the grid editor hands back,
+//   and the plain tree that reads the installation's definitions and INDEX_C.XML) at N and 8 N elements nested, side
+//   by side (many small elements),
 //   a text of 8 N characters and a tag of N attributes: the time at 8 N over that at N (aim: at most 12) and the peak
 //   over the process before the read per byte of the file (aim: at most 8, or the file refused).
 // Each case runs once per size: the slow forms took minutes before they were mended.
@@ -1079,6 +1081,42 @@ struct ShapedReader {
 
 const QByteArray kShiftJisDeclaration = "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n";
 
+// `body` put at the start of the element `path` of a settings file's text (the names from a child of the root down,
+// the first element of each name after the one before), the element made whole when it is empty.
+QByteArray intoSection(QByteArray text, const QByteArray& path, const QByteArray& body)
+{
+    qsizetype at = 0;
+    QByteArray name;
+    for (const QByteArray& n : path.split('/')) {
+        name = n;
+        for (at = text.indexOf("<" + name, at); at >= 0; at = text.indexOf("<" + name, at + 1)) {
+            const char after = text.at(at + 1 + name.size());
+            if (after == ' ' || after == '>' || after == '/')
+                break;
+        }
+        if (at < 0)
+            return text;
+    }
+    const qsizetype end = text.indexOf('>', at);
+    if (text.at(end - 1) == '/')
+        return text.replace(end - 1, 2, ">" + body + "</" + name + ">");
+    return text.insert(end + 1, body);
+}
+
+// The album `shape.qma` beside `path` opened as File>Open opens it, with the settings file at `path` (copied over its
+// own): the readers of every section the open keeps, not only the head.
+void openShapedAlbum(const QString& path)
+{
+    const QString album = QFileInfo(path).absolutePath() + QStringLiteral("/shape.qma");
+    QFile::remove(album);
+    QFile::copy(path, album);
+    Album opened;
+    if (bench::openAlbum(opened, album))
+        opened.CloseAlbum();
+    else
+        MsgBox(QStringLiteral("the album did not open"), MB::OKOnly); // counted as a refusal
+}
+
 QList<ShapedReader> shapedReaders(const QByteArray& albumText)
 {
     return {
@@ -1138,6 +1176,15 @@ QList<ShapedReader> shapedReaders(const QByteArray& albumText)
              AlbumTemplate albumTemplate;
              albumTemplate.ReadTemplate(path);
          }},
+        // The open of the whole album, with the many elements inside each list the open keeps of the file.
+        {"album opened, inside its album attributes", "x",
+         [albumText](const QByteArray& body) { return intoSection(albumText, "AlbumPropertyList", body); },
+         openShapedAlbum},
+        {"album opened, inside its sorting levels", "x",
+         [albumText](const QByteArray& body) { return intoSection(albumText, "SetFolder", body); }, openShapedAlbum},
+        {"album opened, inside its print selection", "x",
+         [albumText](const QByteArray& body) { return intoSection(albumText, "ReportStyle/PhotoPropertyList", body); },
+         openShapedAlbum},
         {"index data handed back", "a",
          [](const QByteArray& body) { return kShiftJisDeclaration + "<Index>" + body + "</Index>"; },
          [](const QString& path) {
@@ -1180,12 +1227,11 @@ void BM_ReaderShapes(benchmark::State& state)
 {
     QTemporaryDir root;
     bench::useInstallation(root.path());
-    static QByteArray albumText;
-    if (albumText.isEmpty()) {
-        albumText = newAlbumText(root.path() + QStringLiteral("/shape.qma"), state);
-        if (albumText.isEmpty())
-            return;
-    }
+    // The album beside the file, whose open some readers run (its database and folders made in this run's folder).
+    const QByteArray made = newAlbumText(root.path() + QStringLiteral("/shape.qma"), state);
+    if (made.isEmpty())
+        return;
+    static const QByteArray albumText = made;
     const ShapedReader reader = shapedReaders(albumText).at(state.range(0));
     const auto shape = Shape(state.range(1));
     const int n = int(state.range(2));
@@ -1240,7 +1286,7 @@ void BM_ReaderShapes(benchmark::State& state)
                    + (worst <= 8 ? " (peak within 8 x the file)" : " (peak OVER 8 x the file)"));
 }
 BENCHMARK(BM_ReaderShapes)
-    ->ArgsProduct({benchmark::CreateDenseRange(0, 8, 1), benchmark::CreateDenseRange(0, 3, 1), {50000}})
+    ->ArgsProduct({benchmark::CreateDenseRange(0, 11, 1), benchmark::CreateDenseRange(0, 3, 1), {50000}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 

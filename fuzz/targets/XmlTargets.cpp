@@ -2,11 +2,15 @@
 // its probes, PHOTO.XML, the index data read back, masters and the print-job list.
 #include "FuzzTarget.h"
 
+#include "album/Album.h"
+#include "album/AlbumDatabase.h"
+#include "album/AlbumFiles.h"
 #include "album/AlbumLoader.h"
 #include "album/AlbumPersisterQma.h"
 #include "album/AlbumTemplate.h"
 #include "album/FolderList.h"
 #include "attributes/MasterFolderFile.h"
+#include "common/AlbumSettingsTree.h"
 #include "common/Errors.h"
 #include "common/StandardDefinition.h"
 #include "common/XmlDocument.h"
@@ -15,6 +19,8 @@
 #include "mainwindow/DeliveryXmlImport.h"
 #include "printing/Batchlist.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 // One answer for one file whichever reads it: the tree and the stream refuse the same bytes.
@@ -68,6 +74,52 @@ PICTORUM_FUZZ_TARGET(album_settings)
     }
 }
 
+// A received album's settings file opened as File>Open opens it (its database an album's own, as a new album made
+// it), saved as the close saves it, and opened again: what the program wrote of a file it took, it takes again. A
+// refusal of that file is a finding.
+PICTORUM_FUZZ_TARGET(album_reopen)
+{
+    const QString file = fuzz::writeInput(bytes, QStringLiteral("現場/現場.qma"));
+    const QString templates = fuzz::programFolder() + QStringLiteral("/Template/");
+    // The album's database and folders: one made once, copied afresh for each file.
+    static const QString pristine = [] {
+        const QString path = fuzz::scratchFolder() + QStringLiteral("/pristine.db");
+        if (!CreateAlbumDatabase(path))
+            fuzz::finding("album_reopen", QStringLiteral("no album database could be made"));
+        return path;
+    }();
+    const QString files = AlbumFilesFolder(file, false) + QLatin1Char('/');
+    for (const char* sub : {"Photo", "Stamp", "Draft", "Board"})
+        QDir().mkpath(files + QLatin1String(sub));
+    if (!QFile::copy(pristine, AlbumDatabasePath(file, false)))
+        fuzz::finding("album_reopen", QStringLiteral("the album database could not be copied"));
+    const auto open = [&](Album& album) {
+        album.setGeneralAlbum(false);
+        album.setTemplateFolder(templates);
+        album.setAlbumFolder(QFileInfo(file).absolutePath() + QLatin1Char('/'));
+        AlbumPersisterQma persister;
+        persister.setConnectionString(file);
+        return album.openAlbum(persister);
+    };
+    Album first;
+    if (!open(first))
+        return; // refused as it came: the program wrote nothing
+    AlbumPersisterQma closing;
+    closing.setConnectionString(file);
+    const bool saved = first.SavePro(closing, 0);
+    first.CloseAlbum();
+    if (!saved)
+        return; // the file was left as it came
+    const QByteArray written = [&] {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    Album again;
+    if (!open(again))
+        fuzz::finding("album_reopen", QStringLiteral("the file the program wrote is refused:\n") + QString::fromLocal8Bit(written.left(4096)));
+    again.CloseAlbum();
+}
+
 // PHOTO.XML of delivery data, as the import reads and checks it.
 PICTORUM_FUZZ_TARGET(delivery_xml)
 {
@@ -82,6 +134,7 @@ PICTORUM_FUZZ_TARGET(delivery_xml)
 PICTORUM_FUZZ_TARGET(index_data)
 {
     const QString file = fuzz::writeInput(bytes, QStringLiteral("User/IndexData.xml"));
+    ReadHeldSettingsPart(file);
     LoadXML(file, XmlDocument::kMaxFileBytes, XmlDocument::kMostKeptNodes);
     LoadXML(file);
     LoadXMLPruned(file, [](int depth, const QString&) { return depth < 2; });

@@ -28,7 +28,9 @@
 #include <QFileInfo>
 #include <QSet>
 
+#include <algorithm>
 #include <cerrno>
+#include <exception>
 #include <functional>
 
 namespace {
@@ -406,6 +408,86 @@ bool fillIndexFromDefinition(XmlNode& index)
     return true;
 }
 
+// A list of the settings file gives its reader more entries than it takes (kMostSettingsEntries): the open is refused,
+// naming the file, the list and the bound.
+struct ListTooLong {
+    QString list;
+};
+
+// One entry of a list of the settings file: its element's name and attributes.
+struct ListEntry {
+    QString name;
+    QList<QPair<QString, QString>> attributes;
+
+    QString value(const QString& attribute) const
+    {
+        for (const auto& [n, v] : attributes) {
+            if (n == attribute)
+                return v;
+        }
+        return QString();
+    }
+    bool has(const QString& attribute) const
+    {
+        return std::any_of(attributes.cbegin(), attributes.cend(), [&](const auto& a) { return a.first == attribute; });
+    }
+};
+
+// Hands each child element of the list `list` (held as its text, AlbumSettingsPruning, or a tree) to `take`, in order,
+// read as a stream: a list of many small elements costs no tree of them. `take` answers false to stop; what it throws
+// stops the read and is thrown on once the parser has let go of it.
+void forEachEntry(const XmlNode& list, const std::function<bool(const ListEntry&)>& take)
+{
+    class Entries : public XmlStreamHandler {
+    public:
+        explicit Entries(const std::function<bool(const ListEntry&)>& take) : m_take(take) {}
+        std::exception_ptr thrown;
+        bool startElement(const QString& name, const XmlStreamAttributes& attributes) override
+        {
+            if (m_open++ != 1)
+                return true;
+            try {
+                return m_take(ListEntry{name, attributes.all()});
+            } catch (...) {
+                thrown = std::current_exception();
+                return false;
+            }
+        }
+        bool endElement() override
+        {
+            --m_open;
+            return true;
+        }
+        bool text(QStringView) override { return true; }
+
+    private:
+        const std::function<bool(const ListEntry&)>& m_take;
+        int m_open = 0;
+    } entries(take);
+    XmlStreamElement(list, entries);
+    if (entries.thrown)
+        std::rethrow_exception(entries.thrown);
+}
+
+// The entries of a list of key, caption and value (the sorting levels, a print selection), as its reader takes them:
+// the first entry of each key, at most kMostSettingsEntries of them (ListTooLong past them, naming `name`).
+QList<ListEntry> keyedEntries(const XmlNode& list, const QString& name)
+{
+    QList<ListEntry> taken;
+    QSet<QString> keys;
+    forEachEntry(list, [&](const ListEntry& entry) {
+        const QString key = entry.value(QStringLiteral("Key"));
+        if (keys.contains(key))
+            return true;
+        if (taken.size() >= kMostSettingsEntries)
+            throw ListTooLong{name};
+        keys.insert(key);
+        taken.append(entry);
+        return true;
+    });
+    return taken;
+}
+
 } // namespace
 
 AlbumPersisterQma::AlbumPersisterQma() = default;
@@ -652,6 +734,11 @@ bool AlbumPersisterQma::openAlbum(Album& album)
     try {
         if (!readFile(album))
             return false;
+    } catch (const ListTooLong& refusal) {
+        endProgress();
+        MsgBox(AlbumBeyondBoundText(NativePath(m_path), SettingsListTooLongText(refusal.list)),
+               MB::OKOnly | MB::Exclamation);
+        return false;
     } catch (const AppError& e) {
         endProgress();
         MsgBox(BrokenAlbumMessage(e.number(), DbErrorDescription(e)), MB::OKOnly | MB::Exclamation);
@@ -683,13 +770,16 @@ std::optional<AlbumPersisterQma::SettingsHead> AlbumPersisterQma::ReadSettingsHe
     // Read as a stream into a tree of what is read from it: the photos and drawings come from the database, so the
     // photo and drawing lists a full save holds (most of such a file) are passed over, not built; and the probes
     // before it have parsed the same bytes already.
-    const XmlDocument doc = ReadAlbumSettingsTree(file);
+    bool tooLarge = false;
+    QString bound;
+    const XmlDocument doc = ReadAlbumSettingsTree(file, &tooLarge, &bound);
     SettingsHead head;
     head.root = doc ? doc.documentElement() : XmlNode();
     const XmlNode& root = head.root;
-    // A file that does not load (entity declarations included), or whose root is not an album's, is not an album.
+    // A file that does not load (entity declarations included), or whose root is not an album's, is not an album; one
+    // past a bound of what the readers keep is named with that bound.
     if (!root || root.name() != kAlbumRootName) {
-        MsgBox(UnreadableAlbumText(file), MB::OKOnly | MB::Exclamation);
+        MsgBox(tooLarge ? AlbumBeyondBoundText(file, bound) : UnreadableAlbumText(file), MB::OKOnly | MB::Exclamation);
         return std::nullopt;
     }
 
@@ -793,18 +883,27 @@ bool AlbumPersisterQma::readFile(Album& album)
 void AlbumPersisterQma::mergeAlbumProperties(Album& album, const XmlNode& element)
 {
     PropertyList& list = *album.GetPropertyList();
+    // The attributes by key (the first of a key, as PropertyList::Item finds it), so that each entry is found at once.
+    QHash<QString, PropertyPtr> byKey;
+    for (const PropertyPtr& p : list) {
+        if (!byKey.contains(p->key()))
+            byKey.insert(p->key(), p);
+    }
+    const QString listName = QStringLiteral("AlbumPropertyList");
+    if (list.count() > kMostSettingsEntries)
+        throw ListTooLong{listName};
     QString printedAlbumFlag; // the old "写真整理フラグ(工事写真帳)"
-    for (const XmlNode& child : element.childElements()) {
-        const QString key = child.attribute(QStringLiteral("Key"));
-        PropertyPtr p = list.Item(key);
+    forEachEntry(element, [&](const ListEntry& child) {
+        const QString key = child.value(QStringLiteral("Key"));
+        PropertyPtr p = byKey.value(key);
         bool added = false;
         if (!p) {
             if (key == QStringLiteral("写真整理フラグ(工事写真帳)")) {
-                printedAlbumFlag = child.attribute(QStringLiteral("Value"));
-                continue;
+                printedAlbumFlag = child.value(QStringLiteral("Value"));
+                return true;
             }
             if (key == QStringLiteral("写真整理フラグ(原本)")) {
-                const QString original = child.attribute(QStringLiteral("Value"));
+                const QString original = child.value(QStringLiteral("Value"));
                 QString arrangement = QStringLiteral("工事写真帳として提出");
                 QString delivery = QStringLiteral("しない");
                 if (printedAlbumFlag == QStringLiteral("する")) {
@@ -813,17 +912,21 @@ void AlbumPersisterQma::mergeAlbumProperties(Album& album, const XmlNode& elemen
                     arrangement = QStringLiteral("原本としてのみ提出");
                     delivery = QStringLiteral("する");
                 }
-                if (const PropertyPtr a = list.Item(QStringLiteral("写真整理フラグ")))
+                if (const PropertyPtr a = byKey.value(QStringLiteral("写真整理フラグ")))
                     a->setValue(arrangement);
-                if (const PropertyPtr d = list.Item(QStringLiteral("電子納品対象")))
+                if (const PropertyPtr d = byKey.value(QStringLiteral("電子納品対象")))
                     d->setValue(delivery);
-                continue;
+                return true;
             }
+            // One attribute more than the list may hold is refused before it is made.
+            if (list.count() >= kMostSettingsEntries)
+                throw ListTooLong{listName};
             p = std::make_shared<Property>();
             p->setKey(key);
+            p->setValue(QLatin1String("")); // as its save writes it when the entry gives no value
             added = true;
         }
-        for (const auto& [name, value] : child.attributes()) {
+        for (const auto& [name, value] : child.attributes) {
             if (name == QLatin1String("Value"))
                 p->setValue(value);
             else if (name == QLatin1String("Caption"))
@@ -854,7 +957,7 @@ void AlbumPersisterQma::mergeAlbumProperties(Album& album, const XmlNode& elemen
                 p->setMultiValue(isTrueText(value));
         }
         if (!added)
-            continue;
+            return true;
         PropertyPtr previous;
         if (p->MultiValue()) {
             try {
@@ -867,7 +970,9 @@ void AlbumPersisterQma::mergeAlbumProperties(Album& album, const XmlNode& elemen
             list.AddAfter(previous, p);
         else
             list.Add(p);
-    }
+        byKey.insert(key, p); // no attribute of the key was there
+        return true;
+    });
 }
 
 void AlbumPersisterQma::readSetFolder(Album& album, const XmlNode& element)
@@ -880,17 +985,22 @@ void AlbumPersisterQma::readSetFolder(Album& album, const XmlNode& element)
         QString caption;
         QString value;
     };
+    // The first entry of each key (a level binds one attribute, and an attribute one level), at most
+    // kMostSettingsEntries of them: what the writer writes back is what this reader takes again.
+    const QString listName = QStringLiteral("SetFolder");
     QList<Entry> entries;
     bool hasTitle = false;
-    for (const XmlNode& c : element.childElements()) {
-        entries.append({c.attribute(QStringLiteral("Key")), c.attribute(QStringLiteral("Caption")),
-                        c.attribute(QStringLiteral("Value"))});
+    for (const ListEntry& c : keyedEntries(element, listName)) {
+        entries.append({c.value(QStringLiteral("Key")), c.value(QStringLiteral("Caption")),
+                        c.value(QStringLiteral("Value"))});
         hasTitle = hasTitle || entries.last().key == QStringLiteral("写真タイトル");
     }
     if (!entries.isEmpty() && !hasTitle) {
         // Files of earlier versions had no title level: it follows "細別".
         for (qsizetype i = 0; i < entries.size(); ++i) {
             if (entries.at(i).key == QStringLiteral("細別")) {
+                if (entries.size() >= kMostSettingsEntries)
+                    throw ListTooLong{listName};
                 entries.insert(i + 1,
                                {QStringLiteral("写真タイトル"), QStringLiteral("写真タイトル"), QStringLiteral("0")});
                 break;
@@ -910,13 +1020,19 @@ void AlbumPersisterQma::readSetFolder(Album& album, const XmlNode& element)
             add(e.key, e.caption, e.value);
         return;
     }
+    QHash<QString, QString> stored; // the value of the first entry of each key
+    for (const Entry& e : entries) {
+        if (!stored.contains(e.key))
+            stored.insert(e.key, e.value);
+    }
     for (const PropertyPtr& a : *album.photoList()->PhotoPropertyList()) {
         const QString& k = a->key();
         if (!a->Visible() || k == QStringLiteral("印刷対象") || k == kPhotoFileNameKey
             || k == QStringLiteral("写真タイトル"))
             continue;
-        const XmlNode stored = FindChildByAttribute(element, QStringLiteral("Key"), k);
-        add(k, a->Caption(), stored ? stored.attribute(QStringLiteral("Value")) : QStringLiteral("0"));
+        if (levels.count() >= kMostSettingsEntries)
+            throw ListTooLong{listName};
+        add(k, a->Caption(), stored.value(k, QStringLiteral("0")));
     }
 }
 
@@ -995,8 +1111,9 @@ void AlbumPersisterQma::readReportStyle(Album& album, const XmlNode& element)
     }
 
     // A selection of printed attributes: entries with values, or (older files) the keys of the printed ones.
-    auto readSelection = [&album](const XmlNode& list, PropertyList& target) {
-        const QList<XmlNode> children = list.childElements();
+    // The first entry of each key, at most kMostSettingsEntries of them (as the sorting levels are taken).
+    auto readSelection = [&album](const XmlNode& list, PropertyList& target, const QString& listName) {
+        const QList<ListEntry> children = keyedEntries(list, listName);
         if (children.isEmpty())
             return;
         auto add = [&target](const QString& key, const QString& caption, const QString& value) {
@@ -1005,19 +1122,23 @@ void AlbumPersisterQma::readReportStyle(Album& album, const XmlNode& element)
             p->setCaption(caption);
             p->setValue(value);
         };
-        if (children.first().hasAttribute(QStringLiteral("Value"))) {
-            for (const XmlNode& c : children)
-                add(c.attribute(QStringLiteral("Key")), c.attribute(QStringLiteral("Caption")),
-                    c.attribute(QStringLiteral("Value")));
+        if (children.first().has(QStringLiteral("Value"))) {
+            for (const ListEntry& c : children)
+                add(c.value(QStringLiteral("Key")), c.value(QStringLiteral("Caption")),
+                    c.value(QStringLiteral("Value")));
             return;
         }
+        QSet<QString> listed;
+        for (const ListEntry& c : children)
+            listed.insert(c.value(QStringLiteral("Key")));
         for (const PropertyPtr& a : *album.photoList()->PhotoPropertyList()) {
             const QString& caption = a->Caption();
             if (!a->Visible() || caption == QStringLiteral("印刷") || caption == QStringLiteral("電子納品")
                 || caption == QStringLiteral("写真ファイル名"))
                 continue;
-            const bool printed = !FindChildByAttribute(list, QStringLiteral("Key"), a->key()).isNull();
-            add(a->key(), caption, printed ? QStringLiteral("1") : QStringLiteral("0"));
+            if (target.count() >= kMostSettingsEntries)
+                throw ListTooLong{listName};
+            add(a->key(), caption, listed.contains(a->key()) ? QStringLiteral("1") : QStringLiteral("0"));
         }
     };
     auto readMargins = [&outOfRange](const XmlNode& e, float& top, float& left, float& bottom, float& right) {
@@ -1034,14 +1155,15 @@ void AlbumPersisterQma::readReportStyle(Album& album, const XmlNode& element)
     for (const XmlNode& child : element.childElements()) {
         const QString name = child.name();
         if (name == QLatin1String("PhotoPropertyList")) {
-            readSelection(child, *r.PhotoPropertyList());
+            readSelection(child, *r.PhotoPropertyList(), QStringLiteral("ReportStyle/PhotoPropertyList"));
         } else if (name == QLatin1String("ReportStyleAlbumInfo")) {
             readMargins(child, r.AMarginTwipsTop, r.AMarginTwipsLeft, r.AMarginTwipsBottom, r.AMarginTwipsRight);
         } else if (name == QLatin1String("ReportStylePhotoInfo")) {
             readMargins(child, r.PMarginTwipsTop, r.PMarginTwipsLeft, r.PMarginTwipsBottom, r.PMarginTwipsRight);
             const XmlNode list = child.firstChildElement(QStringLiteral("PhotoPropertyList"));
             if (list)
-                readSelection(list, *r.PPhotoPropertyList());
+                readSelection(list, *r.PPhotoPropertyList(),
+                              QStringLiteral("ReportStyle/ReportStylePhotoInfo/PhotoPropertyList"));
         }
     }
     if (!outOfRange.isEmpty())

@@ -1,6 +1,7 @@
 #include "album/AlbumTemplate.h"
 
 #include "album/ValueConversion.h"
+#include "common/AlbumSettingsTree.h"
 #include "common/AppState.h"
 #include "common/FileFunctions.h"
 #include "common/MessageSeam.h"
@@ -144,9 +145,22 @@ bool AlbumTemplate::ReadTemplate(const QString& path)
             else if (name == QLatin1String("Nohin"))
                 m_nohinEncoding = child.attribute(QStringLiteral("encoding"));
         }
-        if (ok) {
+        // The album's attributes and its photos' become lists of the settings file, whose reader takes at most
+        // kMostSettingsEntries entries of each: a template of more is refused here, naming the list, not the albums
+        // made of it later.
+        QString tooLong;
+        if (ok && m_album && m_album->count() > kMostSettingsEntries)
+            tooLong = SettingsListTooLongText(QStringLiteral("AlbumPropertyList"));
+        else if (ok && m_photo && m_photo->count() > kMostSettingsEntries)
+            tooLong = SettingsListTooLongText(QStringLiteral("PhotoPropertyList"));
+        if (ok && tooLong.isEmpty()) {
             m_path = path;
             return true;
+        }
+        if (!tooLong.isEmpty()) {
+            MsgBox(QStringLiteral("テンプレート読込みエラー（") + path + QStringLiteral(")\r\n") + tooLong,
+                   MB::OKOnly | MB::Exclamation);
+            return false;
         }
     }
     MsgBox(QStringLiteral("テンプレート読込みエラー（") + path + QLatin1Char(')'), MB::OKOnly | MB::Exclamation);

@@ -164,6 +164,7 @@ struct KeptTree {
     FileBytes bytes;
     XmlDocument tree;
     bool tooLarge = false; // refused for holding more than the readers keep
+    QString why;           // ... past which bound
 };
 
 QMutex& keptMutex()
@@ -196,7 +197,7 @@ XmlDocument copyOf(const XmlDocument& tree)
 // the parser refuses the document before it: the digest is of the whole file, and the readers after this one take
 // the refusal from it.
 std::optional<FileBytes> parseFile(const QString& path, std::optional<ListsNote>* note, XmlDocument& tree,
-                                   bool* passed, bool* tooLarge)
+                                   bool* passed, bool* tooLarge, QString* why)
 {
     XmlPrunedReader reader(AlbumSettingsPruning(), path);
     bool parsing = true;
@@ -237,6 +238,7 @@ std::optional<FileBytes> parseFile(const QString& path, std::optional<ListsNote>
     *passed = note && *note && body && *body == (*note)->digest;
     tree = reader.document();
     *tooLarge = reader.tooManyNodes();
+    *why = *tooLarge ? reader.error().reason : QString();
     return read;
 }
 
@@ -341,6 +343,9 @@ QByteArray AlbumSettingsListsNote(const QList<QPair<qint64, qint64>>& lists, qin
     return note;
 }
 
+// What is inside the held parts (the index data, the labels' data) is bounded as the tree a command makes of it is.
+constexpr qint64 kMostHeldNodes = XmlDocument::kMostKeptNodes;
+
 XmlPruning AlbumSettingsPruning()
 {
     const auto is = [](const QString& name, const char* section) {
@@ -352,10 +357,13 @@ XmlPruning AlbumSettingsPruning()
                     return XmlKept::Whole;
                 const QString& section = path.at(1);
                 if (path.size() == 2) {
-                    for (const char* whole : {"AlbumPropertyList", "ReportStyle", "SetFolder"}) {
-                        if (is(section, whole))
-                            return XmlKept::Whole;
-                    }
+                    if (is(section, "ReportStyle"))
+                        return XmlKept::Whole;
+                    // Lists of entries (the album's attributes, the sorting levels), read once as a stream by readers
+                    // that take at most kMostSettingsEntries of them: held as their text, however many small
+                    // elements they hold.
+                    if (is(section, "AlbumPropertyList") || is(section, "SetFolder"))
+                        return XmlKept::HeldStreamed;
                     // A folder a photo, in the largest albums: held as the text of what the open takes of it, which
                     // it reads once as a stream (AlbumLoader), not as a tree of some hundreds of bytes a folder.
                     if (is(section, "FolderList"))
@@ -380,23 +388,45 @@ XmlPruning AlbumSettingsPruning()
                 }
                 // The print layout: its selections of printed attributes and its margins.
                 const QString parent = path.at(path.size() - 2);
+                // A selection is a list of entries as the two above are.
                 if (path.size() == 3) {
-                    if (name == QLatin1String("PhotoPropertyList") || name == QLatin1String("ReportStylePhotoInfo"))
+                    if (name == QLatin1String("PhotoPropertyList"))
+                        return XmlKept::HeldStreamed;
+                    if (name == QLatin1String("ReportStylePhotoInfo"))
                         return XmlKept::Whole;
                     return name == QLatin1String("ReportStyleAlbumInfo") ? XmlKept::Bare : XmlKept::Nothing;
                 }
                 if (parent == QLatin1String("ReportStylePhotoInfo"))
-                    return name == QLatin1String("PhotoPropertyList") ? XmlKept::Whole : XmlKept::Nothing;
+                    return name == QLatin1String("PhotoPropertyList") ? XmlKept::HeldStreamed : XmlKept::Nothing;
                 return XmlKept::Bare; // an entry of a selection
             },
-            kMostSettingsNodes, XmlDocument::kMostKeptNodes, kMostSettingsFolderNodes};
+            kMostSettingsNodes, kMostHeldNodes, kMostSettingsFolderNodes};
 }
 
-XmlDocument ReadAlbumSettingsTree(const QString& path, bool* tooLarge)
+XmlDocument ReadHeldSettingsPart(const QString& path, XmlParseError* error)
+{
+    // The part's element in its own file stands where the settings file's root stands: what is inside it may nest one
+    // level less than a file takes.
+    return LoadXmlPruned(NativePath(path),
+                         XmlPruning{[](const QStringList& at, const XmlStreamAttributes&) {
+                                        return at.size() == 1 ? XmlKept::Held : XmlKept::Whole;
+                                    },
+                                    -1, kMostHeldNodes, -1, XmlDeepestElements() - 2},
+                         error);
+}
+
+QString SettingsListTooLongText(const QString& list)
+{
+    return list + QStringLiteral(" の項目が多すぎます。(読み込めるのは %1 個までです)").arg(kMostSettingsEntries);
+}
+
+XmlDocument ReadAlbumSettingsTree(const QString& path, bool* tooLarge, QString* why)
 {
     const QString file = NativePath(path);
     if (tooLarge)
         *tooLarge = false;
+    if (why)
+        why->clear();
     QMutexLocker lock(&keptMutex());
     const KeptTree last = kept();
     lock.unlock();
@@ -406,6 +436,8 @@ XmlDocument ReadAlbumSettingsTree(const QString& path, bool* tooLarge)
         if (now && now->size == last.bytes.size && now->digest == last.bytes.digest) {
             if (tooLarge)
                 *tooLarge = last.tooLarge;
+            if (why)
+                *why = last.why;
             return copyOf(last.tree);
         }
     }
@@ -414,19 +446,23 @@ XmlDocument ReadAlbumSettingsTree(const QString& path, bool* tooLarge)
     std::optional<ListsNote> note;
     bool passed = false;
     bool large = false;
+    QString bound;
     // A note is looked for only with this user's key: without it no note could be one this user's save wrote.
-    std::optional<FileBytes> read = parseFile(file, AlbumSettingsNoteKey() ? &note : nullptr, tree, &passed, &large);
+    std::optional<FileBytes> read =
+        parseFile(file, AlbumSettingsNoteKey() ? &note : nullptr, tree, &passed, &large, &bound);
     if (read && note && (!passed || !tree)) {
         // Not the bytes the save wrote, or they did not read without the lists: the whole file is parsed.
-        read = parseFile(file, nullptr, tree, &passed, &large);
+        read = parseFile(file, nullptr, tree, &passed, &large, &bound);
     }
     if (!read)
         return XmlDocument(); // refused by the gate, or unreadable
-    KeptTree now{file, *read, copyOf(tree), large};
+    KeptTree now{file, *read, copyOf(tree), large, bound};
     lock.relock();
     kept() = std::move(now);
     if (tooLarge)
         *tooLarge = large;
+    if (why)
+        *why = bound;
     return tree;
 }
 

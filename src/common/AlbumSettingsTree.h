@@ -30,14 +30,17 @@
 // copy, free to change. A null document when the file is refused (no regular file, larger than
 // XmlDocument::kMaxFileBytes), does not read as a whole as XML, or holds more than kMostSettingsNodes nodes of what is
 // kept.
-// `tooLarge` (when given) tells a file refused for holding more than that.
-XmlDocument ReadAlbumSettingsTree(const QString& path, bool* tooLarge = nullptr);
+// `tooLarge` (when given) tells a file refused for holding more than that or than another bound of the pruning, `why`
+// (when given) which bound, in the pruned read's words (XmlTooManyNodesText).
+XmlDocument ReadAlbumSettingsTree(const QString& path, bool* tooLarge = nullptr, QString* why = nullptr);
 
 // What of the settings file its readers take, as a pruned read keeps it: the sections of the root the readers read
 // (the album's attributes, the folders, the print layout, the sorting levels, the export options, the index data and
 // the media labels' data, any case of their names), of each what its reader takes (the folders' tree without a
 // master's folders, which come from the master, held as its text, XmlKept::HeldPruned, which the open reads as a
-// stream; the print layout's selections and margins), the index data and the
+// stream; the print layout's selections and margins; the lists of entries, the album's attributes, the sorting levels
+// and the print layout's two selections, each entry bare, held as their text, XmlKept::HeldStreamed, which the open
+// reads as a stream taking at most kMostSettingsEntries of each), the index data and the
 // labels' data held whole as their text (XmlKept::Held: they are written back as they came, and made a tree only when
 // a command uses them, XmlHeldElement; each of at most XmlDocument::kMostKeptNodes nodes, as the index data the grid
 // editor hands back), the photo and drawing lists without their contents (the database gives them); nothing of any
@@ -53,6 +56,29 @@ inline constexpr qint64 kMostSettingsNodes = 250'000;
 // three attributes, some 15 MB of file and 120 MB of folders. A full save of an album of more folders than
 // kMostSettingsNodes leaves room for (which the database takes) opens again from its file.
 inline constexpr qint64 kMostSettingsFolderNodes = 1'000'000;
+// The most entries the reader of a list of the settings file takes (after its conversions; an entry of a key taken
+// already is no new one): the album's attributes, the sorting levels, each of the print layout's two selections. A
+// file that gives more is refused at the open, naming the list and this bound (SettingsListBoundText). Each entry is
+// written back as one element of at most kMostSettingsEntryNodes nodes, so that all the lists together, as the
+// writers write them, stay within what the reader keeps of a file (kMostSettingsNodes), with room for the rest.
+inline constexpr qint64 kMostSettingsEntries = 5'000;
+// What a writer writes of an entry at the most: an album attribute written whole, the element and 15 attributes; an
+// entry of the other lists, the element and its three attributes.
+inline constexpr qint64 kMostAttributeEntryNodes = 16;
+inline constexpr qint64 kMostShortEntryNodes = 4;
+static_assert(kMostSettingsEntries * (kMostAttributeEntryNodes + 3 * kMostShortEntryNodes) + 50'000
+              <= kMostSettingsNodes);
+// Why the open refuses a file whose list `list` ("AlbumPropertyList", "SetFolder", "ReportStyle/PhotoPropertyList"
+// ...) gives its reader more than kMostSettingsEntries entries.
+QString SettingsListTooLongText(const QString& list);
+
+// A part of the settings file that comes from elsewhere as a file of its own, whose document element is the part (the
+// index data the grid editor hands back, "Index"), read as the settings file's reader reads that part
+// (AlbumSettingsPruning): held as its text, what is inside it counted by the same rule (elements, attributes and
+// texts) against the same bound (XmlDocument::kMostKeptNodes), and nested no deeper than it may lie in a settings
+// file, one level below its root. So what is taken here is written into the settings file as what its reader takes
+// again. A null document, with the reason in `error` (the bound named), for a file refused or not read.
+XmlDocument ReadHeldSettingsPart(const QString& path, XmlParseError* error = nullptr);
 
 // How many times ReadAlbumSettingsTree has parsed a file since the program started (not taken from the kept tree):
 // for tests that a file is parsed once for the readers of one open.

@@ -89,21 +89,56 @@ private:
     bool m_nameFound = false;
 };
 
-AlbumRoot readAlbumRoot(const QString& path)
+// The album name of an album attribute list: the "Value" of its first entry keyed "アルバム名".
+class AlbumNameReader : public XmlStreamHandler {
+public:
+    QString albumName;
+
+    bool startElement(const QString&, const XmlStreamAttributes& attributes) override
+    {
+        if (m_open++ == 1 && attributes.value(QStringLiteral("Key")) == QStringLiteral("アルバム名")) {
+            albumName = attributes.value(QStringLiteral("Value"));
+            return false; // found: nothing more is read
+        }
+        return true;
+    }
+    bool endElement() override
+    {
+        --m_open;
+        return true;
+    }
+    bool text(QStringView) override { return true; }
+
+private:
+    int m_open = 0;
+};
+
+AlbumRoot readAlbumRoot(const QString& path, QString* tooLarge = nullptr)
 {
     if (path.trimmed().isEmpty())
         return {};
     // The tree the open's readers share (one parse of the file for all of them) holds all this reader takes. A file it
     // does not give is read here as before: a name a tree cannot hold refuses that tree but not this read. One that
     // holds more than the readers keep is refused by the open, and so here too.
-    bool tooLarge = false;
-    if (const XmlDocument tree = ReadAlbumSettingsTree(path, &tooLarge)) {
+    bool large = false;
+    QString why;
+    if (const XmlDocument tree = ReadAlbumSettingsTree(path, &large, &why)) {
         AlbumRootReader reader;
-        reader.root.read = tree.documentElement().stream(reader);
+        const XmlNode top = tree.documentElement();
+        reader.root.read = top.stream(reader);
+        // The album attribute list is held as its text (AlbumSettingsPruning): read as the entries it stands for.
+        if (const XmlNode list = top.firstChildElement(QStringLiteral("AlbumPropertyList"))) {
+            AlbumNameReader names;
+            XmlStreamElement(list, names);
+            reader.root.albumName = names.albumName;
+        }
         return reader.root;
     }
-    if (tooLarge)
+    if (large) {
+        if (tooLarge)
+            *tooLarge = why;
         return {};
+    }
     const std::optional<QByteArray> bytes = platform::readOutsideFile(NativePath(path));
     if (!bytes)
         return {};
@@ -171,6 +206,11 @@ QString UnreadableAlbumText(const QString& albumPath)
         + QStringLiteral("ファイルが壊れているか、アルバムのファイルではありません。");
 }
 
+QString AlbumBeyondBoundText(const QString& albumPath, const QString& bound)
+{
+    return QStringLiteral("アルバムファイル『") + albumPath + QStringLiteral("』を読み込めません。\r\n") + bound;
+}
+
 bool RefuseNonRegularAlbum(const QString& albumPath)
 {
     const QFileInfo info(NativePath(albumPath));
@@ -186,9 +226,12 @@ AlbumProbe CheckAlbumTemplate(const QString& albumPath)
     // A file that is not there is the caller's to report; one that is there must be an album file.
     if (albumPath.trimmed().isEmpty() || !QFileInfo::exists(NativePath(albumPath)))
         return probe;
-    const AlbumRoot root = readAlbumRoot(albumPath);
+    QString tooLarge;
+    const AlbumRoot root = readAlbumRoot(albumPath, &tooLarge);
     if (!root.read || root.name != kAlbumRootName) {
-        warn(UnreadableAlbumText(NativePath(albumPath)));
+        // A file past a bound of what the readers keep is named with that bound.
+        warn(tooLarge.isEmpty() ? UnreadableAlbumText(NativePath(albumPath))
+                                : AlbumBeyondBoundText(NativePath(albumPath), tooLarge));
         return probe;
     }
     const QString kensaMode = QStringLiteral("KENSAMODE");

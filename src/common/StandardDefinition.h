@@ -69,6 +69,9 @@ inline const QString kAlbumRootName = QStringLiteral("OrvaneAlbum");
 // The one message for an album or template file that is there but cannot be read as one (it does not load as XML,
 // it declares entities, it is no regular file, its root is not OrvaneAlbum), naming the file.
 QString UnreadableAlbumText(const QString& albumPath);
+// The one message for an album file that holds more than a bound of what its readers take: the file named, then the
+// bound (`bound`, the reader's words for it: XmlTooManyNodesText, SettingsListTooLongText).
+QString AlbumBeyondBoundText(const QString& albumPath, const QString& bound);
 // The first check of a file named to be opened as an album: what is there but is no regular file (a folder, a
 // device, a pipe, which would be read without end) is refused with UnreadableAlbumText (warning). True when refused;
 // a missing file is left to the caller's own words.

@@ -1202,6 +1202,11 @@ QString XmlTooManyNodesText(qint64 mostNodes)
     return QStringLiteral("要素と属性が多すぎます。(読み込めるのは %1 個までです)").arg(mostNodes);
 }
 
+QString XmlTooDeepText(int mostLevels)
+{
+    return QStringLiteral("要素の入れ子が深すぎます。(読み込めるのは %1 段までです)").arg(mostLevels);
+}
+
 QString xmlimpl::UnreadableBytesText()
 {
     return QStringLiteral("宣言された文字コードの文字ではないバイトがあります。");

@@ -246,6 +246,9 @@ private:
 
 // Why a document of more nodes than a reader keeps (`mostNodes`) is refused.
 QString XmlTooManyNodesText(qint64 mostNodes);
+// Why a document nesting its elements deeper than a reader keeps them (`mostLevels` levels, the document element the
+// first) is refused.
+QString XmlTooDeepText(int mostLevels);
 // The most elements a document may nest for any reader here, a tree or a stream (one more nested is refused): what a
 // writer of a file this program reads again keeps its nesting within.
 int XmlDeepestElements();

@@ -448,6 +448,10 @@ public:
     bool startElement(const QString& name, const XmlStreamAttributes& attributes) override
     {
         const int depth = m_depth++;
+        if (m_pruning.mostDepth >= 0 && depth > m_pruning.mostDepth) {
+            refusal = XmlTooDeepText(m_pruning.mostDepth + 1);
+            return false;
+        }
         if (m_skipFrom >= 0)
             return true;
         if (m_heldFrom >= 0)
@@ -490,10 +494,11 @@ public:
         }
         if (kept == XmlKept::Bare)
             m_skipFrom = depth + 1;
-        if (kept == XmlKept::Held || kept == XmlKept::HeldPruned) {
+        if (kept == XmlKept::Held || kept == XmlKept::HeldPruned || kept == XmlKept::HeldStreamed) {
             m_heldFrom = depth;
             m_heldNodes = 0;
-            m_heldPruned = kept == XmlKept::HeldPruned;
+            m_heldPruned = kept != XmlKept::Held;
+            m_heldCounted = kept != XmlKept::HeldStreamed;
         }
         return true;
     }
@@ -578,6 +583,8 @@ private:
     }
     bool countHeld(qint64 n)
     {
+        if (!m_heldCounted) // its reader bounds what it takes
+            return true;
         if (m_heldPruned) // as the tree of it would count
             return heldPrunedApart() ? countWithin(m_heldPrunedNodes, m_pruning.mostHeldPrunedNodes, n) : count(n);
         return countWithin(m_heldNodes, m_pruning.mostHeldNodes, n);
@@ -651,8 +658,9 @@ private:
         m_heldTagOpen = false;
         m_heldInText = false;
         m_heldNames.clear();
-        const bool pruned = m_heldPruned;
+        const bool pruned = m_heldPruned && m_heldCounted;
         m_heldPruned = false;
+        m_heldCounted = true;
         if (m_held.isEmpty())
             return true;
         // The text of a pruned one stands for the nodes counted already with the rest.
@@ -708,6 +716,7 @@ private:
     qint64 m_heldNodes = 0;
     qint64 m_heldPrunedNodes = 0; // inside every element held pruned, when counted apart
     bool m_heldPruned = false; // what is inside the held element is pruned and counted as a tree
+    bool m_heldCounted = true; // ... or not counted (XmlKept::HeldStreamed)
     bool m_heldTagOpen = false;
     bool m_heldInText = false;
 };

@@ -106,6 +106,10 @@ enum class XmlKept {
     // the tree of it would be: a part of many small elements that its reader reads once, as a stream (XmlStreamElement),
     // costs about its bytes and is bounded as before.
     HeldPruned,
+    // Held as HeldPruned is, what is inside it pruned alike, but not counted node by node (the element and its text
+    // count as two nodes): a part whose reader reads it once, as a stream (XmlStreamElement), and bounds what it takes
+    // of it itself costs about its bytes however many small elements it holds.
+    HeldStreamed,
 };
 
 // How a pruned read chooses what it keeps, so that a reader of a few parts of a file from outside holds those parts
@@ -118,11 +122,14 @@ enum class XmlKept {
 // `mostHeldNodes` (-1: no bound), element by element, so that the tree a reader later makes of it is bounded as a tree
 // read from elsewhere is (XmlDocument::kMostKeptNodes). What is inside the elements held pruned (HeldPruned) is counted
 // as their trees would be, all of them together, against `mostHeldPrunedNodes`; -1: against `mostNodes`, with the rest.
+// Past `mostDepth` (the depth of an element, 0 for the document element; -1: as deep as the parser takes) the document
+// is refused (XmlTooDeepText): a reader of a part that is written back one level deeper than it came bounds it so.
 struct XmlPruning {
     std::function<XmlKept(const QStringList& path, const XmlStreamAttributes& attributes)> keep;
     qint64 mostNodes = -1;
     qint64 mostHeldNodes = -1;
     qint64 mostHeldPrunedNodes = -1;
+    int mostDepth = -1;
 };
 
 // The tree of an element a pruned read held (XmlKept::Held), in a document of its own: the element as a read kept

@@ -1,6 +1,7 @@
 #include "exchange/IndexDataExchange.h"
 
 #include "album/Album.h"
+#include "common/AlbumSettingsTree.h"
 #include "common/MessageSeam.h"
 #include "common/ProgramWait.h"
 #include "common/RunningWork.h"
@@ -66,11 +67,16 @@ IndexDataEdit EditIndexData(Album& album, const IndexDataEditor& editor)
         editor.run(launch);
     else
         Shell_WT(launch);
-    // A file the editor left unreadable keeps the index data the album had; LoadXML has shown why.
-    // The album keeps what is read and writes it back: a file of more nodes than index data holds is not read.
-    const XmlNode edited = QFileInfo(path).isFile()
-        ? LoadXML(path, XmlDocument::kMaxFileBytes, XmlDocument::kMostKeptNodes)
-        : XmlNode();
+    // A file the editor left unreadable keeps the index data the album had, and the user is told why. The album keeps
+    // what is read and writes it back into its settings file: what is taken is what the settings file's reader takes
+    // of index data, counted by its rule (ReadHeldSettingsPart); a file of more, or nested deeper, is not read.
+    XmlNode edited;
+    if (QFileInfo(path).isFile()) {
+        XmlParseError error;
+        edited = ReadHeldSettingsPart(path, &error).documentElement();
+        if (edited.isNull())
+            ShowParseError(error, path);
+    }
     IndexDataEdit outcome = IndexDataEdit::ReadBack;
     if (edited.isNull()) {
         MsgBox(QStringLiteral("管理情報を読み込めませんでした。編集前の管理情報をそのまま使います。"),

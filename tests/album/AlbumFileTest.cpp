@@ -7,12 +7,15 @@
 #include "album/AlbumTemplate.h"
 #include "album/ModelErrors.h"
 #include "common/AlbumSettingsTree.h"
+#include "common/StandardDefinition.h"
 #include "common/StringFunctions.h"
 #include "common/XmlHelpers.h"
 #include "common/XmlStream.h"
 
 #include <QLocale>
 #include <QRegularExpression>
+
+#include <map>
 
 using namespace albumfile;
 
@@ -1086,6 +1089,124 @@ TEST_F(AlbumFileTest, AFolderListRepeatingANumberOpensAsTheRowsHoldIt)
         QFile::remove(albumFile);
         QDir(filesFolder(albumFile)).removeRecursively();
     }
+}
+
+// `inner` put at the start of the element `path` of a settings file's text (the names from a child of the root down,
+// "ReportStyle/PhotoPropertyList"; the first element of each name after the one before), made whole when it is empty.
+void putIntoList(QString& text, const QString& path, const QString& inner)
+{
+    qsizetype at = 0;
+    QString name;
+    for (const QString& n : path.split(QLatin1Char('/'))) {
+        name = n;
+        at = text.indexOf(QRegularExpression(QStringLiteral("<") + name + QStringLiteral("[\\s/>]")), at);
+        ASSERT_GE(at, 0) << path.toStdString();
+    }
+    const qsizetype end = text.indexOf(QLatin1Char('>'), at);
+    if (text.at(end - 1) == QLatin1Char('/'))
+        text.replace(end - 1, 2, QLatin1Char('>') + inner + QStringLiteral("</") + name + QLatin1Char('>'));
+    else
+        text.insert(end + 1, inner);
+}
+
+// A received file whose lists (the album's attributes, the sorting levels, the print layout's two selections) hold
+// many small elements (65,000 in each, 240,000 in one, up to 1 MB): it opens, its silent save writes what the open took,
+// and it opens again as it was; the open takes at most 8 × the file more than the open of the album as it was made
+// (its template, its database). A list of more keys than its reader takes (kMostSettingsEntries) is refused at the
+// open, naming the file, the list and the bound; lists at the bound, all four at once, are written by the silent save
+// as what the open takes again.
+TEST_F(AlbumFileTest, ListsOfManyEntriesOpenAgainAsTheyWereOrAreRefusedNamingTheirBound)
+{
+    const QStringList lists = {QStringLiteral("AlbumPropertyList"), QStringLiteral("SetFolder"),
+                               QStringLiteral("ReportStyle/PhotoPropertyList"),
+                               QStringLiteral("ReportStyle/ReportStylePhotoInfo/PhotoPropertyList")};
+    {
+        Album made;
+        createOnDisk(made, albumFile);
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_TRUE(savePro(made, albumFile));
+        made.CloseAlbum();
+    }
+    const QString text = fileText(albumFile);
+    // Opens the album file as it stands: whether it opened, and what it holds.
+    const auto open = [&](QStringList& dump) {
+        Album album;
+        const bool opened = reopen(album, albumFile);
+        dump = opened ? dumpAlbum(album) : QStringList();
+        if (opened)
+            album.CloseAlbum();
+        return opened;
+    };
+    // The entries the open takes of each list, and what the open of the album as it was made takes.
+    std::map<QString, qsizetype> taken;
+    const qint64 plainPeak = testsupport::peakBytesOf([&] {
+        Album album;
+        ASSERT_TRUE(reopen(album, albumFile));
+        taken[lists.at(0)] = album.propertyList()->count();
+        taken[lists.at(1)] = album.setFolder()->PhotoPropertyList()->count();
+        taken[lists.at(2)] = album.reportStyle()->PhotoPropertyList()->count();
+        taken[lists.at(3)] = album.reportStyle()->PPhotoPropertyList()->count();
+        album.CloseAlbum();
+    });
+    ASSERT_FALSE(HasFatalFailure());
+    // `n` entries of keys of their own ("k0" ...), each as the writer writes an entry of the list at its largest.
+    const auto keyed = [](const QString& list, qsizetype n) {
+        QString entries;
+        for (qsizetype i = 0; i < n; ++i) {
+            entries += list == QLatin1String("AlbumPropertyList")
+                ? QStringLiteral("<Property Key=\"k%1\" Value=\"v\" AllowCustomize=\"True\" Caption=\"k%1\"/>").arg(i)
+                : QStringLiteral("<Property Key=\"k%1\" Caption=\"k%1\" Value=\"0\"/>").arg(i);
+        }
+        return entries;
+    };
+    // 65,000 in each list, then 240,000 in the sorting levels (whose reader once made a level of each).
+    for (const int n : {65000, 240000}) {
+        SCOPED_TRACE(n);
+        QString many = text;
+        for (const QString& list : n == 65000 ? lists : QStringList{lists.at(1)})
+            putIntoList(many, list, QStringLiteral("<x/>").repeated(n));
+        ASSERT_FALSE(HasFatalFailure());
+        testsupport::writeCp932(albumFile, many);
+        const qint64 bytes = QFileInfo(albumFile).size();
+        seam.clear();
+        QStringList first;
+        bool opened = false;
+        const qint64 peak = testsupport::peakBytesOf([&] { opened = open(first); });
+        ASSERT_TRUE(opened) << seam.texts().join(QLatin1Char('|')).toStdString();
+        EXPECT_LE(peak - plainPeak, 8 * bytes)
+            << peak << " bytes (" << plainPeak << " without the entries) for a file of " << bytes;
+        QStringList again;
+        ASSERT_TRUE(open(again)) << seam.texts().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(again, first);
+        EXPECT_TRUE(seam.texts().isEmpty()) << seam.texts().join(QLatin1Char('|')).toStdString();
+    }
+    for (const QString& list : lists) {
+        SCOPED_TRACE(list.toStdString() + " past the bound");
+        QString past = text;
+        putIntoList(past, list, keyed(list, kMostSettingsEntries + 1));
+        testsupport::writeCp932(albumFile, past);
+        seam.clear();
+        QStringList dump;
+        EXPECT_FALSE(open(dump));
+        EXPECT_EQ(seam.texts(),
+                  QStringList{AlbumBeyondBoundText(NativePath(albumFile), SettingsListTooLongText(list))});
+        EXPECT_EQ(testsupport::readFile(albumFile), platform::toCp932(past)); // left as it came
+    }
+    // Every list at the bound: the most the writers write of them.
+    QString full = text;
+    for (const QString& list : lists)
+        putIntoList(full, list, keyed(list, kMostSettingsEntries - taken[list]));
+    ASSERT_FALSE(HasFatalFailure());
+    testsupport::writeCp932(albumFile, full);
+    seam.clear();
+    QStringList first;
+    ASSERT_TRUE(open(first)) << seam.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(first.filter(QRegularExpression(QStringLiteral("^album k\\d+\\|"))).size(),
+              kMostSettingsEntries - taken[lists.at(0)]);
+    QStringList again;
+    ASSERT_TRUE(open(again)) << seam.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(again, first);
+    EXPECT_TRUE(seam.texts().isEmpty()) << seam.texts().join(QLatin1Char('|')).toStdString();
 }
 
 // A folder of the file tree (one the rows do not hold, so that the file's tree is taken) whose number is no number

@@ -59,8 +59,8 @@ QString rootAttribute(const XmlDocument& tree, const QString& name)
 
 QString albumNameOf(const XmlDocument& tree)
 {
-    return tree ? tree.documentElement()
-                      .firstChildElement(QStringLiteral("AlbumPropertyList"))
+    // The album's attributes are held as their text.
+    return tree ? XmlHeldElement(tree.documentElement().firstChildElement(QStringLiteral("AlbumPropertyList")))
                       .firstChildElement(QStringLiteral("Property"))
                       .attribute(QStringLiteral("Value"))
                 : QStringLiteral("<no tree>");
@@ -155,8 +155,12 @@ TEST(AlbumSettingsTree, HoldsAllButTheListsAndIsEachReadersOwn)
               QStringLiteral("2"));
 
     const int before = AlbumSettingsTreeParses();
-    XmlNode name = root.firstChildElement(QStringLiteral("AlbumPropertyList")).firstChildElement();
-    name.setAttribute(QStringLiteral("Value"), QStringLiteral("書き換え"));
+    XmlNode layout = root.firstChildElement(QStringLiteral("ReportStyle"));
+    layout.setAttribute(QStringLiteral("FormatName"), QStringLiteral("書き換え"));
+    // The album's attributes are held as their text.
+    XmlNode attributes = root.firstChildElement(QStringLiteral("AlbumPropertyList"));
+    ASSERT_TRUE(XmlIsHeld(attributes));
+    attributes.removeChild(attributes.firstChild());
     // The folders are held as the folder list's text.
     XmlNode folders = root.firstChildElement(QStringLiteral("FolderList"));
     ASSERT_TRUE(XmlIsHeld(folders));
@@ -165,7 +169,10 @@ TEST(AlbumSettingsTree, HoldsAllButTheListsAndIsEachReadersOwn)
     EXPECT_EQ(AlbumSettingsTreeParses(), before);
     EXPECT_EQ(albumNameOf(second), QStringLiteral("第1工区"));
     EXPECT_EQ(elementsIn(second.documentElement().firstChildElement(QStringLiteral("FolderList"))), 1);
-    EXPECT_EQ(albumNameOf(first), QStringLiteral("書き換え"));
+    EXPECT_EQ(second.documentElement().firstChildElement(QStringLiteral("ReportStyle")).attribute(QStringLiteral("FormatName")),
+              QStringLiteral("2"));
+    EXPECT_EQ(albumNameOf(first), QString());
+    EXPECT_EQ(layout.attribute(QStringLiteral("FormatName")), QStringLiteral("書き換え"));
 }
 
 // The sections of the tree with their numbers of children, the album name and the print layout's form: what the
@@ -485,7 +492,7 @@ TEST(AlbumSettingsTree, KeepsWhatItsReadersReadAndRefusesAFileOfMoreThanTheBound
         const char* where;
         QByteArray bytes;
         bool read;
-        qint64 keptMore; // the nodes kept beyond those of the file without them
+        qint64 keptMore; // the nodes kept beyond those of the file without them; the bound passed, when not read
     } cases[] = {
         {"before the root's end", beforeTheEnd(small), true, 0},
         {"with texts and attributes", beforeTheEnd(QByteArray("<Note a=\"1\">x</Note>").repeated(many)), true, 0},
@@ -496,8 +503,14 @@ TEST(AlbumSettingsTree, KeepsWhatItsReadersReadAndRefusesAFileOfMoreThanTheBound
                 QByteArray("<Folder/>").repeated(many), "</Folder></FolderList>"),
          true, 2},
         {"in the print layout", inside("<ReportStyle>", small, "</ReportStyle>"), true, 1},
-        {"in a selection's entries", inside("<SetFolder><Property Key=\"k\">", small, "</Property></SetFolder>"), true,
-         3},
+        // The lists of entries are held as their text, each entry bare: the list and one text node, however many
+        // entries it holds (their readers take at most kMostSettingsEntries of them).
+        {"in a list's entries", inside("<SetFolder><Property Key=\"k\">", small, "</Property></SetFolder>"), true, 2},
+        {"as a list's entries", inside("<SetFolder>", small, "</SetFolder>"), true, 2},
+        {"in the album's attributes",
+         inside("<AlbumPropertyList>", QByteArray("<P K=\"\"/>").repeated(many / 2), "</AlbumPropertyList>"), true, 2},
+        {"in a print selection",
+         inside("<ReportStyle><PhotoPropertyList>", small, "</PhotoPropertyList></ReportStyle>"), true, 3},
         {"in the export options", inside("<ExportXML>", small, "</ExportXML>"), true, 1},
         {"in the photo list", inside("<PhotoList>", small, "</PhotoList>"), true, 1},
         // The index and labels' data are held as their text: the element and one text node, however much is inside.
@@ -508,25 +521,28 @@ TEST(AlbumSettingsTree, KeepsWhatItsReadersReadAndRefusesAFileOfMoreThanTheBound
         {"in the labels' data, as many as the index data",
          inside("<PrintLabelData>", QByteArray("<a/>").repeated(XmlDocument::kMostKeptNodes), "</PrintLabelData>"),
          true, 2},
-        {"in the index data", inside("<Index>", small, "</Index>"), false, 0},
+        {"in the index data", inside("<Index>", small, "</Index>"), false, XmlDocument::kMostKeptNodes},
         {"in the index data, more than the grid editor hands back",
-         inside("<Index>", QByteArray("<a/>").repeated(XmlDocument::kMostKeptNodes + 1), "</Index>"), false, 0},
-        {"in the labels' data", inside("<PrintLabelData>", small, "</PrintLabelData>"), false, 0},
+         inside("<Index>", QByteArray("<a/>").repeated(XmlDocument::kMostKeptNodes + 1), "</Index>"), false,
+         XmlDocument::kMostKeptNodes},
+        {"in the labels' data", inside("<PrintLabelData>", small, "</PrintLabelData>"), false,
+         XmlDocument::kMostKeptNodes},
         {"in the labels' data, more than the index data",
          inside("<PrintLabelData>", QByteArray("<a/>").repeated(XmlDocument::kMostKeptNodes + 1), "</PrintLabelData>"),
-         false, 0},
-        {"in the album's attributes",
-         inside("<AlbumPropertyList>", QByteArray("<P K=\"\"/>").repeated(many / 2), "</AlbumPropertyList>"), false, 0},
+         false, XmlDocument::kMostKeptNodes},
+        {"in the print layout's margins, as attributes",
+         inside("<ReportStyle>", QByteArray("<ReportStyleAlbumInfo a=\"\"/>").repeated(many / 2), "</ReportStyle>"),
+         false, kMostSettingsNodes},
         // The folders count apart, all the folder lists together.
         {"as folders", inside("<FolderList>", QByteArray("<Folder/>").repeated(many), "</FolderList>"), true, 2},
         {"as folders, more than their own bound",
          inside("<FolderList>", QByteArray("<Folder/>").repeated(kMostSettingsFolderNodes + 1), "</FolderList>"), false,
-         0},
+         kMostSettingsFolderNodes},
         {"as folders of two lists, more than their own bound together",
          inside("<FolderList>", QByteArray("<Folder/>").repeated(kMostSettingsFolderNodes / 2 + 1),
                 "</FolderList><FolderList>" + QByteArray("<Folder/>").repeated(kMostSettingsFolderNodes / 2)
                     + "</FolderList>"),
-         false, 0},
+         false, kMostSettingsFolderNodes},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.where);
@@ -545,17 +561,18 @@ TEST(AlbumSettingsTree, KeepsWhatItsReadersReadAndRefusesAFileOfMoreThanTheBound
                         EXPECT_EQ(folder.name(), QStringLiteral("Folder"));
                     if (c.bytes.contains("FolderType=\"Master\""))
                         EXPECT_EQ(XmlHeldElement(section).firstChildElement().childElements().size(), 0);
-                } else if (XmlIsHeld(section))
+                } else if (section.name() == QLatin1String("Index") || section.name() == QLatin1String("PrintLabelData"))
                     EXPECT_EQ(XmlHeldElement(section).childElements().size(), c.bytes.count("<a/>"));
             }
             EXPECT_EQ(albumNameOf(tree), QStringLiteral("第1工区"));
             continue;
         }
-        // The probes refuse it too: the root is not read, and the album's check says it cannot be read, naming it.
+        // The probes refuse it too: the root is not read, and the album's check says it cannot be read, naming it and
+        // the bound it passed.
         EXPECT_EQ(ReadAlbumHeader(file).albumName, QString());
         ScriptedMessageSeam seam;
         CheckAlbumTemplate(file);
-        EXPECT_EQ(seam.texts(), QStringList{UnreadableAlbumText(file)});
+        EXPECT_EQ(seam.texts(), QStringList{AlbumBeyondBoundText(file, XmlTooManyNodesText(c.keptMore))});
     }
 }
 

@@ -74,12 +74,13 @@ TEST_F(IndexExchange, ForeignWorksDefinitionIsRefused)
 }
 
 // What the editor leaves is kept by the album and written back whole: index data of more elements than index data
-// holds (many small ones) is not read; the album keeps what it had, and the user is told why, the file named.
+// holds (many small ones, counted as the settings file's reader counts those it holds) is not read; the album keeps
+// what it had, and the user is told why, the file named.
 TEST_F(IndexExchange, IndexDataOfTooManyElementsIsNotReadBack)
 {
     editor.run = [this](const platform::OutsideLaunch&) {
         testsupport::writeFile(IndexDataExchangePath(editor.dataFolder),
-                               "<Index>" + QByteArray("<a/>").repeated(XmlDocument::kMostKeptNodes) + "</Index>");
+                               "<Index>" + QByteArray("<a/>").repeated(XmlDocument::kMostKeptNodes + 1) + "</Index>");
     };
     EXPECT_EQ(EditIndexData(album, editor), IndexDataEdit::Kept);
     EXPECT_EQ(GetKomokuValue(album.indexData(), QStringLiteral("工事名称")), QStringLiteral("橋梁"));

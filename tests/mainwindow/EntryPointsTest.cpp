@@ -142,6 +142,66 @@ TEST_F(EntryPoints, IndexDataEditedInTheGridEditorStayWithTheAlbum)
               QStringLiteral("yes"));
 }
 
+// Index data handed back at the bound of what the album keeps of it, in each shape (many elements each with a text;
+// elements with an attribute and a text; elements nested as deep as they may lie in the settings file, one level
+// below its root), are taken, saved with "保存", and are the album's again after a close and an open; one node more,
+// or one level deeper, is refused as the editor hands it back, naming the file and the bound, and the album keeps
+// what it had.
+TEST_F(EntryPoints, IndexDataHandedBackAtTheBoundOpenAgainAfterTheirSave)
+{
+    openWorksAlbum();
+    const qint64 most = XmlDocument::kMostKeptNodes;
+    const int deepest = XmlDeepestElements() - 2; // below "Index", which lies below the settings file's root
+    const QString tooMany = XmlTooManyNodesText(most);
+    const QString tooDeep = XmlTooDeepText(XmlDeepestElements() - 1);
+    struct Case {
+        const char* name;
+        QByteArray inner; // of "Index"
+        QString refusal;  // "" when taken
+    };
+    const Case cases[] = {
+        {"texts", QByteArray("<P>t</P>").repeated(most / 2), QString()},
+        {"texts, one more", QByteArray("<P>t</P>").repeated(most / 2) + "<P/>", tooMany},
+        {"attributes and texts", QByteArray("<Property komoku=\"k\">v</Property>").repeated(most / 3), QString()},
+        {"attributes and texts, one more", QByteArray("<Property komoku=\"k\">v</Property>").repeated(most / 3 + 1),
+         tooMany},
+        {"nested", QByteArray("<a>").repeated(deepest) + QByteArray("</a>").repeated(deepest), QString()},
+        {"nested, one deeper", QByteArray("<a>").repeated(deepest + 1) + QByteArray("</a>").repeated(deepest + 1),
+         tooDeep},
+    };
+    const QString handed = dir + QStringLiteral("/handed.xml");
+    editor("cp '" + handed.toUtf8() + "' IndexData.xml");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::writeFile(handed, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Index>" + c.inner + "</Index>\n");
+        const QString before = window->album()->indexData().xml();
+        seam.clear();
+        clickBox(QStringLiteral("工事管理情報"));
+        ASSERT_FALSE(HasFatalFailure());
+        if (!c.refusal.isEmpty()) {
+            ASSERT_EQ(seam.texts().size(), 2) << seam.texts().join(QLatin1Char('|')).toStdString();
+            EXPECT_TRUE(seam.texts().at(0).contains(c.refusal)) << seam.texts().at(0).toStdString();
+            EXPECT_TRUE(seam.texts().at(0).contains(IndexDataExchangePath(Glob().DataFolder)));
+            EXPECT_EQ(window->album()->indexData().xml(), before);
+            continue;
+        }
+        EXPECT_TRUE(seam.texts().isEmpty()) << seam.texts().join(QLatin1Char('|')).toStdString();
+        const QString taken = window->album()->indexData().xml();
+        EXPECT_EQ(taken, XmlDocument::parseText(QStringLiteral("<Index>") + QString::fromUtf8(c.inner)
+                                                + QStringLiteral("</Index>"))
+                             .documentElement()
+                             .xml());
+        window->DispatchCommand(QStringLiteral("FileSave"));
+        seam.answer(MsgResult::Yes);
+        ASSERT_TRUE(window->Command_FileClose());
+        seam.clear();
+        window->Command_FileOpen(site);
+        ASSERT_TRUE(window->isAlbumOpen());
+        EXPECT_TRUE(seam.texts().isEmpty()) << seam.texts().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(window->album()->indexData().xml(), taken);
+    }
+}
+
 // An editor that leaves the file unreadable: the album keeps its index data and the user hears so.
 TEST_F(EntryPoints, UnreadableExchangeFileKeepsTheIndexData)
 {

@@ -23,6 +23,7 @@
 
 #include <csignal>
 #include <iconv.h>
+#include <malloc.h>
 #include <memory>
 #include <sys/resource.h>
 
@@ -264,6 +265,38 @@ void withFileSizeLimit(qint64 bytes, const std::function<void()>& run)
         Limit& operator=(const Limit&) = delete;
     } limit(bytes);
     run();
+}
+
+namespace {
+
+// A figure of this process from /proc/self/status, in KiB ("VmRSS", "VmHWM"); -1 when it cannot be read.
+qint64 statusKiB(const char* field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray prefix = QByteArray(field) + ':';
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(prefix))
+            return line.mid(prefix.size()).trimmed().split(' ').value(0).toLongLong();
+    }
+    return -1;
+}
+
+} // namespace
+
+qint64 peakBytesOf(const std::function<void()>& run)
+{
+    ::malloc_trim(0);
+    const qint64 before = statusKiB("VmRSS");
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    const bool reset = refs.open(QIODevice::WriteOnly) && refs.write("5") == 1;
+    refs.close();
+    run();
+    const qint64 peak = statusKiB("VmHWM");
+    if (!reset || before < 0 || peak < 0)
+        return -1;
+    return qMax<qint64>(0, peak - before) * 1024;
 }
 
 CleanState::CleanState()

@@ -82,6 +82,11 @@ void killAtFaultPoint(const QString& point, int nth = 1);
 // Runs `run` while no file may grow beyond `bytes`: a write past it fails as on a full disk.
 void withFileSizeLimit(qint64 bytes, const std::function<void()>& run);
 
+// The most memory `run` took over what this process held before it, in bytes: its resident peak (VmHWM) over its
+// resident size before, the heap's free memory handed back first and the peak started again there; -1 when the system
+// does not tell it.
+qint64 peakBytesOf(const std::function<void()>& run);
+
 // A fresh process-wide state, settings store and message seam for one test; restores them afterwards.
 class CleanState {
 public:

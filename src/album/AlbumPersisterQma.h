@@ -17,7 +17,10 @@
 #include "album/SqlEngine.h"
 #include "common/XmlDocument.h"
 
+#include <QList>
+#include <QPair>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -59,6 +62,14 @@ public:
 
     // What the last open met in the folder and photo rows that a sound album does not hold (the open tells it).
     const DamagedRows& damagedRows() const { return m_damagedRows; }
+    // The sections the last open's file held more than once, in the reader's order, with how many times each: the
+    // first of each was read, the others not (the open tells it: RepeatedSectionsText).
+    using RepeatedSections = QList<QPair<QString, int>>;
+    const RepeatedSections& repeatedSections() const { return m_repeatedSections; }
+    // The message of an open whose settings file `albumFile` held the sections `repeats` more than once.
+    static QString RepeatedSectionsText(const QString& albumFile, const RepeatedSections& repeats);
+    // The names of the sections below the root that the reader takes, each once, in the order it reads them.
+    static QStringList SectionNames();
 
     // ---- Loaders (also used by the folder-order window; album/AlbumLoader.h does the work) ----------------------
 
@@ -149,4 +160,5 @@ private:
     std::unique_ptr<ProgressState> m_plainState;
     MasterFolderLoader m_masterLoader;
     DamagedRows m_damagedRows;
+    RepeatedSections m_repeatedSections;
 };

@@ -274,7 +274,8 @@ TEST_F(AlbumRoundTrip, AReceivedFileOpensEachSectionOnceAndTheRowsTree)
     const QStringList rows = albumRows(albumFile);
     // The element `name` of the saved file, its tags and all between.
     const auto section = [&saved](const QString& name) {
-        const qsizetype from = saved.indexOf(QLatin1Char('<') + name + QLatin1Char('>'));
+        const QRegularExpression start(QLatin1Char('<') + name + QStringLiteral("[ >]"));
+        const qsizetype from = saved.indexOf(start);
         const QString end = QStringLiteral("</") + name + QLatin1Char('>');
         const qsizetype to = saved.indexOf(end, from);
         EXPECT_GE(from, 0) << name.toStdString();

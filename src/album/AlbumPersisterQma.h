@@ -45,8 +45,10 @@ public:
     QString getConnectionString() const override { return m_path; }
     void setConnectionString(const QString& path) override { m_path = path; }
 
-    // The reader: fills `album` (fresh lists, loading; its database is open) from the file and the database, then
-    // rewrites the file silently through the album (SavePro with save type 1). False after the message naming the
+    // The reader: fills `album` (fresh lists, loading; its database is open) from the file and the database, each
+    // section of the file read once from its first element (the repeats named: repeatedSections), the folder tree
+    // from one source (AlbumLoader::loadFolderTree), then rewrites the file silently through the album (SavePro with
+    // save type 1). False after the message naming the
     // file (UnreadableAlbumText) when it does not load or its root is not "OrvaneAlbum"; after the bare-name warning
     // when its template name leads out of its folder; after "アルバムの仕分け箱情報が壊れています｡..." on a missing
     // template name or any error; without a message of its own when the template cannot be opened.

@@ -196,8 +196,16 @@ bool repairFolderName(const FolderList& siblings, QString& name, SiblingNames& t
     return name != stored;
 }
 
-// Folder numbers and the names the load gave them, to be stored in FOLDERT.
-using RepairedNames = QList<QPair<qint32, QString>>;
+// The names the load gave folders, to be stored in FOLDERT: each over the one row it was made from - the row itself
+// (`rowid`), or (a folder of the file's tree, `rowid` 0) the row of its number while that row still holds the name
+// the repair was made from (`stored`) - never over another row of its number or a row named otherwise since.
+struct RepairedName {
+    qint64 rowid = 0;
+    qint32 number = 0;
+    QString stored;
+    QString name;
+};
+using RepairedNames = QList<RepairedName>;
 
 // Stores the repaired names in one transaction: one commit for the whole tree instead of one per folder.
 void storeRepairedNames(SqlDatabase& db, const RepairedNames& names)
@@ -206,8 +214,13 @@ void storeRepairedNames(SqlDatabase& db, const RepairedNames& names)
         return;
     try {
         SqlTransaction transaction(db);
-        for (const auto& [number, name] : names)
-            FolHenkanDB(db, number, name);
+        for (const RepairedName& n : names) {
+            if (n.rowid != 0)
+                db.execute(QStringLiteral("UPDATE main.FOLDERT SET FolderMei=? WHERE rowid=?"), {n.name, n.rowid});
+            else
+                db.execute(QStringLiteral("UPDATE main.FOLDERT SET FolderMei=? WHERE FolderNo=? AND FolderMei=?"),
+                           {n.name, n.number, n.stored});
+        }
         transaction.commit();
     } catch (const DbError& e) {
         ShowDbError(QStringLiteral("FolHenkanDB"), e);
@@ -471,6 +484,7 @@ ShownFolderTree::ShownFolderTree(SqlDatabase& db, const QString& table)
         }
         Folder folder;
         folder.number = row.number;
+        folder.rowid = row.rowid;
         folder.under = under;
         folder.parent = under < 0 ? -1 : m_folders.at(under).number;
         folder.name = row.name;
@@ -593,9 +607,9 @@ void AlbumLoader::loadFolderRows(FolderList& root, ProgressState* progress)
         // A folder shown at the top though it stays elsewhere in the database gets only the repair of its forbidden
         // characters written back: the number that sets it apart from the folders at the top is not its row's.
         if (changed && !folder.moved)
-            repaired.append({folder.number, name});
+            repaired.append({folder.rowid, folder.number, folder.name, name});
         else if (folder.moved && hasForbiddenCharacter(folder.name))
-            repaired.append({folder.number, ToSafeFileName(folder.name)});
+            repaired.append({folder.rowid, folder.number, folder.name, ToSafeFileName(folder.name)});
         ++m_folderCount;
         if (progress && m_folderCount <= m_folderTotal) {
             progress->setValue(percentOf(m_folderCount, m_folderTotal));
@@ -632,7 +646,6 @@ void AlbumLoader::loadFileTree(const XmlNode& element, FolderList& root, Progres
     m_folderTotal = GetRecordCount(db, QStringLiteral("FOLDERT")) + 1;
     m_folderCount = 0;
     yieldTo(progress);
-    MiseiriFolAddDB(db, m_kensaKind);
 
     SiblingNames taken;
     RenamedFolders renamed;
@@ -648,13 +661,14 @@ void AlbumLoader::loadFileTree(const XmlNode& element, FolderList& root, Progres
             throw TypeMismatchError(QStringLiteral("AlbumPersisterQma"));
         FolderListPtr node;
         if (type != FolderType::Master) {
+            const QString stored = name;
             const bool changed = repairFolderName(parent ? *parent : root, name, taken, renamed);
             node = root.newFolder(name, type);
             node->setFolNumber(number);
             node->setRoot(&root);
             root.Add(parent, node);
             if (changed)
-                repaired.append({number, name});
+                repaired.append({0, number, stored, name});
         } else {
             if (hasForbiddenCharacter(name)) {
                 const QString stored = name;
@@ -702,12 +716,48 @@ AlbumLoader::FileFolderSection AlbumLoader::ReadFileFolderSection(const XmlNode&
                 return false;
             bool ok = false;
             const qint32 number = e.value(QStringLiteral("FolderNo")).trimmed().toInt(&ok);
-            section.repeatsANumber = section.repeatsANumber || (ok && section.numbers.contains(number));
+            if (!ok) {
+                section.lacksANumber = true;
+                return true;
+            }
+            section.repeatsANumber = section.repeatsANumber || section.numbers.contains(number);
             section.numbers.insert(number);
             return true;
         },
         [] {});
     return section;
+}
+
+bool AlbumLoader::FileTreeIsTheRows(const FileFolderSection& section, SqlDatabase& db)
+{
+    if (section.topFolders < 2 || !section.hasUnsortedBox || section.repeatsANumber || section.lacksANumber)
+        return false;
+    QSet<qint32> rows;
+    SqlStatement st = db.prepare(QStringLiteral("SELECT FolderNo FROM main.FOLDERT"), false);
+    while (st.next()) {
+        // A row without a whole number, of a number the file does not name, or of a number another row holds is not
+        // a folder of the file's tree.
+        const qint32 number = qint32(st.integer(0));
+        if (!st.isInteger(0) || st.integer(0) != number || !section.numbers.contains(number) || rows.contains(number))
+            return false;
+        rows.insert(number);
+    }
+    // And every folder of the file has its row.
+    return rows.size() == section.numbers.size();
+}
+
+void AlbumLoader::loadFolderTree(const XmlNode& section, FolderList& root, ProgressState* progress)
+{
+    if (section.isNull()) {
+        loadFolderRows(root, progress);
+        return;
+    }
+    // The boxes have their rows before the file's numbers are held against the rows'.
+    MiseiriFolAddDB(m_db, m_kensaKind);
+    if (FileTreeIsTheRows(ReadFileFolderSection(section), m_db))
+        loadFileTree(section, root, progress);
+    else
+        loadFolderRows(root, progress);
 }
 
 void AlbumLoader::loadPhotos(PhotoList& photos, const FolderList* tree, ProgressState* progress)

@@ -69,6 +69,7 @@ public:
     enum class Box { None, Unsorted, Management };
     struct Folder {
         qint32 number = 0;
+        qint64 rowid = 0;     // its row
         qint32 parent = -1;   // the number of the folder it is shown under; -1 at the top
         qsizetype under = -1; // that folder's place in folders(); -1 at the top
         QString name;         // as stored (the open repairs names a tree cannot hold)
@@ -123,23 +124,31 @@ public:
     using MasterFolderLoader = std::function<void(FolderList& root, const QString& masterName)>;
     void setMasterFolderLoader(MasterFolderLoader loader) { m_masterLoader = std::move(loader); }
 
+    // The tree of an open from one source: the tree of the settings file's folder section `section` (null when the
+    // file has none) where its folders are the rows' folders (FileTreeIsTheRows), else the rows' tree
+    // (loadFolderRows). The unsorted box and the management box have their rows first (MiseiriFolAddDB).
+    void loadFolderTree(const XmlNode& section, FolderList& root, ProgressState* progress);
     // The tree from FOLDERT into `root` as ShownFolderTree works it out; the first half of the bar (0-50). The folder
     // of a loop shown at the top is written there (a move to the top), the other rows are left as they are.
     void loadFolderRows(FolderList& root, ProgressState* progress);
-    // The tree from the folder section of a settings file, with the numbers of FOLDERT. The section is read as a
-    // stream (held as its text, or a tree): no tree of it is made.
-    void loadFileTree(const XmlNode& element, FolderList& root, ProgressState* progress);
     // What the open looks at in the folder section of a settings file before it takes the section's tree: how many
     // folders it holds at the top, whether the unsorted box is one of them, and the numbers of its folders (a
-    // master's folders aside: their trees come from master files), and whether two of them have one number (the
-    // rows hold one folder of a number: the file's tree is not the album's then). Read as loadFileTree reads it.
+    // master's folders aside: their trees come from master files), whether two of them have one number and whether
+    // one has none that is a whole number. Read as loadFileTree reads it.
     struct FileFolderSection {
         int topFolders = 0;
         bool hasUnsortedBox = false;
         QSet<qint32> numbers;
         bool repeatsANumber = false;
+        bool lacksANumber = false;
     };
     static FileFolderSection ReadFileFolderSection(const XmlNode& element);
+    // Whether the file's tree is the album's: the section holds two folders or more at the top, the unsorted box
+    // among them, and its folder numbers are exactly the numbers of the rows of `db`, each held by one row and named
+    // by one folder of the file. A file written before folders were made or after some were deleted (a full save,
+    // then the program ended before its close), or one from elsewhere, names other folders: the rows' tree is the
+    // album's then, and a folder the rows lack is never shown (nothing filed in it would be kept). Throws DbError.
+    static bool FileTreeIsTheRows(const FileFolderSection& section, SqlDatabase& db);
     // Every PHOTOT row as a photo of `photos`, in the folder `tree` gives its number; the second half of the bar. A
     // photo whose folder shows no photos (a management box) or is not in the tree is put in the unsorted box; of the
     // rows of one key only the first in list order becomes a photo.
@@ -157,6 +166,10 @@ public:
     const DamagedRows& damagedRows() const { return m_damaged; }
 
 private:
+    // The tree from the folder section of a settings file, with the numbers of FOLDERT. The section is read as a
+    // stream (held as its text, or a tree): no tree of it is made.
+    void loadFileTree(const XmlNode& element, FolderList& root, ProgressState* progress);
+
     SqlDatabase& m_db;
     QString m_kensaKind;
     MasterFolderLoader m_masterLoader;

@@ -26,11 +26,12 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
-#include <QSet>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <exception>
+#include <iterator>
 #include <functional>
 
 namespace {
@@ -337,18 +338,38 @@ void copyElementContent(XmlNode& target, const XmlNode& source)
         target.appendChild(c);
 }
 
-// A folder section that lacks folders of the database (`inFile`, its numbers) was written before they were made (a full
-// save, then more folders and no silent save before the program ended): the database's tree is the album's then.
-bool fileTreeIsStale(const QSet<qint32>& inFile, const DbHandle& db)
+// The sections below the settings file's root, as the reader takes them: each from the first element of its name (in
+// any case) and once, in this order - the folder tree before the photos, which are filed by it. A repeat is never
+// read: the open names it, and its rewrite of the file leaves one of each. The folders, photos and drawings come from
+// the database whether or not the file holds their sections (the silent save writes them empty); every other section
+// is read only from the file. The writers write each of these once (buildTree), and nothing else below the root
+// but "PhotoFieldName", which no reader takes.
+enum class Section { AlbumPropertyList, FolderList, PhotoList, DraftList, ReportStyle, SetFolder, ExportXML, Index, PrintLabelData };
+struct SectionRule {
+    Section section;
+    const char* name;
+    bool fromDatabase; // read from the database, the file's element or none
+};
+constexpr SectionRule kSections[] = {
+    {Section::AlbumPropertyList, "AlbumPropertyList", false},
+    {Section::FolderList, "FolderList", true},
+    {Section::PhotoList, "PhotoList", true},
+    {Section::DraftList, "DraftList", true},
+    {Section::ReportStyle, "ReportStyle", false},
+    {Section::SetFolder, "SetFolder", false},
+    {Section::ExportXML, "ExportXML", false},
+    {Section::Index, "Index", false},
+    {Section::PrintLabelData, "PrintLabelData", false},
+};
+
+// The place in kSections of the section an element of the root named `name` is; nothing for another element.
+std::optional<size_t> sectionOf(const QString& name)
 {
-    if (!db)
-        return false;
-    SqlStatement st = db->prepare(QStringLiteral("SELECT DISTINCT FolderNo FROM main.FOLDERT"), false);
-    while (st.next()) {
-        if (!inFile.contains(qint32(st.integer(0))))
-            return true;
+    for (size_t i = 0; i < std::size(kSections); ++i) {
+        if (name.compare(QLatin1String(kSections[i].name), Qt::CaseInsensitive) == 0)
+            return i;
     }
-    return false;
+    return std::nullopt;
 }
 
 // The album database the loaders read; error 91 when none is open.
@@ -508,6 +529,26 @@ QString AlbumPersisterQma::BrokenAlbumMessage(int number, const QString& descrip
     return QStringLiteral("アルバムの仕分け箱情報が壊れています｡") + crlf
         + QStringLiteral("バックアップから復旧するか､サポートに連絡してください。") + crlf + QStringLiteral("（")
         + QString::number(number) + QStringLiteral("：") + description + QLatin1Char(')');
+}
+
+QString AlbumPersisterQma::RepeatedSectionsText(const QString& albumFile, const RepeatedSections& repeats)
+{
+    const QString crlf = QStringLiteral("\r\n");
+    QString text = QStringLiteral("アルバムファイル") + crlf + crlf + QStringLiteral("『") + QDir::toNativeSeparators(albumFile)
+        + QStringLiteral("』") + crlf + crlf
+        + QStringLiteral("には、一つだけのはずの要素が重ねてありました。それぞれ最初のものだけを読み、重なった分は読まずに"
+                         "ファイルを書き直しました。");
+    for (const auto& [name, count] : repeats)
+        text += crlf + QStringLiteral("　") + name + QStringLiteral("（") + QString::number(count) + QStringLiteral("個）");
+    return text;
+}
+
+QStringList AlbumPersisterQma::SectionNames()
+{
+    QStringList names;
+    for (const SectionRule& rule : kSections)
+        names << QLatin1String(rule.name);
+    return names;
 }
 
 // ---- Writers ---------------------------------------------------------------------------------------------------
@@ -816,6 +857,7 @@ std::optional<AlbumPersisterQma::SettingsHead> AlbumPersisterQma::ReadSettingsHe
 bool AlbumPersisterQma::readFile(Album& album)
 {
     m_damagedRows = {};
+    m_repeatedSections = {};
     AppState& g = Glob();
     const QString file = NativePath(m_path);
     const bool general = album.isGeneralAlbum();
@@ -838,42 +880,61 @@ bool AlbumPersisterQma::readFile(Album& album)
     photos.setStampFolder(folderWithSeparator(filesFolder + QStringLiteral("Stamp")));
     photos.setDraftFolder(folderWithSeparator(filesFolder + QStringLiteral("Draft")));
 
+    // Each section from its first element, in the table's order; the repeats are counted, to be named.
+    std::array<XmlNode, std::size(kSections)> elements;
+    std::array<int, std::size(kSections)> found{};
+    for (const XmlNode& child : root.childElements()) {
+        if (const std::optional<size_t> at = sectionOf(child.name())) {
+            if (found[*at]++ == 0)
+                elements[*at] = child;
+        }
+    }
+    for (size_t i = 0; i < std::size(kSections); ++i) {
+        if (found[i] > 1)
+            m_repeatedSections.append({QLatin1String(kSections[i].name), found[i]});
+    }
+
     AlbumLoader loader(albumDatabase(album.database()), g.KensaKind);
     loader.setMasterFolderLoader(m_masterLoader);
-    for (const XmlNode& child : root.childElements()) {
-        const QString name = child.name().toLower();
-        if (name == QLatin1String("albumpropertylist")) {
-            mergeAlbumProperties(album, child);
-        } else if (name == QLatin1String("folderlist")) {
-            ProgressState* progress = beginProgress();
-            const AlbumLoader::FileFolderSection section = AlbumLoader::ReadFileFolderSection(child);
-            // The rows' tree when the file's is not theirs: written before folders were made, or two of its
-            // folders one folder of the rows (a command on either would change the rows of both).
-            if (section.topFolders >= 2 && section.hasUnsortedBox && !section.repeatsANumber
-                && !fileTreeIsStale(section.numbers, album.database()))
-                loader.loadFileTree(child, *album.folderList(), progress);
-            else
-                loader.loadFolderRows(*album.folderList(), progress);
-        } else if (name == QLatin1String("photolist")) {
+    for (size_t i = 0; i < std::size(kSections); ++i) {
+        const XmlNode& element = elements[i];
+        if (element.isNull() && !kSections[i].fromDatabase)
+            continue;
+        switch (kSections[i].section) {
+        case Section::AlbumPropertyList:
+            mergeAlbumProperties(album, element);
+            break;
+        case Section::FolderList:
+            loader.loadFolderTree(element, *album.folderList(), beginProgress());
+            break;
+        case Section::PhotoList:
             loader.loadPhotos(photos, album.folderList().get(), beginProgress());
-        } else if (name == QLatin1String("draftlist")) {
+            break;
+        case Section::DraftList:
             loader.loadDrafts(*photos.draftList());
-        } else if (name == QLatin1String("reportstyle")) {
-            readReportStyle(album, child);
-        } else if (name == QLatin1String("setfolder")) {
-            readSetFolder(album, child);
-        } else if (name == QLatin1String("exportxml")) {
+            break;
+        case Section::ReportStyle:
+            readReportStyle(album, element);
+            break;
+        case Section::SetFolder:
+            readSetFolder(album, element);
+            break;
+        case Section::ExportXML: {
             ExportXML& options = *album.exportXML();
-            for (const auto& [attribute, value] : child.attributes()) {
+            for (const auto& [attribute, value] : element.attributes()) {
                 if (attribute == QLatin1String("DataCheckEnabled"))
                     options.setDataCheckEnabled(isTrueText(value));
                 else if (attribute == QLatin1String("StyleSheetEnabled"))
                     options.setStyleSheetEnabled(isTrueText(value));
             }
-        } else if (name == QLatin1String("index")) {
-            album.setIndexData(child);
-        } else if (name == QLatin1String("printlabeldata")) {
-            album.setPrintLabelData(child);
+            break;
+        }
+        case Section::Index:
+            album.setIndexData(element);
+            break;
+        case Section::PrintLabelData:
+            album.setPrintLabelData(element);
+            break;
         }
     }
     m_damagedRows = loader.damagedRows();

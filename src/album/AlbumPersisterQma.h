@@ -17,7 +17,10 @@
 #include "album/SqlEngine.h"
 #include "common/XmlDocument.h"
 
+#include <QList>
+#include <QPair>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -42,8 +45,10 @@ public:
     QString getConnectionString() const override { return m_path; }
     void setConnectionString(const QString& path) override { m_path = path; }
 
-    // The reader: fills `album` (fresh lists, loading; its database is open) from the file and the database, then
-    // rewrites the file silently through the album (SavePro with save type 1). False after the message naming the
+    // The reader: fills `album` (fresh lists, loading; its database is open) from the file and the database, each
+    // section of the file read once from its first element (the repeats named: repeatedSections), the folder tree
+    // from one source (AlbumLoader::loadFolderTree), then rewrites the file silently through the album (SavePro with
+    // save type 1). False after the message naming the
     // file (UnreadableAlbumText) when it does not load or its root is not "OrvaneAlbum"; after the bare-name warning
     // when its template name leads out of its folder; after "アルバムの仕分け箱情報が壊れています｡..." on a missing
     // template name or any error; without a message of its own when the template cannot be opened.
@@ -59,6 +64,14 @@ public:
 
     // What the last open met in the folder and photo rows that a sound album does not hold (the open tells it).
     const DamagedRows& damagedRows() const { return m_damagedRows; }
+    // The sections the last open's file held more than once, in the reader's order, with how many times each: the
+    // first of each was read, the others not (the open tells it: RepeatedSectionsText).
+    using RepeatedSections = QList<QPair<QString, int>>;
+    const RepeatedSections& repeatedSections() const { return m_repeatedSections; }
+    // The message of an open whose settings file `albumFile` held the sections `repeats` more than once.
+    static QString RepeatedSectionsText(const QString& albumFile, const RepeatedSections& repeats);
+    // The names of the sections below the root that the reader takes, each once, in the order it reads them.
+    static QStringList SectionNames();
 
     // ---- Loaders (also used by the folder-order window; album/AlbumLoader.h does the work) ----------------------
 
@@ -149,4 +162,5 @@ private:
     std::unique_ptr<ProgressState> m_plainState;
     MasterFolderLoader m_masterLoader;
     DamagedRows m_damagedRows;
+    RepeatedSections m_repeatedSections;
 };

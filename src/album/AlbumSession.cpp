@@ -487,6 +487,10 @@ bool AlbumSession::RefuseIncompleteAlbum(const QString& albumFile, bool general)
         MsgBox(InUseMessage(file), MB::OKOnly | MB::Critical, QStringLiteral("アルバムOPENエラー"));
         return true;
     }
+    if (const QString other = NotAFolderText(QStringLiteral("アルバムフォルダ"), filesFolder); !other.isEmpty()) {
+        MsgBox(other, MB::OKOnly | MB::Exclamation, QStringLiteral("アルバムOPENエラー"));
+        return true;
+    }
     if (!FolderExists(filesFolder)) {
         // A files folder set aside that nothing could put back (set aside unmarked, or another stands in its way):
         // where the album's photos are is said with the refusal.
@@ -530,8 +534,14 @@ bool AlbumSession::RefuseIncompleteAlbum(const QString& albumFile, bool general)
         {"Photo", "写真フォルダ"}, {"Stamp", "サムネイルフォルダ"}, {"Draft", "参考図フォルダ"}};
     for (const auto& [name, label] : subFolders) {
         const QString path = NativePath(filesFolder + QLatin1Char('/') + QLatin1String(name));
-        if (!FolderExists(path))
-            return broken(QString::fromUtf8(label) + path + QStringLiteral("が存在しません"));
+        if (FolderExists(path))
+            continue;
+        // A file (or a FIFO, a device) at its name is named as what it is: nothing of the album is damaged.
+        if (const QString other = NotAFolderText(QString::fromUtf8(label), path); !other.isEmpty()) {
+            MsgBox(other, MB::OKOnly | MB::Exclamation, QStringLiteral("アルバムOPENエラー"));
+            return true;
+        }
+        return broken(QString::fromUtf8(label) + path + QStringLiteral("が存在しません"));
     }
     return false;
 }
@@ -613,6 +623,7 @@ bool AlbumSession::openAlbumFile(const QString& fileName, DbHandle held)
         if (!m_album->openAlbum(persister()))
             return false;
         damaged.items += persister().damagedRows().items;
+        const AlbumPersisterQma::RepeatedSections repeated = persister().repeatedSections();
         ReachFaultPoint("open.loaded");
 
         const QString programVersion = GetAppVersionText();
@@ -687,6 +698,9 @@ bool AlbumSession::openAlbumFile(const QString& fileName, DbHandle held)
 
         emit opened();
 
+        // Sections of the settings file it held more than once: the first of each was read, the rest left out.
+        if (!repeated.isEmpty())
+            MsgBox(AlbumPersisterQma::RepeatedSectionsText(file, repeated), MB::OKOnly | MB::Exclamation);
         // Folders beside the files folder that a replacement killed on the way left, or that only look so, and that
         // no sweep could settle on proof: kept as they are, and named.
         if (const QStringList beside = UnsettledReplacementOf(filesFolder).beside(); !beside.isEmpty())

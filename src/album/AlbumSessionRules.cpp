@@ -119,6 +119,16 @@ QString MissingPhotoFileLine(const QString& photoFile, const QString& storedName
         + KindOfModeNoted(unsigned(st.st_mode));
 }
 
+QString NotAFolderText(const QString& label, const QString& path)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(NativePath(path)).constData(), &st) != 0 || S_ISDIR(st.st_mode))
+        return QString();
+    const unsigned mode = unsigned(st.st_mode);
+    return label + QDir::toNativeSeparators(NativePath(path)) + QStringLiteral("はフォルダではないため、アルバムを開けません。")
+        + (S_ISREG(mode) ? QStringLiteral("(ファイル)") : KindOfModeNoted(mode));
+}
+
 QString UnmadeThumbnailsText(const QStringList& lines)
 {
     return QStringLiteral("次の写真ファイルからサムネイルを作成できません。") + ListWithRest(lines, 10, kCrLf);

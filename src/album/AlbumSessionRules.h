@@ -49,6 +49,10 @@ constexpr int kMissingPhotoFilesShown = 10;
 // photo folder) and why: nothing there, or what stands there in its place (a folder, a link to nothing or to a
 // folder, a name leading out of the photo folder).
 QString MissingPhotoFileLine(const QString& photoFile, const QString& storedName);
+// The refusal of an album whose folder `path` (its files folder, or a sub-folder of it; `label` names which, as
+// "写真フォルダ") is something else than a folder: a file, a FIFO, a device, named as what it is (nothing of the
+// album is damaged; the user puts the folder back). "" when nothing or a folder stands there.
+QString NotAFolderText(const QString& label, const QString& path);
 // The report of the open naming the photos whose missing thumbnails could not be made again, each line a photo file
 // and why (judged damaged, too large for this machine, not readable): the list shows their placeholders.
 QString UnmadeThumbnailsText(const QStringList& lines);

@@ -94,6 +94,7 @@ bool XmlNode::streamTree(xmlNodePtr n, XmlStreamHandler& handler)
     }
     case XML_TEXT_NODE:
     case XML_CDATA_SECTION_NODE: return handler.text(fromXml(n->content));
+    case XML_COMMENT_NODE: return !n->parent || n->parent->type != XML_ELEMENT_NODE || handler.comment(fromXml(n->content));
     case XML_DTD_NODE: {
         const auto* dtd = reinterpret_cast<xmlDtdPtr>(n);
         return handler.documentType(fromXml(dtd->name), fromXml(dtd->SystemID));
@@ -193,7 +194,13 @@ struct XmlStreamParse {
     }
 
     static void onOtherNode(void* ctx, const xmlChar*, const xmlChar*) { of(ctx).endText(); }
-    static void onComment(void* ctx, const xmlChar*) { of(ctx).endText(); }
+    static void onComment(void* ctx, const xmlChar* value)
+    {
+        XmlStreamParse& s = of(ctx);
+        s.endText();
+        if (!s.stopped && !s.preserves.isEmpty())
+            s.answer(s.handler.comment(fromXml(value)));
+    }
 
     static void onStartElement(void* ctx, const xmlChar* localname, const xmlChar* prefix, const xmlChar*, int,
                                const xmlChar**, int count, int, const xmlChar** attributes)
@@ -545,6 +552,21 @@ public:
         return true;
     }
 
+    // A comment inside a held element is held with it (the element is handed on whole); elsewhere none is kept.
+    bool comment(QStringView value) override
+    {
+        if (m_skipFrom >= 0 || m_heldFrom < 0 || m_open.isEmpty())
+            return true;
+        if (!countHeld(1))
+            return false;
+        closeHeldTag();
+        m_heldInText = false;
+        m_held += "<!--";
+        m_held += value.toUtf8();
+        m_held += "-->";
+        return true;
+    }
+
 private:
     // ---- What is inside a held element, written as XML text as it comes (UTF-8) ----
     // The start tag of the last element held is left open until what follows it is known: "/>" when nothing does.
@@ -831,8 +853,13 @@ bool XmlHasChildElements(const XmlNode& element)
 {
     if (!XmlIsHeld(element))
         return !element.firstChildElement().isNull();
-    // A "<" of held text begins a tag: one of a text is written as a reference.
-    return std::strchr(reinterpret_cast<const char*>(element.raw()->children->content), '<') != nullptr;
+    // A "<" of held text begins a tag or a comment ("<!--"): one of a text is written as a reference.
+    for (const char* at = reinterpret_cast<const char*>(element.raw()->children->content);
+         (at = std::strchr(at, '<')) != nullptr; ++at) {
+        if (at[1] != '!')
+            return true;
+    }
+    return false;
 }
 
 bool XmlStreamElement(const XmlNode& element, XmlStreamHandler& handler)
@@ -858,7 +885,7 @@ XmlNode XmlHeldElement(const XmlNode& element)
     options.encoding = QStringLiteral("UTF-8");
     options.crlf = false;
     const QByteArray bytes = XmlDocument::nodeToBytes(element, options);
-    const XmlDocument whole =
-        ParseXmlPruned(bytes, XmlPruning{[](const QStringList&, const XmlStreamAttributes&) { return XmlKept::Whole; }});
+    // A tree of it as a tree of the file would be, its comments included (a pruned read keeps none).
+    const XmlDocument whole = XmlDocument::parse(bytes);
     return whole.documentElement();
 }

@@ -55,6 +55,12 @@ public:
     // Text of the element open last, in one part or several: the texts of a tree, where a text between two tags
     // that is nothing but blanks is left out (unless xml:space="preserve" holds) and a CDATA section is text.
     virtual bool text(QStringView part) = 0;
+    // A comment inside the document element, its text without "<!--" and "-->". Most readers take none.
+    virtual bool comment(QStringView text)
+    {
+        Q_UNUSED(text);
+        return true;
+    }
 };
 
 // A streamed read of XML bytes: parsed a piece at a time by the rules of XmlDocument::parse (no network, no outside
@@ -98,7 +104,7 @@ enum class XmlKept {
     Bare,    // the element and its attributes, nothing inside it
     Nothing, // nothing of it, nor of what is inside it
     // The element and its attributes, and what is inside it held as its XML text (UTF-8, the element's own tag
-    // included) in one text node, made a tree only when a reader asks for it (XmlHeldElement): a part that a reader
+    // included; its comments too, so that it is handed on whole) in one text node, made a tree only when a reader asks for it (XmlHeldElement): a part that a reader
     // keeps to hand on whole costs about its bytes, not some hundreds of bytes a node.
     Held,
     // Held as Held is, but what is inside it kept as the pruning says (`keep` asked for each element inside it as for

@@ -1,6 +1,7 @@
 // The album settings file: an album made through the public API is saved, closed and opened again with everything
 // it held; the file's exact form; a file as another installation wrote it.
 #include "AlbumFileFixture.h"
+#include "DatabaseDump.h"
 #include "EnvVar.h"
 
 #include "album/AlbumSession.h"
@@ -15,6 +16,7 @@
 #include <QLocale>
 #include <QRegularExpression>
 
+#include <csignal>
 #include <map>
 
 using namespace albumfile;
@@ -248,6 +250,98 @@ TEST_F(AlbumRoundTrip, AFullMediumAtTheListsNoteLeavesTheFileAsItWas)
     EXPECT_TRUE(seam.messages().isEmpty()) << seam.texts().join(QLatin1Char('\n')).toStdString();
 }
 
+// The folder, photo and drawing rows of the album `file`, each row as text.
+QStringList albumRows(const QString& file)
+{
+    auto db = SqlDatabase::open(AlbumDatabasePath(file, false), AlbumDatabasePassword(), SqlDatabase::Mode::Exclusive);
+    QStringList rows;
+    for (const char* table : {"FOLDERT", "PHOTOT", "DRAFTT"})
+        rows << testsupport::tableRows(*db, QLatin1String(table));
+    return rows;
+}
+
+// A received settings file holding a section twice (in another case too, the second empty or both), or naming a folder
+// the rows lack: each section is read once, from its first element, the repeats named in one box; the album opens as
+// the file the full save wrote opens, with every folder, photo and drawing once and the first index data; a folder the
+// rows lack is not shown. Closed and opened again, it opens so without a word, and the rows are as they were.
+TEST_F(AlbumRoundTrip, AReceivedFileOpensEachSectionOnceAndTheRowsTree)
+{
+    Album album;
+    buildFixture(album);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(saveFull(album, albumFile));
+    const QStringList expected = dumpAlbum(album);
+    album.CloseAlbum();
+    const QString saved = fileText(albumFile);
+    const QStringList rows = albumRows(albumFile);
+    // The element `name` of the saved file, its tags and all between.
+    const auto section = [&saved](const QString& name) {
+        const QRegularExpression start(QLatin1Char('<') + name + QStringLiteral("[ >]"));
+        const qsizetype from = saved.indexOf(start);
+        const QString end = QStringLiteral("</") + name + QLatin1Char('>');
+        const qsizetype to = saved.indexOf(end, from);
+        EXPECT_GE(from, 0) << name.toStdString();
+        EXPECT_GT(to, from) << name.toStdString();
+        return saved.mid(from, to + end.size() - from);
+    };
+    const QString folders = section(QStringLiteral("FolderList"));
+    const QString photos = section(QStringLiteral("PhotoList"));
+    const QString drafts = section(QStringLiteral("DraftList"));
+    const QString index = section(QStringLiteral("Index"));
+    const QString otherIndex = QStringLiteral("<Index><Property komoku=\"発注者\" Value=\"別の値\"/></Index>");
+    const struct {
+        const char* name;
+        QString text;
+        QString repeats; // what the box names; "" no box
+    } cases[] = {
+        {"FolderList twice", QString(saved).replace(folders, folders + "\r\n" + folders), "FolderList（2個）"},
+        {"FolderList twice, both empty", QString(saved).replace(folders, "<FolderList/>\r\n<folderlist></folderlist>"),
+         "FolderList（2個）"},
+        {"FolderList, then an empty one in another case",
+         QString(saved).replace(folders, folders + "\r\n<FOLDERLIST/>"), "FolderList（2個）"},
+        {"PhotoList three times", QString(saved).replace(photos, photos + "\r\n" + photos + "\r\n" + photos),
+         "PhotoList（3個）"},
+        {"DraftList twice", QString(saved).replace(drafts, drafts + "\r\n" + drafts), "DraftList（2個）"},
+        {"Index twice", QString(saved).replace(index, index + "\r\n" + otherIndex), "Index（2個）"},
+        {"a folder the rows lack",
+         QString(saved).replace("</FolderList>",
+                                "<Folder Key=\"消したフォルダ\" FolderType=\"User\" FolderNo=\"99\"/>\r\n</FolderList>"),
+         ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NE(c.text, saved);
+        testsupport::writeCp932(albumFile, c.text);
+        for (int open = 0; open < 2; ++open) { // the file as received, then as the close left it
+            SCOPED_TRACE(open);
+            seam.clear();
+            seam.answer(MsgResult::Ok);
+            AlbumSession session;
+            session.setTemplateFolder(templateFolder);
+            session.setOpenMode(OpenMode::OpenAlbum);
+            ASSERT_EQ(session.openFile(albumFile), AlbumSession::Result::Done) << seam.texts().join('|').toStdString();
+            EXPECT_EQ(dumpAlbum(*session.album()), expected);
+            EXPECT_EQ(session.album()->indexData().xml(), kIndexXml);
+            // The one box naming the repeats, at the first open only; never one of damaged rows.
+            QStringList told;
+            for (const QString& text : seam.texts()) {
+                EXPECT_FALSE(text.contains(QStringLiteral("正しくない行"))) << text.toStdString();
+                if (text.contains(QStringLiteral("重ねてありました")))
+                    told << text;
+            }
+            if (open == 0 && !c.repeats.isEmpty()) {
+                ASSERT_EQ(told.size(), 1);
+                EXPECT_TRUE(told.first().contains(QDir::toNativeSeparators(albumFile)));
+                EXPECT_TRUE(told.first().contains(c.repeats)) << told.first().toStdString();
+            } else {
+                EXPECT_EQ(told, QStringList());
+            }
+            session.closeSilently();
+            EXPECT_EQ(albumRows(albumFile), rows);
+        }
+    }
+}
+
 // The folder the child of the kill at a full save makes its album in.
 const char* const kKilledSaveRoot = "PICTORUM_TEST_KILLED_SAVE_ROOT";
 
@@ -293,6 +387,127 @@ TEST_F(AlbumRoundTrip, KilledSaveChild)
     album.propertyList()->Item(QStringLiteral("アルバム名"))->setValue(QStringLiteral("第2工区 写真帳"));
     testsupport::killAtFaultPoint(QStringLiteral("save.text-written"));
     saveFull(album, albumFile);
+    ADD_FAILURE() << "not killed";
+}
+
+// A received file whose index and labels' data hold comments: the open keeps them with the data, its rewrite writes
+// them back where they stood, and the data asked for as a tree holds them; so at every open after.
+TEST_F(AlbumRoundTrip, HeldIndexAndLabelsDataKeepTheirComments)
+{
+    Album album;
+    buildFixture(album);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(saveFull(album, albumFile));
+    album.CloseAlbum();
+    const QString indexWithComment = QStringLiteral(
+        "<Index width=\"\" Caption=\"工事管理\" UseFrame=\"1\"><!-- 発注者の欄 --><Property komoku=\"発注者\" "
+        "Value=\"国土交通省\"/><s-category name=\"場所\"><Property komoku=\"住所\" Value=\"高知市\"/><!--末尾--></s-category>"
+        "</Index>");
+    const QString labelsWithComment =
+        QStringLiteral("<PrintLabelData><!-- 第1巻 --><Label No=\"1\" Text=\"第1巻\"/></PrintLabelData>");
+    QString text = fileText(albumFile);
+    ASSERT_TRUE(text.contains(QStringLiteral("<Property komoku=\"発注者\"")));
+    const qsizetype index = text.indexOf(QStringLiteral("<Index "));
+    text.replace(index, text.indexOf(QStringLiteral("</Index>")) + 8 - index, indexWithComment);
+    const qsizetype labels = text.indexOf(QStringLiteral("<PrintLabelData>"));
+    text.replace(labels, text.indexOf(QStringLiteral("</PrintLabelData>")) + 17 - labels, labelsWithComment);
+    testsupport::writeCp932(albumFile, text);
+    for (int open = 0; open < 2; ++open) {
+        SCOPED_TRACE(open);
+        Album reopened;
+        ASSERT_TRUE(reopen(reopened, albumFile)) << seam.texts().join('|').toStdString();
+        const QString rewritten = fileText(albumFile).remove(QStringLiteral("\r\n"));
+        EXPECT_TRUE(rewritten.contains(indexWithComment)) << rewritten.toStdString();
+        EXPECT_TRUE(rewritten.contains(labelsWithComment)) << rewritten.toStdString();
+        EXPECT_EQ(reopened.indexData().xml(), indexWithComment);
+        EXPECT_EQ(reopened.printLabelData().xml(), labelsWithComment);
+        reopened.CloseAlbum();
+    }
+    EXPECT_TRUE(seam.messages().isEmpty()) << seam.texts().join('|').toStdString();
+}
+
+// The folder the child of the kills before the close makes its album in, and what it does after its "保存".
+const char* const kKilledBeforeCloseRoot = "PICTORUM_TEST_KILLED_BEFORE_CLOSE_ROOT";
+const char* const kKilledBeforeCloseCase = "PICTORUM_TEST_KILLED_BEFORE_CLOSE_CASE";
+
+// The program ended before the close of an album (a kill, a crash, a power cut), after a "保存" and a change of the
+// folders that writes the rows at once: the next open shows the rows' folders - a folder deleted after the save is
+// not shown again from the file - and a photo sorted then into a folder it shows keeps its folder at the open after
+// that, without a word of damaged rows.
+TEST_F(AlbumRoundTrip, AFolderChangeAfterASaveThenAKillOpensAsTheRowsHoldIt)
+{
+    const struct {
+        const char* name;
+        const char* change; // what the child does after its save
+        const char* gone;   // the folder the open does not show
+        const char* sortInto;
+    } cases[] = {
+        {"a folder deleted after 保存, killed before the close", "delete", "消すフォルダ", "基礎工"},
+        {"a folder made after 保存, killed before the close", "make", "", "後で作ったフォルダ"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString root = state.dir() + QStringLiteral("/killed-") + QLatin1String(c.change);
+        ASSERT_EQ(testsupport::runChildProcess(QStringLiteral("AlbumRoundTrip.KilledBeforeCloseChild"),
+                                               {{QString::fromLatin1(kKilledBeforeCloseRoot), root},
+                                                {QString::fromLatin1(kKilledBeforeCloseCase), QLatin1String(c.change)}}),
+                  QStringLiteral("killed"));
+        const QString file = root + QStringLiteral("/現場/Album.qma");
+        for (int open = 0; open < 2; ++open) {
+            SCOPED_TRACE(open);
+            seam.clear();
+            seam.answer(MsgResult::Ok);
+            AlbumSession session;
+            session.setTemplateFolder(templateFolder);
+            session.setOpenMode(OpenMode::OpenAlbum);
+            ASSERT_EQ(session.openFile(file), AlbumSession::Result::Done) << seam.texts().join('|').toStdString();
+            for (const QString& text : seam.texts())
+                EXPECT_FALSE(text.contains(QStringLiteral("正しくない行"))) << text.toStdString();
+            Album& album = *session.album();
+            if (*c.gone)
+                EXPECT_FALSE(album.folderList()->SearchFolder(QString::fromUtf8(c.gone)));
+            const FolderListPtr into = album.folderList()->SearchFolder(QString::fromUtf8(c.sortInto));
+            ASSERT_TRUE(into);
+            PhotoPtr unsorted;
+            for (const PhotoPtr& p : *album.photoList()) {
+                if (p->propertyList()->Item(QStringLiteral("写真タイトル"))->text() == QStringLiteral("未整理の写真"))
+                    unsorted = p;
+            }
+            ASSERT_TRUE(unsorted);
+            if (open == 0) {
+                // Sorted into a folder the open shows, as the tree's drop sorts a photo.
+                EXPECT_EQ(unsorted->FolderKey(), kUnsortedBoxKey);
+                ASSERT_TRUE(UpdatePhotoFolderData(*album.database(), *unsorted, into->FolNumber(), {false}));
+                unsorted->setFolderKey(into->FullPath());
+            } else {
+                EXPECT_EQ(unsorted->FolderKey(), into->FullPath());
+            }
+            session.closeSilently();
+        }
+    }
+}
+
+// The child of the kills before the close: saves the fixture album, changes its folders as its case says, and is
+// killed before any close.
+TEST_F(AlbumRoundTrip, KilledBeforeCloseChild)
+{
+    const QString root = qEnvironmentVariable(kKilledBeforeCloseRoot);
+    if (root.isEmpty())
+        GTEST_SKIP() << "run by the kills before the close only";
+    const QString change = qEnvironmentVariable(kKilledBeforeCloseCase);
+    albumFile = root + QStringLiteral("/現場/Album.qma");
+    Album album;
+    buildFixture(album);
+    ASSERT_FALSE(HasFatalFailure());
+    FolderListPtr made;
+    if (change == QLatin1String("delete"))
+        ASSERT_TRUE(AddRootFolder(*album.folderList(), *album.database(), QStringLiteral("消すフォルダ"), &made));
+    ASSERT_TRUE(saveFull(album, albumFile));
+    if (change == QLatin1String("delete"))
+        ASSERT_TRUE(DeleteFolderData(*album.database(), made->FolNumber()));
+    else
+        ASSERT_TRUE(AddRootFolder(*album.folderList(), *album.database(), QStringLiteral("後で作ったフォルダ")));
+    std::raise(SIGKILL);
     ADD_FAILURE() << "not killed";
 }
 
@@ -567,6 +782,8 @@ TEST_F(AlbumFileForm, EachWriterWritesItsSections)
     root = fileRoot(albumFile);
     EXPECT_EQ(childNames(root), (QStringList{"AlbumPropertyList", "FolderList", "PhotoList", "DraftList", "ReportStyle",
                                              "SetFolder", "ExportXML", "Index", "PrintLabelData"}));
+    // What the full save writes is what the reader takes, each once and in its order.
+    EXPECT_EQ(childNames(root), AlbumPersisterQma::SectionNames());
     EXPECT_EQ(root.firstChildElement(QStringLiteral("FolderList")).childElements().size(), 3);
 
     // The silent save without works standard, index data or label data writes neither section.
@@ -1209,11 +1426,12 @@ TEST_F(AlbumFileTest, ListsOfManyEntriesOpenAgainAsTheyWereOrAreRefusedNamingThe
     EXPECT_TRUE(seam.texts().isEmpty()) << seam.texts().join(QLatin1Char('|')).toStdString();
 }
 
-// A folder of the file tree (one the rows do not hold, so that the file's tree is taken) whose number is no number
-// refuses the open with the box of a damaged album, wherever it lies in a tree of many.
-TEST_F(LegacyAlbumFile, AFileTreeFolderNumberThatIsNoNumberRefusesTheOpen)
+// A folder of the file tree whose number is no number is no folder of the rows: the open takes the rows' tree, every
+// folder of the rows in its place and the file's own not shown, wherever it lies in a tree of many, without a box of
+// a damaged album.
+TEST_F(LegacyAlbumFile, AFileTreeFolderNumberThatIsNoNumberOpensTheRowsTree)
 {
-    addManyFolders(legacyFile, legacyFiles + QStringLiteral("LEGACY.DB"), 20, 30);
+    const QStringList expected = addManyFolders(legacyFile, legacyFiles + QStringLiteral("LEGACY.DB"), 20, 30);
     const QString whole = fileText(legacyFile);
     const QString damaged = QStringLiteral("<Folder Key=\"番号なし\" FolderType=\"User\" FolderNo=\"二\"/>");
     const struct {
@@ -1232,9 +1450,12 @@ TEST_F(LegacyAlbumFile, AFileTreeFolderNumberThatIsNoNumberRefusesTheOpen)
         seam.clear();
         seam.answer(MsgResult::Ok);
         Album album;
-        EXPECT_FALSE(reopen(album, legacyFile));
-        EXPECT_EQ(seam.texts(),
-                  QStringList{AlbumPersisterQma::BrokenAlbumMessage(kErrTypeMismatch, kTextTypeMismatch)});
+        ASSERT_TRUE(reopen(album, legacyFile)) << seam.texts().join('|').toStdString();
+        QStringList tree;
+        dumpFolders(*album.folderList(), tree);
+        EXPECT_EQ(tree, expected);
+        for (const QString& text : seam.texts())
+            EXPECT_FALSE(text.startsWith(QStringLiteral("アルバムの仕分け箱情報が壊れています"))) << text.toStdString();
     }
 }
 

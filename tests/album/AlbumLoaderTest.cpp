@@ -166,6 +166,30 @@ TEST_F(AlbumLoader, FolderNamesAreRepairedAndWrittenBack)
     EXPECT_TRUE(seam.messages().isEmpty());
 }
 
+// A repaired name is stored over the one row it was made from: a second row of the folder's number (not shown, its
+// own name) keeps its name, at this open and the next.
+TEST_F(AlbumLoader, ARepairedNameIsStoredOverItsOwnRowOnly)
+{
+    folder(2, QStringLiteral("同名"), -1, 2);
+    folder(3, QStringLiteral("同名"), -1, 3);
+    folder(3, QStringLiteral("別の行"), -1, 4);
+    for (int open = 0; open < 2; ++open) {
+        SCOPED_TRACE(open);
+        Album album;
+        ASSERT_TRUE(this->open(album));
+        EXPECT_EQ(tree(album), (QStringList{"工事管理情報", "未整理箱", "同名", "同名(2)"}));
+        QStringList names;
+        {
+            SqlStatement st = album.database()->prepare(
+                QStringLiteral("SELECT FolderNo, FolderMei FROM FOLDERT WHERE FolderNo>=2 ORDER BY rowid"), false);
+            while (st.next())
+                names << st.text(0) + QLatin1Char(' ') + st.text(1);
+        }
+        EXPECT_EQ(names, (QStringList{"2 同名", "3 同名(2)", "3 別の行"}));
+        album.CloseAlbum();
+    }
+}
+
 // Thousands of siblings of one name are told apart in one pass: each gets the first number no sibling bears (a
 // sibling already named so keeps its name), in memory and in FOLDERT. A walk over the siblings for every number
 // tried made 2,000 of them take seconds and 5,000 a minute; the limit is generous so that a slow machine passes.

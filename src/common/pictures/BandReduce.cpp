@@ -55,6 +55,31 @@ quint64 bitsIn(const uchar* row, qint64 from, qint64 to)
     return count;
 }
 
+// Whether the first `bits` bits of `row` are all clear (0) or all set (1), or neither (-1): a blank row of a drawing
+// is counted without looking at each of its bytes.
+int uniformBits(const uchar* row, qint64 bits)
+{
+    const uchar first = row[0] & 0x80 ? 0xFF : 0x00;
+    quint64 pattern;
+    std::memset(&pattern, first, 8);
+    qint64 bytes = bits >> 3;
+    while (bytes >= 8) {
+        quint64 word;
+        std::memcpy(&word, row, 8);
+        if (word != pattern)
+            return -1;
+        row += 8;
+        bytes -= 8;
+    }
+    for (; bytes > 0; --bytes, ++row)
+        if (*row != first)
+            return -1;
+    const int tail = int(bits & 7);
+    if (tail != 0 && (*row >> (8 - tail)) != (first >> (8 - tail)))
+        return -1;
+    return first ? 1 : 0;
+}
+
 bool isGrey(QRgb c)
 {
     return qRed(c) == qGreen(c) && qGreen(c) == qBlue(c) && qAlpha(c) == 255;
@@ -150,6 +175,14 @@ QImage reducedInBands(const QImage& source, const QSize& target)
             const uchar* row = rowOf(y);
             if (!row)
                 return QImage();
+            if (kind == Kind::Bits) {
+                if (const int uniform = uniformBits(row, sw); uniform >= 0) {
+                    if (uniform == 1)
+                        for (int tx = 0; tx < tw; ++tx)
+                            sums[size_t(tx)] += quint64(columns[size_t(tx) + 1] - columns[size_t(tx)]);
+                    continue;
+                }
+            }
             for (int tx = 0; tx < tw; ++tx) {
                 const qint64 x0 = columns[size_t(tx)];
                 const qint64 x1 = columns[size_t(tx) + 1];

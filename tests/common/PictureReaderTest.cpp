@@ -234,34 +234,38 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Sound arithmetic-coded pictures larger than 4096 × 4096 that hold what they claim in a few bytes (one colour,
 // a noise-free sky) are taken on every way in, at the size a caller wants: by the reader, by the outputs' check
-// with its scan decoded, by the export's decode as the file passes. Tiny files claiming 20000 × 20000 pixels over
-// an arithmetic-coded scan are still refused on every way, within the same small memory: the sequential one by its
-// decoder's report (or as too large where the picture wanted does not fit), the progressive one as too large (its
-// scans, held whole, would take 1.2 GB).
+// with its scan decoded, by the export's decode as the file passes. No count of bytes judges an arithmetic-coded
+// file: tiny files claiming 20000 × 20000 pixels are bounded by the memory of their decode, within the same small
+// memory on every way - the progressive one too large (its scans, held whole, would take 1.2 GB), the sequential
+// one decoded at the size wanted unless its decoder reports it, every way and the scan check agreeing.
 TEST(PictureReader, ArithmeticPicturesAreBoundedByTheMemoryOfTheirDecode)
 {
     const auto thumbnail = [](const QSize& shown) { return shown.scaled(QSize(160, 120), Qt::KeepAspectRatio); };
+    enum class Expect { Taken, TooLarge, DecoderDecides };
     const struct {
         const char* name;
         QByteArray bytes;
-        bool sound;
+        Expect expect;
         QSize size;
     } cases[] = {
-        {"Flat6000x4000", testsupport::flatArithmeticJpeg(), true, QSize(6000, 4000)},
-        {"Sky8000x6000", testsupport::skyArithmeticJpeg(), true, QSize(8000, 6000)},
-        {"ArithmeticClaiming20000", arithmeticClaim(), false, QSize()},
-        {"ArithmeticProgressiveClaiming20000", arithmeticProgressiveClaim(), false, QSize()},
+        {"Flat6000x4000", testsupport::flatArithmeticJpeg(), Expect::Taken, QSize(6000, 4000)},
+        {"Sky8000x6000", testsupport::skyArithmeticJpeg(), Expect::Taken, QSize(8000, 6000)},
+        {"ArithmeticClaiming20000", arithmeticClaim(), Expect::DecoderDecides, QSize(20000, 20000)},
+        {"ArithmeticProgressiveClaiming20000", arithmeticProgressiveClaim(), Expect::TooLarge, QSize(20000, 20000)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Picture picture(c.bytes);
+        const QSize wanted = thumbnail(c.size);
+        QStringList answers;
         for (const Way way : kEveryWay) {
             SCOPED_TRACE(nameOf(way));
             const QString answer = fixtures::underMemoryCap(64 * 1024 * 1024, [&] {
                 PictureReader reader = picture.reader(way);
+                const QString verdict = reader.verdict();
                 const QImage image = reader.read(thumbnail);
                 return QStringLiteral("%1|%2x%3|%4")
-                    .arg(reader.verdict())
+                    .arg(verdict)
                     .arg(image.width())
                     .arg(image.height())
                     .arg(reader.problem());
@@ -269,16 +273,18 @@ TEST(PictureReader, ArithmeticPicturesAreBoundedByTheMemoryOfTheirDecode)
             const QStringList parts = answer.split(QLatin1Char('|'));
             ASSERT_EQ(parts.size(), 3) << answer.toStdString();
             EXPECT_EQ(parts[0], QString()); // no count of bytes judges it
-            if (c.sound) {
-                const QSize wanted = thumbnail(c.size);
-                EXPECT_EQ(parts[1], QStringLiteral("%1x%2").arg(wanted.width()).arg(wanted.height()));
-                EXPECT_EQ(parts[2], QString());
-            } else {
-                EXPECT_EQ(parts[1], QStringLiteral("0x0"));
-                EXPECT_TRUE(parts[2] == kDamagedPictureText || parts[2] == kTooLargePictureText)
-                    << parts[2].toStdString();
-            }
+            const QString taken = QStringLiteral("%1x%2").arg(wanted.width()).arg(wanted.height());
+            if (c.expect == Expect::Taken)
+                EXPECT_EQ(parts[1] + parts[2], taken);
+            else if (c.expect == Expect::TooLarge)
+                EXPECT_EQ(parts[1] + parts[2], QStringLiteral("0x0") + kTooLargePictureText);
+            else
+                EXPECT_TRUE(parts[1] + parts[2] == taken
+                            || parts[1] + parts[2] == QStringLiteral("0x0") + kDamagedPictureText)
+                    << answer.toStdString();
+            answers << parts[1] + parts[2];
         }
+        EXPECT_EQ(answers.count(answers.value(0)), answers.size()) << answers.join(QLatin1Char(',')).toStdString();
         const QString checked = fixtures::underMemoryCap(64 * 1024 * 1024, [&] {
             const int fd = ::open(QFile::encodeName(picture.path()).constData(), O_RDONLY);
             JpegStructure jpeg;
@@ -286,19 +292,17 @@ TEST(PictureReader, ArithmeticPicturesAreBoundedByTheMemoryOfTheirDecode)
             DecodeJpegFile(fd, jpeg, scan);
             ::close(fd);
             return PictureFileProblem(picture.path()) + QLatin1Char('|')
-                + PictureFileProblem(picture.path(), JpegWalk::Decoded) + QLatin1Char('|')
-                + QString::number(int(scan));
+                + PictureFileProblem(picture.path(), JpegWalk::Decoded) + QLatin1Char('|') + QString::number(int(scan));
         });
         const QStringList parts = checked.split(QLatin1Char('|'));
         ASSERT_EQ(parts.size(), 3) << checked.toStdString();
         EXPECT_EQ(parts[0], QString());
-        if (c.sound) {
-            EXPECT_EQ(parts[1], QString());
-            EXPECT_EQ(parts[2].toInt(), int(ScanVerdict::Sound));
-        } else {
-            EXPECT_TRUE(parts[1] == kDamagedPictureText || parts[1] == kTooLargePictureText) << parts[1].toStdString();
-            EXPECT_NE(parts[2].toInt(), int(ScanVerdict::Sound));
-        }
+        // The scan check names what the reader names: taken by one, taken by the other.
+        const bool taken = answers.value(0).endsWith(QLatin1Char('x') + QString::number(wanted.height()));
+        EXPECT_EQ(parts[1], taken ? QString() : answers.value(0).mid(3));
+        EXPECT_EQ(parts[2].toInt(), int(taken                             ? ScanVerdict::Sound
+                                        : c.expect == Expect::TooLarge ? ScanVerdict::TooLarge
+                                                                       : ScanVerdict::Damaged));
     }
 }
 

@@ -168,6 +168,7 @@ bool runDecode(JpegSource& run, const PictureSizeFor* sizeFor, JpegMade& made)
         image.setDotsPerMeterY(qRound(info.Y_density * perMetre));
     }
     jpeg_start_decompress(&info);
+    boundDecodeFromNothing(run);
     JSAMPARRAY cmykRow = cmyk
         ? (*info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE, info.output_width * 4, 1)
         : nullptr;

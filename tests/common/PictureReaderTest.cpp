@@ -235,13 +235,13 @@ INSTANTIATE_TEST_SUITE_P(
 // Sound arithmetic-coded pictures larger than 4096 × 4096 that hold what they claim in a few bytes (one colour,
 // a noise-free sky) are taken on every way in, at the size a caller wants: by the reader, by the outputs' check
 // with its scan decoded, by the export's decode as the file passes. No count of bytes judges an arithmetic-coded
-// file: tiny files claiming 20000 × 20000 pixels are bounded by the memory of their decode, within the same small
-// memory on every way - the progressive one too large (its scans, held whole, would take 1.2 GB), the sequential
-// one decoded at the size wanted unless its decoder reports it, every way and the scan check agreeing.
+// file: tiny files claiming 20000 × 20000 pixels are bounded by their decode, within the same small memory on every
+// way - the progressive one too large (its scans, held whole, would take 1.2 GB), the sequential one damaged once its
+// decoder makes content of nothing past its data - every way and the scan check agreeing.
 TEST(PictureReader, ArithmeticPicturesAreBoundedByTheMemoryOfTheirDecode)
 {
     const auto thumbnail = [](const QSize& shown) { return shown.scaled(QSize(160, 120), Qt::KeepAspectRatio); };
-    enum class Expect { Taken, TooLarge, DecoderDecides };
+    enum class Expect { Taken, TooLarge, Damaged };
     const struct {
         const char* name;
         QByteArray bytes;
@@ -250,7 +250,7 @@ TEST(PictureReader, ArithmeticPicturesAreBoundedByTheMemoryOfTheirDecode)
     } cases[] = {
         {"Flat6000x4000", testsupport::flatArithmeticJpeg(), Expect::Taken, QSize(6000, 4000)},
         {"Sky8000x6000", testsupport::skyArithmeticJpeg(), Expect::Taken, QSize(8000, 6000)},
-        {"ArithmeticClaiming20000", arithmeticClaim(), Expect::DecoderDecides, QSize(20000, 20000)},
+        {"ArithmeticClaiming20000", arithmeticClaim(), Expect::Damaged, QSize(20000, 20000)},
         {"ArithmeticProgressiveClaiming20000", arithmeticProgressiveClaim(), Expect::TooLarge, QSize(20000, 20000)},
     };
     for (const auto& c : cases) {
@@ -279,9 +279,7 @@ TEST(PictureReader, ArithmeticPicturesAreBoundedByTheMemoryOfTheirDecode)
             else if (c.expect == Expect::TooLarge)
                 EXPECT_EQ(parts[1] + parts[2], QStringLiteral("0x0") + kTooLargePictureText);
             else
-                EXPECT_TRUE(parts[1] + parts[2] == taken
-                            || parts[1] + parts[2] == QStringLiteral("0x0") + kDamagedPictureText)
-                    << answer.toStdString();
+                EXPECT_EQ(parts[1] + parts[2], QStringLiteral("0x0") + kDamagedPictureText);
             answers << parts[1] + parts[2];
         }
         EXPECT_EQ(answers.count(answers.value(0)), answers.size()) << answers.join(QLatin1Char(',')).toStdString();

@@ -196,14 +196,14 @@ TEST_P(PictureReaderVerdict, IsGivenBeforeTheDecodeOnEveryWayIn)
                 .arg(reader.problem());
         });
         const QStringList parts = answer.split(QLatin1Char('|'));
-        ASSERT_EQ(parts.size(), 6) << answer.toStdString();
+        ASSERT_EQ(parts.size(), 5) << answer.toStdString();
         EXPECT_EQ(parts[0], textOf(c.verdict));
         EXPECT_EQ(parts[1].toInt(), int(c.verdict));
         EXPECT_EQ(parts[2].toInt(), int(c.outcome));
         EXPECT_EQ(parts[3], c.outcome == PictureOutcome::Sound
                                 ? QStringLiteral("%1x%2").arg(c.shown.width()).arg(c.shown.height())
                                 : QStringLiteral("0x0"));
-        EXPECT_EQ(parts[5], textOf(c.outcome));
+        EXPECT_EQ(parts[4], textOf(c.outcome));
     }
 }
 

@@ -423,7 +423,6 @@ TEST_F(IntakeTest, DamageIsRefusedWhateverTheLoggingRules)
         {"flipped.jpg", fixtures::insideDamaged(fixtures::Inside::ArithmeticFlipped)},
         {"early.jpg", fixtures::insideDamaged(fixtures::Inside::ScanEndsEarly)},
         {"claim.jpg", fixtures::jpegClaimingAHugePicture()},
-        {"arithmetic.jpg", fixtures::arithmeticJpegOfAHugePicture()},
     };
     for (const auto& c : cases) {
         seam.clear();

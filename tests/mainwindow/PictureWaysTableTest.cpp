@@ -1,9 +1,10 @@
 // One table over every way a picture of the album, or one coming into it, is decoded: each kind of JPEG - sound ones
 // (baseline with restart markers, progressive, arithmetic-coded, a progressive one of 48 megapixels with full
-// chroma, arithmetic-coded ones larger than 4096 × 4096 of one colour and of a noise-free sky), ones damaged inside
-// their scan (a zeroed run, changed bits of an arithmetic-coded scan) and tiny ones whose frame claims 20000 × 20000
-// pixels (progressive, arithmetic baseline, arithmetic progressive) - met by each way as the main window runs it: the intakes (the tree's files, the photo list's, the unsorted box's, a folder with its
-// tree), a thumbnail made again, the photo window, a blackboard picture, the editor's load and save, the joining,
+// chroma, arithmetic-coded ones larger than 4096 × 4096 of one colour, 6000 × 4000, and of a noise-free sky,
+// 5000 × 3750), ones damaged inside their scan (a zeroed run, changed bits of an arithmetic-coded scan) and tiny ones
+// whose frame claims 20000 × 20000 pixels (progressive, arithmetic baseline, arithmetic progressive) - met by each
+// way as the main window runs it: the intakes (the tree's files, the photo list's, the unsorted box's, a folder with
+// its tree), a thumbnail made again, the photo window, a blackboard picture, the editor's load and save, the joining,
 // "再登録", the clipboard export, PDF, print, Word, the digest, the delivery export, the mail and the data check.
 // Each cell runs in a child process whose memory may grow by 300 MB at most and that is ended after a while: every
 // sound file is taken (the 48 MP one may instead be named as too large for those 300 MB, never as damaged; it runs
@@ -194,7 +195,7 @@ QByteArray bytesOf(Kind k)
     case Kind::ClaimArithmetic: return claimingJpeg({75, 0, true});
     case Kind::ClaimArithmeticProgressive: return claimingJpeg({75, 0, true, true});
     case Kind::FlatArithmetic: return testsupport::flatArithmeticJpeg();
-    case Kind::SkyArithmetic: return testsupport::skyArithmeticJpeg();
+    case Kind::SkyArithmetic: return testsupport::skyArithmeticJpeg(QSize(5000, 3750));
     case Kind::G4Page30000: return fixtures::blankFaxPage(30000, 30000);
     case Kind::A0Drawing: return fixtures::a0Drawing();
     case Kind::OneBitPng30000: return fixtures::blankOneBitPng(30000, 30000);
@@ -619,7 +620,7 @@ public:
             if (line.contains(subject->PhotoFileName()))
                 told << line;
         check->cmd_Close_Click();
-        return {result.status == CheckRunStatus::Completed && !saysDamage(told), told};
+        return {result.status == CheckRunStatus::Completed && !saysDamage(told) && !saysTooLarge(told), told};
     }
 };
 

@@ -77,15 +77,17 @@ QByteArray flatArithmeticJpeg()
         {75, 0, true});
 }
 
-QByteArray skyArithmeticJpeg()
+QByteArray skyArithmeticJpeg(QSize size)
 {
+    const int w = size.width();
+    const int h = size.height();
     return encodeJpeg(
-        QSize(8000, 6000),
-        [](int y, unsigned char* rgb) {
-            for (int x = 0; x < 8000; ++x) {
-                rgb[3 * x] = static_cast<unsigned char>(60 + x * 100 / 8000);
-                rgb[3 * x + 1] = static_cast<unsigned char>(120 + y * 80 / 6000);
-                rgb[3 * x + 2] = static_cast<unsigned char>(230 - y * 40 / 6000);
+        size,
+        [w, h](int y, unsigned char* rgb) {
+            for (int x = 0; x < w; ++x) {
+                rgb[3 * x] = static_cast<unsigned char>(60 + x * 100 / w);
+                rgb[3 * x + 1] = static_cast<unsigned char>(120 + y * 80 / h);
+                rgb[3 * x + 2] = static_cast<unsigned char>(230 - y * 40 / h);
             }
         },
         {50, 0, true});

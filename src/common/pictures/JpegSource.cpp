@@ -74,6 +74,13 @@ boolean decodeMcuCounted(j_decompress_ptr info, JBLOCKROW* data)
     const boolean done = run.decodeMcu(info, data);
     if (!done || info->unread_marker == 0)
         return done;
+    run.blocksFromNothing += info->blocks_in_MCU;
+    if (run.blocksFromNothing > kMostBlocksFromNothing) {
+        ++run.reports;
+        run.errorCode = JERR_OUT_OF_MEMORY;
+        run.warned = false;
+        std::longjmp(run.stop, 1);
+    }
     for (int b = 0; b < info->blocks_in_MCU; ++b) {
         const JCOEF* block = data[b][0];
         for (int k = 1; k < DCTSIZE2; ++k) {

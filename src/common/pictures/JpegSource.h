@@ -34,6 +34,7 @@ struct JpegSource {
     // (boundDecodeFromNothing).
     boolean (*decodeMcu)(j_decompress_ptr info, JBLOCKROW* data) = nullptr;
     qint64 contentFromNothing = 0;
+    qint64 blocksFromNothing = 0;
 };
 
 // The most blocks with content an arithmetic-coded scan may decode once its data is spent. Its coder leaves out the
@@ -43,9 +44,14 @@ struct JpegSource {
 // would keep the decoder making noise for seconds, its report never coming): its decode stops with a report of
 // corrupt data. A sound scan would need some 16 KB of zero bytes left out to come near this.
 inline constexpr qint64 kMostContentFromNothing = 65536;
+// The most blocks of any kind an arithmetic-coded scan may decode once its data is spent: a flat picture of 8000 x
+// 6000 pixels decodes some 1.1 million so, one of 20000 x 20000 coded in 211 bytes 9.4 million, seconds of decoding
+// made of nothing. Past this the picture is too large for this reader (kTooLargePictureText), never damaged.
+inline constexpr qint64 kMostBlocksFromNothing = qint64(1) << 22;
 
-// After jpeg_start_decompress of a sequential arithmetic-coded JPEG: counts the blocks with content decoded once its
-// scan's data is spent, and stops the decode past kMostContentFromNothing with a report of corrupt data.
+// After jpeg_start_decompress of a sequential arithmetic-coded JPEG: counts the blocks decoded once its scan's data is
+// spent, and stops the decode past kMostContentFromNothing blocks with content with a report of corrupt data, past
+// kMostBlocksFromNothing blocks as a want of memory (too large, no damage).
 void boundDecodeFromNothing(JpegSource& run);
 
 // The most scans a JPEG's decode goes through. Each scan of a progressive JPEG passes over every block of the

@@ -5,9 +5,13 @@
 // at most twice the time to decode its pictures at the size they print at (300 dpi of their box) and encode them as
 // JPEG at the PDF's quality, on as many threads as the PDF (the pictures of a page side by side on the thread pool).
 // The Word output holds its pictures as the PDF does: its size per page (aim: at most 1 MB) and a flat peak.
+// A PDF of 10 pages whose drawings are A0 sheets scanned at 400 dpi (one-bit G4 TIFFs of 13244 × 18724 pixels): its
+// peak against the 50 pages' with drawings of 1600 × 1200 (aim: the drawings reduced without a copy of the sheet at 32
+// bits, some 1 GB each).
 //
 // Every run reports wall and CPU time and the load average when it ended. Run from a Release build; the summary
 // benchmark reports the ratios.
+#include "Drawings.h"
 #include "PrintBenchAlbum.h"
 #include "ProcessStatus.h"
 
@@ -133,19 +137,32 @@ public:
         static Albums albums;
         return albums;
     }
-    QString camera() { return make(m_camera); }
-
-private:
-    QString make(QTemporaryDir& dir)
+    QString camera() { return make(m_camera, kMostPages * kPhotosPerPage); }
+    // An album of 10 pages whose drawings are A0 sheets at 400 dpi: every drawing of the album is a second name of
+    // the one drawing file, written over with the sheet.
+    QString a0Drawings()
     {
-        const QString folder = dir.path();
-        if (!QFileInfo::exists(bench::printAlbumFile(folder))) {
-            QProcess::execute(QCoreApplication::applicationFilePath(),
-                              {kMakeAlbum, folder, QString::number(kMostPages * kPhotosPerPage)});
+        const bool made = QFileInfo::exists(bench::printAlbumFile(m_a0.path()));
+        const QString folder = make(m_a0, 10 * kPhotosPerPage);
+        if (!made) {
+            QFile drawing(folder + QStringLiteral("/drawing.jpg"));
+            const QByteArray sheet = bench::oneBitSheet(QSize(13244, 18724), false);
+            if (!drawing.open(QIODevice::ReadWrite) || !drawing.resize(0) || drawing.write(sheet) != sheet.size())
+                return QString();
         }
         return folder;
     }
+
+private:
+    QString make(QTemporaryDir& dir, int photos)
+    {
+        const QString folder = dir.path();
+        if (!QFileInfo::exists(bench::printAlbumFile(folder)))
+            QProcess::execute(QCoreApplication::applicationFilePath(), {kMakeAlbum, folder, QString::number(photos)});
+        return folder;
+    }
     QTemporaryDir m_camera;
+    QTemporaryDir m_a0;
 };
 
 struct Result {
@@ -160,7 +177,8 @@ QMap<QString, Result>& results()
     return r;
 }
 
-bool runChild(benchmark::State& state, const QString& kind, const QString& folder, int pages)
+bool runChild(benchmark::State& state, const QString& kind, const QString& folder, int pages,
+              const QString& name = QString())
 {
     QProcess child;
     child.start(QCoreApplication::applicationFilePath(), {kRun, kind, folder, QString::number(pages)});
@@ -171,7 +189,7 @@ bool runChild(benchmark::State& state, const QString& kind, const QString& folde
     const QStringList fields = QString::fromUtf8(child.readAllStandardOutput()).simplified().split(QLatin1Char(' '));
     Result r{fields.value(0).toDouble(), fields.value(1).toDouble(), fields.value(2).toDouble(),
              fields.value(3).toDouble()};
-    results()[kind + QString::number(pages)] = r;
+    results()[(name.isEmpty() ? kind : name) + QString::number(pages)] = r;
     state.SetIterationTime(r.seconds);
     state.counters["pages"] = pages;
     state.counters["peak_MB"] = r.peak;
@@ -191,6 +209,20 @@ void BM_Pdf(benchmark::State& state)
     }
 }
 BENCHMARK(BM_Pdf)->Arg(50)->Arg(100)->Arg(500)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+
+void BM_PdfWithA0Drawings(benchmark::State& state)
+{
+    const QString folder = Albums::instance().a0Drawings();
+    for (auto _ : state) {
+        if (folder.isEmpty()) {
+            state.SkipWithError("no album");
+            break;
+        }
+        if (!runChild(state, QStringLiteral("pdf"), folder, 10, QStringLiteral("pdfA0")))
+            break;
+    }
+}
+BENCHMARK(BM_PdfWithA0Drawings)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
 void BM_DecodeAndEncodeItsPictures(benchmark::State& state)
 {
@@ -228,6 +260,7 @@ void BM_Summary(benchmark::State& state)
     state.counters["pdf_time_500_over_100"] = ratio("pdf500", "pdf100", Seconds);           // aim <= 5.5
     state.counters["pdf_peak_500_over_50"] = ratio("pdf500", "pdf50", Peak);                // aim <= 1.05
     state.counters["pdf_500_over_decode_encode"] = ratio("pdf500", "baseline500", Seconds); // aim <= 2
+    state.counters["pdf_a0_drawings_peak_over_50_pages"] = ratio("pdfA010", "pdf50", Peak);
     state.counters["pdf_500_over_decode_encode_cpu"] = ratio("pdf500", "baseline500", Cpu);
     state.counters["docx_time_500_over_100"] = ratio("docx500", "docx100", Seconds);        // aim <= 5.5
     state.counters["docx_peak_500_over_50"] = ratio("docx500", "docx50", Peak);             // aim <= 1.05

@@ -4,6 +4,9 @@
 //   export's scan decode, each under 35 MB of memory beyond what the process holds and in milliseconds;
 // - a sound progressive 48-megapixel photo in 4:4:4: taken by the same paths, never named damaged, with the memory
 //   its coefficients need (the verdict bounds it; a limit of the reader is no damage).
+// - one-bit drawings that hold what they claim in a few KB (an A1 and an A0 sheet at 400 dpi and a blank page of
+//   30000 × 30000 pixels as G4 TIFFs, a one-bit PNG of 8000 × 8000): the one reader asked for 160 × 120, against Qt's
+//   reader asked for the same size (the former way, which decoded the whole and scaled it through 32 bits);
 // Each path prints its wall time, its CPU time, the growth of the process's peak memory and the machine's load.
 #include "common/PictureFileCheck.h"
 #include "common/PictureReader.h"
@@ -14,17 +17,21 @@
 #include "photolist/PhotoListManager.h"
 
 #include "BenchMain.h"
+#include "Drawings.h"
 #include "JpegEncoding.h"
 #include "ProcessStatus.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QImageReader>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <random>
 
@@ -175,6 +182,77 @@ void BM_Sound48MpProgressive444Taken(benchmark::State& state)
         measure(state, "sound 48 MP progressive 4:4:4", photo, false);
 }
 BENCHMARK(BM_Sound48MpProgressive444Taken)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+QByteArray oneBitPng(QSize size)
+{
+    QImage page(size, QImage::Format_Mono);
+    page.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
+    page.fill(0);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    page.save(&buffer, "PNG");
+    return bytes;
+}
+
+// The one reader, and Qt's reader as the reader once asked it, each asked for 160 × 120 of the drawing `bytes`.
+void measureDrawing(benchmark::State& state, const char* name, const QByteArray& bytes)
+{
+    const QSize thumbnail(160, 120);
+    const std::pair<const char*, std::function<QString()>> ways[] = {
+        {"the one reader",
+         [&] {
+             PictureReader reader = PictureReader::ofBytes(bytes, QStringLiteral("D0000001.TIF"));
+             const QImage image =
+                 reader.read([&](const QSize& shown) { return shown.scaled(thumbnail, Qt::KeepAspectRatio); });
+             return image.isNull() ? reader.problem() : QString();
+         }},
+        {"Qt's reader, scaled",
+         [&] {
+             QBuffer buffer;
+             buffer.setData(bytes);
+             buffer.open(QIODevice::ReadOnly);
+             QImageReader reader(&buffer);
+             QImageReader::setAllocationLimit(0);
+             reader.setScaledSize(reader.size().scaled(thumbnail, Qt::KeepAspectRatio));
+             reader.setQuality(100);
+             const QImage image = reader.read();
+             QImageReader::setAllocationLimit(256);
+             return image.isNull() ? reader.errorString() : QString();
+         }},
+    };
+    std::printf("%s: %lld bytes\n", name, static_cast<long long>(bytes.size()));
+    for (const auto& [way, run] : ways) {
+        bench::resetPeak();
+        const qint64 before = bench::statusKiB("VmRSS");
+        const double cpu = bench::cpuMs();
+        QElapsedTimer wall;
+        wall.start();
+        const QString answer = run();
+        const double ms = wall.nsecsElapsed() / 1e6;
+        const double peakMb = (bench::statusKiB("VmHWM") - before) / 1024.0;
+        std::printf("%-34s %-21s %9.1f ms wall %9.1f ms CPU %8.1f MB peak  load %.2f  %s\n", name, way, ms,
+                    bench::cpuMs() - cpu, peakMb, bench::loadAverage(),
+                    answer.isEmpty() ? "taken" : qPrintable(answer));
+        if (!answer.isEmpty() && std::strcmp(way, "the one reader") == 0)
+            state.SkipWithError("the one reader refused a sound drawing");
+    }
+}
+
+void BM_OneBitDrawingsAt160x120(benchmark::State& state)
+{
+    const QByteArray a1 = bench::oneBitSheet(QSize(9354, 13244), false);
+    const QByteArray a0 = bench::oneBitSheet(QSize(13244, 18724), false);
+    const QByteArray page = bench::oneBitSheet(QSize(30000, 30000), true);
+    const QByteArray png = oneBitPng(QSize(8000, 8000));
+    for (auto _ : state) {
+        measureDrawing(state, "A1 at 400 dpi, G4", a1);
+        measureDrawing(state, "A0 at 400 dpi, G4", a0);
+        measureDrawing(state, "blank page 30000x30000, G4", page);
+        measureDrawing(state, "one-bit PNG 8000x8000", png);
+    }
+}
+BENCHMARK(BM_OneBitDrawingsAt160x120)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 

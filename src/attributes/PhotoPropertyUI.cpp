@@ -366,8 +366,12 @@ void PhotoPropertyUI::showDraftRow(int row)
             shown = path;
     }
     m_draftShownPath = shown;
-    const QImage image = readImage(shown, QSize());
-    picDraft->setPixmap(QPixmap::fromImage(image.scaled(picDraft->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    // Decoded at the size it is shown at (a scanned drawing reduced as it is decoded, never whole at 32 bits).
+    const QSize box = picDraft->size();
+    const QImage image = ReadShownImage(
+        shown, [&box](const QSize& own) { return own.scaled(box, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)); },
+        nullptr, ownerOf(shown));
+    picDraft->setPixmap(QPixmap::fromImage(image));
     m_currentRow = row;
     sprDraft->cells()->setRowHeaderMark(row);
 }

@@ -80,10 +80,10 @@ public:
     bool frameRead() const { return m_frameRead; }
     // The fewest bytes of entropy-coded data the picture the frame header claims can be coded in (0 while no frame
     // header has been read, or when the header does not tell: a height given later): every block of eight by eight
-    // samples costs a Huffman code of one bit at the least; an arithmetic-coded picture, whose coder may spend
-    // nothing on a block, is held to a ceiling instead (a picture of 4096 x 4096 pixels whatever its scans hold, a
-    // byte for every 64 blocks beyond that). A stream whose scans hold less is broken: it claims more than it
-    // holds, and a decoder would make the whole picture of it, grey where it is not.
+    // samples costs a Huffman code of one bit at the least. A stream whose scans hold less is broken: it claims more
+    // than it holds, and a decoder would make the whole picture of it, grey where it is not. An arithmetic-coded
+    // picture, whose coder may spend nothing on a block, has no least (0): its decode is bounded by the memory it
+    // needs, and its decoder reports what is missing.
     qint64 leastCodedBytes() const;
 
 private:

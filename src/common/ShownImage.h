@@ -39,3 +39,8 @@ QImage ReadShownImage(const QByteArray& encoded, const PictureSizeFor& sizeFor);
 QImage ReadOutputPicture(const QString& storedPath, const PictureSizeFor& sizeFor, QString* problem);
 // The same for the encoded bytes of a picture judged when they were put there (a page that carries its picture).
 QImage ReadOutputPicture(const QByteArray& encoded, const PictureSizeFor& sizeFor, QString* problem);
+
+// A picture decoded already, reduced to `size` as the reader reduces what it decodes: each pixel the average of those
+// it covers, band by band in this thread, a one-bit or grey picture at its own bits a pixel (it comes out grey), never
+// through a copy of the whole at 32 bits (PictureReader::read). For a picture a window keeps whole and shows smaller.
+QImage ReducedPicture(const QImage& picture, const QSize& size);

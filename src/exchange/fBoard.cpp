@@ -119,6 +119,6 @@ int fBoard::Resize_Image()
     const QRect shown = BlackboardImage::FitRect(LEAD1->contentsRect().size(), m_image.size());
     if (shown.isEmpty())
         return -1;
-    LEAD1->setPixmap(QPixmap::fromImage(m_image.scaled(shown.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
+    LEAD1->setPixmap(QPixmap::fromImage(ReducedPicture(m_image, shown.size())));
     return 0;
 }

@@ -64,15 +64,23 @@ std::optional<QByteArray> drawingContent(const QString& path, QString* why)
     QXmlStreamReader xml(*content);
     while (!xml.atEnd()) {
         const QXmlStreamReader::TokenType token = xml.readNext();
+        const bool image = token == QXmlStreamReader::StartElement && xml.name() == QLatin1String("image");
         bool namesOther = token == QXmlStreamReader::ProcessingInstruction
             && xml.processingInstructionTarget() == QLatin1String("xml-stylesheet");
-        if (token == QXmlStreamReader::StartElement && xml.name() == QLatin1String("image"))
+        if (image)
             for (const QXmlStreamAttribute& attribute : xml.attributes())
                 namesOther = namesOther
                     || (attribute.name() == QLatin1String("href")
                         && !attribute.value().startsWith(QLatin1String("data:")));
         if (namesOther) {
             *why = QStringLiteral("図面がほかのファイルを参照しています。");
+            return std::nullopt;
+        }
+        // A picture held in the drawing ("data:") would be decoded by the renderer, outside the program's one
+        // picture reader and unweighed (a few kilobytes may claim gigabytes): a drawing of lines is drawn, one that
+        // holds pictures is not.
+        if (image) {
+            *why = QStringLiteral("図面に画像が含まれているため、読み込めません。");
             return std::nullopt;
         }
     }

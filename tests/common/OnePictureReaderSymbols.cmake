@@ -1,12 +1,13 @@
 # The one picture reader by what the program's code calls, not by how its sources spell it: no object of the
-# program's libraries outside the reader's own (the sources of src/common/pictures/, each compiled alone) calls a
-# picture's decoder - Qt's image reader, an image, pixmap or icon made or loaded from a file or from bytes, a movie,
-# an image plugin, libjpeg's decompressor, libtiff's, libwebp's and libpng's readers - whatever header, alias, macro or
-# variable's name brought the call there. The program's own drawings (SVG: ui/ProgramIcon.cpp,
-# attributes/GridPictures.cpp) and a reference drawing once looked through (photolist/ReferenceDrawing.cpp) may
-# draw with Qt's SVG renderer, and make an icon of a drawing of the program, compiled alone too.
+# program's libraries, nor of the two programs themselves (their main.cpp, given as objects), outside the reader's own
+# (the sources of src/common/pictures/, each compiled alone) calls a picture's decoder - Qt's image reader, an image,
+# pixmap or icon made or loaded from a file or from bytes, a movie, an image plugin, libjpeg's decompressor,
+# libtiff's, libwebp's and libpng's readers - whatever header, alias, macro or variable's name brought the call there.
+# The program's own drawings (SVG: ui/ProgramIcon.cpp, attributes/GridPictures.cpp) and a reference drawing once
+# looked through (photolist/ReferenceDrawing.cpp) may draw with Qt's SVG renderer, and make an icon of a drawing of
+# the program, compiled alone too.
 #
-# Run as: cmake -DNM=<nm> -DROOT=<source folder> -DLIBRARIES=<library|library|...> -P OnePictureReaderSymbols.cmake
+# Run as: cmake -DNM=<nm> -DROOT=<source folder> -DLIBRARIES=<library|object|...> -P OnePictureReaderSymbols.cmake
 # With -DEXPECT=<pattern|pattern|...> it checks the test itself: each pattern must be among the calls it finds (in a
 # library made to call decoders in ways the look at the sources does not see).
 cmake_minimum_required(VERSION 3.25)
@@ -48,12 +49,16 @@ foreach(library IN LISTS libraries)
   string(REPLACE "\n" ";" lines "${listing}")
   get_filename_component(library_name "${library}" NAME)
   foreach(line IN LISTS lines)
-    # "<library>:<object>:                 U <symbol>"
-    if(NOT line MATCHES "^.*:([^:]+\\.o):[ \t]+U[ \t]+(.+)$")
+    # "<library>:<object>:                 U <symbol>", or of an object alone "<object>:                 U <symbol>"
+    if(line MATCHES "^.*\\.a:([^:]+\\.o):[ \t]+U[ \t]+(.+)$")
+      set(object "${CMAKE_MATCH_1}")
+      set(symbol "${CMAKE_MATCH_2}")
+    elseif(line MATCHES "^(.*\\.o):[ \t]+U[ \t]+(.+)$")
+      get_filename_component(object "${CMAKE_MATCH_1}" NAME)
+      set(symbol "${CMAKE_MATCH_2}")
+    else()
       continue()
     endif()
-    set(object "${CMAKE_MATCH_1}")
-    set(symbol "${CMAKE_MATCH_2}")
     if(NOT symbol MATCHES "^(${any})")
       continue()
     endif()

@@ -453,8 +453,6 @@ INSTANTIATE_TEST_SUITE_P(
         ClaimCase{"Png", &pngClaimingAHugePicture, "P0000001.PNG"},
         // Whole by its segments and markers, its scan holding a small picture's blocks.
         ClaimCase{"JpegFrame", [] { return fixtures::jpegClaimingAHugePicture(); }, "P0000001.JPG"},
-        // Whole and undamaged, as libjpeg codes a flat picture: beyond the ceiling an arithmetic-coded one is held to.
-        ClaimCase{"JpegArithmetic", &fixtures::arithmeticJpegOfAHugePicture, "P0000001.JPG"},
         ClaimCase{"GifScreen", [] { return fixtures::gifPicture(2, 2, QSize(20000, 20000)); }, "P0000001.GIF"},
         ClaimCase{"GifPicture",
                   [] {

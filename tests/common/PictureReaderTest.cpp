@@ -15,12 +15,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QLoggingCategory>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <limits>
 #include <thread>
 
 #include <fcntl.h>
@@ -149,16 +151,31 @@ struct WarningsOff {
 struct VerdictCase {
     const char* name;
     QByteArray (*bytes)();
-    PictureOutcome outcome;
-    QSize shown; // decoded at its own size (sound ones)
+    PictureOutcome verdict; // before anything is decoded
+    PictureOutcome outcome; // after the read at its own size
+    QSize shown;            // decoded at its own size (sound ones)
 };
+
+namespace {
+
+QString textOf(PictureOutcome outcome)
+{
+    switch (outcome) {
+    case PictureOutcome::Damaged: return kDamagedPictureText;
+    case PictureOutcome::TooLarge: return kTooLargePictureText;
+    default: return QString();
+    }
+}
+
+} // namespace
 
 class PictureReaderVerdict : public ::testing::TestWithParam<VerdictCase> {};
 
 // Every way in gives the same verdict first, then the same picture or the same refusal: sound pictures of every
 // coding are decoded at their size; damage a walk finds, and a frame claiming more than its file can code, are
 // refused before anything is decoded, with nothing large allocated (the reading runs under a cap of 48 MB of address
-// space, where a decode of the claimed picture would need gigabytes).
+// space, where a decode of the claimed picture would need gigabytes). An arithmetic-coded frame, which has no least
+// cost, is bounded by the memory its decode needs instead: too large for that cap, never decoded.
 TEST_P(PictureReaderVerdict, IsGivenBeforeTheDecodeOnEveryWayIn)
 {
     const VerdictCase& c = GetParam();
@@ -180,43 +197,112 @@ TEST_P(PictureReaderVerdict, IsGivenBeforeTheDecodeOnEveryWayIn)
         });
         const QStringList parts = answer.split(QLatin1Char('|'));
         ASSERT_EQ(parts.size(), 5) << answer.toStdString();
-        if (c.outcome == PictureOutcome::Sound) {
-            EXPECT_EQ(parts[0], QString());
-            EXPECT_EQ(parts[2].toInt(), int(PictureOutcome::Sound));
-            EXPECT_EQ(parts[3], QStringLiteral("%1x%2").arg(c.shown.width()).arg(c.shown.height()));
-        } else {
-            // The verdict alone refuses it: nothing of it is decoded.
-            EXPECT_EQ(parts[0], kDamagedPictureText);
-            EXPECT_EQ(parts[1].toInt(), int(c.outcome));
-            EXPECT_EQ(parts[2].toInt(), int(c.outcome));
-            EXPECT_EQ(parts[3], QStringLiteral("0x0"));
-            EXPECT_EQ(parts[4], kDamagedPictureText);
-        }
+        EXPECT_EQ(parts[0], textOf(c.verdict));
+        EXPECT_EQ(parts[1].toInt(), int(c.verdict));
+        EXPECT_EQ(parts[2].toInt(), int(c.outcome));
+        EXPECT_EQ(parts[3], c.outcome == PictureOutcome::Sound
+                                ? QStringLiteral("%1x%2").arg(c.shown.width()).arg(c.shown.height())
+                                : QStringLiteral("0x0"));
+        EXPECT_EQ(parts[4], textOf(c.outcome));
     }
 }
+
+constexpr PictureOutcome kSound = PictureOutcome::Sound;
+constexpr PictureOutcome kDamaged = PictureOutcome::Damaged;
+constexpr PictureOutcome kTooLarge = PictureOutcome::TooLarge;
 
 INSTANTIATE_TEST_SUITE_P(
     Pictures, PictureReaderVerdict,
     ::testing::Values(
-        VerdictCase{"Baseline", [] { return fixtures::noisyJpeg(); }, PictureOutcome::Sound, QSize(200, 150)},
-        VerdictCase{"Progressive", [] { return fixtures::noisyJpeg(true, QSize(640, 480)); }, PictureOutcome::Sound,
+        VerdictCase{"Baseline", [] { return fixtures::noisyJpeg(); }, kSound, kSound, QSize(200, 150)},
+        VerdictCase{"Progressive", [] { return fixtures::noisyJpeg(true, QSize(640, 480)); }, kSound, kSound,
                     QSize(640, 480)},
-        VerdictCase{"CameraArithmetic", [] { return fixtures::cameraJpeg(true); }, PictureOutcome::Sound,
-                    QSize(1024, 768)},
+        VerdictCase{"CameraArithmetic", [] { return fixtures::cameraJpeg(true); }, kSound, kSound, QSize(1024, 768)},
         VerdictCase{"ArithmeticProgressive444",
                     [] {
                         return noiseCoded(QSize(300, 200), {80, 0, true, true, true});
                     },
-                    PictureOutcome::Sound, QSize(300, 200)},
-        VerdictCase{"Png", [] { return fixtures::encode(fixtures::twoColourImage(120, 90), "PNG"); },
-                    PictureOutcome::Sound, QSize(120, 90)},
-        VerdictCase{"CutShort", &fixtures::cutShortJpeg, PictureOutcome::Damaged, QSize()},
-        VerdictCase{"ProgressiveClaiming20000", &progressiveClaim, PictureOutcome::Damaged, QSize()},
-        VerdictCase{"ArithmeticClaiming20000", &arithmeticClaim, PictureOutcome::Damaged, QSize()},
-        VerdictCase{"ArithmeticProgressiveClaiming20000", &arithmeticProgressiveClaim, PictureOutcome::Damaged,
-                    QSize()},
-        VerdictCase{"PngCutShort", [] { return fixtures::cutPicture("PNG"); }, PictureOutcome::Damaged, QSize()}),
+                    kSound, kSound, QSize(300, 200)},
+        VerdictCase{"Png", [] { return fixtures::encode(fixtures::twoColourImage(120, 90), "PNG"); }, kSound, kSound,
+                    QSize(120, 90)},
+        VerdictCase{"CutShort", &fixtures::cutShortJpeg, kDamaged, kDamaged, QSize()},
+        VerdictCase{"ProgressiveClaiming20000", &progressiveClaim, kDamaged, kDamaged, QSize()},
+        VerdictCase{"ArithmeticClaiming20000", &arithmeticClaim, kSound, kTooLarge, QSize()},
+        VerdictCase{"ArithmeticProgressiveClaiming20000", &arithmeticProgressiveClaim, kSound, kTooLarge, QSize()},
+        VerdictCase{"PngCutShort", [] { return fixtures::cutPicture("PNG"); }, kDamaged, kDamaged, QSize()}),
     [](const ::testing::TestParamInfo<VerdictCase>& info) { return std::string(info.param.name); });
+
+// Sound arithmetic-coded pictures larger than 4096 × 4096 that hold what they claim in a few bytes (one colour,
+// a noise-free sky) are taken on every way in, at the size a caller wants: by the reader, by the outputs' check
+// with its scan decoded, by the export's decode as the file passes. No count of bytes judges an arithmetic-coded
+// file: tiny files claiming 20000 × 20000 pixels are bounded by their decode, within the same small memory on every
+// way - the progressive one too large (its scans, held whole, would take 1.2 GB), the sequential one damaged once its
+// decoder makes content of nothing past its data - every way and the scan check agreeing.
+TEST(PictureReader, ArithmeticPicturesAreBoundedByTheMemoryOfTheirDecode)
+{
+    const auto thumbnail = [](const QSize& shown) { return shown.scaled(QSize(160, 120), Qt::KeepAspectRatio); };
+    enum class Expect { Taken, TooLarge, Damaged };
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        Expect expect;
+        QSize size;
+    } cases[] = {
+        {"Flat6000x4000", testsupport::flatArithmeticJpeg(), Expect::Taken, QSize(6000, 4000)},
+        {"Sky8000x6000", testsupport::skyArithmeticJpeg(), Expect::Taken, QSize(8000, 6000)},
+        {"ArithmeticClaiming20000", arithmeticClaim(), Expect::Damaged, QSize(20000, 20000)},
+        {"ArithmeticProgressiveClaiming20000", arithmeticProgressiveClaim(), Expect::TooLarge, QSize(20000, 20000)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Picture picture(c.bytes);
+        const QSize wanted = thumbnail(c.size);
+        QStringList answers;
+        for (const Way way : kEveryWay) {
+            SCOPED_TRACE(nameOf(way));
+            const QString answer = fixtures::underMemoryCap(64 * 1024 * 1024, [&] {
+                PictureReader reader = picture.reader(way);
+                const QString verdict = reader.verdict();
+                const QImage image = reader.read(thumbnail);
+                return QStringLiteral("%1|%2x%3|%4")
+                    .arg(verdict)
+                    .arg(image.width())
+                    .arg(image.height())
+                    .arg(reader.problem());
+            });
+            const QStringList parts = answer.split(QLatin1Char('|'));
+            ASSERT_EQ(parts.size(), 3) << answer.toStdString();
+            EXPECT_EQ(parts[0], QString()); // no count of bytes judges it
+            const QString taken = QStringLiteral("%1x%2").arg(wanted.width()).arg(wanted.height());
+            if (c.expect == Expect::Taken)
+                EXPECT_EQ(parts[1] + parts[2], taken);
+            else if (c.expect == Expect::TooLarge)
+                EXPECT_EQ(parts[1] + parts[2], QStringLiteral("0x0") + kTooLargePictureText);
+            else
+                EXPECT_EQ(parts[1] + parts[2], QStringLiteral("0x0") + kDamagedPictureText);
+            answers << parts[1] + parts[2];
+        }
+        EXPECT_EQ(answers.count(answers.value(0)), answers.size()) << answers.join(QLatin1Char(',')).toStdString();
+        const QString checked = fixtures::underMemoryCap(64 * 1024 * 1024, [&] {
+            const int fd = ::open(QFile::encodeName(picture.path()).constData(), O_RDONLY);
+            JpegStructure jpeg;
+            ScanVerdict scan = ScanVerdict::Sound;
+            DecodeJpegFile(fd, jpeg, scan);
+            ::close(fd);
+            return PictureFileProblem(picture.path()) + QLatin1Char('|')
+                + PictureFileProblem(picture.path(), JpegWalk::Decoded) + QLatin1Char('|') + QString::number(int(scan));
+        });
+        const QStringList parts = checked.split(QLatin1Char('|'));
+        ASSERT_EQ(parts.size(), 3) << checked.toStdString();
+        EXPECT_EQ(parts[0], QString());
+        // The scan check names what the reader names: taken by one, taken by the other.
+        const bool taken = answers.value(0).endsWith(QLatin1Char('x') + QString::number(wanted.height()));
+        EXPECT_EQ(parts[1], taken ? QString() : answers.value(0).mid(3));
+        EXPECT_EQ(parts[2].toInt(), int(taken                             ? ScanVerdict::Sound
+                                        : c.expect == Expect::TooLarge ? ScanVerdict::TooLarge
+                                                                       : ScanVerdict::Damaged));
+    }
+}
 
 // The picture at the size its caller wants, reduced by the decoder and then smoothly, turned upright by its Exif
 // orientation; grey stays grey, and CMYK (stored inverted, as Adobe's programs write it) comes out in its colours.
@@ -478,4 +564,132 @@ TEST(PictureReader, APictureDecodedBesideOthersOnThreadsKeepsItsOwnLimit)
     for (std::thread& other : others)
         other.join();
     EXPECT_TRUE(refused.isEmpty()) << refused.join(QLatin1Char('\n')).toStdString();
+}
+
+// One-bit and grey drawings that hold what they claim in a few KB (a blank page coded for fax, a deflated one-bit
+// PNG): the reader decodes them at their own bits a pixel and reduces them band by band, never through a copy of the
+// whole at 32 bits. Asked at the thumbnail's 160 × 120 and at a printed cell's 1600 × 1200, with the memory seam
+// giving 1 GB, each is decoded within 300 MB of address space (a 30000 × 30000 page at 32 bits would be 3.6 GB);
+// given too little, each is too large, never damaged nor unreadable; nothing waits.
+TEST(PictureReader, AOneBitDrawingIsWeighedAsItIsDecoded)
+{
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        QSize size;
+    } cases[] = {
+        {"G4Page30000", fixtures::blankFaxPage(30000, 30000), QSize(30000, 30000)},
+        {"A0At400Dpi", fixtures::a0Drawing(), QSize(13244, 18724)},
+        {"OneBitPng30000", fixtures::blankOneBitPng(30000, 30000), QSize(30000, 30000)},
+        {"OneBitPng8000", fixtures::blankOneBitPng(8000, 8000), QSize(8000, 8000)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Picture picture(c.bytes);
+        for (const QSize box : {QSize(160, 120), QSize(1600, 1200)}) {
+            SCOPED_TRACE(box.width());
+            const QSize wanted = c.size.scaled(box, Qt::KeepAspectRatio);
+            const QString answer = fixtures::underMemoryCap(300 * 1024 * 1024, [&] {
+                const MemoryReach gigabyte(qint64(1) << 30);
+                PictureReader reader = picture.reader(Way::AlbumPath);
+                const QImage image =
+                    reader.read([&box](const QSize& shown) { return shown.scaled(box, Qt::KeepAspectRatio); });
+                return QStringLiteral("%1x%2|%3|%4")
+                    .arg(image.width())
+                    .arg(image.height())
+                    .arg(image.isNull() ? 0 : qGray(image.pixel(image.width() / 2, image.height() / 2)))
+                    .arg(reader.problem());
+            });
+            EXPECT_EQ(answer, QStringLiteral("%1x%2|255|").arg(wanted.width()).arg(wanted.height()));
+        }
+        const QString little = fixtures::underMemoryCap(300 * 1024 * 1024, [&] {
+            const MemoryReach some(2 * 1024 * 1024);
+            PictureReader reader = picture.reader(Way::Bytes);
+            const QImage image = reader.read([](const QSize& shown) { return shown / 100; });
+            return QStringLiteral("%1|%2").arg(int(reader.outcome())).arg(reader.problem());
+        });
+        EXPECT_EQ(little, QStringLiteral("%1|%2").arg(int(PictureOutcome::TooLarge)).arg(kTooLargePictureText));
+    }
+}
+
+// A drawing reduced band by band keeps what it shows: a one-bit page black on its left half comes out dark there and
+// white on the right, grey where the halves meet in a pixel; a PNG of two colours in one bit keeps its colours; a
+// picture of any other depth is averaged in its colours as Qt's smooth scaling averages them.
+TEST(PictureReader, APictureReducedInBandsKeepsWhatItShows)
+{
+    QImage page(1000, 600, QImage::Format_Mono);
+    page.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
+    page.fill(0);
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < 500; ++x)
+            page.setPixel(x, y, 1);
+    const QImage grey = PictureReader::ofBytes(fixtures::encode(page, "PNG"), QStringLiteral("d.png"))
+                            .read([](const QSize&) { return QSize(100, 60); });
+    ASSERT_EQ(grey.size(), QSize(100, 60));
+    EXPECT_EQ(grey.format(), QImage::Format_Grayscale8);
+    EXPECT_EQ(qGray(grey.pixel(10, 30)), 0);
+    EXPECT_EQ(qGray(grey.pixel(90, 30)), 255);
+
+    QImage twoColours = page;
+    twoColours.setColorTable({qRgb(255, 255, 255), qRgb(200, 0, 0)});
+    const QImage red = PictureReader::ofBytes(fixtures::encode(twoColours, "PNG"), QStringLiteral("r.png"))
+                           .read([](const QSize&) { return QSize(100, 60); });
+    ASSERT_EQ(red.size(), QSize(100, 60));
+    EXPECT_TRUE(fixtures::isReddish(red.pixel(10, 30)));
+    EXPECT_EQ(red.pixel(90, 30), qRgb(255, 255, 255));
+
+    const QImage site = fixtures::twoColourImage(400, 300);
+    const QImage reduced = PictureReader::ofBytes(fixtures::encode(site, "PNG"), QStringLiteral("s.png"))
+                               .read([](const QSize&) { return QSize(100, 75); });
+    const QImage smooth = site.scaled(100, 75, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    ASSERT_EQ(reduced.size(), smooth.size());
+    for (const QPoint at : {QPoint(50, 10), QPoint(50, 65), QPoint(5, 5)}) {
+        const QRgb a = reduced.pixel(at);
+        const QRgb b = smooth.pixel(at);
+        EXPECT_LE(std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b)), 24)
+            << at.x() << "," << at.y();
+    }
+}
+
+// Qt's readers hold every picture to one limit of the whole process: a decode that raises it for a large picture
+// puts back the limit it found.
+TEST(PictureReader, TheAllocationLimitIsPutBackAfterADecode)
+{
+    QImageReader::setAllocationLimit(123);
+    QImage large(10000, 10000, QImage::Format_RGB32);
+    large.fill(Qt::darkGreen);
+    const QByteArray bytes = fixtures::encode(large, "PNG");
+    large = QImage();
+    PictureReader reader = PictureReader::ofBytes(bytes, QStringLiteral("l.png"));
+    EXPECT_EQ(reader.read([](const QSize& shown) { return shown / 100; }).size(), QSize(100, 100))
+        << reader.problem().toStdString();
+    EXPECT_EQ(QImageReader::allocationLimit(), 123);
+    QImageReader::setAllocationLimit(256);
+}
+
+// Inside a memory-limited group (cgroup v2), what the group gives is its limit less what it holds, the pages the
+// kernel can take back for it (its files' cached pages, its reclaimable kernel objects) counted as given; the
+// tightest of the group and the groups above it; nothing limits where no group does.
+TEST(PictureReader, AMemoryGroupGivesWhatTheKernelCanTakeBack)
+{
+    QTemporaryDir root;
+    const auto put = [&root](const QString& name, const QByteArray& text) {
+        QDir().mkpath(QFileInfo(root.filePath(name)).absolutePath());
+        fixtures::write(root.filePath(name), text);
+    };
+    constexpr qint64 MB = 1024 * 1024;
+    put(QStringLiteral("user/memory.max"), QByteArray::number(4096 * MB));
+    put(QStringLiteral("user/memory.current"), QByteArray::number(1024 * MB));
+    put(QStringLiteral("user/memory.stat"), "anon 100\n");
+    put(QStringLiteral("user/app/memory.max"), QByteArray::number(1024 * MB));
+    put(QStringLiteral("user/app/memory.current"), QByteArray::number(1000 * MB));
+    put(QStringLiteral("user/app/memory.stat"),
+        "anon 314572800\nfile 629145600\nactive_file 104857600\ninactive_file 524288000\nslab_reclaimable 10485760\n");
+    put(QStringLiteral("user/app/inner/memory.max"), "max\n");
+    const QByteArray at = QFile::encodeName(root.path());
+    EXPECT_EQ(pictures::memoryGroupReach(at, "0::/user/app/inner\n"), (1024 - 1000 + 100 + 500 + 10) * MB);
+    put(QStringLiteral("user/memory.current"), QByteArray::number(3900 * MB));
+    EXPECT_EQ(pictures::memoryGroupReach(at, "0::/user/app/inner\n"), 196 * MB);
+    EXPECT_EQ(pictures::memoryGroupReach(at, "0::/\n"), std::numeric_limits<qint64>::max());
+    EXPECT_EQ(pictures::memoryGroupReach(at, "12:memory:/user\n"), std::numeric_limits<qint64>::max());
 }

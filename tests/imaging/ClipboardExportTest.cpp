@@ -346,8 +346,7 @@ void PrintTo(const ClaimCase& c, std::ostream* os)
 class ClaimedPicture : public EditorTest, public ::testing::WithParamInterface<ClaimCase> {};
 
 // The clipboard export and the photo editor ask the file's verdict before they decode it: a file of a few hundred
-// bytes or kilobytes whose header claims 20000 × 20000 pixels (arithmetic-coded too, beyond the ceiling such a
-// picture is held to) is refused as damaged, the export's way in answering
+// bytes or kilobytes whose header claims 20000 × 20000 pixels is refused as damaged, the export's way in answering
 // False without a window and the editor showing its one box with no picture, each within 300 MB more than the
 // process has (decoding the claim first took 1.2 to 1.6 GB, and the editor opened the JPEG as that picture).
 TEST_P(ClaimedPicture, IsRefusedBeforeItIsDecoded)
@@ -406,16 +405,14 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ClaimCase{"TiffStored", [] { return fixtures::tiffClaimingAHugePicture(1); }, "P0000001.TIF"},
                       ClaimCase{"TiffDeflated", [] { return fixtures::tiffClaimingAHugePicture(8); }, "P0000001.TIF"},
                       ClaimCase{"Jpeg", [] { return fixtures::jpegClaimingAHugePicture(QSize(48, 48)); },
-                                "P0000001.JPG"},
-                      ClaimCase{"JpegArithmetic", &fixtures::arithmeticJpegOfAHugePicture, "P0000001.JPG"}),
+                                "P0000001.JPG"}),
     [](const ::testing::TestParamInfo<ClaimCase>& info) { return std::string(info.param.name); });
 
 class SoundArithmeticPicture : public EditorTest, public ::testing::WithParamInterface<ClaimCase> {};
 
 // An arithmetic-coded photo whose coder spent next to nothing on it, as libjpeg writes it (a flat picture of 4096 x
 // 4096 in a few bytes of scan, a smooth ramp of 6000 x 4000 in 5 KB), opens in the export window
-// at its size and in the photo editor without a box: the ceiling that refuses a claim of 20000 x 20000 in 211 bytes
-// leaves it be.
+// at its size and in the photo editor without a box: no count of bytes judges an arithmetic-coded scan.
 TEST_P(SoundArithmeticPicture, OpensInTheExportAndTheEditor)
 {
     const ClaimCase& c = GetParam();

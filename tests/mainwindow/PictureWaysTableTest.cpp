@@ -1,14 +1,18 @@
 // One table over every way a picture of the album, or one coming into it, is decoded: each kind of JPEG - sound ones
 // (baseline with restart markers, progressive, arithmetic-coded, a progressive one of 48 megapixels with full
-// chroma), ones damaged inside their scan (a zeroed run, changed bits of an arithmetic-coded scan) and tiny ones whose
-// frame claims 20000 × 20000 pixels (progressive, arithmetic baseline, arithmetic progressive) - met by each way as
-// the main window runs it: the intakes (the tree's files, the photo list's, the unsorted box's, a folder with its
-// tree), a thumbnail made again, the photo window, a blackboard picture, the editor's load and save, the joining,
+// chroma, arithmetic-coded ones larger than 4096 × 4096 of one colour, 6000 × 4000, and of a noise-free sky,
+// 5000 × 3750), ones damaged inside their scan (a zeroed run, changed bits of an arithmetic-coded scan) and tiny ones
+// whose frame claims 20000 × 20000 pixels (progressive, arithmetic baseline, arithmetic progressive) - met by each
+// way as the main window runs it: the intakes (the tree's files, the photo list's, the unsorted box's, a folder with
+// its tree), a thumbnail made again, the photo window, a blackboard picture, the editor's load and save, the joining,
 // "再登録", the clipboard export, PDF, print, Word, the digest, the delivery export, the mail and the data check.
 // Each cell runs in a child process whose memory may grow by 300 MB at most and that is ended after a while: every
 // sound file is taken (the 48 MP one may instead be named as too large for those 300 MB, never as damaged; it runs
 // again with room and must be taken), every damaged or claiming one is named, and nothing is written over the
-// album's photo. The damaged rows run again with warnings switched off by a logging rule, as a user's environment or
+// album's photo. One-bit drawings of a few KB that hold what they claim (a blank fax page and a one-bit PNG of
+// 30000 × 30000, an A0 drawing at 400 dpi) run the ways that reduce them - the thumbnail, the photo window, the PDF -
+// with the memory seam giving 1 GB: each within the 300 MB, never damaged nor unreadable, none waiting.
+// The damaged rows run again with warnings switched off by a logging rule, as a user's environment or
 // "qtlogging.ini" may: damage is not heard through a log channel.
 //
 // Cells that still fail are listed in one place (kKnownFailing): they run, and their outcome is printed, only with
@@ -29,6 +33,7 @@
 #include "common/ProgressSink.h"
 #include "common/ProgressState.h"
 #include "common/ShownImage.h"
+#include "common/pictures/PictureChecks.h"
 #include "delivery/AlbumExportXML.h"
 #include "delivery/ExportRules.h"
 #include "exchange/MailDataFile.h"
@@ -83,6 +88,11 @@ enum class Kind {
     ClaimProgressive,
     ClaimArithmetic,
     ClaimArithmeticProgressive,
+    FlatArithmetic,
+    SkyArithmetic,
+    G4Page30000,
+    A0Drawing,
+    OneBitPng30000,
 };
 
 const char* kindName(Kind k)
@@ -97,13 +107,26 @@ const char* kindName(Kind k)
     case Kind::ClaimProgressive: return "ClaimProgressive";
     case Kind::ClaimArithmetic: return "ClaimArithmetic";
     case Kind::ClaimArithmeticProgressive: return "ClaimArithmeticProgressive";
+    case Kind::FlatArithmetic: return "FlatArithmetic";
+    case Kind::SkyArithmetic: return "SkyArithmetic";
+    case Kind::G4Page30000: return "G4Page30000";
+    case Kind::A0Drawing: return "A0Drawing";
+    case Kind::OneBitPng30000: return "OneBitPng30000";
     }
     return "";
 }
 
+// One-bit drawings that hold what they claim in a few KB: they run the ways that reduce them (the thumbnail, the
+// photo window, the PDF), with the memory seam giving 1 GB.
+bool isDrawing(Kind k)
+{
+    return k == Kind::G4Page30000 || k == Kind::A0Drawing || k == Kind::OneBitPng30000;
+}
+
 bool isSound(Kind k)
 {
-    return k == Kind::Baseline || k == Kind::Progressive || k == Kind::Arithmetic || k == Kind::Progressive48MP444;
+    return k == Kind::Baseline || k == Kind::Progressive || k == Kind::Arithmetic || k == Kind::Progressive48MP444
+        || k == Kind::FlatArithmetic || k == Kind::SkyArithmetic || isDrawing(k);
 }
 
 struct Row {
@@ -172,6 +195,11 @@ QByteArray bytesOf(Kind k)
     case Kind::ClaimProgressive: return claimingJpeg({75, 0, false, true});
     case Kind::ClaimArithmetic: return claimingJpeg({75, 0, true});
     case Kind::ClaimArithmeticProgressive: return claimingJpeg({75, 0, true, true});
+    case Kind::FlatArithmetic: return testsupport::flatArithmeticJpeg();
+    case Kind::SkyArithmetic: return testsupport::skyArithmeticJpeg(QSize(5000, 3750));
+    case Kind::G4Page30000: return fixtures::blankFaxPage(30000, 30000);
+    case Kind::A0Drawing: return fixtures::a0Drawing();
+    case Kind::OneBitPng30000: return fixtures::blankOneBitPng(30000, 30000);
     }
     return {};
 }
@@ -593,7 +621,7 @@ public:
             if (line.contains(subject->PhotoFileName()))
                 told << line;
         check->cmd_Close_Click();
-        return {result.status == CheckRunStatus::Completed && !saysDamage(told), told};
+        return {result.status == CheckRunStatus::Completed && !saysDamage(told) && !saysTooLarge(told), told};
     }
 };
 
@@ -632,6 +660,9 @@ TEST_P(PictureWaysTable, SoundFilesAreTakenDamagedOnesNamedAndNothingWrittenOver
     const Row row = GetParam();
     const bool sound = isSound(row.kind);
     for (const Way& way : kWays) {
+        if (isDrawing(row.kind) && way.run != &PictureWaysTable::thumbnailAgain
+            && way.run != &PictureWaysTable::photoWindow && way.run != &PictureWaysTable::pdf)
+            continue;
         const std::string cell = std::string(way.name) + "/" + rowName(row);
         const bool known = kKnownFailing.count(cell) > 0;
         if (known && !runKnownFailing())
@@ -651,6 +682,8 @@ TEST_P(PictureWaysTable, SoundFilesAreTakenDamagedOnesNamedAndNothingWrittenOver
         const Outcome outcome = decodeOutcome(inChild(row.withRoom ? kRoomyCellMemory : kCellMemory, [&] {
             ::alarm(kCellSeconds);
             ::mallopt(M_ARENA_MAX, 2); // the address space of a thread's arena is counted against the cap
+            if (isDrawing(row.kind))
+                pictures::setMemoryWithinReach([] { return qint64(1) << 30; });
             if (row.quiet) {
                 qputenv("QT_LOGGING_RULES", "*.warning=false");
                 QLoggingCategory::setFilterRules(QStringLiteral("*.warning=false"));
@@ -706,7 +739,8 @@ std::vector<Row> allRows()
     std::vector<Row> rows;
     for (const Kind k : {Kind::Baseline, Kind::Progressive, Kind::Arithmetic, Kind::Progressive48MP444,
                          Kind::ZeroedRun, Kind::FlippedBits, Kind::ClaimProgressive, Kind::ClaimArithmetic,
-                         Kind::ClaimArithmeticProgressive})
+                         Kind::ClaimArithmeticProgressive, Kind::FlatArithmetic, Kind::SkyArithmetic,
+                         Kind::G4Page30000, Kind::A0Drawing, Kind::OneBitPng30000})
         rows.push_back({k, false});
     for (const Kind k : {Kind::ZeroedRun, Kind::FlippedBits})
         rows.push_back({k, true});

@@ -28,6 +28,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <zlib.h>
+
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
 #include <exiv2/exiv2.hpp>
@@ -446,6 +448,56 @@ inline QByteArray blankFaxPage(quint32 width, quint32 height)
                      {278, 4, 1, height},
                      {279, 4, 1, quint32(rows.size())}},
                     rows);
+}
+
+// A drawing of A0 (841 × 1189 mm) scanned at 400 dpi: a blank one-bit page coded for fax (Group 4), a few KB.
+inline QByteArray a0Drawing()
+{
+    return blankFaxPage(13244, 18724);
+}
+
+// A blank one-bit PNG (grey, every pixel white) of `width` × `height`, its rows deflated as they are made: some
+// 8 KB for 8000 × 8000 pixels, some 110 KB for 30000 × 30000, never held whole.
+inline QByteArray blankOneBitPng(quint32 width, quint32 height)
+{
+    QByteArray png("\x89PNG\r\n\x1a\n", 8);
+    const auto chunk = [&png](const char* type, const QByteArray& data) {
+        char length[4];
+        qToBigEndian(quint32(data.size()), length);
+        png.append(length, 4);
+        const QByteArray body = QByteArray(type, 4) + data;
+        png += body;
+        char crc[4];
+        qToBigEndian(quint32(crc32(0, reinterpret_cast<const Bytef*>(body.constData()), uInt(body.size()))), crc);
+        png.append(crc, 4);
+    };
+    QByteArray header(13, '\0');
+    qToBigEndian(width, header.data());
+    qToBigEndian(height, header.data() + 4);
+    header[8] = 1; // one bit, grey
+    chunk("IHDR", header);
+    z_stream z{};
+    deflateInit(&z, Z_BEST_COMPRESSION);
+    QByteArray row(qsizetype(width + 7) / 8 + 1, char(0xFF));
+    row[0] = 0; // no filter
+    QByteArray data;
+    char out[64 * 1024];
+    for (quint32 y = 0; y <= height; ++y) {
+        const bool last = y == height;
+        z.next_in = reinterpret_cast<Bytef*>(last ? nullptr : row.data());
+        z.avail_in = last ? 0 : uInt(row.size());
+        int status = Z_OK;
+        do {
+            z.next_out = reinterpret_cast<Bytef*>(out);
+            z.avail_out = sizeof out;
+            status = deflate(&z, last ? Z_FINISH : Z_NO_FLUSH);
+            data.append(out, qsizetype(sizeof out - z.avail_out));
+        } while (z.avail_out == 0 || (last && status != Z_STREAM_END));
+    }
+    deflateEnd(&z);
+    chunk("IDAT", data);
+    chunk("IEND", QByteArray());
+    return png;
 }
 
 // A whole JPEG of noise of `coded` pixels whose frame header claims 20000 × 20000: its scan holds the blocks of the

@@ -90,18 +90,6 @@ inline QByteArray rampArithmeticJpeg(QSize size)
                                    {25, 0, true});
 }
 
-// A whole, undamaged JPEG of 211 bytes as libjpeg writes a flat picture of 20000 x 20000 pixels in three components,
-// arithmetic coded: eight bytes of scan, far less than a bit a block.
-inline QByteArray arithmeticJpegOfAHugePicture()
-{
-    return QByteArray::fromHex(
-        "ffd8ffe000104a46494600010100000100010000ffdb004300080606070605080707070909080a0c140d0c0b0b0c1912130f"
-        "141d1a1f1e1d1a1c1c20242e2720222c231c1c2837292c30313434341f27393d38323c2e333432ffdb0043010909090c0b0c"
-        "180d0d1832211c21323232323232323232323232323232323232323232323232323232323232323232323232323232323232"
-        "3232323232323232ffc90011084e204e2003011100021101031101ffcc000a0010100501101105ffda000c03010002110311"
-        "003f00ff00bf7bc180ffd9");
-}
-
 // cameraJpeg() with one page of 4 KB in the middle of its scan zeroed, as a bad sector reads back: whole by its
 // structure (zeros are entropy-coded data), its decoder meets extraneous bytes where a restart marker belongs.
 inline QByteArray pageZeroedJpeg()

@@ -423,7 +423,6 @@ TEST_F(IntakeTest, DamageIsRefusedWhateverTheLoggingRules)
         {"flipped.jpg", fixtures::insideDamaged(fixtures::Inside::ArithmeticFlipped)},
         {"early.jpg", fixtures::insideDamaged(fixtures::Inside::ScanEndsEarly)},
         {"claim.jpg", fixtures::jpegClaimingAHugePicture()},
-        {"arithmetic.jpg", fixtures::arithmeticJpegOfAHugePicture()},
     };
     for (const auto& c : cases) {
         seam.clear();
@@ -1717,7 +1716,8 @@ QByteArray gzipStored(const QByteArray& svg)
 
 // A drawing that names another file for its renderer to open - an image not held in the drawing, a style sheet, in
 // an SVG or packed as an SVGZ - is refused with the box at once: what it names (a FIFO here) is never opened. A
-// drawing that holds its image itself is drawn.
+// drawing that holds a picture itself ("data:") is refused too (its renderer would decode the picture outside the
+// one picture reader, unweighed); a drawing of lines alone is drawn.
 TEST_F(IntakeTest, ADrawingThatNamesOtherFilesIsRefusedOpeningNothing)
 {
     const QString fifo = source + "/held";
@@ -1731,17 +1731,24 @@ TEST_F(IntakeTest, ADrawingThatNamesOtherFilesIsRefusedOpeningNothing)
     const QByteArray byImage = (head + open + image.arg(fifo)).toUtf8();
     const QByteArray byStyle =
         (head + QStringLiteral(R"(<?xml-stylesheet type="text/css" href="%1"?>)").arg(fifo) + open + "</svg>").toUtf8();
+    const QString namesOther = QStringLiteral("図面がほかのファイルを参照しています。");
+    const QString holdsPicture = QStringLiteral("図面に画像が含まれているため、読み込めません。");
+    const QByteArray held = (head + open + image.arg(QStringLiteral("data:image/png;base64,") + dot)).toUtf8();
     struct Case {
         const char* name;
         QByteArray bytes;
         bool drawn;
+        QString why;
     };
     const Case cases[] = {
-        {"image.svg", byImage, false},
-        {"style.svg", byStyle, false},
-        {"image.svgz", gzipStored(byImage), false},
-        {"style.svgz", gzipStored(byStyle), false},
-        {"held.svg", (head + open + image.arg(QStringLiteral("data:image/png;base64,") + dot)).toUtf8(), true},
+        {"image.svg", byImage, false, namesOther},
+        {"style.svg", byStyle, false, namesOther},
+        {"image.svgz", gzipStored(byImage), false, namesOther},
+        {"style.svgz", gzipStored(byStyle), false, namesOther},
+        {"held.svg", held, false, holdsPicture},
+        {"held.svgz", gzipStored(held), false, holdsPicture},
+        {"lines.svg", (head + open + R"(<rect x="10" y="10" width="50" height="20" fill="red"/></svg>)").toUtf8(),
+         true, QString()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1753,8 +1760,7 @@ TEST_F(IntakeTest, ADrawingThatNamesOtherFilesIsRefusedOpeningNothing)
             continue;
         }
         ASSERT_EQ(seam.messages().size(), 1);
-        EXPECT_EQ(seam.messages().first().text,
-                  QStringLiteral("このファイルは読み込めません。\r\n図面がほかのファイルを参照しています。"));
+        EXPECT_EQ(seam.messages().first().text, QStringLiteral("このファイルは読み込めません。\r\n") + c.why);
         EXPECT_EQ(seam.messages().first().title, "参考図の取込み");
     }
 }

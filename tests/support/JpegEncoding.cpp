@@ -63,6 +63,36 @@ QByteArray encodeJpeg(QSize size, const std::function<void(int y, unsigned char*
     return bytes;
 }
 
+QByteArray flatArithmeticJpeg()
+{
+    return encodeJpeg(
+        QSize(6000, 4000),
+        [](int, unsigned char* rgb) {
+            for (int x = 0; x < 6000; ++x) {
+                rgb[3 * x] = 90;
+                rgb[3 * x + 1] = 140;
+                rgb[3 * x + 2] = 200;
+            }
+        },
+        {75, 0, true});
+}
+
+QByteArray skyArithmeticJpeg(QSize size)
+{
+    const int w = size.width();
+    const int h = size.height();
+    return encodeJpeg(
+        size,
+        [w, h](int y, unsigned char* rgb) {
+            for (int x = 0; x < w; ++x) {
+                rgb[3 * x] = static_cast<unsigned char>(60 + x * 100 / w);
+                rgb[3 * x + 1] = static_cast<unsigned char>(120 + y * 80 / h);
+                rgb[3 * x + 2] = static_cast<unsigned char>(230 - y * 40 / h);
+            }
+        },
+        {50, 0, true});
+}
+
 bool claimFrameSize(QByteArray& jpeg, int width, int height)
 {
     for (qsizetype at = 2; at + 9 < jpeg.size();) {

@@ -28,6 +28,11 @@ QByteArray encodeJpeg(const QImage& image, const JpegEncoding& how);
 // large one is never held whole.
 QByteArray encodeJpeg(QSize size, const std::function<void(int y, unsigned char* rgb)>& row, const JpegEncoding& how);
 
+// Sound arithmetic-coded pictures larger than 4096 × 4096 that hold what they claim in very few bytes: one colour
+// (6000 × 4000, some 210 bytes), and a noise-free sky at quality 50 (8000 × 6000, a few tens of KB).
+QByteArray flatArithmeticJpeg();
+QByteArray skyArithmeticJpeg(QSize size = QSize(8000, 6000));
+
 // `jpeg`'s frame header (its first SOFn) made to claim a picture of `width` × `height`, whatever its scan holds;
 // false when it has none.
 bool claimFrameSize(QByteArray& jpeg, int width, int height);

@@ -71,25 +71,46 @@ qint64 underLimit(int resource, qint64 used)
     return std::max<qint64>(0, qint64(limit.rlim_cur) - used);
 }
 
-// What the memory controller of the process's group still gives it (cgroup v2), where one limits it.
-qint64 underGroupLimit()
+// A number of a "name value" line of a cgroup's memory.stat, in bytes; 0 when it has none.
+qint64 statValue(const QByteArray& text, const QByteArray& name)
 {
-    const QByteArray groups = readProcFile("/proc/self/cgroup");
-    const qsizetype at = groups.indexOf("0::");
+    const qsizetype at = text.startsWith(name + ' ') ? 0 : text.indexOf('\n' + name + ' ');
     if (at < 0)
-        return kNoLimit;
-    const qsizetype end = groups.indexOf('\n', at);
-    const QByteArray folder = "/sys/fs/cgroup" + groups.mid(at + 3, end - at - 3).trimmed();
-    const QByteArray max = readProcFile((folder + "/memory.max").constData()).trimmed();
-    if (max.isEmpty() || max == "max")
-        return kNoLimit;
-    bool ok = false;
-    const qint64 limit = max.toLongLong(&ok);
-    const qint64 current = readProcFile((folder + "/memory.current").constData()).trimmed().toLongLong();
-    return ok ? std::max<qint64>(0, limit - current) : kNoLimit;
+        return 0;
+    const qsizetype from = (at == 0 ? 0 : at + 1) + name.size() + 1;
+    const qsizetype end = text.indexOf('\n', from);
+    return std::max<qint64>(0, text.mid(from, end < 0 ? -1 : end - from).trimmed().toLongLong());
 }
 
 } // namespace
+
+qint64 memoryGroupReach(const QByteArray& root, const QByteArray& groups)
+{
+    const qsizetype at = groups.indexOf("0::");
+    if (at < 0 || (at > 0 && groups[at - 1] != '\n'))
+        return kNoLimit;
+    const qsizetype end = groups.indexOf('\n', at);
+    QByteArray group = groups.mid(at + 3, end < 0 ? -1 : end - at - 3).trimmed();
+    qint64 reach = kNoLimit;
+    for (;;) {
+        const QByteArray folder = root + (group == "/" ? QByteArray() : group);
+        const QByteArray max = readProcFile((folder + "/memory.max").constData()).trimmed();
+        bool ok = false;
+        const qint64 limit = max.toLongLong(&ok);
+        if (ok) {
+            const qint64 current = readProcFile((folder + "/memory.current").constData()).trimmed().toLongLong();
+            const QByteArray stat = readProcFile((folder + "/memory.stat").constData());
+            const qint64 reclaimable = statValue(stat, "inactive_file") + statValue(stat, "active_file")
+                + statValue(stat, "slab_reclaimable");
+            reach = std::min(reach, std::max<qint64>(0, limit - current + std::min(reclaimable, current)));
+        }
+        if (group.isEmpty() || group == "/")
+            break;
+        const qsizetype slash = group.lastIndexOf('/');
+        group = slash <= 0 ? QByteArray("/") : group.left(slash);
+    }
+    return reach;
+}
 
 qint64 memoryWithinReach()
 {
@@ -102,7 +123,7 @@ qint64 memoryWithinReach()
     const QByteArray status = readProcFile("/proc/self/status");
     reach = std::min(reach, underLimit(RLIMIT_AS, procValue(status, "VmSize")));
     reach = std::min(reach, underLimit(RLIMIT_DATA, procValue(status, "VmData")));
-    return std::min(reach, underGroupLimit());
+    return std::min(reach, memoryGroupReach("/sys/fs/cgroup", readProcFile("/proc/self/cgroup")));
 }
 
 void setMemoryWithinReach(std::function<qint64()> reach)

@@ -175,22 +175,12 @@ qint64 JpegStructure::leastCodedBytes() const
     // The component of the most blocks: sampled as often as any other, it has the picture's size.
     const qint64 blocks = ((width + 7) / 8) * ((height + 7) / 8);
     // Arithmetic coding has no least cost of a block: once its coder has learnt a run of likely decisions it spends
-    // nothing on them, and the zero bytes it would end with are left out. libjpeg codes a flat picture of any size
-    // in the same 5 to 8 bytes of scan (211 bytes in all for 20000 x 20000 pixels), a smooth ramp at quality 1 to 10
-    // in a byte for 120 to 350 blocks, a photograph even at quality 1 in a byte for 5 blocks or fewer. So no count
-    // of bytes tells a file that holds what it claims from one that does not, and its decode is bounded by a ceiling
-    // instead: a picture of up to kArithmeticFreeBlocks blocks (4096 x 4096 pixels, 64 MB decoded) is taken
-    // whatever its scans hold, a larger one needs a byte of scan for every kArithmeticBlocksPerByte blocks beyond
-    // that (an eighth of what Huffman codes cost at the least; a photograph holds ten times as much). A file then
-    // makes no picture of more than 64 MB and 16 KB for each byte of its scans (a few hundred bytes none larger than
-    // 4096 x 4096, 8 KB none of more than 200 MB); a flat or smooth picture beyond that, coded in fewer bytes, is
-    // judged damaged: the price of the bound.
-    if (isArithmetic(m_frameCode)) {
-        constexpr qint64 kArithmeticFreeBlocks = qint64(1) << 18;
-        constexpr qint64 kArithmeticBlocksPerByte = 64;
-        const qint64 beyond = std::max<qint64>(0, blocks - kArithmeticFreeBlocks);
-        return (beyond + kArithmeticBlocksPerByte - 1) / kArithmeticBlocksPerByte;
-    }
+    // nothing on them, and the zero bytes it would end with are left out (libjpeg codes a flat picture of any size in
+    // the same 5 to 8 bytes of scan). No count of bytes tells a sound flat picture from a file that claims more than
+    // it holds: such a file is bounded by the memory its decode needs instead (jpegDecoderNeed), and its decoder
+    // meets what is missing.
+    if (isArithmetic(m_frameCode))
+        return 0;
     return (blocks + 7) / 8;
 }
 

@@ -7,6 +7,7 @@
 #include <QtEndian>
 
 #include <cstring>
+#include <limits>
 
 #include <jerror.h>
 
@@ -69,6 +70,7 @@ bool unsupportedKind(int code)
 qint64 jpegDecoderNeed(const jpeg_decompress_struct& info, qint64 outputBytes)
 {
     qint64 need = outputBytes + 4 * 1024 * 1024;
+    qint64 coefficients = 0;
     if (jpeg_has_multiple_scans(const_cast<j_decompress_ptr>(&info)))
         for (int i = 0; i < info.num_components; ++i) {
             const jpeg_component_info& c = info.comp_info[i];
@@ -76,9 +78,15 @@ qint64 jpegDecoderNeed(const jpeg_decompress_struct& info, qint64 outputBytes)
                 / (8 * info.max_h_samp_factor);
             const qint64 blocksHigh = (qint64(info.image_height) * c.v_samp_factor + 8 * info.max_v_samp_factor - 1)
                 / (8 * info.max_v_samp_factor);
-            need += (blocksWide + c.h_samp_factor) * (blocksHigh + c.v_samp_factor) * qint64(sizeof(JBLOCK));
+            coefficients += (blocksWide + c.h_samp_factor) * (blocksHigh + c.v_samp_factor) * qint64(sizeof(JBLOCK));
         }
-    return need;
+    // An arithmetic-coded picture holds no least number of bytes for what it claims (a flat one of any size is coded
+    // in a few): its scans, held whole, are taken within kArithmeticScansMemory, however much this machine has.
+    // Each scan passes over every block held, a hundred million blocks for a claim of 20000 x 20000 pixels, and
+    // minutes of decoding before a file that claims so much from a few kilobytes is found out.
+    if (info.arith_code && coefficients > kArithmeticScansMemory)
+        return std::numeric_limits<qint64>::max();
+    return need + coefficients;
 }
 
 namespace jpegdecode {
@@ -142,8 +150,9 @@ bool runDecode(JpegSource& run, const PictureSizeFor* sizeFor, JpegMade& made)
 #endif
     jpeg_calc_output_dimensions(&info);
     const qint64 pixels = qint64(info.output_width) * info.output_height;
-    const qint64 wantedPixels = qint64(wanted.width()) * wanted.height();
-    // The picture put out, and the one it is reduced to.
+    const bool reduced = qint64(info.output_width) != wanted.width() || qint64(info.output_height) != wanted.height();
+    const qint64 wantedPixels = reduced ? qint64(wanted.width()) * wanted.height() : 0;
+    // The picture put out, and the one it is reduced to (none when it is put out at the size wanted).
     if (!made.memory.claim(jpegDecoderNeed(info, pixels * (grey ? 1 : 4) + wantedPixels * 4))) {
         tooLarge = true;
         return false;
@@ -160,6 +169,7 @@ bool runDecode(JpegSource& run, const PictureSizeFor* sizeFor, JpegMade& made)
         image.setDotsPerMeterY(qRound(info.Y_density * perMetre));
     }
     jpeg_start_decompress(&info);
+    boundDecodeFromNothing(run);
     JSAMPARRAY cmykRow = cmyk
         ? (*info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE, info.output_width * 4, 1)
         : nullptr;
@@ -217,7 +227,7 @@ Decoded decodeJpegPicture(const QByteArray& bytes, const PictureSizeFor& sizeFor
     if (done) {
         QImage& image = made.image;
         if (image.size() != made.storedWanted)
-            image = image.scaled(made.storedWanted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            image = reducedInBands(image, made.storedWanted);
         decoded.image = turnedUpright(std::move(image), made.orientation);
         if (decoded.image.isNull()) {
             decoded.outcome = PictureOutcome::TooLarge;

@@ -85,6 +85,7 @@ void decodeScan(ScanDecode& decode)
         return;
     }
     jpeg_start_decompress(&info);
+    pictures::boundDecodeFromNothing(decode);
     JSAMPARRAY rows = (*info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE,
                                                 info.output_width * info.output_components, info.rec_outbuf_height);
     while (info.output_scanline < info.output_height)

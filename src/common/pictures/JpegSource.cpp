@@ -52,6 +52,52 @@ void boundScans(j_common_ptr info)
     std::longjmp(run.stop, 1);
 }
 
+// The entropy decoder's public part, as libjpeg lays it out (its jpegint.h, not installed): its decode of an MCU is
+// wrapped (boundDecodeFromNothing).
+} // namespace
+} // namespace pictures
+
+struct jpeg_entropy_decoder {
+    void (*start_pass)(j_decompress_ptr cinfo);
+    boolean (*decode_mcu)(j_decompress_ptr cinfo, JBLOCKROW* MCU_data);
+    boolean insufficient_data;
+};
+
+namespace pictures {
+namespace {
+
+// The entropy decoder's decode of an MCU, its blocks counted once the scan's data is spent (a marker was met: the
+// decoder reads zeros from then on).
+boolean decodeMcuCounted(j_decompress_ptr info, JBLOCKROW* data)
+{
+    JpegSource& run = runOf(info);
+    const boolean done = run.decodeMcu(info, data);
+    if (!done || info->unread_marker == 0)
+        return done;
+    run.blocksFromNothing += info->blocks_in_MCU;
+    if (run.blocksFromNothing > kMostBlocksFromNothing) {
+        ++run.reports;
+        run.errorCode = JERR_OUT_OF_MEMORY;
+        run.warned = false;
+        std::longjmp(run.stop, 1);
+    }
+    for (int b = 0; b < info->blocks_in_MCU; ++b) {
+        const JCOEF* block = data[b][0];
+        for (int k = 1; k < DCTSIZE2; ++k) {
+            if (block[k] == 0)
+                continue;
+            if (++run.contentFromNothing > kMostContentFromNothing) {
+                ++run.reports;
+                run.errorCode = JWRN_ARITH_BAD_CODE;
+                run.warned = true;
+                std::longjmp(run.stop, 1);
+            }
+            break;
+        }
+    }
+    return done;
+}
+
 void sayNothing(j_common_ptr) {}
 void startSource(j_decompress_ptr) {}
 void endSource(j_decompress_ptr) {}
@@ -115,6 +161,15 @@ void createJpegDecompress(JpegSource& run)
     run.info.src = &run.source;
     run.scans.progress_monitor = boundScans;
     run.info.progress = &run.scans;
+}
+
+void boundDecodeFromNothing(JpegSource& run)
+{
+    jpeg_decompress_struct& info = run.info;
+    if (!info.arith_code || info.progressive_mode || !info.entropy || run.decodeMcu)
+        return;
+    run.decodeMcu = info.entropy->decode_mcu;
+    info.entropy->decode_mcu = decodeMcuCounted;
 }
 
 bool jpegKindNotTaken(int code)

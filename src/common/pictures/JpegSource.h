@@ -30,7 +30,29 @@ struct JpegSource {
     int errorCode = 0;    // the last one's
     bool warned = false;  // the last was a warning of corrupt data, not an error the decoder stopped at
     jpeg_progress_mgr scans{}; // stops a decode past kMostJpegScans scans (createJpegDecompress)
+    // The entropy decoder's own decode of an MCU, and the blocks of content it made once the scan's data was spent
+    // (boundDecodeFromNothing).
+    boolean (*decodeMcu)(j_decompress_ptr info, JBLOCKROW* data) = nullptr;
+    qint64 contentFromNothing = 0;
+    qint64 blocksFromNothing = 0;
 };
+
+// The most blocks with content an arithmetic-coded scan may decode once its data is spent. Its coder leaves out the
+// zero bytes it would end with, and the decoder reads zeros after the end of the data: a sound picture decodes its
+// last few blocks so, or any number of empty ones (a flat picture of any size is coded in a few bytes). Blocks with
+// content made of nothing are a frame claiming more than its scan holds (a few KB claiming 20000 x 20000 pixels
+// would keep the decoder making noise for seconds, its report never coming): its decode stops with a report of
+// corrupt data. A sound scan would need some 16 KB of zero bytes left out to come near this.
+inline constexpr qint64 kMostContentFromNothing = 65536;
+// The most blocks of any kind an arithmetic-coded scan may decode once its data is spent: a flat picture of 8000 x
+// 6000 pixels decodes some 1.1 million so, one of 20000 x 20000 coded in 211 bytes 9.4 million, seconds of decoding
+// made of nothing. Past this the picture is too large for this reader (kTooLargePictureText), never damaged.
+inline constexpr qint64 kMostBlocksFromNothing = qint64(1) << 22;
+
+// After jpeg_start_decompress of a sequential arithmetic-coded JPEG: counts the blocks decoded once its scan's data is
+// spent, and stops the decode past kMostContentFromNothing blocks with content with a report of corrupt data, past
+// kMostBlocksFromNothing blocks as a want of memory (too large, no damage).
+void boundDecodeFromNothing(JpegSource& run);
 
 // The most scans a JPEG's decode goes through. Each scan of a progressive JPEG passes over every block of the
 // picture, and the decoder takes a scan that codes again what an earlier one coded: a few hundred kilobytes of

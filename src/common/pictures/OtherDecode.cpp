@@ -38,21 +38,6 @@ bool holdsNoExif(const QByteArray& format)
     return formats.contains(format);
 }
 
-// What the reader leaves undone: it applies the Exif orientation of the formats whose reader knows it (TIFF) and
-// of no other, so a PNG carrying one (an eXIf chunk) would come out sideways. Those take the orientation the
-// metadata reader finds, applied after decoding; the reader's own is never applied twice. As an Exif orientation.
-int leftToApply(QImageReader& reader)
-{
-    if (reader.supportsOption(QImageIOHandler::ImageTransformation) || holdsNoExif(reader.format()))
-        return 1;
-    return orientationOf(reader);
-}
-
-bool turned(Transformations t)
-{
-    return t.testFlag(QImageIOHandler::TransformationRotate90);
-}
-
 // Drawings rather than pictures (SVG): Qt's reader of them opens and decodes, by name and unjudged, whatever other
 // file an image of theirs names (a FIFO that holds the reader for ever, a file outside the album). No picture of this
 // program is one, and no reader here decodes them.
@@ -66,20 +51,73 @@ QString unreadable(const QImageReader& reader)
     return kUnreadablePictureText + QLatin1Char('(') + reader.errorString() + QLatin1Char(')');
 }
 
-// A megabyte more than `bytes`, in megabytes, for a reader's allocation limit (at least its default).
 // Qt's readers hold every picture to one limit of the whole process (a static of QImageReader). A decode sets the
 // limit and decodes under it within one turn, so that a decode on another thread cannot lower it meanwhile and have a
-// sound picture refused.
+// sound picture refused; the limit it found is put back when it is done.
 std::mutex& limitTurn()
 {
     static std::mutex turn;
     return turn;
 }
 
+class AllocationLimit {
+public:
+    explicit AllocationLimit(int mb) : m_turn(limitTurn()), m_before(QImageReader::allocationLimit())
+    {
+        QImageReader::setAllocationLimit(mb);
+    }
+    ~AllocationLimit() { QImageReader::setAllocationLimit(m_before); }
+    AllocationLimit(const AllocationLimit&) = delete;
+    AllocationLimit& operator=(const AllocationLimit&) = delete;
+
+private:
+    std::lock_guard<std::mutex> m_turn;
+    int m_before;
+};
+
+// A megabyte more than `bytes`, in megabytes, for a reader's allocation limit (at least its default).
 int limitMbFor(qint64 bytes)
 {
     return int(std::clamp<qint64>(bytes / (1024 * 1024) + 1, 256, std::numeric_limits<int>::max()));
 }
+
+// The Exif orientation of a reader's transformation (as Qt's readers tell the orientation they know).
+int orientationOfTransformation(Transformations t)
+{
+    using H = QImageIOHandler;
+    switch (int(t)) {
+    case H::TransformationMirror: return 2;
+    case H::TransformationRotate180: return 3;
+    case H::TransformationFlip: return 4;
+    case H::TransformationFlipAndRotate90: return 5;
+    case H::TransformationRotate90: return 6;
+    case H::TransformationMirrorAndRotate90: return 7;
+    case H::TransformationRotate270: return 8;
+    default: return 1;
+    }
+}
+
+// The orientation a picture is shown in, as an Exif orientation: its reader's where the reader knows it (TIFF),
+// else the metadata reader's (a PNG carrying an eXIf chunk), none for containers that hold no Exif data. Applied by
+// the reader here, after the picture is reduced (Qt's would turn the whole picture, a one-bit page at 32 bits).
+int orientationToApply(QImageReader& reader)
+{
+    if (reader.supportsOption(QImageIOHandler::ImageTransformation))
+        return orientationOfTransformation(reader.transformation());
+    if (holdsNoExif(reader.format()))
+        return 1;
+    return orientationOf(reader);
+}
+
+// The bytes of a picture of `size` in `format` (32 bits a pixel where the format is not known).
+qint64 pictureBytes(const QSize& size, QImage::Format format)
+{
+    const qint64 bits = format == QImage::Format_Invalid ? 32 : QImage::toPixelFormat(format).bitsPerPixel();
+    return (qint64(size.width()) * bits + 31) / 32 * 4 * size.height();
+}
+
+// What a decoder takes beside the picture it makes: its rows, tables and buffers.
+constexpr qint64 kDecoderSlack = 4 * 1024 * 1024;
 
 // Qt's reader over a picture's bytes in memory, its format known by their content.
 struct BytesReader {
@@ -149,53 +187,61 @@ QString otherStructureProblem(const QByteArray& bytes, const QString& path, bool
 Decoded decodeOtherPicture(const QByteArray& bytes, const PictureSizeFor& sizeFor, bool bounded, bool wholeByStructure)
 {
     Decoded decoded;
+    const auto tooLarge = [&decoded] {
+        decoded.image = QImage();
+        decoded.outcome = PictureOutcome::TooLarge;
+        decoded.problem = kTooLargePictureText;
+        return decoded;
+    };
     otherdecode::BytesReader opened(bytes);
     QImageReader& reader = opened.reader;
-    reader.setAutoTransform(true);
-    const int extra = otherdecode::leftToApply(reader);
+    // Decoded at its own size and depth (Qt's readers of these types cannot reduce while they decode, and would
+    // reduce or turn a one-bit or grey picture through a copy of it at 32 bits), then reduced in bands and turned.
+    reader.setAutoTransform(false);
+    const int orientation = otherdecode::orientationToApply(reader);
+    const bool rotated = turnedByOrientation(orientation);
     const QSize stored = reader.size();
-    const bool rotated = otherdecode::turned(reader.transformation()) || turnedByOrientation(extra);
     const QSize shown = rotated ? stored.transposed() : stored;
     const QSize wanted = sizeFor && stored.isValid() ? sizeFor(shown) : QSize();
+    const QSize storedWanted = wanted.isEmpty() || wanted == shown ? QSize() : rotated ? wanted.transposed() : wanted;
     DecodeMemory memory;
     int limit = allocationLimitMb(bytes.size());
     if (stored.isValid()) {
-        // What it claims, decoded whole at the depth its reader makes, and what it is reduced to.
+        // What it claims, decoded whole at the depth its reader makes; what it is reduced to; and the picture turned.
         const QImage::Format made = reader.imageFormat();
-        const qint64 bits = made == QImage::Format_Invalid ? 32 : QImage::toPixelFormat(made).bitsPerPixel();
-        const qint64 need = (qint64(stored.width()) * bits + 31) / 32 * 4 * stored.height()
-            + (wanted.isEmpty() ? 0 : qint64(wanted.width()) * wanted.height() * 4);
-        if (!memory.claim(need)) {
-            decoded.outcome = PictureOutcome::TooLarge;
-            decoded.problem = kTooLargePictureText;
-            return decoded;
-        }
+        const qint64 whole = otherdecode::pictureBytes(stored, made);
+        const bool narrow = made == QImage::Format_Mono || made == QImage::Format_Grayscale8;
+        const qint64 turned = storedWanted.isEmpty()
+            ? whole
+            : qint64(storedWanted.width()) * storedWanted.height() * (narrow ? 1 : 4);
+        const qint64 turning = orientation == 1 ? 0 : turned;
+        const qint64 need =
+            whole + reductionNeed(stored, made, storedWanted) + turning + otherdecode::kDecoderSlack;
+        if (!memory.claim(need))
+            return tooLarge();
         // A picture its structure has bounded is decoded as large as it claims; any other within the default. Qt's
         // readers hold a picture to the limit at four bytes a pixel whatever they make of it (a one-bit page too),
         // so the limit allows that much.
-        const qint64 checked = qint64(stored.width()) * 4 * stored.height()
-            + (wanted.isEmpty() ? 0 : qint64(wanted.width()) * wanted.height() * 4);
+        const qint64 checked = qint64(stored.width()) * 4 * stored.height();
         limit = bounded ? otherdecode::limitMbFor(std::max(need, checked)) : allocationLimitMb(bytes.size());
+        // One its structure does not bound, larger than that default allows: a limit of this reader, no damage.
+        if (!bounded && checked > (qint64(limit) << 20))
+            return tooLarge();
     }
-    // Taken after the memory is claimed (a large decode waits there for another first), held to the end of the read.
-    const std::lock_guard<std::mutex> turn(otherdecode::limitTurn());
-    QImageReader::setAllocationLimit(limit);
     QImage image;
-    if (!stored.isValid()) {
-        // A format that tells its size only by decoding: decode, then reduce.
-        image = turnedUpright(reader.read(), extra);
-        const QSize late = image.isNull() || !sizeFor ? QSize() : sizeFor(image.size());
-        if (!late.isEmpty() && late != image.size())
-            image = image.scaled(late, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    } else {
-        if (!wanted.isEmpty() && wanted != shown) {
-            // The reader reduces before it applies the orientation: ask in the stored orientation.
-            reader.setScaledSize(rotated ? wanted.transposed() : wanted);
-            reader.setQuality(100); // smooth reduction after the decoder's own scaling
-        }
-        image = turnedUpright(reader.read(), extra);
+    {
+        // Taken after the memory is claimed (a large decode waits there for another first), held to the end of the
+        // read.
+        const otherdecode::AllocationLimit allowed(limit);
+        image = reader.read();
     }
     if (image.isNull()) {
+        // A sound picture whose decode this machine cannot hold is too large, never damaged nor unreadable.
+        if (stored.isValid() && QImage(stored, reader.imageFormat() == QImage::Format_Invalid
+                                                   ? QImage::Format_ARGB32
+                                                   : reader.imageFormat())
+                                    .isNull())
+            return tooLarge();
         if (wholeByStructure) {
             decoded.outcome = PictureOutcome::Unreadable;
             decoded.problem = otherdecode::unreadable(reader);
@@ -205,6 +251,25 @@ Decoded decodeOtherPicture(const QByteArray& bytes, const PictureSizeFor& sizeFo
         }
         return decoded;
     }
+    try {
+        if (stored.isValid()) {
+            if (!storedWanted.isEmpty())
+                image = reducedInBands(image, storedWanted);
+        } else {
+            // A format that tells its size only by decoding: decoded, then reduced.
+            const QSize upright = rotated ? image.size().transposed() : image.size();
+            QSize late = sizeFor ? sizeFor(upright) : QSize();
+            if (!late.isEmpty() && late != upright)
+                image = reducedInBands(image, rotated ? late.transposed() : late);
+        }
+    } catch (const std::bad_alloc&) {
+        return tooLarge();
+    }
+    if (image.isNull())
+        return tooLarge();
+    image = turnedUpright(std::move(image), orientation);
+    if (image.isNull())
+        return tooLarge();
     decoded.image = std::move(image);
     return decoded;
 }
@@ -214,11 +279,11 @@ PictureHeader otherHeader(const QByteArray& bytes)
     PictureHeader header;
     otherdecode::BytesReader opened(bytes);
     QImageReader& reader = opened.reader;
-    reader.setAutoTransform(true);
+    reader.setAutoTransform(false);
     header.format = reader.format();
     if (header.format.isEmpty() || otherdecode::namesOtherFiles(header.format))
         return header;
-    const int extra = otherdecode::leftToApply(reader);
+    const int extra = otherdecode::orientationToApply(reader);
     header.stored = reader.size();
     header.pixelFormat = reader.imageFormat();
     if (!header.stored.isValid()) {
@@ -227,16 +292,14 @@ PictureHeader otherHeader(const QByteArray& bytes)
         // A format that tells its size only by decoding: its picture within the default limit.
         QImage image;
         {
-            const std::lock_guard<std::mutex> turn(otherdecode::limitTurn());
-            QImageReader::setAllocationLimit(256);
+            const otherdecode::AllocationLimit allowed(256);
             image = reader.read();
         }
         header.stored = image.size();
         header.pixelFormat = image.format();
         header.shown = turnedUpright(image, extra).size();
     } else {
-        header.shown = otherdecode::turned(reader.transformation()) || turnedByOrientation(extra)
-            ? header.stored.transposed()
+        header.shown = turnedByOrientation(extra) ? header.stored.transposed()
             : header.stored;
     }
     header.ok = header.stored.isValid();

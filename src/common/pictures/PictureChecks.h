@@ -97,6 +97,11 @@ inline int allocationLimitMb(qint64 fileSize)
 // The bytes this machine can still give the process: what the system has free (with its swap), within the process's
 // own limits (address space, data) and its memory group's.
 qint64 memoryWithinReach();
+// What the memory controller of a process's group, and of every group above it, still gives it (cgroup v2, mounted
+// at `root`; `groups` the content of its /proc/<pid>/cgroup), where one limits it: its limit less what it holds,
+// the pages the kernel can take back for it (its files' pages cached, its reclaimable kernel objects) counted as
+// given, as the system's MemAvailable counts them. The largest number when nothing limits it.
+qint64 memoryGroupReach(const QByteArray& root, const QByteArray& groups);
 // Replaces memoryWithinReach (the test seam; an empty function removes it).
 void setMemoryWithinReach(std::function<qint64()> reach);
 
@@ -115,6 +120,16 @@ public:
 private:
     std::unique_lock<std::mutex> m_gate;
 };
+
+// ---- A picture reduced (BandReduce.cpp) ----------------------------------------------------------------------------
+
+// `source` at `target` (its own size when empty): each pixel the average of those it covers, a few rows at a time in
+// this thread, at the picture's own depth where it is one bit (Format_Mono) or grey (Format_Grayscale8), which come
+// out grey (or, a one-bit picture of two colours, in those colours). No copy of the whole picture at another depth is
+// made, and no thread is started. Null when the reduced picture cannot be allocated.
+QImage reducedInBands(const QImage& source, const QSize& target);
+// The memory reducedInBands takes for a picture of `source` size in `format` to `target`, beside the picture itself.
+qint64 reductionNeed(const QSize& source, QImage::Format format, const QSize& target);
 
 // ---- Decoders (JpegDecode.cpp, OtherDecode.cpp) -------------------------------------------------------------------
 
@@ -142,9 +157,13 @@ struct JpegHeader {
 // The header of a JPEG read on with `read` (nothing decoded).
 JpegHeader jpegHeader(const ReadNext& read);
 
+// The most memory the held scans of an arithmetic-coded JPEG may take (a progressive picture of 48 megapixels with
+// full chroma holds 288 MB; one claiming 20000 x 20000 pixels in 4:2:0, 1.2 GB).
+constexpr qint64 kArithmeticScansMemory = qint64(512) << 20;
 // The memory a decode of the JPEG whose header libjpeg has read in `info` needs, as libjpeg allocates it: the whole
 // picture's coefficients where its scans must be held (progressive, or a component a scan), and `outputBytes` for
-// the picture put out.
+// the picture put out. More than any machine gives where an arithmetic-coded picture's held scans need more than
+// kArithmeticScansMemory.
 qint64 jpegDecoderNeed(const jpeg_decompress_struct& info, qint64 outputBytes);
 
 // The format of a picture of another type by its content, as Qt's readers name it ("" when none knows it).

@@ -5,12 +5,14 @@
 #include "common/FileFunctions.h"
 #include "common/PictureFileCheck.h"
 #include "common/PictureReader.h"
+#include "common/pictures/PictureChecks.h"
 #include "platform/OutsideFile.h"
 
 #include <QFile>
 
 #include <cerrno>
 #include <limits>
+#include <new>
 
 #include <unistd.h>
 
@@ -80,4 +82,13 @@ QImage ReadOutputPicture(const QByteArray& encoded, const PictureSizeFor& sizeFo
 {
     PictureReader reader = PictureReader::ofBytes(encoded, QString());
     return outputPicture(reader, sizeFor, problem);
+}
+
+QImage ReducedPicture(const QImage& picture, const QSize& size)
+{
+    try {
+        return pictures::reducedInBands(picture, size);
+    } catch (const std::bad_alloc&) {
+        return QImage();
+    }
 }

@@ -73,6 +73,12 @@ QImage outputPicture(PictureReader& reader, const PictureSizeFor& sizeFor, QStri
 QImage ReadOutputPicture(const QString& storedPath, const PictureSizeFor& sizeFor, QString* problem)
 {
     PictureReader reader = PictureReader::ofAlbum(storedPath);
+    // A picture of another type than its name says is named so, nothing of it put out.
+    if (reader.verdict().isEmpty())
+        if (QString type = PictureTypeProblem(reader.content().left(12), storedPath); !type.isEmpty()) {
+            *problem = std::move(type);
+            return QImage();
+        }
     return outputPicture(reader, sizeFor, problem);
 }
 

@@ -152,11 +152,11 @@ qint64 ReadOn(int fd, char* data, qint64 size, const ReadFaultAt& fault = {});
 enum class JpegWalk { Whole, Decoded };
 
 // Why the picture file at `path` (a stored path of the album: a photo, drawing, thumbnail or stamp) cannot be used
-// as it is: the opener's reason when it is not opened (PictureFile::reason), OtherTypeThanNameText when its content
-// is a picture of another type than its name says (PictureFile::typeProblem), the read's (ReadFailureReason) when a
+// as it is: the opener's reason when it is not opened (PictureFile::reason), the read's (ReadFailureReason) when a
 // read fails, kDamagedPictureText when it is damaged or cut short (a JPEG by its structure, walked as `walk` says;
 // any other picture type by its structure and a whole decode), kUnreadablePictureText with the reader's reason when
-// the outputs' reader cannot decode a whole picture, "" otherwise.
+// the outputs' reader cannot decode a whole picture; for a picture sound in itself, OtherTypeThanNameText when its
+// content is of another type than its name says (PictureFile::typeProblem); "" otherwise.
 QString PictureFileProblem(const QString& path, JpegWalk walk = JpegWalk::Whole);
 
 // The album's files folder of a picture file of an album, as the picture's own path names it: the folder above the

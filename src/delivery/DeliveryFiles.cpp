@@ -36,7 +36,8 @@ QString DeliveryFiles::fileName(QChar letter, int counter)
 
 QString DeliveryFiles::sourceProblem(PictureFile& source)
 {
-    return source.keepsContent() ? source.typeProblem() : PictureFileProblem(source);
+    // A JPEG under another picture type's name is walked here first, so that it is named as any output names it.
+    return source.keepsContent() && source.typeProblem().isEmpty() ? QString() : PictureFileProblem(source);
 }
 
 QString DeliveryFiles::nextSerialNumber()

@@ -111,10 +111,6 @@ void PhotoListManagerExportClipboardUI::setPhotoFullPath(const QString& path)
     // be used as it is (not a regular file, a link out of the album, a read that fails, damaged anywhere or cut
     // short) is refused with its reason, as one whose decoder meets damage is: it would be put out half grey.
     PictureReader read = PictureReader::ofAlbum(path);
-    // A picture of another type than its name says is refused as the other outputs refuse it.
-    if (read.verdict().isEmpty())
-        if (const QString type = PictureTypeProblem(read.content().left(12), path); !type.isEmpty())
-            throw AppError(481, type, path);
     // The photo is put out upright, as it shows. The size boxes go to 32767: a photo with a longer side cannot be
     // shown in them, and is decoded at the least size before it is refused.
     bool tooLong = false;
@@ -129,6 +125,9 @@ void PhotoListManagerExportClipboardUI::setPhotoFullPath(const QString& path)
         throw AppError(6, QStringLiteral("オーバーフローしました。"), path);
     if (photo.isNull())
         throw AppError(481, QStringLiteral("ピクチャが不正です。"), path);
+    // A picture sound in itself but of another type than its name says is refused as the other outputs refuse it.
+    if (const QString type = PictureTypeProblem(read.content().left(12), path); !type.isEmpty())
+        throw AppError(481, type, path);
     m_photo = photo;
     m_preview = m_photo.width() > kExportPreviewSide || m_photo.height() > kExportPreviewSide
         ? m_photo.scaled(kExportPreviewSide, kExportPreviewSide, Qt::KeepAspectRatio, Qt::SmoothTransformation)

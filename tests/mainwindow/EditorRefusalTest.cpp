@@ -72,24 +72,22 @@ protected:
         watch.start();
     }
 
-    // A left click on the photo's title in the photo list: the photo selected.
-    QPoint selectPhoto()
+    // Where the photo's title stands in the photo list's grid.
+    QPoint photoTitle() const
     {
         CellGrid* grid = list()->grid();
         const int row = list()->rows().FindPhotoRow(photoKey);
-        const QPoint cell =
-            grid->viewport()->mapFrom(grid, grid->cellRect(PhotoListColumns::kTitleCol, row).center());
-        QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cell);
-        return cell;
+        return grid->viewport()->mapFrom(grid, grid->cellRect(PhotoListColumns::kTitleCol, row).center());
     }
 
-    // The photo list's menu item `item` ("イメージ編集(&E)..." ...) chosen with a right-click on the photo's title.
+    // The photo list's menu item `item` ("イメージ編集(&E)..." ...; "" none) chosen with a right-click on the photo's
+    // title, which the grid takes into its selection first.
     void chooseFromListMenu(const QString& item)
     {
-        list()->setContextMenuRunner(
-            [item](QMenu& menu, const QPoint&) { return menu.findChild<QAction*>(item); });
-        const QPoint cell = selectPhoto();
-        QTest::mouseClick(list()->grid()->viewport(), Qt::RightButton, Qt::NoModifier, cell);
+        list()->setContextMenuRunner([item](QMenu& menu, const QPoint&) {
+            return item.isEmpty() ? nullptr : menu.findChild<QAction*>(item);
+        });
+        QTest::mouseClick(list()->grid()->viewport(), Qt::RightButton, Qt::NoModifier, photoTitle());
         QTest::qWait(50);
     }
 
@@ -97,15 +95,19 @@ protected:
     void inPhotoInformation(const std::function<void(PhotoPropertyUI&)>& inside)
     {
         bool opened = false;
-        QTimer::singleShot(0, [&] {
+        QTimer look; // the window opens once the menu's press has settled
+        look.setInterval(20);
+        QObject::connect(&look, &QTimer::timeout, [&] {
             auto* info = qobject_cast<PhotoPropertyUI*>(QApplication::activeModalWidget());
-            if (!info)
+            if (!info || opened)
                 return;
             opened = true;
             inside(*info);
             info->cmdClose_Click();
         });
+        look.start();
         chooseFromListMenu(QStringLiteral("mnuEditPhotoProperty"));
+        QTest::qWait(50);
         EXPECT_TRUE(opened) << "the photo information window did not open";
     }
 
@@ -122,19 +124,19 @@ protected:
     static std::vector<Way> ways()
     {
         return {
+            {"ListToolButton",
+             [](EditorRefusal& t, const QByteArray& bytes) {
+                 testsupport::writeFile(t.photoPath, bytes);
+                 QAction* button = t.list()->toolButton(QStringLiteral("EditPhotoImage"));
+                 t.chooseFromListMenu(QString()); // the photo selected, the menu closed without a choice
+                 EXPECT_TRUE(button->isEnabled());
+                 button->trigger();
+                 return Taken{t.photoPath, t.seam.texts()};
+             }},
             {"ListMenu",
              [](EditorRefusal& t, const QByteArray& bytes) {
                  testsupport::writeFile(t.photoPath, bytes);
                  t.chooseFromListMenu(QStringLiteral("mnuEditPhotoImage"));
-                 return Taken{t.photoPath, t.seam.texts()};
-             }},
-            {"ListToolButton",
-             [](EditorRefusal& t, const QByteArray& bytes) {
-                 testsupport::writeFile(t.photoPath, bytes);
-                 t.selectPhoto();
-                 QAction* button = t.list()->toolButton(QStringLiteral("EditPhotoImage"));
-                 EXPECT_TRUE(button->isEnabled());
-                 button->trigger();
                  return Taken{t.photoPath, t.seam.texts()};
              }},
             {"PhotoInformationPicture",

@@ -744,7 +744,9 @@ TEST_F(OtherTypeThanItsName, EveryOutputNamesIt)
         seam.clear();
         const Outcome outcome = (this->*way.run)();
         const QString told = outcome.told.join(QStringLiteral(" | "));
-        EXPECT_FALSE(outcome.taken) << told.toStdString();
+        // The data check runs to its end with the finding; every other output puts nothing of it out.
+        if (way.run != &PictureWaysTable::dataCheck)
+            EXPECT_FALSE(outcome.taken) << told.toStdString();
         EXPECT_TRUE(told.contains(subject->PhotoFileName())) << told.toStdString();
         EXPECT_TRUE(told.contains(reason)) << told.toStdString();
         EXPECT_EQ(testsupport::readFile(photoPath), rowBytes);

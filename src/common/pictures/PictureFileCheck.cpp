@@ -123,10 +123,11 @@ QString PictureFileProblem(PictureFile& file, JpegWalk walk, SoundJpegs* sound)
 {
     if (!file.isOpen())
         return file.reason();
-    if (!file.typeProblem().isEmpty())
-        return file.typeProblem();
-    if (!file.keepsContent())
-        return readWholePicture(file).problem;
+    // A picture sound in itself may still be of another type than its name says.
+    if (!file.keepsContent()) {
+        const QString problem = readWholePicture(file).problem;
+        return problem.isEmpty() ? file.typeProblem() : problem;
+    }
     const std::optional<FileStamp> before =
         sound && walk == JpegWalk::Decoded ? FileStamp::of(file.descriptor()) : std::nullopt;
     JpegStructure jpeg;
@@ -139,6 +140,8 @@ QString PictureFileProblem(PictureFile& file, JpegWalk walk, SoundJpegs* sound)
         return kTooLargePictureText;
     if (!jpeg.whole() || scan != ScanVerdict::Sound)
         return kDamagedPictureText;
+    if (!file.typeProblem().isEmpty())
+        return file.typeProblem();
     if (before)
         sound->add(file.descriptor(), *before);
     return QString();

@@ -12,10 +12,11 @@
 // check. Every run starts after the previous output was removed and the disk caught up. Each album is made once and
 // kept in bench/cache of the build folder.
 //
-// A third album, Camera100 (100 camera JPEGs of 12 megapixels, every tenth with a drawing), is measured warm with a
-// third side: the decode of every file's scan alone (as the export decodes what it hands out), spread over as many
-// threads as the export copies on; counters decode_s and goal_ratio, the rounds' median of export / (copy + decode)
-// (aim: at most 1.2).
+// A third album, Camera100 (100 camera JPEGs of 12 megapixels, every tenth with a drawing), is measured warm as the
+// user exports it, the dialog's data check ticked (as it is by default), with a third side: the decode of every
+// file's scan alone (as the export decodes what it hands out), spread over as many threads as the export copies on;
+// counters decode_s and goal_ratio, the rounds' median of export with its check / (copy + decode) (aim: at most
+// 1.2).
 //
 // Printed per run: wall and processor time of each side and the load average; counters: the medians of the wall
 // times (copy_s, export_s), the median of the rounds' ratios export / copy (ratio; aim: at most 1.1) with the lowest
@@ -303,15 +304,15 @@ void exportAgainstCopy(benchmark::State& state, const AlbumKind& kind, Cache cac
                 else if (side == 2 && decodeSide)
                     t = decodeAlone(folders);
                 else
-                    t = exportThroughOk(kind, album, target, side == 2, &peakKiB);
+                    t = exportThroughOk(kind, album, target, decodeSide || side == 2, &peakKiB);
                 Runs& runs = side == 0 ? copy : side == 1 ? plain : check;
                 runs.wall.push_back(t.wall);
                 runs.cpu.push_back(t.cpu);
                 std::fprintf(stderr, "%s %s round %d %-13s wall %.3f s  cpu %.3f s  load %.2f\n", kind.folder,
                              cache == Cache::Warm ? "warm" : "cold", round + 1,
                              side == 0        ? "cp -r"
+                                 : decodeSide ? (side == 1 ? "export+check" : "decode")
                                  : side == 1  ? "export"
-                                 : decodeSide ? "decode"
                                               : "export+check",
                              t.wall, t.cpu, load);
                 QDir(target).removeRecursively();

@@ -18,6 +18,7 @@
 #include "common/FileFunctions.h"
 #include "common/MessageSeam.h"
 #include "common/PictureFileCheck.h"
+#include "common/SoundJpegs.h"
 #include "common/StandardDefinition.h"
 #include "common/StringFunctions.h"
 #include "common/XmlHelpers.h"
@@ -187,11 +188,17 @@ bool DataCheck::pixelBoundsValid() const
     return !m_options.pixel || (pixelBoundValid(m_options.pixelLower) && pixelBoundValid(m_options.pixelUpper));
 }
 
+CheckRunResult DataCheck::runResult(CheckRunStatus status) const
+{
+    return {status, m_results.count(), m_soundJpegs};
+}
+
 CheckRunResult DataCheck::CheckAction()
 {
     if (!m_prepared || m_running)
         return {CheckRunStatus::NotPrepared, m_results.count()};
     const RunningScope running(m_running, *this);
+    m_soundJpegs = std::make_shared<SoundJpegs>();
     // The index and photo checks look up many files of a few folders: each folder is listed once at most.
     const NativePathCache listings;
     m_progress.reset();
@@ -215,7 +222,7 @@ CheckRunResult DataCheck::CheckAction()
                     QStringLiteral(
                         "画素数チェックの範囲が正しく設定できていません。設定を見直して再度チェックをしてください。"),
                     MB::OKOnly | MB::Critical, QStringLiteral("確認"));
-                return {CheckRunStatus::SettingsRefused, m_results.count()};
+                return runResult(CheckRunStatus::SettingsRefused);
             }
             if (result && m_options.photoData)
                 result = CheckPhoto();
@@ -223,14 +230,14 @@ CheckRunResult DataCheck::CheckAction()
         if (stopRequested()) {
             m_checkFlag = false;
             MsgBox(QStringLiteral("納品データチェックを中止しました。"), MB::OKOnly | MB::Information, kEndTitle);
-            return {CheckRunStatus::Stopped, m_results.count()};
+            return runResult(CheckRunStatus::Stopped);
         }
         m_checkFlag = true;
         MsgBox((result ? QStringLiteral("納品データチェックが終了しました。")
                        : QStringLiteral("納品データチェックを中断しました。"))
                    + ChecksNotRunText(m_checksNotRun),
                MB::OKOnly | MB::Information, kEndTitle);
-        return {result ? CheckRunStatus::Completed : CheckRunStatus::Interrupted, m_results.count()};
+        return runResult(result ? CheckRunStatus::Completed : CheckRunStatus::Interrupted);
     } catch (const AppError& e) {
         MsgBox(QStringLiteral("No=") + QString::number(e.number()) + QLatin1Char(':') + e.description()
                    + QStringLiteral("\r\n"),
@@ -240,7 +247,7 @@ CheckRunResult DataCheck::CheckAction()
                MB::OKOnly | MB::Exclamation, QStringLiteral("CheckAction"));
     }
     WriteMainStatus(QString());
-    return {CheckRunStatus::Failed, m_results.count()};
+    return runResult(CheckRunStatus::Failed);
 }
 
 bool DataCheck::noteCheckNotRun(const QString& check)
@@ -328,8 +335,8 @@ bool DataCheck::CheckPhoto()
                     paths << FileInFolder(p.PhotoFolder(), valueOf(p, kPhotoFileNameKey));
                 }
             }
-            auto task =
-                std::make_shared<std::packaged_task<std::vector<std::optional<QString>>()>>([paths, ended] {
+            auto task = std::make_shared<std::packaged_task<std::vector<std::optional<QString>>()>>(
+                [paths, ended, sound = m_soundJpegs] {
                     // The task's files are opened first and the system told that each will be read, so that their
                     // reads are under way at once rather than one after the other.
                     std::vector<std::unique_ptr<PictureFile>> files;
@@ -341,7 +348,8 @@ bool DataCheck::CheckPhoto()
                     std::vector<std::optional<QString>> problems;
                     for (const std::unique_ptr<PictureFile>& file : files)
                         problems.push_back(file && !ended->load()
-                                               ? std::optional(PictureFileProblem(*file, JpegWalk::Decoded))
+                                               ? std::optional(PictureFileProblem(*file, JpegWalk::Decoded,
+                                                                                  sound.get()))
                                                : std::nullopt);
                     return problems;
                 });
@@ -420,8 +428,9 @@ QString DataCheck::pictureFileProblem(const QString& path)
 {
     // Opened here, where the folders listed to find a name in another case are kept; judged on another thread.
     auto file = std::make_shared<PictureFile>(path);
-    std::future<QString> problem =
-        std::async(std::launch::async, [file] { return PictureFileProblem(*file, JpegWalk::Decoded); });
+    std::future<QString> problem = std::async(std::launch::async, [file, sound = m_soundJpegs] {
+        return PictureFileProblem(*file, JpegWalk::Decoded, sound.get());
+    });
     return awaitAnswer(problem) ? problem.get() : QString();
 }
 

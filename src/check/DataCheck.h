@@ -85,9 +85,14 @@ enum class CheckRunStatus {
     Failed,          // an error ended it (reported with "CheckAction")
 };
 
+class SoundJpegs;
+
 struct CheckRunResult {
     CheckRunStatus status = CheckRunStatus::NotPrepared;
     int findings = 0; // the rows in the results
+    // The photos' and drawings' JPEGs this run found whole and sound with their picture decoded (null when it checked
+    // none): the export run after the check copies those unchanged since without decoding them again.
+    std::shared_ptr<const SoundJpegs> soundJpegs;
 };
 
 class DataCheck : public QObject {
@@ -234,6 +239,10 @@ private:
     FileReadAhead m_currentFileAhead;
     // The drawings judged in this run, by their paths: a drawing many photos name is read once.
     std::map<QString, QString> m_drawingProblems;
+    // The JPEGs this run found sound with their picture decoded (CheckRunResult::soundJpegs).
+    std::shared_ptr<SoundJpegs> m_soundJpegs;
+    // The result of this run ending with `status`.
+    CheckRunResult runResult(CheckRunStatus status) const;
     QChar m_currentCharType;
     // Waits for `answer` (a future) while the window repaints and takes clicks; false when the run was stopped
     // meanwhile.

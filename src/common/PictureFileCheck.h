@@ -63,6 +63,18 @@ bool KeepsContent(const QByteArray& head, const QString& fileName);
 // The same for the file at `path` (false when it cannot be read).
 bool KeepsContent(const QString& path);
 
+// The picture type whose signature the first bytes `head` of a file (12 or more) begin, as the decoders name it:
+// "jpeg", "png", "bmp", "tiff", "gif" or "webp"; "" for any other content.
+QByteArray PictureTypeOfHead(const QByteArray& head);
+// Why a file whose first bytes are `head` cannot be used under its name `name`: a picture of one of those types
+// stored under the name of another picture type (a PNG named P0000001.JPG), as the intake and 再登録 judge a name
+// (ContentMatchesExtension of common/PictureReader.h); OtherTypeThanNameText then. "" when its content fits its
+// name, when its content is none of those types, or when its name is no picture's (a drawing of another kind,
+// which is copied as it is).
+QString PictureTypeProblem(const QByteArray& head, const QString& name);
+// "ファイルの内容（PNG）が拡張子の形式（JPG）と異なります。": the content's type and the name's extension.
+QString OtherTypeThanNameText(const QByteArray& format, const QString& name);
+
 // The walk of a JPEG stream fed in pieces: the start-of-image marker, then segment after segment by their lengths,
 // the entropy-coded data of every scan (stuffed bytes and restart markers inside it), up to the end-of-image marker
 // after a frame header and a scan. Anything else where a marker belongs breaks the stream.
@@ -143,7 +155,8 @@ enum class JpegWalk { Whole, Decoded };
 // as it is: the opener's reason when it is not opened (PictureFile::reason), the read's (ReadFailureReason) when a
 // read fails, kDamagedPictureText when it is damaged or cut short (a JPEG by its structure, walked as `walk` says;
 // any other picture type by its structure and a whole decode), kUnreadablePictureText with the reader's reason when
-// the outputs' reader cannot decode a whole picture, "" otherwise.
+// the outputs' reader cannot decode a whole picture; for a picture sound in itself, OtherTypeThanNameText when its
+// content is of another type than its name says (PictureFile::typeProblem); "" otherwise.
 QString PictureFileProblem(const QString& path, JpegWalk walk = JpegWalk::Whole);
 
 // The album's files folder of a picture file of an album, as the picture's own path names it: the folder above the
@@ -159,9 +172,11 @@ QString PictureDataProblem(const QByteArray& bytes, const QString& name);
 QString PictureBytesProblem(const QByteArray& bytes, const QString& name);
 
 class PictureFile;
+class SoundJpegs;
 // The same for a file open in `file` (read from its start; the descriptor stays open), for a reader that goes on
-// to use the file it opened.
-QString PictureFileProblem(PictureFile& file, JpegWalk walk = JpegWalk::Whole);
+// to use the file it opened. A JPEG found sound with its picture decoded (JpegWalk::Decoded) is recorded in `sound`
+// when one is given (and the file did not change while it was judged).
+QString PictureFileProblem(PictureFile& file, JpegWalk walk = JpegWalk::Whole, SoundJpegs* sound = nullptr);
 
 // Reads the file open in `fd` whole, from its start and to its end should it have grown since its size `size` was
 // taken, into `bytes`, its reads failing as `fault` says (ReadFaultOf its path). 0, or the error number of the read
@@ -196,6 +211,8 @@ public:
     qint64 size() const { return m_size; }
     // Goes out byte for byte, and so must be a whole JPEG (KeepsContent).
     bool keepsContent() const { return m_keep; }
+    // Its content is a picture of another type than its name says (PictureTypeProblem); "" when it is not.
+    const QString& typeProblem() const { return m_typeProblem; }
     // Tells the system that the data check's verdict (JpegWalk::Decoded) will read the whole file, so that the reads
     // of many files opened in turn are under way at once.
     void willBeChecked() const;
@@ -215,6 +232,7 @@ private:
     QString m_kind; // what stands at the path when it is no regular file, in parentheses ("" for none)
     qint64 m_size = 0;
     bool m_keep = false;
+    QString m_typeProblem;
     ReadFaultAt m_readFault;
 };
 

@@ -35,7 +35,8 @@ QImage ReadShownImage(const QByteArray& encoded, const PictureSizeFor& sizeFor);
 // A picture file of the album as an output puts it out (a print, a PDF, a document, a workbook): read once through
 // the album files' opener, judged, and decoded as ReadShownImage does, every report of its decoder counted. Null when
 // it cannot be put out as it is, with the reason in `problem`: the opener's or a read's, kDamagedPictureText (judged
-// damaged, or damage met while decoding), kUnreadablePictureText (no decoder reads it), kTooLargePictureText.
+// damaged, or damage met while decoding), kUnreadablePictureText (no decoder reads it), kTooLargePictureText, or for
+// a picture sound in itself OtherTypeThanNameText (of another type than its name says, common/PictureFileCheck.h).
 QImage ReadOutputPicture(const QString& storedPath, const PictureSizeFor& sizeFor, QString* problem);
 // The same for the encoded bytes of a picture judged when they were put there (a page that carries its picture).
 QImage ReadOutputPicture(const QByteArray& encoded, const PictureSizeFor& sizeFor, QString* problem);

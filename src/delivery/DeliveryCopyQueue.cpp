@@ -2,6 +2,7 @@
 
 #include "common/PictureFileCheck.h"
 #include "common/PictureReader.h"
+#include "common/SoundJpegs.h"
 #include "delivery/DeliveryWrites.h"
 #include "platform/SaveFile.h"
 
@@ -218,8 +219,10 @@ void DeliveryCopyQueue::run(Job& job)
         if (out < 0) {
             outcome = failedWriting(error);
         } else {
+            // A JPEG found sound already, unchanged since, needs no second decode: it is copied as any file.
+            const bool walk = job.wholeJpeg && !(m_sound && m_sound->holds(job.sourceFd));
             outcome = job.sourceFd < 0 ? failedWriting(writeAll(out, job.bytes.constData(), size_t(job.bytes.size())))
-                : job.wholeJpeg        ? copyWalking(job.sourceFd, out, job.readFault)
+                : walk                 ? copyWalking(job.sourceFd, out, job.readFault)
                                        : copyAll(job.sourceFd, out, job.readFault);
             if (::close(out) != 0 && outcome.error == 0)
                 outcome = failedWriting(errno);

@@ -4,16 +4,20 @@
 // bytes over with the target, and at its end waits for every copy. A JPEG is walked as it is copied, each piece read
 // once into a buffer of the thread, walked and written from it. A target that could not be written whole, or whose
 // source is damaged or could not be read, is removed; the failures are kept with their reasons (a source that could
-// not be read told as a read, a target as a write), and a full medium stops taking further copies.
+// not be read told as a read, a target as a write), and a full medium stops taking further copies. A JPEG a verdict
+// given to the queue found sound, unchanged since, is copied as it is without being walked or decoded again.
 #include "common/PictureFileCheck.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QString>
 
+class SoundJpegs;
+
 #include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -37,6 +41,9 @@ public:
     // read seam). Waits while many copies are pending.
     void copy(int sourceFd, const QString& target, const QString& sourceName, bool wholeJpeg = false,
               const ReadFaultAt& readFault = {});
+    // The JPEGs found sound already (SoundJpegs): a copy with `wholeJpeg` of one of them, unchanged since, is made
+    // as it is. Given before the first copy.
+    void takeVerdicts(std::shared_ptr<const SoundJpegs> sound) { m_sound = std::move(sound); }
     // Writes `bytes` to the new file `target`.
     void write(QByteArray bytes, const QString& target, const QString& sourceName);
 
@@ -76,4 +83,5 @@ private:
     bool m_stopping = false;
     std::atomic<bool> m_full{false};
     QList<Failure> m_failures;
+    std::shared_ptr<const SoundJpegs> m_sound;
 };

@@ -95,10 +95,13 @@ namespace DeliveryExport {
 namespace {
 
 // Whether the export goes on after the data check (step 4): the findings, or a run that did not come to its end,
-// are put to the user; Cancel shows the findings and ends the dialog.
-bool afterDataCheck(Album& album, const AlbumExportContext& context, bool allAlbum, bool deliveryOnly)
+// are put to the user; Cancel shows the findings and ends the dialog. The JPEGs the check found sound (decoded) go
+// to `sound`, for the copies.
+bool afterDataCheck(Album& album, const AlbumExportContext& context, bool allAlbum, bool deliveryOnly,
+                    std::shared_ptr<const SoundJpegs>& sound)
 {
     const CheckRunResult result = context.dataCheck.run(album, allAlbum, deliveryOnly);
+    sound = result.soundJpegs;
     const bool completed = result.status == CheckRunStatus::Completed;
     if (completed && result.findings <= 0) {
         context.dataCheck.close();
@@ -120,9 +123,11 @@ bool afterDataCheck(Album& album, const AlbumExportContext& context, bool allAlb
 // The export itself (steps 9 to 11): the state and the persister set up, the album settings file saved, the
 // delivery data written, the outcome reported; the album's new and dirty flags as they were after a success.
 void exportInto(Album& album, const AlbumExportContext& context, bool allAlbum, const DeliveryExportChoices& choices,
-                const QString& baseFolder, double capacity, bool useStyleSheet)
+                const QString& baseFolder, double capacity, bool useStyleSheet,
+                std::shared_ptr<const SoundJpegs> soundJpegs)
 {
     DeliveryExportState state;
+    state.setSoundJpegs(std::move(soundJpegs));
     state.setDeliveryBaseFolder(baseFolder);
     state.setMediaCapacity(capacity);
     state.setXslFileName(GetXslFileName(album.TemplateName()));
@@ -210,8 +215,9 @@ Outcome Run(Album& album, const AlbumExportContext& context, bool allAlbum, cons
             return Outcome::Stay;
         }
 
-        // 4. The data check.
-        if (choices.dataCheck && !afterDataCheck(album, context, allAlbum, choices.deliveryOnly))
+        // 4. The data check: what it decoded whole and found sound is not decoded again by the copies.
+        std::shared_ptr<const SoundJpegs> soundJpegs;
+        if (choices.dataCheck && !afterDataCheck(album, context, allAlbum, choices.deliveryOnly, soundJpegs))
             return Outcome::Close;
 
         // 5. The style sheet: a missing one is left out when the user goes on without it.
@@ -238,7 +244,8 @@ Outcome Run(Album& album, const AlbumExportContext& context, bool allAlbum, cons
         if (!CreateFullPathFolder(folder.baseFolder))
             return Outcome::Stay;
 
-        exportInto(album, context, allAlbum, choices, folder.baseFolder, *capacity, useStyleSheet);
+        exportInto(album, context, allAlbum, choices, folder.baseFolder, *capacity, useStyleSheet,
+                   std::move(soundJpegs));
         return Outcome::Close;
     } catch (const AppError& e) {
         MsgBox(e.description(), MB::OKOnly | MB::Exclamation);

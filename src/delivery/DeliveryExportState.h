@@ -13,6 +13,7 @@
 #include <memory>
 
 class ProgressState;
+class SoundJpegs;
 class ZidoLogWriter;
 
 class DeliveryExportState {
@@ -76,6 +77,12 @@ public:
     // The user stopped the export.
     bool Stopped() const { return m_stopped; }
 
+    // The JPEGs the data check run before the export found sound with their picture decoded: the copies take that
+    // verdict for a file unchanged since, and copy it as it is rather than decode it again (none: every JPEG copied is
+    // decoded as it is copied).
+    void setSoundJpegs(std::shared_ptr<const SoundJpegs> sound) { m_soundJpegs = std::move(sound); }
+    const std::shared_ptr<const SoundJpegs>& soundJpegs() const { return m_soundJpegs; }
+
     // A writer could not place every file (a copy failed, the medium is full): the delivery is incomplete.
     void setIncomplete() { m_incomplete = true; }
     bool Incomplete() const { return m_incomplete; }
@@ -112,6 +119,7 @@ private:
     QSet<QString> m_filesBefore;            // the files in the output folder when the export began
     QSet<QString> m_topFiles;               // the files this export writes at the output folder's top
     ProgressState* m_progress = nullptr;
+    std::shared_ptr<const SoundJpegs> m_soundJpegs;
     bool m_stopped = false;
     bool m_incomplete = false;
     bool m_nothingToDeliver = false;

@@ -21,6 +21,7 @@
 DeliveryFiles::DeliveryFiles(const Album& album, DeliveryExportState& state, const QString& genre)
     : m_album(album), m_state(state), m_genre(genre)
 {
+    m_queue.takeVerdicts(state.soundJpegs());
 }
 
 DeliveryFiles::~DeliveryFiles()
@@ -31,6 +32,12 @@ DeliveryFiles::~DeliveryFiles()
 QString DeliveryFiles::fileName(QChar letter, int counter)
 {
     return letter + QStringLiteral("%1.JPG").arg(counter, 7, 10, QLatin1Char('0'));
+}
+
+QString DeliveryFiles::sourceProblem(PictureFile& source)
+{
+    // A JPEG under another picture type's name is walked here first, so that it is named as any output names it.
+    return source.keepsContent() && source.typeProblem().isEmpty() ? QString() : PictureFileProblem(source);
 }
 
 QString DeliveryFiles::nextSerialNumber()
@@ -54,12 +61,12 @@ QString DeliveryFiles::copyPhoto(const Photo& photo)
         m_failures.append({source.path(), source.reason()});
         return name;
     }
-    // A JPEG is walked whole as it is copied; any other picture is decoded whole first (a cut one is named).
-    if (!source.keepsContent())
-        if (QString problem = PictureFileProblem(source); !problem.isEmpty()) {
-            m_failures.append({source.path(), problem});
-            return name;
-        }
+    // A JPEG is walked whole as it is copied; any other picture is decoded whole first (a cut one is named); one of
+    // another type than its name says is named so, never converted.
+    if (QString problem = sourceProblem(source); !problem.isEmpty()) {
+        m_failures.append({source.path(), problem});
+        return name;
+    }
     m_photoDisk = source.keepsContent() ? placeCopy(source, QStringLiteral("PIC"), name)
                               : placeConverted(source, QStringLiteral("PIC"), name);
     return name;
@@ -106,11 +113,10 @@ QString DeliveryFiles::copyDrawing(const QString& value, DrawingForm form)
         m_failures.append({source.path(), source.reason()});
         return name;
     }
-    if (!source.keepsContent())
-        if (QString problem = PictureFileProblem(source); !problem.isEmpty()) {
-            m_failures.append({source.path(), problem});
-            return name;
-        }
+    if (QString problem = sourceProblem(source); !problem.isEmpty()) {
+        m_failures.append({source.path(), problem});
+        return name;
+    }
     const QString dra = QStringLiteral("DRA");
     const auto copyAsIs = [&] { placeCopy(source, dra, name); };
     const auto convert = [&] { placeConverted(source, dra, name); };

@@ -52,6 +52,10 @@ public:
 
 private:
     static QString fileName(QChar letter, int counter);
+    // Why the open source cannot go out, known before it is placed: a picture of another type than its name says,
+    // or one of another type than JPEG that is damaged or unreadable (PictureFileProblem; a JPEG is judged as it is
+    // copied). "" when it may be placed.
+    static QString sourceProblem(PictureFile& source);
     // Places the open source under `name` in the folder `sub` of the disk it fits on, copied as it is (a file that
     // goes out byte for byte walked as a JPEG as it is copied) or converted first; the disk it went to.
     qint32 placeCopy(PictureFile& source, const QString& sub, const QString& name);

@@ -91,17 +91,29 @@ void PhotoImageEditor::errorBox(const QString& procedure, const AppError& error,
 
 void PhotoImageEditor::setPhotoFullPath(const QString& path)
 {
-    dropRegion();
-    m_image = QImage();
+    EditedImageFile::Loaded loaded;
     try {
-        EditedImageFile::Loaded loaded = EditedImageFile::Load(NativePath(path));
-        m_image = loaded.image;
-        m_format = loaded.format;
-        m_original = loaded.original;
+        loaded = EditedImageFile::Load(NativePath(path));
+    } catch (const AppError& e) {
+        dropRegion();
+        m_image = QImage();
+        errorBox(QStringLiteral("GI_LoadImage"), e, QStringLiteral("ファイルを表示できません。"));
+        applyZoom();
+        emit imageChanged();
+        return;
+    }
+    setPhotoFullPath(path, std::move(loaded));
+}
+
+void PhotoImageEditor::setPhotoFullPath(const QString& path, EditedImageFile::Loaded loaded)
+{
+    dropRegion();
+    m_image = loaded.image;
+    m_format = loaded.format;
+    m_original = loaded.original;
+    if (!m_image.isNull()) {
         m_path = path;
         m_readOnly = false;
-    } catch (const AppError& e) {
-        errorBox(QStringLiteral("GI_LoadImage"), e, QStringLiteral("ファイルを表示できません。"));
     }
     if (!m_image.isNull() && m_path == path) {
         // What could not be saved is refused before the user edits, not after.

@@ -42,6 +42,9 @@ public:
     // format, and one whose blackboard record the user keeps (the question is asked once, here), is only shown: the
     // commands that change it do nothing (ReadOnly).
     void setPhotoFullPath(const QString& path);
+    // The same for the file at `path` read already (EditedImageFile::Load): the opener asks the reader before the
+    // window is made, so that a file that cannot be edited opens no editor.
+    void setPhotoFullPath(const QString& path, EditedImageFile::Loaded loaded);
     bool ReadOnly() const { return m_readOnly; }
     const QString& PhotoFullPath() const { return m_path; }
     // True until the image has been written over the file.

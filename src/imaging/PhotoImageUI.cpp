@@ -189,6 +189,12 @@ void PhotoImageUI::setPhotoFullPath(const QString& path)
     m_editor.setPhotoFullPath(path);
 }
 
+void PhotoImageUI::setPhotoFullPath(const QString& path, EditedImageFile::Loaded loaded)
+{
+    fitToWindow();
+    m_editor.setPhotoFullPath(path, std::move(loaded));
+}
+
 void PhotoImageUI::fitToWindow()
 {
     // The view's whole inner area, whether or not scroll bars show at the moment.

@@ -27,6 +27,8 @@ public:
     void setPhotoTittle(const QString& title);
     // Loads the file into the view (see PhotoImageEditor::setPhotoFullPath).
     void setPhotoFullPath(const QString& path);
+    // The same for the file read already (PhotoImageEditor::setPhotoFullPath).
+    void setPhotoFullPath(const QString& path, EditedImageFile::Loaded loaded);
     bool Canceled() const { return m_editor.Canceled(); }
 
     PhotoImageEditor& editor() { return m_editor; }

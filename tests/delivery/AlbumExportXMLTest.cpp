@@ -7,9 +7,11 @@
 
 #include "DeliveryFixture.h"
 #include "ImageFixtures.h"
+#include "InsideDamage.h"
 
 #include "check/DataCheckEntry.h"
 #include "common/Branding.h"
+#include "common/SoundJpegs.h"
 #include "platform/Paths.h"
 #include "platform/SaveFile.h"
 #include "platform/SettingsStore.h"
@@ -24,8 +26,10 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QThread>
 #include <QTreeView>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace delivery_AlbumExportXMLTest {
@@ -641,6 +645,59 @@ TEST_F(ExportDialog, TheCheckWindowRunsHidden)
     EXPECT_EQ(texts[2], ExportRules::kExportDoneQuestion);
     EXPECT_TRUE(QFileInfo::exists(delivery() + QStringLiteral("/disk1/PHOTO/PHOTO.XML")))
         << seam.texts().join(QLatin1Char('|')).toStdString();
+}
+
+// Each photo is decoded once: the check run before the export hands on the JPEGs it decoded and found sound, and the
+// copies take that verdict for every one unchanged since. A photo written after the check (here with damage only its
+// decoder meets) is no longer the one judged: its copy decodes it again and names it.
+TEST_F(ExportDialog, TheCopiesTakeTheChecksVerdictsForPhotosUnchangedSince)
+{
+    const QString shipped = testsupport::builtProgramFolder();
+    for (const char* table : {"xml.cod", "cod.xml"})
+        ASSERT_TRUE(QFile::copy(shipped + QLatin1Char('/') + QLatin1String(table),
+                                program + QLatin1Char('/') + QLatin1String(table)));
+    QDir().mkpath(Glob().DataFolder + QStringLiteral("/IniFiles"));
+    ASSERT_TRUE(QFile::copy(shipped + QStringLiteral("/IniFiles/SConvert.ini"),
+                            Glob().DataFolder + QStringLiteral("/IniFiles/SConvert.ini")));
+    const QByteArray jpeg = fixtures::encode(fixtures::twoColourImage(16, 12), "JPEG");
+    const QList<QPair<QString, QString>> values = {{QStringLiteral("写真タイトル"), QStringLiteral("写真")},
+                                                   {QStringLiteral("撮影年月日"), QStringLiteral("2024-05-01")}};
+    const QString kept = addPhoto(QStringLiteral("施工状況写真"), QStringLiteral("JPG"), jpeg, values)->PhotoFullPath();
+    const QString written =
+        addPhoto(QStringLiteral("施工状況写真"), QStringLiteral("JPG"), jpeg, values)->PhotoFullPath();
+    const auto held = [](const CheckRunResult& result, const QString& path) {
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+        const bool holds = result.soundJpegs && result.soundJpegs->holds(fd);
+        ::close(fd);
+        return holds;
+    };
+    // The check window's own run, as the dialog runs it; the second photo written over once it has ended.
+    AlbumExportContext real = context;
+    real.dataCheck = ExportDataCheck();
+    real = real.withDefaults();
+    context.dataCheck = real.dataCheck;
+    CheckRunResult checked;
+    context.dataCheck.run = [&](Album& a, bool all, bool deliveryOnly) {
+        checked = real.dataCheck.run(a, all, deliveryOnly);
+        EXPECT_TRUE(held(checked, kept));
+        EXPECT_TRUE(held(checked, written));
+        QThread::msleep(10); // a change time of its own on a file system that counts in coarse steps
+        testsupport::writeFile(written, fixtures::scanEndingEarlyJpeg());
+        return checked;
+    };
+    for (int i = 0; i < 4; ++i)
+        seam.answer(MsgResult::Ok); // the check's end, going on whatever it found, the failure
+    const auto d = open();
+    EXPECT_TRUE(okInto(*d));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(checked.status, CheckRunStatus::Completed) << seam.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(held(checked, kept));
+    EXPECT_FALSE(held(checked, written));
+    // The photo written since is named as damaged; nothing is delivered.
+    const QString told = seam.texts().join(QLatin1Char('|'));
+    EXPECT_TRUE(told.contains(written + QStringLiteral(" : ") + kDamagedPictureText)) << told.toStdString();
+    EXPECT_FALSE(told.contains(kept + QStringLiteral(" : "))) << told.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(delivery() + QStringLiteral("/disk1")));
 }
 
 // The whole way for a shipped standard with its works settings file: PHOTO.XML and the index file of every disk,

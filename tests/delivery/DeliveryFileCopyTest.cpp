@@ -2,14 +2,17 @@
 // CCITT Group 4, and the MIME type of a delivery name.
 #include "delivery/DeliveryFileCopy.h"
 #include "common/PictureReader.h"
+#include "common/SoundJpegs.h"
 #include "common/TiffG4.h"
 #include "common/pictures/PictureChecks.h"
 #include "delivery/DeliveryCopyQueue.h"
 
 #include "DeliveryFixture.h"
 #include "ImageFixtures.h"
+#include "InsideDamage.h"
 
 #include <QImageReader>
+#include <QThread>
 
 #include <cerrno>
 #include <cstring>
@@ -229,6 +232,43 @@ TEST_F(FileCopy, WalkedJpegCopiesAreByteForByteOrNone)
     }
     failed.sort();
     EXPECT_EQ(failed, damaged);
+}
+
+// A JPEG the data check found sound, unchanged since, is copied as it is without a second decode; one written since
+// is decoded again as it is copied. Shown by a verdict given for a JPEG whose damage only its decoder meets: taken
+// while the file stays as it was judged, refused once it was written again (the same bytes: a new change time).
+TEST_F(FileCopy, AVerdictIsTakenForAFileUnchangedSinceOnly)
+{
+    const QString source = root + QStringLiteral("/src/judged.jpg");
+    const QByteArray bytes = fixtures::scanEndingEarlyJpeg();
+    testsupport::writeFile(source, bytes);
+    const auto open = [&source] { return ::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC); };
+    auto sound = std::make_shared<SoundJpegs>();
+    {
+        const int judged = open();
+        ASSERT_GE(judged, 0);
+        const std::optional<FileStamp> stamp = FileStamp::of(judged);
+        ASSERT_TRUE(stamp);
+        sound->add(judged, *stamp);
+        ::close(judged);
+    }
+    ASSERT_EQ(sound->count(), 1u);
+    for (const bool writtenSince : {false, true}) {
+        SCOPED_TRACE(writtenSince ? "written since" : "unchanged");
+        if (writtenSince) {
+            QThread::msleep(10); // a change time of its own on a file system that counts in coarse steps
+            testsupport::writeFile(source, bytes);
+        }
+        DeliveryCopyQueue queue(1);
+        queue.takeVerdicts(sound);
+        const QString target = out + (writtenSince ? QStringLiteral("/2.JPG") : QStringLiteral("/1.JPG"));
+        queue.copy(open(), target, source, true);
+        queue.finish();
+        EXPECT_EQ(QFileInfo::exists(target), !writtenSince);
+        ASSERT_EQ(queue.failures().size(), writtenSince ? 1 : 0);
+        if (writtenSince)
+            EXPECT_EQ(queue.failures().first().reason, kDamagedPictureText);
+    }
 }
 
 TEST(DraftMime, ByExtension)

@@ -169,7 +169,7 @@ INSTANTIATE_TEST_SUITE_P(Extensions, JpegExtensions, ::testing::Values("jpg", "J
                          [](const auto& info) { return std::string(info.param) + std::to_string(info.index); });
 
 // Pictures of other types become upright JPEGs: the orientation applied to the pixels, the Exif date kept where
-// the type records one; a PNG stored under a JPEG name is converted as well, its content decides.
+// the type records one.
 TEST_F(DeliveryOutput, OtherPicturesAreConvertedUprightWithTheirDate)
 {
     prepare(kH28);
@@ -178,7 +178,7 @@ TEST_F(DeliveryOutput, OtherPicturesAreConvertedUprightWithTheirDate)
     fixtures::writeImage(tiff->PhotoFullPath(), fixtures::twoColourImage(64, 32), "TIFF");
     fixtures::setExif(tiff->PhotoFullPath(), "Exif.Photo.DateTimeOriginal", "2023:11:02 14:15:16");
     fixtures::setOrientation(tiff->PhotoFullPath(), 6);
-    addPhoto(folder, QStringLiteral("jpg"), fixtures::encode(fixtures::twoColourImage(40, 20), "PNG"),
+    addPhoto(folder, QStringLiteral("png"), fixtures::encode(fixtures::twoColourImage(40, 20), "PNG"),
              {{QStringLiteral("写真タイトル"), QStringLiteral("PNG")}});
     ASSERT_TRUE(exportAlbum()) << messages();
 
@@ -193,6 +193,60 @@ TEST_F(DeliveryOutput, OtherPicturesAreConvertedUprightWithTheirDate)
     EXPECT_EQ(QImageReader(png).size(), QSize(40, 20));
     EXPECT_EQ(ReadExifDateText(png), QString());
 }
+
+struct OtherTypeCase {
+    const char* name;
+    bool drawing;
+    const char* extension;
+    const char* content; // its type, as the image writer names it
+    const char* text;
+};
+
+void PrintTo(const OtherTypeCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class OtherTypeThanItsName : public DeliveryOutput, public ::testing::WithParamInterface<OtherTypeCase> {};
+
+// A photo or drawing whose content is a picture of another type than its name says (a received album's
+// P0000001.JPG holding a PNG) is named so, as the intake and 再登録 name it, and neither converted nor copied: the
+// export ends and leaves no disk folder.
+TEST_P(OtherTypeThanItsName, IsNamedNotConverted)
+{
+    const OtherTypeCase& c = GetParam();
+    prepare(kH28);
+    const PhotoPtr sound = addJpeg(1000, QStringLiteral("一枚目"));
+    const QByteArray bytes = fixtures::encode(fixtures::twoColourImage(40, 20), c.content);
+    QString path;
+    if (c.drawing) {
+        const QString name = QStringLiteral("D0000001.") + QLatin1String(c.extension);
+        path = album->photoList()->DraftFolder() + name;
+        testsupport::writeFile(path, bytes);
+        addDrawing(sound, 1, name, QStringLiteral("平面図"));
+    } else {
+        path = addPhoto(folder, QLatin1String(c.extension), bytes,
+                        {{QStringLiteral("写真タイトル"), QStringLiteral("二枚目")}})
+                   ->PhotoFullPath();
+    }
+    EXPECT_EQ(PictureFileProblem(path), QString::fromUtf8(c.text));
+    DeliveryExportState s;
+    EXPECT_FALSE(exportAlbum(Run(), &s));
+    ASSERT_EQ(seam.messages().size(), 1) << messages();
+    EXPECT_TRUE(seam.texts().first().contains(path + QStringLiteral(" : ") + QString::fromUtf8(c.text))) << messages();
+    EXPECT_EQ(QDir(out).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PhotosAndDrawings, OtherTypeThanItsName,
+    ::testing::Values(
+        OtherTypeCase{"PngNamedJpg", false, "JPG", "PNG", "ファイルの内容（PNG）が拡張子の形式（JPG）と異なります。"},
+        OtherTypeCase{"JpegNamedPng", false, "png", "JPG", "ファイルの内容（JPEG）が拡張子の形式（PNG）と異なります。"},
+        OtherTypeCase{"DrawingBmpNamedJpg", true, "JPG", "BMP",
+                      "ファイルの内容（BMP）が拡張子の形式（JPG）と異なります。"},
+        OtherTypeCase{"DrawingJpegNamedTif", true, "tif", "JPG",
+                      "ファイルの内容（JPEG）が拡張子の形式（TIF）と異なります。"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct UprightCase {
     const char* name;

@@ -284,7 +284,10 @@ public:
     QByteArray soundPhoto;
     int round = 0;
 
-    void SetUp() override
+    void SetUp() override { setUpWith(bytesOf(GetParam().kind), QLatin1String(kindName(GetParam().kind))); }
+
+    // The album with its photo, and `bytes` as the row's file of the kind `kind`.
+    void setUpWith(const QByteArray& bytes, const QString& kind)
     {
         AlbumLifecycle::SetUp();
         setPrinterInstalledProbe([] { return false; });
@@ -304,12 +307,11 @@ public:
         ASSERT_TRUE(AddDigestData(*session().database(), PhotoNumberOf(subject->key())));
         window->DispatchCommand(QStringLiteral("FileSave"));
         soundPhoto = testsupport::readFile(photoPath);
-        rowBytes = bytesOf(GetParam().kind);
+        rowBytes = bytes;
         if (qEnvironmentVariableIsSet("TABLE_TRACE"))
-            std::cerr << rowName(GetParam()) << ": " << rowBytes.size() << " bytes\n";
-        sourceName = QStringLiteral("写真_%1.jpg").arg(QLatin1String(kindName(GetParam().kind)));
-        sourcePath = dir + QStringLiteral("/持込/") + QLatin1String(kindName(GetParam().kind)) + QLatin1Char('/')
-            + sourceName;
+            std::cerr << kind.toStdString() << ": " << rowBytes.size() << " bytes\n";
+        sourceName = QStringLiteral("写真_%1.jpg").arg(kind);
+        sourcePath = dir + QStringLiteral("/持込/") + kind + QLatin1Char('/') + sourceName;
         fixtures::write(sourcePath, rowBytes);
         // The panes' thumbnails of the new photos loaded and delivered: no load may be under way when a cell's child
         // is made (its threads would not be there for it to wait on).
@@ -750,5 +752,40 @@ std::vector<Row> allRows()
 
 INSTANTIATE_TEST_SUITE_P(EveryKindEveryWay, PictureWaysTable, ::testing::ValuesIn(allRows()),
                          [](const ::testing::TestParamInfo<Row>& info) { return rowName(info.param); });
+
+// A received album's photo P0000001.JPG that holds a sound PNG: every output names it as a picture of another type
+// than its name, as the intake and 再登録 do, and puts nothing of it out (the export neither converts nor copies it).
+class OtherTypeThanItsName : public PictureWaysTable {
+    void SetUp() override { setUpWith(fixtures::encode(fixtures::twoColourImage(160, 120), "PNG"), "PngNamedJpg"); }
+};
+
+TEST_F(OtherTypeThanItsName, EveryOutputNamesIt)
+{
+    const Way outputs[] = {
+        {"Clipboard", Placement::Photo, &PictureWaysTable::clipboard},
+        {"Pdf", Placement::Photo, &PictureWaysTable::pdf},
+        {"Print", Placement::Photo, &PictureWaysTable::print},
+        {"Word", Placement::Photo, &PictureWaysTable::word},
+        {"Digest", Placement::Photo, &PictureWaysTable::digest},
+        {"Export", Placement::Photo, &PictureWaysTable::deliveryExport},
+        {"Mail", Placement::Photo, &PictureWaysTable::mail},
+        {"DataCheck", Placement::Photo, &PictureWaysTable::dataCheck},
+    };
+    const QString reason = OtherTypeThanNameText("png", photoPath);
+    ASSERT_EQ(reason, QStringLiteral("ファイルの内容（PNG）が拡張子の形式（JPG）と異なります。"));
+    fixtures::write(photoPath, rowBytes);
+    for (const Way& way : outputs) {
+        SCOPED_TRACE(way.name);
+        seam.clear();
+        const Outcome outcome = (this->*way.run)();
+        const QString told = outcome.told.join(QStringLiteral(" | "));
+        // The data check runs to its end with the finding; every other output puts nothing of it out.
+        if (way.run != &PictureWaysTable::dataCheck)
+            EXPECT_FALSE(outcome.taken) << told.toStdString();
+        EXPECT_TRUE(told.contains(subject->PhotoFileName())) << told.toStdString();
+        EXPECT_TRUE(told.contains(reason)) << told.toStdString();
+        EXPECT_EQ(testsupport::readFile(photoPath), rowBytes);
+    }
+}
 
 } // namespace mainwindow_PictureWaysTableTest

@@ -2,6 +2,8 @@
 #include "common/PictureFileCheck.h"
 
 #include "common/FileFunctions.h"
+#include "common/PictureReader.h"
+#include "common/SoundJpegs.h"
 #include "common/StringFunctions.h"
 #include "common/TiffG4.h"
 #include "common/pictures/PictureChecks.h"
@@ -9,25 +11,53 @@
 #include <QFile>
 
 #include <algorithm>
+#include <utility>
 #include <cerrno>
 
 using pictures::readWholePicture;
 using pictures::walkWholeJpeg;
 using pictures::WholePicture;
 
-bool KeepsContent(const QByteArray& head, const QString& fileName)
+QByteArray PictureTypeOfHead(const QByteArray& head)
 {
     if (IsJpegContent(head))
+        return "jpeg";
+    static const std::pair<QByteArray, QByteArray> signatures[] = {
+        {QByteArray("BM"), "bmp"},          {QByteArray("\x89PNG"), "png"}, {QByteArray("II*\0", 4), "tiff"},
+        {QByteArray("MM\0*", 4), "tiff"}, {QByteArray("GIF8"), "gif"}};
+    for (const auto& [signature, type] : signatures)
+        if (head.startsWith(signature))
+            return type;
+    if (head.startsWith("RIFF") && head.mid(8, 4) == "WEBP")
+        return "webp";
+    return QByteArray();
+}
+
+bool KeepsContent(const QByteArray& head, const QString& fileName)
+{
+    const QByteArray type = PictureTypeOfHead(head);
+    if (type == "jpeg")
         return true;
-    const QString extension = GetFileExtension(fileName).toUpper();
-    if (extension != QLatin1String("JPG") && extension != QLatin1String("JPEG") && extension != QLatin1String("JPE"))
-        return false;
-    static const QByteArray otherImages[] = {QByteArray("BM"), QByteArray("\x89PNG"), QByteArray("II*\0", 4),
-                                             QByteArray("MM\0*", 4), QByteArray("GIF8")};
-    for (const QByteArray& magic : otherImages)
-        if (head.startsWith(magic))
-            return false;
-    return !(head.startsWith("RIFF") && head.mid(8, 4) == "WEBP");
+    return type.isEmpty() && ContentMatchesExtension("jpeg", GetFileExtension(fileName));
+}
+
+QString OtherTypeThanNameText(const QByteArray& format, const QString& name)
+{
+    return QStringLiteral("ファイルの内容（%1）が拡張子の形式（%2）と異なります。")
+        .arg(QString::fromLatin1(format).toUpper(), GetFileExtension(name).toUpper());
+}
+
+QString PictureTypeProblem(const QByteArray& head, const QString& name)
+{
+    const QByteArray type = PictureTypeOfHead(head);
+    const QString extension = GetFileExtension(name);
+    if (type.isEmpty() || ContentMatchesExtension(type, extension))
+        return QString();
+    // A name is a picture's when the program lists it as one, or when it is the name of one of the types above.
+    bool pictureName = IsImageOrVectorExt(extension);
+    for (const char* other : {"jpeg", "png", "bmp", "tiff", "gif", "webp"})
+        pictureName = pictureName || ContentMatchesExtension(other, extension);
+    return pictureName ? OtherTypeThanNameText(type, name) : QString();
 }
 
 bool KeepsContent(const QString& path)
@@ -89,12 +119,17 @@ WholePicture readWholePicture(PictureFile& file)
 
 } // namespace pictures
 
-QString PictureFileProblem(PictureFile& file, JpegWalk walk)
+QString PictureFileProblem(PictureFile& file, JpegWalk walk, SoundJpegs* sound)
 {
     if (!file.isOpen())
         return file.reason();
-    if (!file.keepsContent())
-        return readWholePicture(file).problem;
+    // A picture sound in itself may still be of another type than its name says.
+    if (!file.keepsContent()) {
+        const QString problem = readWholePicture(file).problem;
+        return problem.isEmpty() ? file.typeProblem() : problem;
+    }
+    const std::optional<FileStamp> before =
+        sound && walk == JpegWalk::Decoded ? FileStamp::of(file.descriptor()) : std::nullopt;
     JpegStructure jpeg;
     ScanVerdict scan = ScanVerdict::Sound;
     const int error = walk == JpegWalk::Decoded ? pictures::decodeJpeg(jpeg, scan, file.size(), pictures::readFromStart(file), {})
@@ -103,7 +138,13 @@ QString PictureFileProblem(PictureFile& file, JpegWalk walk)
         return ReadFailureReason(error);
     if (scan == ScanVerdict::TooLarge)
         return kTooLargePictureText;
-    return jpeg.whole() && scan == ScanVerdict::Sound ? QString() : kDamagedPictureText;
+    if (!jpeg.whole() || scan != ScanVerdict::Sound)
+        return kDamagedPictureText;
+    if (!file.typeProblem().isEmpty())
+        return file.typeProblem();
+    if (before)
+        sound->add(file.descriptor(), *before);
+    return QString();
 }
 
 QString PictureDataProblem(const QByteArray& bytes, const QString& name)

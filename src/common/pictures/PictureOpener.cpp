@@ -91,7 +91,9 @@ void PictureFile::lookAtHead()
 {
     char head[12] = {};
     const ssize_t got = ::pread(m_fd, head, sizeof head, 0);
-    m_keep = KeepsContent(QByteArray(head, int(std::max<ssize_t>(got, 0))), m_path);
+    const QByteArray bytes(head, int(std::max<ssize_t>(got, 0)));
+    m_keep = KeepsContent(bytes, m_path);
+    m_typeProblem = PictureTypeProblem(bytes, m_path);
 }
 
 QString PictureFile::reason() const

@@ -75,7 +75,14 @@ QImage outputPicture(PictureReader& reader, const PictureSizeFor& sizeFor, QStri
 QImage ReadOutputPicture(const QString& storedPath, const PictureSizeFor& sizeFor, QString* problem)
 {
     PictureReader reader = PictureReader::ofAlbum(storedPath);
-    return outputPicture(reader, sizeFor, problem);
+    QImage image = outputPicture(reader, sizeFor, problem);
+    // A picture sound in itself but of another type than its name says is named so, nothing of it put out.
+    if (!image.isNull())
+        if (QString type = PictureTypeProblem(reader.content().left(12), storedPath); !type.isEmpty()) {
+            *problem = std::move(type);
+            return QImage();
+        }
+    return image;
 }
 
 QImage ReadOutputPicture(const QByteArray& encoded, const PictureSizeFor& sizeFor, QString* problem)

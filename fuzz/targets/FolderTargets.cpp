@@ -150,7 +150,7 @@ PICTORUM_FUZZ_TARGET(copy_markers)
     RemoveDeadPartialCopies(root);
     SetAsideFoldersOf(place);
     UnsettledReplacementOf(place);
-    FinishHeldSetAsides(place, carryAll);
+    FinishHeldSetAsides(place, carryAll, HoldsAlbumWithItsFiles);
     SweepSetAsideFolders(place);
     RemoveDeadPartialCopies(root);
     UnsettledReplacementOf(place);

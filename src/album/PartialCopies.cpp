@@ -1012,7 +1012,8 @@ void SweepSetAsideFolders(const QString& place)
     settleReplacement(NativePath(place));
 }
 
-int FinishHeldSetAsides(const QString& place, const std::function<bool(const QString&, const QString&)>& carry)
+int FinishHeldSetAsides(const QString& place, const std::function<bool(const QString&, const QString&)>& carry,
+                        const std::function<bool(const QString&)>& holdsWhatItWrites, QStringList* kept)
 {
     const QFileInfo info(NativePath(place));
     const QDir dir(info.absolutePath());
@@ -1027,6 +1028,10 @@ int FinishHeldSetAsides(const QString& place, const std::function<bool(const QSt
         if (!deadAside(mark, &held) || !held)
             continue;
         if (isFree(info.filePath())) {
+            // Nothing at its place proves it: only a folder holding what that replacement writes (one of its own, as
+            // it set aside) comes back. A folder of the user's shaped so, its marker naming its own place, stays.
+            if (!holdsWhatItWrites || !holdsWhatItWrites(path))
+                continue;
             if (QDir().rename(path, info.filePath())) {
                 mark.drop(info.filePath());
                 ++finished;
@@ -1045,6 +1050,8 @@ int FinishHeldSetAsides(const QString& place, const std::function<bool(const QSt
                     continue; // the rest of it goes next time, on the same proof
             } else {
                 mark.drop(path);
+                if (kept)
+                    *kept << path;
             }
             placeMark.drop(info.filePath());
             ++finished;
@@ -1251,13 +1258,35 @@ Placing PutAlbumInPlace(PartialCopyFolder& staging, const QString& place, const 
     return Placing::Done;
 }
 
-QStringList KeptSetAsidesOf(const QString& place)
+QStringList KeptSetAsidesOf(const QString& place, const QStringList& ownTags,
+                            const std::function<bool(const QString&)>& holdsWhatItWrites)
 {
+    const QString prefix = QFileInfo(NativePath(place)).fileName() + QStringLiteral(".old-");
     QStringList kept;
-    for (const QString& aside : SetAsideFoldersOf(place))
-        if (FolderMark(aside).state() != FolderMark::Live) // another program's replacement under way is not kept
+    for (const QString& aside : SetAsideFoldersOf(place)) {
+        FolderMark mark(aside);
+        if (mark.state() == FolderMark::Live) // another program's replacement under way is not kept
+            continue;
+        // Set aside by this run (its tag); or left by one of the same kind killed on the way: marked as set aside by
+        // a marker made for it, and holding what that replacement writes. A folder of the user's of such a name -
+        // unmarked, or marked but holding nothing such a replacement writes - is none of them.
+        const QString tag = QFileInfo(aside).fileName().mid(prefix.size());
+        if ((!tag.isEmpty() && ownTags.contains(tag)) || (deadAside(mark) && holdsWhatItWrites && holdsWhatItWrites(aside)))
             kept << aside;
+    }
     return kept;
+}
+
+bool HoldsAlbumWithItsFiles(const QString& folder)
+{
+    const QDir dir(folder);
+    const QStringList files = dir.entryList({QStringLiteral("*.qma"), QStringLiteral("*.qmb")}, QDir::Files | QDir::Hidden);
+    const QStringList folders = dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::NoSymLinks);
+    return std::any_of(files.cbegin(), files.cend(), [&](const QString& file) {
+        return !QFileInfo(dir.filePath(file)).isSymLink()
+            && std::any_of(folders.cbegin(), folders.cend(),
+                           [&](const QString& files) { return isAlbumFileOf(files, file); });
+    });
 }
 
 QString KeptSetAsidesText(const QStringList& kept)

@@ -148,12 +148,15 @@ int RemoveDeadPartialCopies(const QString& folder);
 void SweepSetAsideFolders(const QString& place);
 
 // Finishes what replacements of the folder `place` killed after they set it aside as AsideKind::Held left: such a
-// folder whose place is free goes back; one whose place the new folder of its replacement took - proven by that
+// folder whose place is free goes back when it holds what that replacement writes (`holdsWhatItWrites(aside)`: an
+// earlier one of its own, as it set aside); one whose place the new folder of its replacement took - proven by that
 // folder's marker of the same tag, left by a replacement that is gone - is handed to `carry(aside, place)`, which
-// moves what is the user's into the new folder, and goes when all moved (else it stays, unmarked, with what did not);
-// then the new folder's marker goes. Any other folder in its place (one the user or a sync tool made) proves nothing:
-// both stay. The number of folders finished.
-int FinishHeldSetAsides(const QString& place, const std::function<bool(const QString&, const QString&)>& carry);
+// moves what is the user's into the new folder, and goes when all moved (else it stays, unmarked, with what did not,
+// and is added to `kept`); then the new folder's marker goes. Any other folder in its place (one the user or a sync
+// tool made) proves nothing, and a folder of the user's of such a name whose marker names its own place, holding
+// nothing that replacement writes, is none of its: they stay as they are. The number of folders finished.
+int FinishHeldSetAsides(const QString& place, const std::function<bool(const QString&, const QString&)>& carry,
+                        const std::function<bool(const QString&)>& holdsWhatItWrites, QStringList* kept = nullptr);
 
 // The folders beside `place` named as set aside from it ("<place name>.old-<tag>"), marked or not.
 QStringList SetAsideFoldersOf(const QString& place);
@@ -235,9 +238,15 @@ Placing PutAlbumInPlace(PartialCopyFolder& staging, const QString& place, const 
 // name is taken in `to` stays. False when something could not move (it stays in `from`).
 bool CarryEntries(const QString& from, const QString& to, const std::function<bool(const QFileInfo& entry)>& written);
 
-// The folders set aside from `place` that stand beside it kept (the user's from then on: what a replacement could not
-// move, or what one killed on the way left beside a folder made again at the place); one another program's
-// replacement under way holds is none.
-QStringList KeptSetAsidesOf(const QString& place);
+// The folders set aside from `place` that stand beside it kept by the replacement that asks (the user's from then on):
+// those of its own tags `ownTags` (what it could not move), and those one of its kind killed on the way left beside a
+// folder made again at the place - marked as set aside by a marker made for them and holding what that replacement
+// writes (`holdsWhatItWrites`). One another program's replacement under way holds is none, nor is a folder of the
+// user's of such a name (unmarked, or holding nothing such a replacement writes).
+QStringList KeptSetAsidesOf(const QString& place, const QStringList& ownTags,
+                            const std::function<bool(const QString&)>& holdsWhatItWrites);
+// Whether `folder` holds at its top an album file ("*.qma", "*.qmb", no link) with its files folder beside it: what a
+// split backup writes into a medium.
+bool HoldsAlbumWithItsFiles(const QString& folder);
 // The line an end message adds naming the folders `kept` (KeptSetAsidesOf): "" when there is none.
 QString KeptSetAsidesText(const QStringList& kept);

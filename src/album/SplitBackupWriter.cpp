@@ -174,6 +174,10 @@ public:
     bool prepared() const { return m_staging && m_staging->ok(); }
     // The folder it is built in and its files folder there.
     QString staging() const { return m_staging ? m_staging->path() : QString(); }
+    // The tag of the folder it is built in, which the earlier medium it replaces is set aside under.
+    QString tag() const { return m_staging ? m_staging->tag() : QString(); }
+    // What of an earlier medium a killed backup set aside stayed beside it, unmarked, proven and finished by this one.
+    QStringList keptEarlier() const { return m_keptEarlier; }
     QString files() const { return m_files; }
     QString database() const { return m_database; }
 
@@ -186,7 +190,7 @@ public:
         const QString mediumName = QFileInfo(m_place).fileName();
         // What of an earlier medium a backup killed while it replaced it left set aside: the user's own goes into the
         // medium that took its place (or the folder comes back to a free place).
-        FinishHeldSetAsides(m_place, carryIntoMedium);
+        FinishHeldSetAsides(m_place, carryIntoMedium, HoldsAlbumWithItsFiles, &m_keptEarlier);
         // The album of an earlier backup there is held until the medium takes its place: one another program has
         // open is not replaced under it, and none opens it meanwhile.
         for (const QFileInfo& album : QDir(m_place).entryInfoList({QStringLiteral("*.qma"), QStringLiteral("*.qmb")},
@@ -229,6 +233,7 @@ private:
     QString m_filesFolderName;
     AlbumReplacementLock m_replaced;
     std::unique_ptr<PartialCopyFolder> m_staging;
+    QStringList m_keptEarlier;
     QString m_files;
     QString m_database;
 };
@@ -499,10 +504,7 @@ public:
         if (const QString f = finish(*medium); !f.isEmpty())
             return failed(f);
         SplitBackupResult done{SplitBackupResult::Status::Done, m_written, QString(), QString()};
-        QStringList kept;
-        for (int written = 1; written <= m; ++written)
-            kept << KeptSetAsidesOf(mediumPlace(written));
-        done.kept = KeptSetAsidesText(kept);
+        done.kept = KeptSetAsidesText(m_kept);
         return done;
     }
 
@@ -556,6 +558,13 @@ private:
         }
         if (m_kind == MediaTarget::Removable && !flushMedium(mediumPlace(medium.number())))
             return splitFailureText(QLatin1Char('[') + mediumName + QStringLiteral("]の書き込みを完了できませんでした。"));
+        // What of an earlier medium stays beside this one: only what this backup set aside or proved its own, never a
+        // folder of the user's named so.
+        QStringList kept = medium.keptEarlier()
+            + KeptSetAsidesOf(mediumPlace(medium.number()), {medium.tag()}, HoldsAlbumWithItsFiles);
+        for (const QString& aside : std::as_const(kept))
+            if (!m_kept.contains(aside))
+                m_kept << aside;
         ++m_written;
         return QString();
     }
@@ -606,6 +615,7 @@ private:
     SqlDatabase* m_db = nullptr;
     QList<FieldValuePairs> m_folderRows;
     int m_written = 0;
+    QStringList m_kept; // the folders of earlier media kept beside the media written (named by the end message)
 };
 
 } // namespace
@@ -613,7 +623,7 @@ private:
 void SettleKilledMedium(const QString& place)
 {
     RemoveDeadPartialCopies(QFileInfo(NativePath(place)).absolutePath());
-    FinishHeldSetAsides(place, carryIntoMedium);
+    FinishHeldSetAsides(place, carryIntoMedium, HoldsAlbumWithItsFiles);
 }
 
 SplitBackupResult SplitBackupWriter::run()

@@ -270,7 +270,13 @@ bool MailReceiver::copyStep(const QString& line, int* step, QString* reason)
         return false;
     }
     m_storedUids.insert(uid);
-    for (const QString& kept : KeptSetAsidesOf(target))
+    // Only what this receive set aside, or what one killed on the way set aside (a folder holding a mail's files):
+    // never a folder of the user's named so.
+    const auto holdsAMail = [](const QString& folder) {
+        return QFileInfo::exists(QDir(folder).filePath(QStringLiteral("uid.txt")))
+            || QFileInfo::exists(QDir(folder).filePath(QStringLiteral("mailinfo.txt")));
+    };
+    for (const QString& kept : KeptSetAsidesOf(target, {staging.tag()}, holdsAMail))
         if (!m_kept.contains(kept))
             m_kept << kept;
     return true;

@@ -184,13 +184,27 @@ bool carryUnwritten(const QString& from, const QString& to, bool inDrawings = fa
     return rest && all;
 }
 
+// Whether the folder `folder` holds a file an export writes at its top (a "*.JPG" photo) or in its "DRA" folder: an
+// earlier export folder, as one an export set aside holds.
+bool holdsExportFiles(const QString& folder)
+{
+    const auto writes = [](const QString& in, bool inDrawings) {
+        const QFileInfoList entries = QDir(in).entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
+        return std::any_of(entries.cbegin(), entries.cend(),
+                           [inDrawings](const QFileInfo& entry) { return exportWrites(entry, inDrawings); });
+    };
+    const QFileInfo drawings(folder + QLatin1Char('/') + kDrawingFolderName);
+    return writes(folder, false) || (drawings.isDir() && !drawings.isSymLink() && writes(drawings.filePath(), true));
+}
+
 // Puts the export folder built in `staging` in the place `place`. An export folder there gives its place up only to
 // the complete new one - in one step where the file system can exchange two folders, so that a kill leaves one of
 // them at the name; elsewhere (exFAT, vfat) it is first set aside marked, so that a kill before the new one stands
 // leaves it to be put back by the next export or open there - and goes after what the export did not write of it
 // moved into the new one (it stays, holding what could not move). False when the new folder could not take the
-// place (another program's export there under way among the reasons): the old one is as it was.
-bool placeExportFolder(PartialCopyFolder& staging, const QString& place)
+// place (another program's export there under way among the reasons): the old one is as it was. What stays beside it
+// (what could not move) is added to `kept`.
+bool placeExportFolder(PartialCopyFolder& staging, const QString& place, QStringList* kept)
 {
     // Never over another program's export into that folder while it is under way (its folders are its own).
     if (ReplacementUnderWay(place))
@@ -210,10 +224,11 @@ bool placeExportFolder(PartialCopyFolder& staging, const QString& place)
         ReachFaultPoint("export.placed");
         if (!carryUnwritten(staging.path(), place)) {
             for (int attempt = 0; attempt < 20; ++attempt) {
-                const QString kept =
-                    place + QStringLiteral(".old-") + platform::randomTag();
-                if (staging.moveTo(kept))
-                    break; // kept, with what could not move
+                const QString at = place + QStringLiteral(".old-") + platform::randomTag();
+                if (staging.moveTo(at)) {
+                    *kept << at; // kept, with what could not move
+                    break;
+                }
             }
         }
         return true;
@@ -233,6 +248,7 @@ bool placeExportFolder(PartialCopyFolder& staging, const QString& place)
         if (!aside.remove())
             return true; // both stay marked: the next export removes the rest on the same proof
     } else {
+        *kept << aside.path();
         aside.keep(); // kept, with what could not move
     }
     staging.finish();
@@ -297,11 +313,12 @@ QString AskExportCsvPath()
     return messageSeam().saveFile(dialog).trimmed();
 }
 
-void SettleKilledExport(const QString& photoFolder)
+void SettleKilledExport(const QString& photoFolder, QStringList* kept)
 {
     RemoveDeadPartialCopies(QFileInfo(photoFolder).absolutePath());
-    FinishHeldSetAsides(photoFolder,
-                        [](const QString& from, const QString& to) { return carryUnwritten(from, to); });
+    FinishHeldSetAsides(
+        photoFolder, [](const QString& from, const QString& to) { return carryUnwritten(from, to); },
+        holdsExportFiles, kept);
 }
 
 bool ExportBox(const QString& target, const PhotoList& photos, bool withFiles, ProgressSink* progress)
@@ -329,8 +346,9 @@ bool ExportBox(const QString& target, const PhotoList& photos, bool withFiles, P
         + QFileInfo(csvPath).completeBaseName() + QStringLiteral("_JPG");
     // What an earlier export killed while it replaced the folder left comes back first: the folder set aside in its
     // place, or what of it is the user's into the folder that took its place; and its dead partial folders go.
+    QStringList keptBefore;
     if (withFiles && !platform::isLinkPath(photoFolder))
-        SettleKilledExport(photoFolder);
+        SettleKilledExport(photoFolder, &keptBefore);
     if (withFiles && FolderExists(photoFolder) && holdsFiles(photoFolder)) {
         const QString question = QDir::toNativeSeparators(photoFolder)
             + QStringLiteral(" にはファイルがあります。\r中のファイルを削除して書き出しますか？");
@@ -432,15 +450,20 @@ bool ExportBox(const QString& target, const PhotoList& photos, bool withFiles, P
     if (!platform::writeTextCp932(csvPath, platform::joinCrLf(lines), &why))
         return fail(QDir::toNativeSeparators(csvPath) + QStringLiteral(" に書き込めません。") + QStringLiteral("\r\n")
                     + why);
-    if (withFiles && !placeExportFolder(*staging, photoFolder))
+    QStringList kept = keptBefore;
+    if (withFiles && !placeExportFolder(*staging, photoFolder, &kept))
         return fail(QDir::toNativeSeparators(photoFolder) + QStringLiteral(" を置き換えできません。"));
     // The folder in its place is on the disk before the export says it is done.
     if (withFiles && !SyncPlaced({photoFolder}))
         return fail(QDir::toNativeSeparators(photoFolder) + QStringLiteral(" に書き込めません。"));
     // A folder of an earlier export kept beside it (what could not move into the new one, or what an export killed
     // on the way left beside a folder made again there) is named: it is the user's from now on.
-    const QString kept = withFiles ? KeptSetAsidesText(KeptSetAsidesOf(photoFolder)) : QString();
-    MsgBox(losses.appendedTo(QStringLiteral("正常に出力しました") + kept, csvPath),
+    // (Only what this export set aside or proved its own: never a folder of the user's named so.)
+    if (withFiles)
+        for (const QString& aside : KeptSetAsidesOf(photoFolder, {staging->tag()}, holdsExportFiles))
+            if (!kept.contains(aside))
+                kept << aside;
+    MsgBox(losses.appendedTo(QStringLiteral("正常に出力しました") + KeptSetAsidesText(kept), csvPath),
            losses.isEmpty() ? MB::OKOnly : MB::OKOnly | MB::Exclamation);
     return true;
 }

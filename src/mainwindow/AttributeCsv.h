@@ -49,8 +49,10 @@ QString AskExportCsvPath();
 bool ExportBox(const QString& target, const PhotoList& photos, bool withFiles, ProgressSink* progress = nullptr);
 // What an export with its photos does first in the "_JPG" folder `photoFolder`: what an earlier export killed while
 // it replaced that folder left is settled - the folder set aside back in its place, or what of it is the user's
-// carried into the folder proven to have taken its place - and that export's dead partial folders go.
-void SettleKilledExport(const QString& photoFolder);
+// carried into the folder proven to have taken its place (what could not move stays beside it, added to `kept`) -
+// and that export's dead partial folders go. A folder of the user's named as set aside, holding no file an export
+// writes, stays as it is.
+void SettleKilledExport(const QString& photoFolder, QStringList* kept = nullptr);
 
 // The export as the ways out of the window name it while it runs ("「CSVﾃﾞｰﾀのｴｸｽﾎﾟｰﾄ」の途中です。").
 inline const QString kCsvExportWorkName = QStringLiteral("CSVﾃﾞｰﾀのｴｸｽﾎﾟｰﾄ");

@@ -86,7 +86,8 @@ QString CheckResultsCsv(const QString& albumName, const CheckResults& results, C
 bool Spr2CSV(const QString& path, const QString& albumName, const CheckResults& results, QString* errorText,
              Cp932Losses* losses)
 {
-    return platform::writeFileAtomic(path, platform::toCp932(CheckResultsCsv(albumName, results, losses)), errorText);
+    return platform::writeOutputFileAtomic(path, platform::toCp932(CheckResultsCsv(albumName, results, losses)),
+                                           errorText);
 }
 
 bool OutputCheckResults(const QString& path, const QString& albumName, const CheckResults& results)

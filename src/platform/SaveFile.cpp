@@ -221,10 +221,20 @@ int SweepDeadTemporaries(const QString& folder, const QString& fileName)
     return alone.held() ? RemoveMarkedTemporaries(folder, fileName) : 0;
 }
 
+namespace {
+
+// What killed runs of the output `target` left beside it, taken before a run makes its own new file there (and
+// holds the folder): only while no writer holds the folder.
+void sweepBeforeOutput(const QFileInfo& target)
+{
+    SweepDeadTemporaries(target.absolutePath(), target.fileName());
+}
+
+} // namespace
+
 QString newOutputFileBeside(const QString& target, int* error)
 {
-    const QFileInfo info(target);
-    SweepDeadTemporaries(info.absolutePath(), info.fileName());
+    sweepBeforeOutput(QFileInfo(target));
     return newFileBeside(target, error);
 }
 
@@ -433,7 +443,7 @@ int shortFileFailure(const QString& path)
     return failure;
 }
 
-SaveFile::SaveFile(const QString& name) : QSaveFile(name), m_target(name) {}
+SaveFile::SaveFile(const QString& name, Sweep sweep) : QSaveFile(name), m_target(name), m_sweep(sweep) {}
 
 SaveFile::SaveFile(const QString& name, QObject* parent) : QSaveFile(name, parent), m_target(name) {}
 
@@ -459,8 +469,12 @@ bool SaveFile::open(OpenMode mode)
     }
     // QSaveFile writes the marked name (through a file of its own that takes that name when committed), while the
     // folder is held: no sweep takes it.
-    if (m_hold < 0)
+    if (m_hold < 0) {
+        // Before the folder is held: the sweep takes it alone.
+        if (m_sweep == Sweep::Output)
+            sweepBeforeOutput(existing);
         m_hold = holdFolder(existing.absolutePath());
+    }
     for (int attempt = 0; attempt < 8; ++attempt) {
         m_made = markedNameFor(existing);
         const QFileInfo taken(m_made);

@@ -134,9 +134,15 @@ int shortFileFailure(const QString& path);
 // on with the rest, so that the medium's refusal is seen and kept even where the writer does not look at the count
 // (QPdfWriter, the JPEG writer); every later write and the commit then fail, and the file at the name stays as it
 // was.
+//
+// A file with no holder of its own (an output the user names: a PDF, a workbook) is made as an Output: its open
+// first takes what killed runs of it left beside it, as newOutputFileBeside does.
 class SaveFile : public QSaveFile {
 public:
-    explicit SaveFile(const QString& name);
+    // Who takes what a killed writer of the file left beside it: the file's holder (the album, the list, the store
+    // under its lock), or, for an output, the next run's open itself.
+    enum class Sweep { ByHolder, Output };
+    explicit SaveFile(const QString& name, Sweep sweep = Sweep::ByHolder);
     SaveFile(const QString& name, QObject* parent);
     ~SaveFile() override;
     QString fileName() const override { return m_target; }
@@ -160,6 +166,7 @@ private:
     QString m_made;   // the marked name the new file has until it takes the file's place
     int m_failure = 0;
     int m_hold = -1; // the folder held while the new file is there (holdFolder)
+    Sweep m_sweep = Sweep::ByHolder;
 };
 
 // Opens `file` (its name set) for writing at its end, made (owner read and write) when missing, or emptied first

@@ -376,10 +376,13 @@ bool writeFileAtomic(const QString& path, const QByteArray& bytes, QString* erro
     return writeFileAtomic(path, [&bytes](QIODevice& file) { return file.write(bytes) == bytes.size(); }, errorText);
 }
 
-bool writeFileAtomic(const QString& path, const std::function<bool(QIODevice& file)>& write, QString* errorText)
+namespace {
+
+bool writeWholeFile(const QString& path, const std::function<bool(QIODevice& file)>& write, QString* errorText,
+                    SaveFile::Sweep sweep)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
-    SaveFile f(path);
+    SaveFile f(path, sweep);
     const auto fail = [&] {
         if (errorText)
             *errorText = f.failureText();
@@ -398,6 +401,20 @@ bool writeFileAtomic(const QString& path, const std::function<bool(QIODevice& fi
         return false;
     }
     return f.commit() || fail();
+}
+
+} // namespace
+
+bool writeFileAtomic(const QString& path, const std::function<bool(QIODevice& file)>& write, QString* errorText)
+{
+    return writeWholeFile(path, write, errorText, SaveFile::Sweep::ByHolder);
+}
+
+bool writeOutputFileAtomic(const QString& path, const QByteArray& bytes, QString* errorText)
+{
+    return writeWholeFile(
+        path, [&bytes](QIODevice& file) { return file.write(bytes) == bytes.size(); }, errorText,
+        SaveFile::Sweep::Output);
 }
 
 bool writeTextCp932(const QString& path, const QString& text, QString* errorText)

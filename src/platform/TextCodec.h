@@ -109,6 +109,9 @@ bool writeFileAtomic(const QString& path, const QByteArray& bytes, QString* erro
 // new one is complete; an exception from `write` leaves it as it was too.
 bool writeFileAtomic(const QString& path, const std::function<bool(QIODevice& file)>& write,
                      QString* errorText = nullptr);
+// The same for an output the user names, which no holder looks after (a list of results): what killed runs of it
+// left beside it goes first (SaveFile::Sweep::Output).
+bool writeOutputFileAtomic(const QString& path, const QByteArray& bytes, QString* errorText = nullptr);
 // Joins lines with CR LF, with a CR LF after the last one too (the form Windows tools expect).
 QString joinCrLf(const QStringList& lines);
 

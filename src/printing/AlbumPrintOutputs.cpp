@@ -192,8 +192,8 @@ void AlbumPrintSettingUI::ExportPDF()
     PrintOutputWork work(m_renderer, kPdfWorkName);
     ProgressSink* progress = progressSink();
     OutputRun run(*this, m_progressSink ? nullptr : m_progressWindow.get());
-    // The file is replaced only by a complete PDF.
-    platform::SaveFile file(NativePath(path));
+    // The file is replaced only by a complete PDF; what a killed run of it left beside it goes first.
+    platform::SaveFile file(NativePath(path), platform::SaveFile::Sweep::Output);
     const bool replacing = QFileInfo::exists(file.fileName());
     const auto failed = [this, &path, &file, progress](bool progressOpen) {
         if (progressOpen && progress)

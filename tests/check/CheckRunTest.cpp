@@ -11,11 +11,13 @@
 #include "check/frm_CheckPrint.h"
 #include "common/AppState.h"
 #include "common/PictureFileCheck.h"
+#include "platform/SaveFile.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QThread>
@@ -390,8 +392,12 @@ TEST(CheckResultsCsv, AMessageWithCommaQuoteAndLineBreakComesBackWhole)
     results.FillCheckSpr(QStringLiteral("工事管理"), QString(), QStringLiteral("工事名称"), 7, 4,
                          QStringLiteral("必須項目です"));
     const QString path = clean.dir() + QStringLiteral("/out.csv");
+    // What a killed output of that file left beside it goes with the next one.
+    const QString killed = platform::markedNameBeside(path);
+    testsupport::writeFile(killed, "killed");
     QString error;
     ASSERT_TRUE(Spr2CSV(path, QStringLiteral("アルバム,1"), results, &error)) << error.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(killed));
     const QList<QStringList> records = parseCsv(platform::fromCp932(testsupport::readFile(path)));
     ASSERT_EQ(records.size(), 5);
     EXPECT_EQ(records[0], QStringList{QStringLiteral("データチェック結果")});

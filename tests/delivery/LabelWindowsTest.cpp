@@ -253,7 +253,8 @@ INSTANTIATE_TEST_SUITE_P(Media, LabelFullMediumTest,
 
 // Without a printer queue the labels go to the PDF file the user names, every sheet in the one file and without the
 // question between sheets that feeding a printer needs. The file is in its place, titled as the labels' document,
-// when the print says it is done; a file that cannot be put there is said instead, and nothing is left beside it.
+// when the print says it is done, and nothing beside it (what a killed print left there gone too); a file that cannot
+// be put there is said instead, and nothing is left beside it.
 TEST_F(LabelWindowTest, WithoutAPrinterTheLabelsGoToAPdfFile)
 {
     setPrinterInstalledProbe([] { return false; });
@@ -273,6 +274,8 @@ TEST_F(LabelWindowTest, WithoutAPrinterTheLabelsGoToAPdfFile)
         if (m.text == QStringLiteral("印刷を終了しました"))
             atDone = filesBeside();
     });
+    // What a killed print into that file left beside it goes with the next one.
+    testsupport::writeFile(platform::markedNameBeside(pdf + QStringLiteral(".PDF")), "killed");
     seam.clear();
     seam.answerSave(pdf);
     w->cmd_Print_Click();

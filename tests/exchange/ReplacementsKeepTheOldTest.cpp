@@ -2006,10 +2006,11 @@ INSTANTIATE_TEST_SUITE_P(Replacements, SetAsidesFoundAgain, ::testing::ValuesIn(
 
 // Every temporary a writer makes carries the program's mark; the next run of the writer that made it, as the user
 // starts it, takes every one a killed run left in its folder (a killed CSV export's partial folder with its photos, the
-// Word output's file and libzip's beside it, the print-job list's and a job file's, a job file the list never named,
-// the master files'), and nothing else: not while another writer of that folder is live (its temporary stays), and
-// never the look-alikes - the user's files of those shapes, the temporaries of other files whose names begin with
-// the writer's file's, a tag of another width, the unmarked name an earlier export's picture rewrite used.
+// Word output's file and libzip's beside it, the PDF output's and its save's, the print-job list's and a job file's, a
+// job file the list never named, the master files'), and nothing else: not while another writer of that folder is live
+// (its temporary stays), and never the look-alikes - the user's files of those shapes, the temporaries of other files
+// whose names begin with the writer's file's, a tag of another width, the unmarked name an earlier export's picture
+// rewrite used. A run that ends well leaves nothing of its own beside its file either.
 class WritersTemporaries : public ReplacementsKeepTheOld {
 protected:
     struct Writer {
@@ -2082,6 +2083,20 @@ QList<WritersTemporaries::Writer> WritersTemporaries::writers()
              f.seam.answerSave(root + QStringLiteral("/出力/写真帳.docx"));
              d.ExportWord();
              return testsupport::readFile(root + QStringLiteral("/出力/写真帳.docx")).startsWith("PK");
+         }},
+        {"PDF output", QStringLiteral("/出力/写真帳.pdf"),
+         [](F&, const QString& root) {
+             const QString pdf = root + QStringLiteral("/出力/写真帳.pdf");
+             testsupport::writeFile(pdf, "an earlier PDF");
+             dead(pdf);
+             dead(pdf, QStringLiteral(".Ab12Cd")); // the save's own temporary of it
+             return markedBeside(root + QStringLiteral("/出力"));
+         },
+         [](F& f, const QString& root) {
+             AlbumPrintSettingUI& d = f.printDialogOfThePhotos();
+             f.seam.answerSave(root + QStringLiteral("/出力/写真帳.pdf"));
+             d.ExportPDF();
+             return testsupport::readFile(root + QStringLiteral("/出力/写真帳.pdf")).startsWith("%PDF");
          }},
         {"digest", QStringLiteral("/出力/ダイジェスト.xlsx"),
          [](F& f, const QString& root) {

@@ -508,13 +508,16 @@ TEST(AlbumSettingsTree, KeepsWhatItsReadersReadAndRefusesAFileOfMoreThanTheBound
     } cases[] = {
         {"before the root's end", beforeTheEnd(small), true, 0},
         {"with texts and attributes", beforeTheEnd(QByteArray("<Note a=\"1\">x</Note>").repeated(many)), true, 0},
-        {"in the folder list, named otherwise", inside("<FolderList>", small, "</FolderList>"), true, 1},
-        // The folders are held as the folder list's text: the list and one text node (the master's folder alone).
+        // In place of the file's folder list (the list and the text of its one folder): the list alone.
+        {"in the folder list, named otherwise", inside("<FolderList>", small, "</FolderList>"), true, -1},
+        // The folders are held as the folder list's text: the list and one text node (the master's folder alone), as
+        // the file's own list is.
         {"under a master's folder",
          inside("<FolderList><Folder Key=\"M\" FolderType=\"Master\" FolderNo=\"3\">",
                 QByteArray("<Folder/>").repeated(many), "</Folder></FolderList>"),
-         true, 2},
-        {"in the print layout", inside("<ReportStyle>", small, "</ReportStyle>"), true, 1},
+         true, 0},
+        // In place of the file's print layout (the element and its form's name): the element alone.
+        {"in the print layout", inside("<ReportStyle>", small, "</ReportStyle>"), true, -1},
         // The lists of entries are held as their text, each entry bare: the list and one text node, however many
         // entries it holds (their readers take at most kMostSettingsEntries of them).
         {"in a list's entries", inside("<SetFolder><Property Key=\"k\">", small, "</Property></SetFolder>"), true, 2},
@@ -526,9 +529,9 @@ TEST(AlbumSettingsTree, KeepsWhatItsReadersReadAndRefusesAFileOfMoreThanTheBound
                 "</AlbumPropertyList>"),
          true, 0},
         {"in a print selection",
-         inside("<ReportStyle><PhotoPropertyList>", small, "</PhotoPropertyList></ReportStyle>"), true, 3},
+         inside("<ReportStyle><PhotoPropertyList>", small, "</PhotoPropertyList></ReportStyle>"), true, 1},
         {"in the export options", inside("<ExportXML>", small, "</ExportXML>"), true, 1},
-        {"in the photo list", inside("<PhotoList>", small, "</PhotoList>"), true, 1},
+        {"in the photo list", inside("<PhotoList>", small, "</PhotoList>"), true, 0},
         // The index and labels' data are held as their text: the element and one text node, however much is inside.
         {"in the index data, up to the bound", inside("<Index>", QByteArray("<a/>").repeated(1000), "</Index>"), true,
          2},
@@ -549,8 +552,8 @@ TEST(AlbumSettingsTree, KeepsWhatItsReadersReadAndRefusesAFileOfMoreThanTheBound
         {"in the print layout's margins, as attributes",
          inside("<ReportStyle>", QByteArray("<ReportStyleAlbumInfo a=\"\"/>").repeated(many / 2), "</ReportStyle>"),
          false, kMostSettingsNodes},
-        // The folders count apart, all the folder lists together.
-        {"as folders", inside("<FolderList>", QByteArray("<Folder/>").repeated(many), "</FolderList>"), true, 2},
+        // The folders count apart from the rest.
+        {"as folders", inside("<FolderList>", QByteArray("<Folder/>").repeated(many), "</FolderList>"), true, 0},
         {"as folders, more than their own bound",
          inside("<FolderList>", QByteArray("<Folder/>").repeated(kMostSettingsFolderNodes + 1), "</FolderList>"), false,
          kMostSettingsFolderNodes},

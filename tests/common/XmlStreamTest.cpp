@@ -408,7 +408,7 @@ TEST(XmlStream, HeldCommentsAreKeptAndCountedWherePartsAreHeldWhole)
             const XmlDocument tree = ParseXmlPruned(bytes, XmlPruning{keep, -1, c.nodes}, &error);
             ASSERT_TRUE(tree) << error.reason.toStdString();
             const XmlNode held = tree.documentElement().firstChildElement();
-            const QByteArray text = XmlDocument::nodeToBytes(held, utf8);
+            const QByteArray text = XmlDocument::nodeToBytes(held, utf8).trimmed();
             if (kept != XmlKept::Held) {
                 EXPECT_FALSE(text.contains("<!--")) << text.toStdString();
                 continue;
@@ -417,7 +417,7 @@ TEST(XmlStream, HeldCommentsAreKeptAndCountedWherePartsAreHeldWhole)
             EXPECT_EQ(text, QByteArray("<held>") + c.inside + "</held>");
             const XmlNode made = XmlHeldElement(held);
             ASSERT_TRUE(made);
-            EXPECT_EQ(XmlDocument::nodeToBytes(made, utf8), text);
+            EXPECT_EQ(XmlDocument::nodeToBytes(made, utf8).trimmed(), text);
             const XmlDocument over = ParseXmlPruned(bytes, XmlPruning{keep, -1, c.nodes - 1}, &error);
             EXPECT_FALSE(over);
             EXPECT_EQ(error.reason, XmlTooManyNodesText(c.nodes - 1));

@@ -134,7 +134,30 @@ PICTORUM_FUZZ_TARGET(delivery_xml)
 PICTORUM_FUZZ_TARGET(index_data)
 {
     const QString file = fuzz::writeInput(bytes, QStringLiteral("User/IndexData.xml"));
-    ReadHeldSettingsPart(file);
+    // What the hand-back takes, written into a settings file as its save writes index data (an "Index" below the
+    // root, with the attributes and contents taken), is taken again by the settings file's reader, with its comments:
+    // a refusal there is a finding.
+    if (const XmlDocument handed = ReadHeldSettingsPart(file)) {
+        XmlDocument settings = XmlDocument::create();
+        XmlNode root = settings.setDocumentElement(settings.createElement(QStringLiteral("OrvaneAlbum")));
+        XmlNode index = root.appendElement(QStringLiteral("Index"));
+        const XmlNode taken = handed.documentElement();
+        for (const auto& [name, value] : taken.attributes())
+            index.setAttribute(name, value);
+        for (XmlNode c = taken.firstChild(); c; c = c.nextSibling())
+            index.appendChild(c);
+        XmlWriteOptions utf8;
+        utf8.encoding = QStringLiteral("UTF-8");
+        const QByteArray written = XmlDocument::nodeToBytes(root, utf8);
+        XmlParseError error;
+        const XmlDocument again = ParseXmlPruned(written, AlbumSettingsPruning(), &error);
+        if (!again)
+            fuzz::finding("index_data", QStringLiteral("the index data taken is refused in the settings file: ")
+                                            + error.reason);
+        const XmlNode kept = XmlHeldElement(again.documentElement().firstChildElement());
+        if (XmlDocument::nodeToBytes(kept, utf8) != XmlDocument::nodeToBytes(XmlHeldElement(index), utf8))
+            fuzz::finding("index_data", QStringLiteral("the settings file holds other index data than was taken"));
+    }
     LoadXML(file, XmlDocument::kMaxFileBytes, XmlDocument::kMostKeptNodes);
     LoadXML(file);
     LoadXMLPruned(file, [](int depth, const QString&) { return depth < 2; });

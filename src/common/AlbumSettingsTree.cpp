@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QSet>
 
 #include <sodium.h>
 
@@ -21,6 +22,7 @@
 #include <array>
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace {
@@ -351,32 +353,49 @@ XmlPruning AlbumSettingsPruning()
     const auto is = [](const QString& name, const char* section) {
         return name.compare(QLatin1String(section), Qt::CaseInsensitive) == 0;
     };
-    return {[is](const QStringList& path, const XmlStreamAttributes& attributes) {
+    // What of a section below the root its readers take.
+    const auto sectionKept = [is](const QString& section) {
+        if (is(section, "ReportStyle"))
+            return XmlKept::Whole;
+        // Lists of entries (the album's attributes, the sorting levels), read once as a stream by readers
+        // that take at most kMostSettingsEntries of them: held as their text, however many small
+        // elements they hold.
+        if (is(section, "AlbumPropertyList") || is(section, "SetFolder"))
+            return XmlKept::HeldStreamed;
+        // A folder a photo, in the largest albums: held as the text of what the open takes of it, which
+        // it reads once as a stream (AlbumLoader), not as a tree of some hundreds of bytes a folder.
+        if (is(section, "FolderList"))
+            return XmlKept::HeldPruned;
+        // Written back as they came, and read only by the commands that use them: held as their text.
+        if (is(section, "Index") || is(section, "PrintLabelData"))
+            return XmlKept::Held;
+        for (const char* bare : {"PhotoList", "DraftList", "ExportXML"}) {
+            if (is(section, bare))
+                return XmlKept::Bare;
+        }
+        return XmlKept::Nothing;
+    };
+    // The sections met so far in this read (their names case-folded): each is read from its first element, so a
+    // repeat is kept bare, to be named by the open, and nothing inside it costs memory.
+    const auto seen = std::make_shared<QSet<QString>>();
+    const auto first = [seen](const QString& section, XmlKept kept) {
+        if (kept == XmlKept::Nothing)
+            return kept;
+        const QString key = section.toCaseFolded();
+        if (seen->contains(key))
+            return XmlKept::Bare;
+        seen->insert(key);
+        return kept;
+    };
+    return {[is, seen, first, sectionKept](const QStringList& path, const XmlStreamAttributes& attributes) {
                 const QString& name = path.last();
-                if (path.size() == 1)
+                if (path.size() == 1) {
+                    seen->clear(); // a read begins
                     return XmlKept::Whole;
-                const QString& section = path.at(1);
-                if (path.size() == 2) {
-                    if (is(section, "ReportStyle"))
-                        return XmlKept::Whole;
-                    // Lists of entries (the album's attributes, the sorting levels), read once as a stream by readers
-                    // that take at most kMostSettingsEntries of them: held as their text, however many small
-                    // elements they hold.
-                    if (is(section, "AlbumPropertyList") || is(section, "SetFolder"))
-                        return XmlKept::HeldStreamed;
-                    // A folder a photo, in the largest albums: held as the text of what the open takes of it, which
-                    // it reads once as a stream (AlbumLoader), not as a tree of some hundreds of bytes a folder.
-                    if (is(section, "FolderList"))
-                        return XmlKept::HeldPruned;
-                    // Written back as they came, and read only by the commands that use them: held as their text.
-                    if (is(section, "Index") || is(section, "PrintLabelData"))
-                        return XmlKept::Held;
-                    for (const char* bare : {"PhotoList", "DraftList", "ExportXML"}) {
-                        if (is(section, bare))
-                            return XmlKept::Bare;
-                    }
-                    return XmlKept::Nothing;
                 }
+                const QString& section = path.at(1);
+                if (path.size() == 2)
+                    return first(section, sectionKept(section));
                 if (is(section, "AlbumPropertyList") || is(section, "SetFolder"))
                     return XmlKept::Bare; // their entries' attributes
                 if (is(section, "FolderList")) {
@@ -406,7 +425,8 @@ XmlPruning AlbumSettingsPruning()
 XmlDocument ReadHeldSettingsPart(const QString& path, XmlParseError* error)
 {
     // The part's element in its own file stands where the settings file's root stands: what is inside it may nest one
-    // level less than a file takes.
+    // level less than a file takes. Its comments are held and counted as the file's reader holds and counts them
+    // (XmlKept::Held).
     return LoadXmlPruned(NativePath(path),
                          XmlPruning{[](const QStringList& at, const XmlStreamAttributes&) {
                                         return at.size() == 1 ? XmlKept::Held : XmlKept::Whole;

@@ -43,8 +43,10 @@ XmlDocument ReadAlbumSettingsTree(const QString& path, bool* tooLarge = nullptr,
 // reads as a stream taking at most kMostSettingsEntries of each), the index data and the
 // labels' data held whole as their text (XmlKept::Held: they are written back as they came, and made a tree only when
 // a command uses them, XmlHeldElement; each of at most XmlDocument::kMostKeptNodes nodes, as the index data the grid
-// editor hands back), the photo and drawing lists without their contents (the database gives them); nothing of any
-// other element. At most kMostSettingsNodes nodes, and kMostSettingsFolderNodes in its folders: a file that holds more
+// editor hands back; their comments held with them and counted as nodes; none is kept elsewhere), the photo and
+// drawing lists without their contents (the database gives them); nothing of any other element. Each section is
+// kept from its first element (its name in any case), as the open reads it: a repeat is kept bare, for the open to
+// name, nothing inside it kept. At most kMostSettingsNodes nodes, and kMostSettingsFolderNodes in its folders: a file that holds more
 // in those parts, or more in its index or labels' data, is refused as damaged.
 XmlPruning AlbumSettingsPruning();
 // The most nodes (elements, attributes, texts) the tree of a settings file keeps: room for a folder of its own for every

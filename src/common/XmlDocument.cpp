@@ -350,7 +350,7 @@ bool isShiftJisName(const QString& encoding)
 }
 
 // The names of the start tags and their attributes in the held text of an element (XmlKept::Held, the one text
-// written as it stands): as a pruned read writes it, every "<" begins a tag (a text's is a reference), a start tag's
+// written as it stands): as a pruned read writes it, every "<" begins a tag or a comment (a text's is a reference), a start tag's
 // name ends at a blank, "/" or ">", each attribute follows one blank and its name ends at its "=", its value quoted
 // with '"' (one inside written as a reference). An end tag repeats the name of its start tag.
 QStringList heldTagNames(const xmlChar* held)
@@ -366,6 +366,13 @@ QStringList heldTagNames(const xmlChar* held)
         ++p;
         if (*p == '/')
             continue;
+        if (std::strncmp(p, "!--", 3) == 0) {
+            // A comment held with the element ("<!--" to "-->"): a "<" inside it is its text.
+            p = std::strstr(p + 3, "-->");
+            if (!p)
+                return names;
+            continue;
+        }
         names << nameUpTo(" />");
         while (*p == ' ') {
             ++p;

@@ -552,10 +552,12 @@ public:
         return true;
     }
 
-    // A comment inside a held element is held with it (the element is handed on whole); elsewhere none is kept.
+    // A comment inside an element held whole (XmlKept::Held) is held with it, counted as a node (the element is
+    // handed on whole, and read again by the same count); elsewhere none is kept: the parts held pruned or streamed
+    // are read as the entries they hold and written anew, so that a comment there would cost its bytes for nothing.
     bool comment(QStringView value) override
     {
-        if (m_skipFrom >= 0 || m_heldFrom < 0 || m_open.isEmpty())
+        if (m_skipFrom >= 0 || m_heldFrom < 0 || m_heldPruned || m_open.isEmpty())
             return true;
         if (!countHeld(1))
             return false;
@@ -853,11 +855,15 @@ bool XmlHasChildElements(const XmlNode& element)
 {
     if (!XmlIsHeld(element))
         return !element.firstChildElement().isNull();
-    // A "<" of held text begins a tag or a comment ("<!--"): one of a text is written as a reference.
+    // A "<" of held text begins a tag or a comment ("<!--", passed over to its end: a "<" inside it is its text);
+    // one of a text is written as a reference.
     for (const char* at = reinterpret_cast<const char*>(element.raw()->children->content);
          (at = std::strchr(at, '<')) != nullptr; ++at) {
         if (at[1] != '!')
             return true;
+        at = std::strstr(at + 4, "-->");
+        if (!at)
+            return false;
     }
     return false;
 }

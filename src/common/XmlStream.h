@@ -104,10 +104,11 @@ enum class XmlKept {
     Bare,    // the element and its attributes, nothing inside it
     Nothing, // nothing of it, nor of what is inside it
     // The element and its attributes, and what is inside it held as its XML text (UTF-8, the element's own tag
-    // included; its comments too, so that it is handed on whole) in one text node, made a tree only when a reader asks for it (XmlHeldElement): a part that a reader
-    // keeps to hand on whole costs about its bytes, not some hundreds of bytes a node.
+    // included; its comments too, each counted as a node, so that it is handed on whole) in one text node, made a
+    // tree only when a reader asks for it (XmlHeldElement): a part that a reader keeps to hand on whole costs about
+    // its bytes, not some hundreds of bytes a node.
     Held,
-    // Held as Held is, but what is inside it kept as the pruning says (`keep` asked for each element inside it as for
+    // Held as Held is (its comments left out), but what is inside it kept as the pruning says (`keep` asked for each element inside it as for
     // one of a Whole element, Bare and Nothing taken; Held inside it taken as Whole) and counted against `mostNodes` as
     // the tree of it would be: a part of many small elements that its reader reads once, as a stream (XmlStreamElement),
     // costs about its bytes and is bounded as before.

@@ -480,8 +480,19 @@ TEST(AlbumSettingsTree, KeepsWhatItsReadersReadAndRefusesAFileOfMoreThanTheBound
     const auto beforeTheEnd = [&](const QByteArray& inner) {
         return QByteArray(plain).insert(plain.lastIndexOf("</OrvaneAlbum>"), inner);
     };
+    // The file with a section made of `open`, `inner` and `close`: in place of the file's own section of its name,
+    // which would be read in its place (a repeat is kept bare), or before the root's end.
     const auto inside = [&](const QByteArray& open, const QByteArray& inner, const QByteArray& close) {
-        return beforeTheEnd(open + inner + close);
+        const QByteArray name = open.mid(1, open.indexOf('>') - 1).split(' ').first();
+        qsizetype from = plain.indexOf("<" + name);
+        while (from >= 0 && !QByteArrayView(" >/").contains(plain.at(from + name.size() + 1)))
+            from = plain.indexOf("<" + name, from + 1);
+        if (from < 0)
+            return beforeTheEnd(open + inner + close);
+        const qsizetype tagEnd = plain.indexOf('>', from) + 1;
+        const QByteArray end = "</" + name + ">";
+        const qsizetype to = plain.at(tagEnd - 2) == '/' ? tagEnd : plain.indexOf(end, from) + end.size();
+        return QByteArray(plain).replace(from, to - from, open + inner + close);
     };
     const QByteArray small = QByteArray("<a/>").repeated(many);
     testsupport::writeFile(file, plain);
@@ -492,27 +503,35 @@ TEST(AlbumSettingsTree, KeepsWhatItsReadersReadAndRefusesAFileOfMoreThanTheBound
         const char* where;
         QByteArray bytes;
         bool read;
-        qint64 keptMore; // the nodes kept beyond those of the file without them; the bound passed, when not read
+        qint64 keptMore; // the nodes kept beyond those of the file without them (with its own section of the name in
+                         // place of the file's); the bound passed, when not read
     } cases[] = {
         {"before the root's end", beforeTheEnd(small), true, 0},
         {"with texts and attributes", beforeTheEnd(QByteArray("<Note a=\"1\">x</Note>").repeated(many)), true, 0},
-        {"in the folder list, named otherwise", inside("<FolderList>", small, "</FolderList>"), true, 1},
-        // The folders are held as the folder list's text: the list and one text node (the master's folder alone).
+        // In place of the file's folder list (the list and the text of its one folder): the list alone.
+        {"in the folder list, named otherwise", inside("<FolderList>", small, "</FolderList>"), true, -1},
+        // The folders are held as the folder list's text: the list and one text node (the master's folder alone), as
+        // the file's own list is.
         {"under a master's folder",
          inside("<FolderList><Folder Key=\"M\" FolderType=\"Master\" FolderNo=\"3\">",
                 QByteArray("<Folder/>").repeated(many), "</Folder></FolderList>"),
-         true, 2},
-        {"in the print layout", inside("<ReportStyle>", small, "</ReportStyle>"), true, 1},
+         true, 0},
+        // In place of the file's print layout (the element and its form's name): the element alone.
+        {"in the print layout", inside("<ReportStyle>", small, "</ReportStyle>"), true, -1},
         // The lists of entries are held as their text, each entry bare: the list and one text node, however many
         // entries it holds (their readers take at most kMostSettingsEntries of them).
         {"in a list's entries", inside("<SetFolder><Property Key=\"k\">", small, "</Property></SetFolder>"), true, 2},
         {"as a list's entries", inside("<SetFolder>", small, "</SetFolder>"), true, 2},
         {"in the album's attributes",
-         inside("<AlbumPropertyList>", QByteArray("<P K=\"\"/>").repeated(many / 2), "</AlbumPropertyList>"), true, 2},
+         inside("<AlbumPropertyList>",
+                platform::toCp932(QStringLiteral("<Property Key=\"アルバム名\" Value=\"第1工区\"/>"))
+                    + QByteArray("<P K=\"\"/>").repeated(many / 2),
+                "</AlbumPropertyList>"),
+         true, 0},
         {"in a print selection",
-         inside("<ReportStyle><PhotoPropertyList>", small, "</PhotoPropertyList></ReportStyle>"), true, 3},
+         inside("<ReportStyle><PhotoPropertyList>", small, "</PhotoPropertyList></ReportStyle>"), true, 1},
         {"in the export options", inside("<ExportXML>", small, "</ExportXML>"), true, 1},
-        {"in the photo list", inside("<PhotoList>", small, "</PhotoList>"), true, 1},
+        {"in the photo list", inside("<PhotoList>", small, "</PhotoList>"), true, 0},
         // The index and labels' data are held as their text: the element and one text node, however much is inside.
         {"in the index data, up to the bound", inside("<Index>", QByteArray("<a/>").repeated(1000), "</Index>"), true,
          2},
@@ -533,16 +552,17 @@ TEST(AlbumSettingsTree, KeepsWhatItsReadersReadAndRefusesAFileOfMoreThanTheBound
         {"in the print layout's margins, as attributes",
          inside("<ReportStyle>", QByteArray("<ReportStyleAlbumInfo a=\"\"/>").repeated(many / 2), "</ReportStyle>"),
          false, kMostSettingsNodes},
-        // The folders count apart, all the folder lists together.
-        {"as folders", inside("<FolderList>", QByteArray("<Folder/>").repeated(many), "</FolderList>"), true, 2},
+        // The folders count apart from the rest.
+        {"as folders", inside("<FolderList>", QByteArray("<Folder/>").repeated(many), "</FolderList>"), true, 0},
         {"as folders, more than their own bound",
          inside("<FolderList>", QByteArray("<Folder/>").repeated(kMostSettingsFolderNodes + 1), "</FolderList>"), false,
          kMostSettingsFolderNodes},
+        // A second folder list is a repeat, never read: kept bare, its folders neither kept nor counted.
         {"as folders of two lists, more than their own bound together",
          inside("<FolderList>", QByteArray("<Folder/>").repeated(kMostSettingsFolderNodes / 2 + 1),
                 "</FolderList><FolderList>" + QByteArray("<Folder/>").repeated(kMostSettingsFolderNodes / 2)
                     + "</FolderList>"),
-         false, kMostSettingsFolderNodes},
+         true, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.where);

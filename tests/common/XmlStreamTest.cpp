@@ -378,6 +378,53 @@ TEST(XmlStream, HeldElementIsItsTextUntilMadeATree)
     EXPECT_EQ(XmlHeldElement(plain.documentElement().firstChildElement()), plain.documentElement().firstChildElement());
 }
 
+// The comments inside an element held whole are held with it, each counted as a node (one past the bound is refused),
+// and are in the tree made of it; a "<" inside a comment is no child element. Inside a part held pruned or streamed,
+// whose reader takes only the entries, none is kept.
+TEST(XmlStream, HeldCommentsAreKeptAndCountedWherePartsAreHeldWhole)
+{
+    const struct {
+        const char* inside;
+        qint64 nodes;
+        bool childElements;
+    } cases[] = {
+        {"<!--c-->", 1, false},
+        {"<!--a<b-->", 1, false},
+        {"<!-->x<y-->", 1, false},
+        {"t<!--<q/>-->u", 3, false},
+        {"<p>t</p><!--c--><p>t</p>", 5, true},
+        {"<!----><p k=\"1\"><!--in--></p>", 4, true},
+    };
+    XmlWriteOptions utf8;
+    utf8.encoding = QStringLiteral("UTF-8");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.inside);
+        const QByteArray bytes = QByteArray("<r><held>") + c.inside + "</held></r>";
+        for (const XmlKept kept : {XmlKept::Held, XmlKept::HeldPruned, XmlKept::HeldStreamed}) {
+            const auto keep = [kept](const QStringList& path, const XmlStreamAttributes&) {
+                return path.last() == QLatin1String("held") ? kept : XmlKept::Whole;
+            };
+            XmlParseError error;
+            const XmlDocument tree = ParseXmlPruned(bytes, XmlPruning{keep, -1, c.nodes}, &error);
+            ASSERT_TRUE(tree) << error.reason.toStdString();
+            const XmlNode held = tree.documentElement().firstChildElement();
+            const QByteArray text = XmlDocument::nodeToBytes(held, utf8).trimmed();
+            if (kept != XmlKept::Held) {
+                EXPECT_FALSE(text.contains("<!--")) << text.toStdString();
+                continue;
+            }
+            EXPECT_EQ(XmlHasChildElements(held), c.childElements);
+            EXPECT_EQ(text, QByteArray("<held>") + c.inside + "</held>");
+            const XmlNode made = XmlHeldElement(held);
+            ASSERT_TRUE(made);
+            EXPECT_EQ(XmlDocument::nodeToBytes(made, utf8).trimmed(), text);
+            const XmlDocument over = ParseXmlPruned(bytes, XmlPruning{keep, -1, c.nodes - 1}, &error);
+            EXPECT_FALSE(over);
+            EXPECT_EQ(error.reason, XmlTooManyNodesText(c.nodes - 1));
+        }
+    }
+}
+
 // An element held as the text of what its pruning keeps (XmlKept::HeldPruned) is one text node in the tree; made a tree
 // it is the element a read that keeps it whole under the same pruning gives (left-out and bare elements inside it
 // taken as there, a text after a left-out element a text of its own), streamed it hands its reader what that element

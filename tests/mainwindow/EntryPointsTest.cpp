@@ -143,7 +143,7 @@ TEST_F(EntryPoints, IndexDataEditedInTheGridEditorStayWithTheAlbum)
 }
 
 // Index data handed back at the bound of what the album keeps of it, in each shape (many elements each with a text;
-// elements with an attribute and a text; elements nested as deep as they may lie in the settings file, one level
+// elements with an attribute and a text; elements each with a text and a comment, kept; elements nested as deep as they may lie in the settings file, one level
 // below its root), are taken, saved with "保存", and are the album's again after a close and an open; one node more,
 // or one level deeper, is refused as the editor hands it back, naming the file and the bound, and the album keeps
 // what it had.
@@ -165,6 +165,9 @@ TEST_F(EntryPoints, IndexDataHandedBackAtTheBoundOpenAgainAfterTheirSave)
         {"attributes and texts", QByteArray("<Property komoku=\"k\">v</Property>").repeated(most / 3), QString()},
         {"attributes and texts, one more", QByteArray("<Property komoku=\"k\">v</Property>").repeated(most / 3 + 1),
          tooMany},
+        // Comments are held with the data and counted as nodes, by the hand-back as by the settings file's reader.
+        {"texts and comments", QByteArray("<P>t</P><!--c-->").repeated(most / 3), QString()},
+        {"texts and comments, one more", QByteArray("<P>t</P><!--c-->").repeated(most / 3 + 1), tooMany},
         {"nested", QByteArray("<a>").repeated(deepest) + QByteArray("</a>").repeated(deepest), QString()},
         {"nested, one deeper", QByteArray("<a>").repeated(deepest + 1) + QByteArray("</a>").repeated(deepest + 1),
          tooDeep},

@@ -705,26 +705,30 @@ void AlbumLoader::loadFileTree(const XmlNode& element, FolderList& root, Progres
 AlbumLoader::FileFolderSection AlbumLoader::ReadFileFolderSection(const XmlNode& element)
 {
     FileFolderSection section;
+    QList<qint32> parents{-1}; // the number of the folder entered last; -1 at the top
     FolderSectionWalk::walk(
         element,
-        [&section](const XmlStreamAttributes& e, int level) {
+        [&section, &parents](const XmlStreamAttributes& e, int level) {
             if (level == 0) {
                 ++section.topFolders;
                 section.hasUnsortedBox = section.hasUnsortedBox || e.value(QStringLiteral("Key")) == kUnsortedBoxKey;
             }
-            if (e.value(QStringLiteral("FolderType")) == FolderType::Master)
+            const QString type = e.value(QStringLiteral("FolderType"));
+            if (type == FolderType::Master)
                 return false;
             bool ok = false;
             const qint32 number = e.value(QStringLiteral("FolderNo")).trimmed().toInt(&ok);
             if (!ok) {
                 section.lacksANumber = true;
+                parents.append(-1);
                 return true;
             }
-            section.repeatsANumber = section.repeatsANumber || section.numbers.contains(number);
-            section.numbers.insert(number);
+            section.repeatsANumber = section.repeatsANumber || section.folders.contains(number);
+            section.folders.insert(number, {e.value(QStringLiteral("Key")), type, parents.last()});
+            parents.append(number);
             return true;
         },
-        [] {});
+        [&parents] { parents.removeLast(); });
     return section;
 }
 
@@ -733,17 +737,18 @@ bool AlbumLoader::FileTreeIsTheRows(const FileFolderSection& section, SqlDatabas
     if (section.topFolders < 2 || !section.hasUnsortedBox || section.repeatsANumber || section.lacksANumber)
         return false;
     QSet<qint32> rows;
-    SqlStatement st = db.prepare(QStringLiteral("SELECT FolderNo FROM main.FOLDERT"), false);
-    while (st.next()) {
+    for (const StoredFolder& row : readFolderRows(db, QStringLiteral("FOLDERT"))) {
         // A row without a whole number, of a number the file does not name, or of a number another row holds is not
-        // a folder of the file's tree.
-        const qint32 number = qint32(st.integer(0));
-        if (!st.isInteger(0) || st.integer(0) != number || !section.numbers.contains(number) || rows.contains(number))
+        // a folder of the file's tree; nor is one the file names otherwise, or places elsewhere (a folder renamed or
+        // moved after the file was written).
+        const auto folder = section.folders.constFind(row.number);
+        if (!row.numbered || folder == section.folders.constEnd() || rows.contains(row.number) || !row.parented
+            || folder->parent != row.parent || folder->name != row.name || folder->type != row.type)
             return false;
-        rows.insert(number);
+        rows.insert(row.number);
     }
     // And every folder of the file has its row.
-    return rows.size() == section.numbers.size();
+    return rows.size() == section.folders.size();
 }
 
 void AlbumLoader::loadFolderTree(const XmlNode& section, FolderList& root, ProgressState* progress)

@@ -138,15 +138,22 @@ public:
     struct FileFolderSection {
         int topFolders = 0;
         bool hasUnsortedBox = false;
-        QSet<qint32> numbers;
+        // Each numbered folder but the masters: its name, type and the number of the folder it stands in (-1 at the top).
+        struct Folder {
+            QString name;
+            QString type;
+            qint32 parent = -1;
+        };
+        QHash<qint32, Folder> folders;
         bool repeatsANumber = false;
         bool lacksANumber = false;
     };
     static FileFolderSection ReadFileFolderSection(const XmlNode& element);
     // Whether the file's tree is the album's: the section holds two folders or more at the top, the unsorted box
     // among them, and its folder numbers are exactly the numbers of the rows of `db`, each held by one row and named
-    // by one folder of the file. A file written before folders were made or after some were deleted (a full save,
-    // then the program ended before its close), or one from elsewhere, names other folders: the rows' tree is the
+    // by one folder of the file of the row's name, type and parent (the file then adds only the order of siblings
+    // and the masters). A file written before folders were made or after some were deleted, renamed or moved (a full
+    // save, then the program ended before its close), or one from elsewhere, names other folders: the rows' tree is the
     // album's then, and a folder the rows lack is never shown (nothing filed in it would be kept). Throws DbError.
     static bool FileTreeIsTheRows(const FileFolderSection& section, SqlDatabase& db);
     // Every PHOTOT row as a photo of `photos`, in the folder `tree` gives its number; the second half of the bar. A

@@ -632,11 +632,13 @@ QStringList ownDatabaseNames(const QString& place)
     const QFileInfo info(place);
     const QString name = info.fileName();
     QStringList files;
+    // The names are compared as they are, not taken as name filters: "[" and "]" are a filter's, not a name's.
+    const QStringList present = QDir(info.absolutePath()).entryList(QDir::Files | QDir::Hidden);
     const auto beside = [&](const QString& stem, const QStringList& extensions) {
-        QStringList filters;
-        for (const QString& extension : extensions)
-            filters << stem + extension;
-        files << QDir(info.absolutePath()).entryList(filters, QDir::Files | QDir::Hidden);
+        for (const QString& file : present)
+            for (const QString& extension : extensions)
+                if (file.compare(stem + extension, Qt::CaseInsensitive) == 0)
+                    files << file;
     };
     if (name.endsWith(QStringLiteral("I.Files"), Qt::CaseInsensitive))
         beside(name.chopped(7), {QStringLiteral(".qmb")});

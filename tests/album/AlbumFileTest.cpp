@@ -444,6 +444,8 @@ TEST_F(AlbumRoundTrip, AFolderChangeAfterASaveThenAKillOpensAsTheRowsHoldIt)
     } cases[] = {
         {"a folder deleted after 保存, killed before the close", "delete", "消すフォルダ", "基礎工"},
         {"a folder made after 保存, killed before the close", "make", "", "後で作ったフォルダ"},
+        {"a folder renamed after 保存, killed before the close", "rename", "基礎工", "改名後"},
+        {"a folder moved after 保存, killed before the close", "move", "基礎工\\配筋", "配筋"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -481,6 +483,13 @@ TEST_F(AlbumRoundTrip, AFolderChangeAfterASaveThenAKillOpensAsTheRowsHoldIt)
                 unsorted->setFolderKey(into->FullPath());
             } else {
                 EXPECT_EQ(unsorted->FolderKey(), into->FullPath());
+                // The folder as shown is its row: a rename in the tree finds the row by its parent and shown name.
+                RenameFolderData(*album.database(), *into, into->key(), QStringLiteral("再改名"));
+                EXPECT_EQ(album.database()
+                              ->scalar(QStringLiteral("SELECT count(*) FROM FOLDERT WHERE FolderMei = '再改名' AND FolderNo = ")
+                                       + QString::number(into->FolNumber()))
+                              .toInt(),
+                          1);
             }
             session.closeSilently();
         }
@@ -503,8 +512,14 @@ TEST_F(AlbumRoundTrip, KilledBeforeCloseChild)
     if (change == QLatin1String("delete"))
         ASSERT_TRUE(AddRootFolder(*album.folderList(), *album.database(), QStringLiteral("消すフォルダ"), &made));
     ASSERT_TRUE(saveFull(album, albumFile));
+    const FolderListPtr sub = album.folderList()->SearchFolder(QStringLiteral("基礎工\\配筋"));
+    ASSERT_TRUE(sub);
     if (change == QLatin1String("delete"))
         ASSERT_TRUE(DeleteFolderData(*album.database(), made->FolNumber()));
+    else if (change == QLatin1String("rename"))
+        RenameFolderData(*album.database(), *sub->Parent(), QStringLiteral("基礎工"), QStringLiteral("改名後"));
+    else if (change == QLatin1String("move"))
+        MoveFolderData(*album.database(), sub->FolNumber(), -1, album.folderList()->ChildsCount());
     else
         ASSERT_TRUE(AddRootFolder(*album.folderList(), *album.database(), QStringLiteral("後で作ったフォルダ")));
     std::raise(SIGKILL);

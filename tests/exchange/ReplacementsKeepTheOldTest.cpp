@@ -208,6 +208,7 @@ protected:
     // made by `copy` (with the copy's last file failing for Way::Failure).
     static Row albumCopy(const char* name, const QString& target,
                          const std::function<void(ReplacementsKeepTheOld& f, const QString& target)>& copy);
+    static Row userDatabaseRow(const char* name, const QString& stem);
 
     // The replacement of the row `row` run in a child process of this test and killed there at its fault point
     // `kill`, below `root`; on a medium that exchanges no two folders in one step when `noExchange`. How the child
@@ -425,6 +426,23 @@ ReplacementsKeepTheOld::Row ReplacementsKeepTheOld::albumCopy(
             [=](const QString& root) { RemoveDeadPartialCopies(QFileInfo(root + target).absolutePath()); }};
 }
 
+// A save as over an album at `stem` + ".qma" whose files folder holds the user's "集計.db" besides the album's own.
+ReplacementsKeepTheOld::Row ReplacementsKeepTheOld::userDatabaseRow(const char* name, const QString& stem)
+{
+    using F = ReplacementsKeepTheOld;
+    Row row = albumCopy(name, stem + QStringLiteral(".qma"), [](F& f, const QString& target) {
+        AlbumCopyContext context;
+        context.connection = &f.album.databaseConnection();
+        EXPECT_EQ(CopyAlbumTo(f.albumFile, target, context), AlbumCopyResult::Failed);
+    });
+    const auto prepare = row.prepare;
+    row.prepare = [prepare, stem](F& f, const QString& root) {
+        prepare(f, root);
+        testsupport::writeFile(root + stem + QStringLiteral(".Files/集計.db"), "the user's own database");
+    };
+    return row;
+}
+
 const ReplacementsKeepTheOld::Row* ReplacementsKeepTheOld::rowNamed(const QString& name)
 {
     for (const Row& r : rows())
@@ -481,22 +499,12 @@ const QList<ReplacementsKeepTheOld::Row>& ReplacementsKeepTheOld::rows()
             context.connection = &f.album.databaseConnection();
             EXPECT_EQ(CopyAlbumTo(f.albumFile, target, context), AlbumCopyResult::Failed);
         }),
-        [] {
-            // The album replaced holds a database of the user's besides its own ("集計.db"): the album's own proves
-            // the copy that replaced it, the user's is no album's.
-            Row row = albumCopy("save as over an album holding the user's database", QStringLiteral("/新/新.qma"),
-                                [](F& f, const QString& target) {
-                                    AlbumCopyContext context;
-                                    context.connection = &f.album.databaseConnection();
-                                    EXPECT_EQ(CopyAlbumTo(f.albumFile, target, context), AlbumCopyResult::Failed);
-                                });
-            const auto prepare = row.prepare;
-            row.prepare = [prepare](F& f, const QString& root) {
-                prepare(f, root);
-                testsupport::writeFile(root + QStringLiteral("/新/新.Files/集計.db"), "the user's own database");
-            };
-            return row;
-        }(),
+        // The album replaced holds a database of the user's besides its own ("集計.db"): the album's own proves the
+        // copy that replaced it, the user's is no album's; under a name that holds what a name filter would take for
+        // its own marks ("[", "]") as well.
+        userDatabaseRow("save as over an album holding the user's database", QStringLiteral("/新/新")),
+        userDatabaseRow("save as over an album of a name with brackets holding the user's database",
+                        QStringLiteral("/工事[第1期]/工事[第1期]")),
         [] {
             // Nothing stands at the name before.
             Row row = albumCopy("save as to a new name", QStringLiteral("/新名/新名.qma"), [](F& f, const QString& target) {
@@ -834,6 +842,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"save as over an album holding the user's database", Way::Kill, "copy.in-place"},
                       Case{"save as over an album holding the user's database", Way::Kill, "copy.in-place",
                            Medium::Draft},
+                      Case{"save as over an album of a name with brackets holding the user's database", Way::Kill,
+                           "copy.in-place"},
                       Case{"save as to a new name", Way::Kill, "copy.building"},
                       Case{"save as to a new name", Way::Kill, "copy.placed"},
                       Case{"backup into a folder over an earlier backup", Way::Failure},

@@ -227,6 +227,15 @@ TEST_P(PictureFileCheckTest, GivesTheReasonOfItsProblem)
     // before the decode says the same (of a JPEG, by its walk; any other type decoded after, as the check decodes it;
     // content no decoder knows is unreadable to it).
     {
+        // The reader judges the picture, not its name: a sound picture of another type than its name is the
+        // outputs' check's to name.
+        const bool otherType = reason.startsWith(QStringLiteral("ファイルの内容"));
+        const auto expectReason = [&reason, otherType](const QString& problem) {
+            if (reason.isEmpty() || otherType)
+                EXPECT_EQ(problem, QString());
+            else
+                EXPECT_TRUE(problem.startsWith(reason)) << problem.toStdString();
+        };
         PictureReader reader = PictureReader::ofAlbum(path);
         const QString verdict = reader.verdict();
         if (reason.isEmpty() && c.setup == Setup::Bytes)
@@ -275,7 +284,8 @@ INSTANTIATE_TEST_SUITE_P(
         PictureCase{"Empty", Setup::Bytes, [] { return QByteArray(); }, "P0000001.jpeg",
                     "写真ファイルが壊れています。"},
         PictureCase{"PngUnderAJpegName", Setup::Bytes,
-                    [] { return fixtures::encode(fixtures::twoColourImage(20, 10), "PNG"); }, "P0000001.JPG", ""},
+                    [] { return fixtures::encode(fixtures::twoColourImage(20, 10), "PNG"); }, "P0000001.JPG",
+                    "ファイルの内容（PNG）が拡張子の形式（JPG）と異なります。"},
         PictureCase{"RandomBytesUnderAnotherName", Setup::Bytes, [] { return fixtures::randomBytes(3000); }, "a.dat",
                     ""},
         PictureCase{"Missing", Setup::Missing, nullptr, "P0000001.JPG", "ファイルが見つかりません。"},

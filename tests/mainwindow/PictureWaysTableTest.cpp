@@ -117,7 +117,7 @@ const char* kindName(Kind k)
 }
 
 // One-bit drawings that hold what they claim in a few KB: they run the ways that reduce them (the thumbnail, the
-// photo window, the PDF), with the memory seam giving 1 GB.
+// photo window), with the memory seam giving 1 GB.
 bool isDrawing(Kind k)
 {
     return k == Kind::G4Page30000 || k == Kind::A0Drawing || k == Kind::OneBitPng30000;
@@ -662,8 +662,10 @@ TEST_P(PictureWaysTable, SoundFilesAreTakenDamagedOnesNamedAndNothingWrittenOver
     const Row row = GetParam();
     const bool sound = isSound(row.kind);
     for (const Way& way : kWays) {
+        // A drawing stands here at the photo's name (".JPG"): the outputs name it as another type than its name
+        // before any decode, so only the ways that show what is there run it.
         if (isDrawing(row.kind) && way.run != &PictureWaysTable::thumbnailAgain
-            && way.run != &PictureWaysTable::photoWindow && way.run != &PictureWaysTable::pdf)
+            && way.run != &PictureWaysTable::photoWindow)
             continue;
         const std::string cell = std::string(way.name) + "/" + rowName(row);
         const bool known = kKnownFailing.count(cell) > 0;

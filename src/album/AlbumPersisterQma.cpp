@@ -135,26 +135,43 @@ private:
 
 class StreamSink : public ElementSink {
 public:
-    // `lists`, when given, gathers where in the file the contents of the photo and drawing lists lie.
-    StreamSink(SaveXML2Stream& stream, QList<QPair<qint64, qint64>>* lists) : m_stream(stream), m_lists(lists) {}
+    // `lists`, when given, gathers where in the file the contents of the photo and drawing lists lie; `check`, when
+    // given, is told as they begin and end.
+    StreamSink(SaveXML2Stream& stream, QList<QPair<qint64, qint64>>* lists, AlbumSettingsCheck* check = nullptr)
+        : m_stream(stream), m_lists(lists), m_check(check)
+    {
+    }
     void open(const QString& name) override { m_stream.startElement(name); }
     void attribute(const QString& name, const QString& value) override { m_stream.attribute(name, value); }
     void close() override { m_stream.endElement(); }
     void listContent(bool begins) override
     {
-        if (!m_lists)
+        if (!m_lists && !m_check)
             return;
         const qint64 at = m_stream.contentMark();
-        if (begins)
+        if (begins) {
             m_begins = at;
-        else if (m_begins >= 0 && at > m_begins)
+            if (m_check)
+                m_check->passFrom(at);
+            return;
+        }
+        if (m_check)
+            m_check->passTo(at);
+        if (m_lists && m_begins >= 0 && at > m_begins)
             m_lists->append({m_begins, at});
     }
 
 private:
     SaveXML2Stream& m_stream;
     QList<QPair<qint64, qint64>>* m_lists;
+    AlbumSettingsCheck* m_check;
     qint64 m_begins = -1;
+};
+
+// A save's settings file that the open's own reader refuses (AlbumSettingsCheck): nothing is placed, and the save
+// says which bound.
+struct NotPlaced {
+    QString refusal;
 };
 
 // One attribute element ("Property"): key and value, and the whole definition for a customisable attribute, in a
@@ -329,11 +346,12 @@ void writeReportStyle(XmlNode& parent, ReportStyle& r, bool digestFlag = true)
     writeShortProperties(photoInfoList, r.PPhotoPropertyList().get());
 }
 
-// Copies `source` (attributes and all child nodes, in order) into the empty element `target`.
+// Copies `source` (attributes and all child nodes, in order) into the empty element `target`: its attributes under the
+// names the reader took ("ｶ" among them), so that what was read is written back.
 void copyElementContent(XmlNode& target, const XmlNode& source)
 {
     for (const auto& [name, value] : source.attributes())
-        target.setAttribute(name, value);
+        target.setParsedAttribute(name, value);
     for (XmlNode c = source.firstChild(); c; c = c.nextSibling())
         target.appendChild(c);
 }
@@ -435,78 +453,22 @@ struct ListTooLong {
     QString list;
 };
 
-// One entry of a list of the settings file: its element's name and attributes.
-struct ListEntry {
-    QString name;
-    QList<QPair<QString, QString>> attributes;
+using ListEntry = SettingsListEntry;
 
-    QString value(const QString& attribute) const
-    {
-        for (const auto& [n, v] : attributes) {
-            if (n == attribute)
-                return v;
-        }
-        return QString();
-    }
-    bool has(const QString& attribute) const
-    {
-        return std::any_of(attributes.cbegin(), attributes.cend(), [&](const auto& a) { return a.first == attribute; });
-    }
-};
-
-// Hands each child element of the list `list` (held as its text, AlbumSettingsPruning, or a tree) to `take`, in order,
-// read as a stream: a list of many small elements costs no tree of them. `take` answers false to stop; what it throws
-// stops the read and is thrown on once the parser has let go of it.
+// Hands each child element of the list `list` to `take`, as ForEachSettingsListEntry does.
 void forEachEntry(const XmlNode& list, const std::function<bool(const ListEntry&)>& take)
 {
-    class Entries : public XmlStreamHandler {
-    public:
-        explicit Entries(const std::function<bool(const ListEntry&)>& take) : m_take(take) {}
-        std::exception_ptr thrown;
-        bool startElement(const QString& name, const XmlStreamAttributes& attributes) override
-        {
-            if (m_open++ != 1)
-                return true;
-            try {
-                return m_take(ListEntry{name, attributes.all()});
-            } catch (...) {
-                thrown = std::current_exception();
-                return false;
-            }
-        }
-        bool endElement() override
-        {
-            --m_open;
-            return true;
-        }
-        bool text(QStringView) override { return true; }
-
-    private:
-        const std::function<bool(const ListEntry&)>& m_take;
-        int m_open = 0;
-    } entries(take);
-    XmlStreamElement(list, entries);
-    if (entries.thrown)
-        std::rethrow_exception(entries.thrown);
+    ForEachSettingsListEntry(list, take);
 }
 
 // The entries of a list of key, caption and value (the sorting levels, a print selection), as its reader takes them:
 // the first entry of each key, at most kMostSettingsEntries of them (ListTooLong past them, naming `name`).
 QList<ListEntry> keyedEntries(const XmlNode& list, const QString& name)
 {
-    QList<ListEntry> taken;
-    QSet<QString> keys;
-    forEachEntry(list, [&](const ListEntry& entry) {
-        const QString key = entry.value(QStringLiteral("Key"));
-        if (keys.contains(key))
-            return true;
-        if (taken.size() >= kMostSettingsEntries)
-            throw ListTooLong{name};
-        keys.insert(key);
-        taken.append(entry);
-        return true;
-    });
-    return taken;
+    std::optional<QList<ListEntry>> taken = SettingsKeyedEntries(list);
+    if (!taken)
+        throw ListTooLong{name};
+    return *std::move(taken);
 }
 
 } // namespace
@@ -597,7 +559,8 @@ bool AlbumPersisterQma::write(Album& album, Writer writer)
     QString why;
     try {
         // What a save killed in the middle left beside the file goes; the file is replaced only once the whole new
-        // text is on disk. The text is written as it is made.
+        // text is on disk. The text is written as it is made, and read as it is made by the open's own reader: a text
+        // that reader refuses is never placed.
         SweepAlbumFileTemporaries(NativePath(m_path));
         const bool written = platform::writeFileAtomic(
             NativePath(m_path),
@@ -606,18 +569,24 @@ bool AlbumPersisterQma::write(Album& album, Writer writer)
                 // The note is written only with this user's key, which the digest is made with.
                 const std::optional<AlbumSettingsDigest::Key> key = AlbumSettingsNoteKey();
                 AlbumSettingsDigest digest(key.value_or(AlbumSettingsDigest::Key{}));
-                if (key)
-                    stream.watch([&digest](QByteArrayView bytes) { digest.add(bytes); });
+                AlbumSettingsCheck check;
+                stream.watch([&](QByteArrayView bytes) {
+                    if (key)
+                        digest.add(bytes);
+                    check.add(bytes);
+                });
                 QList<QPair<qint64, qint64>> lists;
-                streamText(album, writer, stream, key ? &lists : nullptr);
+                streamText(album, writer, stream, &lists, &check);
                 if (!stream.finish()) {
                     errno = stream.writeError();
                     return false;
                 }
+                if (const QString refusal = check.refusal(); !refusal.isEmpty())
+                    throw NotPlaced{refusal};
                 ReachFaultPoint("save.text-written");
                 // After the root's end, where the lists' contents lie in what was written: the next read of the
                 // file passes over them while its bytes are these (ReadAlbumSettingsTree).
-                if (lists.isEmpty())
+                if (!key || lists.isEmpty())
                     return true;
                 const QByteArray note = AlbumSettingsListsNote(lists, digest.size(), digest.value());
                 errno = 0;
@@ -626,8 +595,12 @@ bool AlbumPersisterQma::write(Album& album, Writer writer)
             &why);
         if (written)
             return true;
-    } catch (const std::exception&) {
-        why.clear();
+    } catch (const NotPlaced& refused) {
+        why = SettingsNotPlacedText(refused.refusal);
+    } catch (const AppError& e) {
+        why = e.description(); // a name the file cannot hold, among others
+    } catch (const std::exception& e) {
+        why = QString::fromLocal8Bit(e.what());
     }
     // One box, naming the file and why it could not be written.
     const QString file = NativePath(m_path);
@@ -651,7 +624,7 @@ QByteArray AlbumPersisterQma::SettingsText(Album& album, Writer writer, bool who
 }
 
 void AlbumPersisterQma::streamText(Album& album, Writer writer, SaveXML2Stream& stream,
-                                   QList<QPair<qint64, qint64>>* listContents)
+                                   QList<QPair<qint64, qint64>>* listContents, AlbumSettingsCheck* check)
 {
     // Everything but what the folder, photo and drawing lists hold is small: it is built as a tree and written as
     // every tree is written. The lists' contents are written in their place as they are read from the album.
@@ -666,7 +639,7 @@ void AlbumPersisterQma::streamText(Album& album, Writer writer, SaveXML2Stream& 
     if (at < 0)
         throw InvalidStateError(kTextNotOpen, QStringLiteral("AlbumPersisterQma"));
     stream.put(QByteArrayView(text).first(at));
-    StreamSink sink(stream, listContents);
+    StreamSink sink(stream, listContents, check);
     writeLists(sink, *album.folderList(), *album.photoList(), album.isGeneralAlbum());
     stream.put(QByteArrayView(text).sliced(at + lists.size()));
 }
@@ -828,6 +801,22 @@ std::optional<AlbumPersisterQma::SettingsHead> AlbumPersisterQma::ReadSettingsHe
     if (IsNewerThanProgram(root.attribute(QStringLiteral("Version")))) {
         MsgBox(NewerAlbumText(file, root.attribute(QStringLiteral("Version"))), MB::OKOnly | MB::Exclamation);
         return std::nullopt;
+    }
+    // The index data and the labels' data are written back as they came: names the file cannot hold (a received file
+    // in another encoding) could never be written, and are refused here, before anything is taken.
+    std::array<bool, std::size(kSections)> met{};
+    for (const XmlNode& child : root.childElements()) {
+        const std::optional<size_t> at = sectionOf(child.name());
+        if (!at || met[*at])
+            continue;
+        met[*at] = true;
+        const Section section = kSections[*at].section;
+        if (section != Section::Index && section != Section::PrintLabelData)
+            continue;
+        if (const QString unwritable = UnwritableSettingsPart(child); !unwritable.isEmpty()) {
+            MsgBox(AlbumBeyondBoundText(file, unwritable), MB::OKOnly | MB::Exclamation);
+            return std::nullopt;
+        }
     }
     if (!root.hasAttribute(QStringLiteral("TemplateName")))
         return broken(94, QStringLiteral("Null の使い方が不正です。"));
@@ -1213,19 +1202,26 @@ void AlbumPersisterQma::readReportStyle(Album& album, const XmlNode& element)
                                   outOfRange);
         }
     };
-    for (const XmlNode& child : element.childElements()) {
-        const QString name = child.name();
-        if (name == QLatin1String("PhotoPropertyList")) {
-            readSelection(child, *r.PhotoPropertyList(), QStringLiteral("ReportStyle/PhotoPropertyList"));
-        } else if (name == QLatin1String("ReportStyleAlbumInfo")) {
-            readMargins(child, r.AMarginTwipsTop, r.AMarginTwipsLeft, r.AMarginTwipsBottom, r.AMarginTwipsRight);
-        } else if (name == QLatin1String("ReportStylePhotoInfo")) {
-            readMargins(child, r.PMarginTwipsTop, r.PMarginTwipsLeft, r.PMarginTwipsBottom, r.PMarginTwipsRight);
-            const XmlNode list = child.firstChildElement(QStringLiteral("PhotoPropertyList"));
-            if (list)
-                readSelection(list, *r.PPhotoPropertyList(),
-                              QStringLiteral("ReportStyle/ReportStylePhotoInfo/PhotoPropertyList"));
-        }
+    // Each of the layout's parts from the first element of its name, as the sections are (AlbumSettingsPruning keeps
+    // a repeat bare): a repeat is named with them, and the rewrite leaves one.
+    const auto firstOf = [this](const XmlNode& parent, const QString& name, const QString& path) {
+        const QList<XmlNode> all = parent.childElements(name);
+        if (all.size() > 1)
+            m_repeatedSections.append({path, int(all.size())});
+        return all.isEmpty() ? XmlNode() : all.first();
+    };
+    const QString selection = QStringLiteral("PhotoPropertyList");
+    if (const XmlNode list = firstOf(element, selection, QStringLiteral("ReportStyle/PhotoPropertyList")))
+        readSelection(list, *r.PhotoPropertyList(), QStringLiteral("ReportStyle/PhotoPropertyList"));
+    if (const XmlNode info =
+            firstOf(element, QStringLiteral("ReportStyleAlbumInfo"), QStringLiteral("ReportStyle/ReportStyleAlbumInfo")))
+        readMargins(info, r.AMarginTwipsTop, r.AMarginTwipsLeft, r.AMarginTwipsBottom, r.AMarginTwipsRight);
+    if (const XmlNode info =
+            firstOf(element, QStringLiteral("ReportStylePhotoInfo"), QStringLiteral("ReportStyle/ReportStylePhotoInfo"))) {
+        readMargins(info, r.PMarginTwipsTop, r.PMarginTwipsLeft, r.PMarginTwipsBottom, r.PMarginTwipsRight);
+        const QString path = QStringLiteral("ReportStyle/ReportStylePhotoInfo/PhotoPropertyList");
+        if (const XmlNode list = firstOf(info, selection, path))
+            readSelection(list, *r.PPhotoPropertyList(), path);
     }
     if (!outOfRange.isEmpty())
         ReportStyle::WarnDefaultsUsed(NativePath(m_path), outOfRange);

@@ -27,6 +27,7 @@
 #include <optional>
 
 class Album;
+class AlbumSettingsCheck;
 class DraftList;
 class FolderList;
 class PhotoList;
@@ -135,9 +136,10 @@ private:
     bool write(Album& album, Writer writer);
     // The file written to `stream`: a tree of everything but the contents of the folder, photo and drawing lists,
     // which are written in their place as they are read from the album.
-    // `listContents`, when given, gathers the byte ranges of the photo and drawing lists' contents in what is written.
+    // `listContents`, when given, gathers the byte ranges of the photo and drawing lists' contents in what is written;
+    // `check`, when given, is told where they begin and end, as they are written.
     static void streamText(Album& album, Writer writer, SaveXML2Stream& stream,
-                           QList<QPair<qint64, qint64>>* listContents = nullptr);
+                           QList<QPair<qint64, qint64>>* listContents = nullptr, AlbumSettingsCheck* check = nullptr);
     // The file as a tree; without `listContents` the three lists are empty.
     static XmlDocument buildTree(Album& album, Writer writer, bool listContents);
     static void writeIndex(Album& album, XmlNode& root, Writer writer);

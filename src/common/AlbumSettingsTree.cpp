@@ -1,6 +1,7 @@
 #include "common/AlbumSettingsTree.h"
 
 #include "common/FileFunctions.h"
+#include "common/StandardDefinition.h"
 #include "common/XmlStream.h"
 #include "platform/OutsideFile.h"
 #include "platform/Paths.h"
@@ -21,7 +22,9 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <exception>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 
@@ -405,18 +408,22 @@ XmlPruning AlbumSettingsPruning()
                     return attributes.value(QStringLiteral("FolderType")) == QLatin1String("Master") ? XmlKept::Bare
                                                                                                      : XmlKept::Whole;
                 }
-                // The print layout: its selections of printed attributes and its margins.
+                // The print layout: its selections of printed attributes and its margins, each from the first
+                // element of its name, as the sections are (a repeat kept bare, for the open to name).
                 const QString parent = path.at(path.size() - 2);
+                const auto once = [&](XmlKept kept) {
+                    return first(path.mid(1).join(QLatin1Char('/')), kept);
+                };
                 // A selection is a list of entries as the two above are.
                 if (path.size() == 3) {
                     if (name == QLatin1String("PhotoPropertyList"))
-                        return XmlKept::HeldStreamed;
+                        return once(XmlKept::HeldStreamed);
                     if (name == QLatin1String("ReportStylePhotoInfo"))
-                        return XmlKept::Whole;
-                    return name == QLatin1String("ReportStyleAlbumInfo") ? XmlKept::Bare : XmlKept::Nothing;
+                        return once(XmlKept::Whole);
+                    return name == QLatin1String("ReportStyleAlbumInfo") ? once(XmlKept::Bare) : XmlKept::Nothing;
                 }
                 if (parent == QLatin1String("ReportStylePhotoInfo"))
-                    return name == QLatin1String("PhotoPropertyList") ? XmlKept::HeldStreamed : XmlKept::Nothing;
+                    return name == QLatin1String("PhotoPropertyList") ? once(XmlKept::HeldStreamed) : XmlKept::Nothing;
                 return XmlKept::Bare; // an entry of a selection
             },
             kMostSettingsNodes, kMostHeldNodes, kMostSettingsFolderNodes};
@@ -427,12 +434,200 @@ XmlDocument ReadHeldSettingsPart(const QString& path, XmlParseError* error)
     // The part's element in its own file stands where the settings file's root stands: what is inside it may nest one
     // level less than a file takes. Its comments are held and counted as the file's reader holds and counts them
     // (XmlKept::Held).
-    return LoadXmlPruned(NativePath(path),
-                         XmlPruning{[](const QStringList& at, const XmlStreamAttributes&) {
-                                        return at.size() == 1 ? XmlKept::Held : XmlKept::Whole;
-                                    },
-                                    -1, kMostHeldNodes, -1, XmlDeepestElements() - 2},
-                         error);
+    XmlDocument part = LoadXmlPruned(NativePath(path),
+                                     XmlPruning{[](const QStringList& at, const XmlStreamAttributes&) {
+                                                    return at.size() == 1 ? XmlKept::Held : XmlKept::Whole;
+                                                },
+                                                -1, kMostHeldNodes, -1, XmlDeepestElements() - 2},
+                                     error);
+    // Taken only when the settings file can hold it: it is written there as it came.
+    if (const QString unwritable = part ? UnwritableSettingsPart(part.documentElement()) : QString();
+        !unwritable.isEmpty()) {
+        if (error)
+            *error = XmlParseError{unwritable, QString(), 0, 0, 0};
+        return XmlDocument();
+    }
+    return part;
+}
+
+QString SettingsPartUnwritableText(const QString& part, const QString& name)
+{
+    return part + QStringLiteral(" の名前またはコメント「") + name
+        + QStringLiteral("」には Shift_JIS にない文字があります。アルバムファイルに書き戻せないため、読み込めません。");
+}
+
+QString UnwritableSettingsPart(const XmlNode& part)
+{
+    const QString name = XmlShiftJisUnwritable(part, false);
+    return name.isEmpty() ? QString() : SettingsPartUnwritableText(part.name(), name);
+}
+
+QString SettingsListEntry::value(const QString& attribute) const
+{
+    for (const auto& [n, v] : attributes) {
+        if (n == attribute)
+            return v;
+    }
+    return QString();
+}
+
+bool SettingsListEntry::has(const QString& attribute) const
+{
+    return std::any_of(attributes.cbegin(), attributes.cend(), [&](const auto& a) { return a.first == attribute; });
+}
+
+void ForEachSettingsListEntry(const XmlNode& list, const std::function<bool(const SettingsListEntry&)>& take)
+{
+    class Entries : public XmlStreamHandler {
+    public:
+        explicit Entries(const std::function<bool(const SettingsListEntry&)>& take) : m_take(take) {}
+        std::exception_ptr thrown;
+        bool startElement(const QString& name, const XmlStreamAttributes& attributes) override
+        {
+            if (m_open++ != 1)
+                return true;
+            try {
+                return m_take(SettingsListEntry{name, attributes.all()});
+            } catch (...) {
+                thrown = std::current_exception();
+                return false;
+            }
+        }
+        bool endElement() override
+        {
+            --m_open;
+            return true;
+        }
+        bool text(QStringView) override { return true; }
+
+    private:
+        const std::function<bool(const SettingsListEntry&)>& m_take;
+        int m_open = 0;
+    } entries(take);
+    XmlStreamElement(list, entries);
+    if (entries.thrown)
+        std::rethrow_exception(entries.thrown);
+}
+
+std::optional<QList<SettingsListEntry>> SettingsKeyedEntries(const XmlNode& list)
+{
+    QList<SettingsListEntry> taken;
+    QSet<QString> keys;
+    bool tooMany = false;
+    ForEachSettingsListEntry(list, [&](const SettingsListEntry& entry) {
+        const QString key = entry.value(QStringLiteral("Key"));
+        if (keys.contains(key))
+            return true;
+        if (taken.size() >= kMostSettingsEntries) {
+            tooMany = true;
+            return false;
+        }
+        keys.insert(key);
+        taken.append(entry);
+        return true;
+    });
+    if (tooMany)
+        return std::nullopt;
+    return taken;
+}
+
+QList<QPair<QString, XmlNode>> SettingsEntryLists(const XmlNode& root)
+{
+    const auto section = [&root](const char* name) {
+        for (const XmlNode& child : root.childElements()) {
+            if (child.name().compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+                return child;
+        }
+        return XmlNode();
+    };
+    QList<QPair<QString, XmlNode>> lists;
+    const auto add = [&lists](const char* name, const XmlNode& list) {
+        if (list)
+            lists.append({QString::fromLatin1(name), list});
+    };
+    add("AlbumPropertyList", section("AlbumPropertyList"));
+    add("SetFolder", section("SetFolder"));
+    if (const XmlNode layout = section("ReportStyle")) {
+        add("ReportStyle/PhotoPropertyList", layout.firstChildElement(QStringLiteral("PhotoPropertyList")));
+        if (const XmlNode info = layout.firstChildElement(QStringLiteral("ReportStylePhotoInfo")))
+            add("ReportStyle/ReportStylePhotoInfo/PhotoPropertyList",
+                info.firstChildElement(QStringLiteral("PhotoPropertyList")));
+    }
+    return lists;
+}
+
+AlbumSettingsCheck::AlbumSettingsCheck() : m_reader(std::make_unique<XmlPrunedReader>(AlbumSettingsPruning())) {}
+
+AlbumSettingsCheck::~AlbumSettingsCheck() = default;
+
+void AlbumSettingsCheck::feed(QByteArrayView bytes)
+{
+    if (m_reading && !bytes.isEmpty())
+        m_reading = m_reader->read(bytes, false);
+}
+
+void AlbumSettingsCheck::add(QByteArrayView bytes)
+{
+    const qint64 at = m_at;
+    m_at += bytes.size();
+    // The parts of the bytes outside the lists' contents, in order (a list whose end is not known yet reaches past
+    // them: its end is marked before any byte after it is written).
+    qint64 from = at;
+    for (const auto& [passFrom, passTo] : m_passed) {
+        const qint64 to = passTo < 0 ? std::numeric_limits<qint64>::max() : passTo;
+        if (to <= from)
+            continue;
+        if (passFrom >= m_at)
+            break;
+        if (passFrom > from)
+            feed(bytes.sliced(qsizetype(from - at), qsizetype(passFrom - from)));
+        from = qMin(to, m_at);
+    }
+    if (from < m_at)
+        feed(bytes.sliced(qsizetype(from - at)));
+}
+
+void AlbumSettingsCheck::passFrom(qint64 at)
+{
+    m_passed.append({at, -1});
+}
+
+void AlbumSettingsCheck::passTo(qint64 at)
+{
+    if (!m_passed.isEmpty() && m_passed.last().second < 0)
+        m_passed.last().second = at;
+}
+
+QString AlbumSettingsCheck::refusal()
+{
+    if (m_reading)
+        m_reading = m_reader->read(QByteArrayView(), true);
+    const XmlDocument tree = m_reader->document();
+    if (!tree) {
+        const QString reason = m_reader->error().reason;
+        return reason.isEmpty() ? QStringLiteral("XML として読み込めません。") : reason;
+    }
+    const XmlNode root = tree.documentElement();
+    if (root.name() != kAlbumRootName)
+        return QStringLiteral("アルバムのファイルではありません。");
+    for (const auto& [name, list] : SettingsEntryLists(root)) {
+        if (!SettingsKeyedEntries(list))
+            return SettingsListTooLongText(name);
+    }
+    return QString();
+}
+
+QString AlbumSettingsRefusal(QByteArrayView bytes)
+{
+    AlbumSettingsCheck check;
+    check.add(bytes);
+    return check.refusal();
+}
+
+QString SettingsNotPlacedText(const QString& refusal)
+{
+    return QStringLiteral("書き出した内容はアルバムを開くときに読み込めないため、ファイルを置き換えずに元のまま残しました。\r\n")
+        + refusal;
 }
 
 QString SettingsListTooLongText(const QString& list)

@@ -24,6 +24,8 @@
 #include <QString>
 
 #include <array>
+#include <functional>
+#include <memory>
 #include <optional>
 
 // The tree of the settings file at `path` (a stored path, NativePath) as AlbumSettingsPruning keeps it; the caller's own
@@ -74,12 +76,76 @@ static_assert(kMostSettingsEntries * (kMostAttributeEntryNodes + 3 * kMostShortE
 // ...) gives its reader more than kMostSettingsEntries entries.
 QString SettingsListTooLongText(const QString& list);
 
+// One entry of a list of the settings file: its element's name and attributes.
+struct SettingsListEntry {
+    QString name;
+    QList<QPair<QString, QString>> attributes;
+
+    QString value(const QString& attribute) const;
+    bool has(const QString& attribute) const;
+};
+// Hands each child element of the list `list` (held as its text, AlbumSettingsPruning, or a tree) to `take`, in order,
+// read as a stream: a list of many small elements costs no tree of them. `take` answers false to stop; what it throws
+// stops the read and is thrown on once the parser has let go of it.
+void ForEachSettingsListEntry(const XmlNode& list, const std::function<bool(const SettingsListEntry&)>& take);
+// The entries of a list of key, caption and value (the sorting levels, a print selection; the album's attributes by
+// their keys) as its reader takes them: the first entry of each key, at most kMostSettingsEntries of them; nothing
+// when the list gives more.
+std::optional<QList<SettingsListEntry>> SettingsKeyedEntries(const XmlNode& list);
+// The lists of entries of the settings file whose tree's root is `root`, as the open takes them, each with the name
+// the open gives it (SettingsListTooLongText): the album's attributes, the sorting levels and the print layout's two
+// selections, each from the first element of its name (a section's in any case) below the first of its parent.
+QList<QPair<QString, XmlNode>> SettingsEntryLists(const XmlNode& root);
+
+// The settings file a save makes, read as it is written by the open's own reader: the pruning and its bounds
+// (AlbumSettingsPruning) and the bounds of the lists' readers (SettingsEntryLists, SettingsKeyedEntries), so that a
+// save never places a file the next open refuses. The bytes are handed in order as they are written; the contents of
+// the photo and drawing lists, which the next open passes over while the file's bytes are those written
+// (AlbumSettingsListsNote), are passed over here too, marked where they begin and end (places among the bytes handed
+// or still to come), so that the check of a file of many photos costs what is outside them.
+class AlbumSettingsCheck {
+public:
+    AlbumSettingsCheck();
+    ~AlbumSettingsCheck();
+    AlbumSettingsCheck(const AlbumSettingsCheck&) = delete;
+    AlbumSettingsCheck& operator=(const AlbumSettingsCheck&) = delete;
+
+    // The next bytes of the file.
+    void add(QByteArrayView bytes);
+    // The contents of a list begin at `at`; they end at `at` (each after its beginning, in the order of the bytes).
+    void passFrom(qint64 at);
+    void passTo(qint64 at);
+    // Once every byte is handed: why the open would refuse the file (the bound passed, in its reader's words; the
+    // parser's reason), or "" when it takes it.
+    QString refusal();
+
+private:
+    void feed(QByteArrayView bytes);
+    std::unique_ptr<XmlPrunedReader> m_reader;
+    QList<QPair<qint64, qint64>> m_passed; // [from, to) of the lists' contents; to -1 while it is not known
+    qint64 m_at = 0;
+    bool m_reading = true;
+};
+// The same for a settings file made whole (`bytes`), read without passing over anything.
+QString AlbumSettingsRefusal(QByteArrayView bytes);
+// Why a save leaves the settings file as it was: what it made, the open's reader refuses (`refusal`, the bound).
+QString SettingsNotPlacedText(const QString& refusal);
+
+// A name or comment of the index data or the labels' data (`part`: "Index", "PrintLabelData") that the settings file
+// (Shift_JIS) cannot hold (XmlShiftJisUnwritable), named where such data come in (the open, the grid editor's
+// hand-back): the writers could never write them back.
+QString SettingsPartUnwritableText(const QString& part, const QString& name);
+// That text for the first such name of the element `part` (held or a tree: its attributes and all inside it; not its
+// own name, which the writers write as theirs), or "" when it holds none.
+QString UnwritableSettingsPart(const XmlNode& part);
+
 // A part of the settings file that comes from elsewhere as a file of its own, whose document element is the part (the
 // index data the grid editor hands back, "Index"), read as the settings file's reader reads that part
 // (AlbumSettingsPruning): held as its text, what is inside it counted by the same rule (elements, attributes and
 // texts) against the same bound (XmlDocument::kMostKeptNodes), and nested no deeper than it may lie in a settings
 // file, one level below its root. So what is taken here is written into the settings file as what its reader takes
-// again. A null document, with the reason in `error` (the bound named), for a file refused or not read.
+// again; one holding a name the settings file cannot hold is refused (UnwritableSettingsPart). A null document, with
+// the reason in `error` (the bound or the name named), for a file refused or not read.
 XmlDocument ReadHeldSettingsPart(const QString& path, XmlParseError* error = nullptr);
 
 // How many times ReadAlbumSettingsTree has parsed a file since the program started (not taken from the kept tree):

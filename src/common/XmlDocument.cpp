@@ -24,6 +24,9 @@
 #include <cstring>
 #include <functional>
 #include <mutex>
+#include <optional>
+#include <utility>
+#include <vector>
 #include <unordered_set>
 
 namespace xmlimpl {
@@ -350,12 +353,16 @@ bool isShiftJisName(const QString& encoding)
 }
 
 // The names of the start tags and their attributes in the held text of an element (XmlKept::Held, the one text
-// written as it stands): as a pruned read writes it, every "<" begins a tag or a comment (a text's is a reference), a start tag's
-// name ends at a blank, "/" or ">", each attribute follows one blank and its name ends at its "=", its value quoted
-// with '"' (one inside written as a reference). An end tag repeats the name of its start tag.
-QStringList heldTagNames(const xmlChar* held)
-{
+// written as it stands), and its comments: as a pruned read writes it, every "<" begins a tag or a comment (a text's is
+// a reference), a start tag's name ends at a blank, "/" or ">", each attribute follows one blank and its name ends at
+// its "=", its value quoted with '"' (one inside written as a reference). An end tag repeats the name of its start tag.
+struct HeldMarkup {
     QStringList names;
+    QStringList comments; // their texts, without "<!--" and "-->"
+};
+HeldMarkup heldMarkup(const xmlChar* held)
+{
+    HeldMarkup markup;
     const char* p = reinterpret_cast<const char*>(held);
     const auto nameUpTo = [&p](const char* ends) {
         const char* from = p;
@@ -368,60 +375,141 @@ QStringList heldTagNames(const xmlChar* held)
             continue;
         if (std::strncmp(p, "!--", 3) == 0) {
             // A comment held with the element ("<!--" to "-->"): a "<" inside it is its text.
-            p = std::strstr(p + 3, "-->");
+            const char* from = p + 3;
+            p = std::strstr(from, "-->");
             if (!p)
-                return names;
+                return markup;
+            markup.comments << QString::fromUtf8(from, p - from);
             continue;
         }
-        names << nameUpTo(" />");
+        markup.names << nameUpTo(" />");
         while (*p == ' ') {
             ++p;
-            names << nameUpTo("=");
+            markup.names << nameUpTo("=");
             if (*p == '=')
                 ++p;
             if (*p == '"')
                 p = std::strchr(p + 1, '"');
             if (!p)
-                return names;
+                return markup;
             ++p;
         }
     }
-    return names;
+    return markup;
 }
 
-// Names and CDATA sections cannot fall back to character references: a text the output encoding cannot hold
-// there would make the output unreadable, so it is refused before anything is written.
-void checkEncodable(xmlNodePtr n, bool jisX0208)
+// The first name (of an element or an attribute, those of held text too), CDATA section or comment held with an
+// element below `n` (`n`'s own name when `ownName`) that the output cannot hold: names, CDATA sections and comments
+// cannot fall back to character references, and a text the output encoding cannot hold there would make the output
+// unreadable or other than it was. "" when there is none. `encodable` tells whether a text can be held.
+QString firstUnencodable(xmlNodePtr n, const std::function<bool(const QString&)>& encodable, bool ownName = true)
 {
-    const auto encodable = [jisX0208](const QString& text) {
-        return jisX0208 ? platform::isShiftJisEncodable(text) : platform::isCp932Encodable(text);
-    };
-    const auto fail = [](const QString& what) {
-        throw XmlError(QStringLiteral("出力の文字コードで表せない文字があります。(") + what + QLatin1Char(')'));
-    };
     if (n->type == XML_ELEMENT_NODE) {
         const QString name = qualifiedName(n->name, n->ns);
-        if (!encodable(name))
-            fail(name);
+        if (ownName && !encodable(name))
+            return name;
         for (xmlAttrPtr a = n->properties; a; a = a->next) {
             const QString an = qualifiedName(a->name, a->ns);
             if (!encodable(an))
-                fail(an);
+                return an;
         }
     } else if (n->type == XML_CDATA_SECTION_NODE) {
         if (!encodable(fromXml(n->content)))
-            fail(QStringLiteral("CDATA"));
+            return QStringLiteral("CDATA");
     } else if (n->type == XML_TEXT_NODE && n->name == xmlStringTextNoenc && n->content) {
         // Held text holds the tags of the elements inside its element, written as they stand: their names as an
-        // element's are (its texts and values take references as any other).
-        for (const QString& name : heldTagNames(n->content)) {
+        // element's are (its texts and values take references as any other), and its comments as they came.
+        const HeldMarkup markup = heldMarkup(n->content);
+        for (const QString& name : markup.names) {
             if (!encodable(name))
-                fail(name);
+                return name;
+        }
+        for (const QString& comment : markup.comments) {
+            if (!encodable(comment))
+                return QStringLiteral("<!--") + comment + QStringLiteral("-->");
         }
     }
-    if (n->type == XML_ELEMENT_NODE || n->type == XML_DOCUMENT_NODE)
-        for (xmlNodePtr c = n->children; c; c = c->next)
-            checkEncodable(c, jisX0208);
+    if (n->type == XML_ELEMENT_NODE || n->type == XML_DOCUMENT_NODE) {
+        for (xmlNodePtr c = n->children; c; c = c->next) {
+            const QString found = firstUnencodable(c, encodable);
+            if (!found.isEmpty())
+                return found;
+        }
+    }
+    return QString();
+}
+
+// What the output cannot hold is refused before anything is written (firstUnencodable).
+void checkEncodable(xmlNodePtr n, bool jisX0208)
+{
+    const QString found = firstUnencodable(n, [jisX0208](const QString& text) {
+        return jisX0208 ? platform::isShiftJisEncodable(text) : platform::isCp932Encodable(text);
+    });
+    if (!found.isEmpty())
+        throw XmlError(QStringLiteral("出力の文字コードで表せない文字があります。(") + found + QLatin1Char(')'));
+}
+
+// While a tree is written with its tags on lines of their own (XmlWriteOptions::tagLines), each held text below `top`
+// stands between the marks kHeldBegins and kHeldEnds (bytes no character of the output encodings holds and XML does
+// not allow), so that the lines are broken outside it only; its own content is put back when the writing ends.
+constexpr char kHeldBegins = '\x01';
+constexpr char kHeldEnds = '\x02';
+class HeldMarks {
+public:
+    explicit HeldMarks(xmlNodePtr top) { mark(top); }
+    ~HeldMarks()
+    {
+        for (const auto& [text, content] : m_marked) {
+            xmlFree(text->content);
+            text->content = content;
+        }
+    }
+    HeldMarks(const HeldMarks&) = delete;
+    HeldMarks& operator=(const HeldMarks&) = delete;
+
+private:
+    void mark(xmlNodePtr n)
+    {
+        if (n->type == XML_TEXT_NODE && n->name == xmlStringTextNoenc && n->content) {
+            const int length = xmlStrlen(n->content);
+            auto* marked = static_cast<xmlChar*>(xmlMalloc(size_t(length) + 3));
+            if (!marked)
+                throw XmlError(QStringLiteral("メモリが不足しています。"));
+            marked[0] = xmlChar(kHeldBegins);
+            std::memcpy(marked + 1, n->content, size_t(length));
+            marked[length + 1] = xmlChar(kHeldEnds);
+            marked[length + 2] = 0;
+            m_marked.push_back({n, n->content});
+            n->content = marked;
+            return;
+        }
+        if (n->type == XML_ELEMENT_NODE || n->type == XML_DOCUMENT_NODE) {
+            for (xmlNodePtr c = n->children; c; c = c->next)
+                mark(c);
+        }
+    }
+    std::vector<std::pair<xmlNodePtr, xmlChar*>> m_marked;
+};
+
+// `body` as written with held marks, each tag on a line of its own outside the held texts, the marks left out.
+QByteArray tagLinesOf(const QByteArray& body)
+{
+    QByteArray out;
+    out.reserve(body.size() + body.size() / 8);
+    bool held = false;
+    char last = 0;
+    for (const char c : body) {
+        if (c == kHeldBegins || c == kHeldEnds) {
+            held = c == kHeldBegins;
+            last = 0; // no break before a held text, nor between it and its element's end tag
+            continue;
+        }
+        if (!held && c == '<' && last == '>')
+            out += '\n';
+        out += c;
+        last = held ? 0 : c;
+    }
+    return out;
 }
 
 // Serialises a document (node == nullptr) or one node.
@@ -436,6 +524,9 @@ QByteArray serialize(const std::shared_ptr<DocHolder>& holder, xmlNodePtr node, 
     const QByteArray encoding = jisX0208 ? QByteArray("UTF-8") : options.encoding.toUtf8();
     if (shiftJis) // UTF-8 holds every character
         checkEncodable(node ? node : reinterpret_cast<xmlNodePtr>(holder->doc), jisX0208);
+    std::optional<HeldMarks> marks;
+    if (options.tagLines)
+        marks.emplace(node ? node : reinterpret_cast<xmlNodePtr>(holder->doc));
     xmlBufferPtr buffer = xmlBufferCreate();
     int saveOptions = XML_SAVE_NO_DECL | XML_SAVE_AS_XML;
     if (options.indent)
@@ -464,8 +555,11 @@ QByteArray serialize(const std::shared_ptr<DocHolder>& holder, xmlNodePtr node, 
     xmlBufferFree(buffer);
     if (rc < 0)
         throw XmlError(QStringLiteral("XML を書き出せません。") + capture.message);
+    marks.reset();
     if (jisX0208)
         body = platform::toShiftJisXml(QString::fromUtf8(body));
+    if (options.tagLines)
+        body = tagLinesOf(body);
 
     QByteArray out;
     if (!options.declaration.isEmpty())
@@ -681,6 +775,21 @@ void XmlNode::setAttribute(const QString& name, const QString& value)
         }
     }
     xmlSetProp(m_node, X(name.toUtf8()), X(v));
+}
+
+void XmlNode::setParsedAttribute(const QString& name, const QString& value)
+{
+    if (!m_node || m_node->type != XML_ELEMENT_NODE || name.isEmpty())
+        return;
+    // A namespace declaration, or a prefixed name a namespace takes, as setAttribute sets it; any other name the
+    // parser took as it stands.
+    const QByteArray n = name.toUtf8();
+    if (name == QLatin1String("xmlns") || name.startsWith(QLatin1String("xmlns:"))
+        || (name.contains(QLatin1Char(':')) && xmlValidateQName(X(n), 0) == 0)) {
+        setAttribute(name, value);
+        return;
+    }
+    xmlSetProp(m_node, X(n), X(xmlSafeUtf8(value)));
 }
 
 void XmlNode::removeAttribute(const QString& name)
@@ -1450,6 +1559,14 @@ bool XmlEncoder::flush()
     if (!d->failed && xmlOutputBufferFlush(d->buffer) < 0)
         d->failed = true;
     return !d->failed;
+}
+
+QString XmlShiftJisUnwritable(const XmlNode& node, bool ownName)
+{
+    if (!node)
+        return QString();
+    return firstUnencodable(
+        node.raw(), [](const QString& text) { return platform::isCp932Encodable(text); }, ownName);
 }
 
 QString XmlSafeText(const QString& text)

@@ -80,6 +80,9 @@ public:
     QString attribute(const QString& name) const; // "" when missing
     bool hasAttribute(const QString& name) const;
     void setAttribute(const QString& name, const QString& value);
+    // The same under a name the XML parser has taken, as it stands (createParsedElement): the names of the current
+    // edition of XML ("ｶ") and those that break only the rules of namespaces, which setAttribute refuses.
+    void setParsedAttribute(const QString& name, const QString& value);
     void removeAttribute(const QString& name);
     // Every attribute in document order (namespace declarations not included).
     QList<QPair<QString, QString>> attributes() const;
@@ -147,6 +150,10 @@ struct XmlWriteOptions {
     // Shift_JIS as JIS X 0208 alone, for files read elsewhere: the characters code page 932 adds (①, ㈱, 髙 ...)
     // written as character references too, so that a reader without code page 932 takes the file.
     bool jisX0208 = false;
+    // Every tag on a line of its own ("\n" between a ">" and the "<" after it), but inside the elements that hold
+    // their contents as held text (XmlKept::Held): that text is written as it stands, so that a part handed on
+    // whole comes out as it came (a line break inside it would be a text of its own under xml:space="preserve").
+    bool tagLines = false;
 };
 
 class XmlDocument {
@@ -257,6 +264,12 @@ int XmlDeepestElements();
 // lone surrogates) and without DEL (U+007F), which XML allows but code page 932 readers take for another control
 // character, so that every text written can be read again.
 QString XmlSafeText(const QString& text);
+
+// The first name of `node` or of anything inside it (elements' and attributes' names, those of held text too, its own
+// when `ownName`), or the first CDATA section or comment held with it, that code page 932 cannot hold: names, CDATA
+// sections and comments take no character references, so that a file in Shift_JIS cannot hold them as they are and
+// its writers refuse them. "" when there is none.
+QString XmlShiftJisUnwritable(const XmlNode& node, bool ownName = true);
 
 // Sets up libxml2 once for the process (code page 932 for Shift_JIS, no network, no outside entities). Every entry
 // point calls it; calling it again does nothing.

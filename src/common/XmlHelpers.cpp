@@ -607,7 +607,16 @@ void SaveXML2Stream::put(QByteArrayView text)
     endStartTag();
     encodeMarkup();
     m_encoder->flush();
-    encoded(text);
+    if (text.isEmpty())
+        return;
+    // The text has its lines already (and its held parts none inside them): a break goes only between it and a tag
+    // before it.
+    if (text.front() == '<' && m_last == '>')
+        m_out += "\r\n";
+    m_out += text;
+    m_last = text.back();
+    if (m_out.size() >= kStreamChunk)
+        flushOut();
 }
 
 void SaveXML2Stream::startElement(const QString& name)
@@ -726,10 +735,10 @@ QByteArray SaveXML2Bytes(const XmlNode& node)
     XmlWriteOptions o;
     o.encoding = QStringLiteral("shift_jis");
     o.crlf = false;
+    o.tagLines = true; // held parts (index data, labels' data) as they came
     QByteArray body = XmlDocument::nodeToBytes(root, o);
     while (body.endsWith('\n'))
         body.chop(1);
-    body.replace("><", ">\r\n<");
     return toCrLf(kXmlDeclShiftJis.toLatin1() + "\r\n" + body + "\r\n");
 }
 

@@ -122,7 +122,8 @@ bool AppendNode2(XmlDocument document, XmlNode parent, XmlNode& element, const Q
 // ---- Writing ---------------------------------------------------------------------------------------------------
 
 // Writes `node` as an XML file: the declaration '<?xml version="1.0" encoding="shift_jis" ?>', then the node with
-// each tag on a line of its own; CP932, CR LF. The file is replaced whole. False after a message.
+// each tag on a line of its own, but held parts (XmlKept::Held) written as they came (XmlWriteOptions::tagLines);
+// CP932, CR LF. The file is replaced whole. False after a message.
 bool SaveXML2(const QString& path, const XmlNode& node);
 // Appends an attribute value as the tree's writer puts it between its quotes: XmlSafeText, then &, <, >, " and TAB,
 // LF, CR as references (the line breaks of a value stay in the value when it is read again).
@@ -141,7 +142,8 @@ public:
     SaveXML2Stream(const SaveXML2Stream&) = delete;
     SaveXML2Stream& operator=(const SaveXML2Stream&) = delete;
 
-    // A piece of text in SaveXML2's form (Shift_JIS bytes, each tag on a line of its own).
+    // A piece of text in SaveXML2's form (Shift_JIS bytes, CR LF, each tag on a line of its own but inside held parts),
+    // written as it stands.
     void put(QByteArrayView text);
     // An element, the last child of the element open last (or at the stream's place).
     void startElement(const QString& name);

@@ -11,6 +11,7 @@
 #include "album/ImportSource.h"
 #include "album/Property.h"
 #include "album/ReportStyle.h"
+#include "common/AlbumSettingsTree.h"
 #include "common/AppState.h"
 #include "common/FileFunctions.h"
 #include "common/MessageSeam.h"
@@ -563,8 +564,14 @@ bool ConvZelkorQMFile(Album& album, const QString& albumPath)
         root.appendElement(QStringLiteral("DraftList"));
         if (!saveReportStyle(albumTemplate, root))
             return false;
-        QString error;
-        if (!platform::writeFileAtomic(albumPath, SaveXML2Bytes(root), &error)) {
+        // Placed only when the open's own reader takes it, as every save's settings file is.
+        const QByteArray bytes = SaveXML2Bytes(root);
+        QString error = AlbumSettingsRefusal(bytes);
+        if (!error.isEmpty()) {
+            MsgBox(albumPath + kCrLf + SettingsNotPlacedText(error), MB::OKOnly, title);
+            return false;
+        }
+        if (!platform::writeFileAtomic(albumPath, bytes, &error)) {
             MsgBox(albumPath + kCrLf + error, MB::OKOnly, title);
             return false;
         }

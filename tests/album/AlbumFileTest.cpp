@@ -568,9 +568,9 @@ TEST_F(AlbumRoundTrip, AReceivedNoteShowsTheOpenNoOtherRoot)
     }
 }
 
-// A received file (UTF-8) whose index or labels' data names an element or an attribute that Shift_JIS lacks: the
-// open's silent save refuses to write it, with its one box, as it refuses such a name of any other part, and leaves
-// the file as it came; the album opens again and holds that data as it came.
+// A received file (UTF-8) whose index or labels' data names an element or an attribute that Shift_JIS lacks, or holds
+// a comment of such characters: the writers could never write it back as it came, so the open refuses it before it
+// takes anything, in one box naming the file and the name, and leaves the file as it came; so at every open.
 TEST_F(AlbumRoundTrip, AReceivedNameShiftJisLacksInHeldDataLeavesTheFileAsItCame)
 {
     Album album;
@@ -583,10 +583,18 @@ TEST_F(AlbumRoundTrip, AReceivedNameShiftJisLacksInHeldDataLeavesTheFileAsItCame
         const char* what;
         QString from;
         QString to;
+        QString named; // in the box
     } cases[] = {
-        {"an element of the index data", QStringLiteral("<Property komoku=\"住所\""), QStringLiteral("<Ā komoku=\"住所\"")},
-        {"an attribute of the index data", QStringLiteral("komoku=\"発注者\""), QStringLiteral("Ā=\"発注者\"")},
-        {"an element of the labels' data", QStringLiteral("<Label No=\"1\""), QStringLiteral("<Ā No=\"1\"")},
+        {"an element of the index data", QStringLiteral("<Property komoku=\"住所\""), QStringLiteral("<Ā komoku=\"住所\""),
+         QStringLiteral("Ā")},
+        {"an attribute of the index data", QStringLiteral("komoku=\"発注者\""), QStringLiteral("Ā=\"発注者\""),
+         QStringLiteral("Ā")},
+        {"an attribute of the index data's own element", QStringLiteral("<Index "), QStringLiteral("<Index é=\"1\" "),
+         QStringLiteral("é")},
+        {"an element of the labels' data", QStringLiteral("<Label No=\"1\""), QStringLiteral("<Ā No=\"1\""),
+         QStringLiteral("Ā")},
+        {"a comment of the labels' data", QStringLiteral("<Label No=\"1\""),
+         QStringLiteral("<!-- é --><Label No=\"1\""), QStringLiteral("<!-- é -->")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -601,12 +609,12 @@ TEST_F(AlbumRoundTrip, AReceivedNameShiftJisLacksInHeldDataLeavesTheFileAsItCame
             SCOPED_TRACE(open);
             seam.clear();
             Album reopened;
-            ASSERT_TRUE(reopen(reopened, albumFile)) << seam.texts().join(QLatin1Char('|')).toStdString();
-            EXPECT_EQ(seam.messages().size(), 1) << seam.texts().join(QLatin1Char('|')).toStdString();
+            EXPECT_FALSE(reopen(reopened, albumFile));
+            ASSERT_EQ(seam.texts().size(), 1) << seam.texts().join(QLatin1Char('|')).toStdString();
+            EXPECT_TRUE(seam.texts().first().contains(QDir::toNativeSeparators(albumFile)));
+            EXPECT_TRUE(seam.texts().first().contains(QStringLiteral("「") + c.named + QStringLiteral("」")))
+                << seam.texts().first().toStdString();
             EXPECT_EQ(testsupport::readFile(albumFile), received);
-            EXPECT_EQ(reopened.indexData().xml(), QString(kIndexXml).replace(c.from, c.to));
-            EXPECT_EQ(reopened.printLabelData().xml(), QString(kLabelXml).replace(c.from, c.to));
-            reopened.CloseAlbum();
         }
     }
 }

@@ -55,7 +55,7 @@ TEST_F(AlbumMends, AFailedWriteLeavesThePreviousFile)
     EXPECT_NE(testsupport::readFile(albumFile), before);
 }
 
-// A failure while the text is built leaves the file untouched as well.
+// A failure while the text is built leaves the file untouched as well, and says why after the file's name.
 TEST_F(AlbumMends, AFailureBeforeTheTextIsCompleteLeavesTheFile)
 {
     Album album;
@@ -65,7 +65,10 @@ TEST_F(AlbumMends, AFailureBeforeTheTextIsCompleteLeavesTheFile)
     album.setReportStyle(nullptr);
     EXPECT_FALSE(savePro(album, albumFile));
     EXPECT_EQ(testsupport::readFile(albumFile), before);
-    EXPECT_EQ(seam.texts(), QStringList{kSaveProError + QStringLiteral("\r") + QDir::toNativeSeparators(albumFile)});
+    const QString named = kSaveProError + QStringLiteral("\r") + QDir::toNativeSeparators(albumFile) + QStringLiteral(" : ");
+    ASSERT_EQ(seam.texts().size(), 1);
+    EXPECT_TRUE(seam.texts().first().startsWith(named)) << seam.texts().first().toStdString();
+    EXPECT_GT(seam.texts().first().size(), named.size()) << "no reason given";
 }
 
 // Index and label data belong to one album: a close, an open and a new album each start without the last album's.

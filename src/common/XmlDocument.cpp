@@ -449,9 +449,12 @@ void checkEncodable(xmlNodePtr n, bool jisX0208)
         throw XmlError(QStringLiteral("出力の文字コードで表せない文字があります。(") + found + QLatin1Char(')'));
 }
 
-// While a tree is written with its tags on lines of their own (XmlWriteOptions::tagLines), each held text below `top`
-// stands between the marks kHeldBegins and kHeldEnds (bytes no character of the output encodings holds and XML does
-// not allow), so that the lines are broken outside it only; its own content is put back when the writing ends.
+// While a tree is written with its tags on lines of their own (XmlWriteOptions::tagLines), what no line break may go
+// into stands between the marks kHeldBegins and kHeldEnds (bytes no character of the output encodings holds and XML
+// does not allow), so that the lines are broken outside it only: each held text (written as it stands), the text of
+// each comment, CDATA section and processing instruction (which may hold "><" as their own text), and the contents
+// of each element under xml:space="preserve" (where a line break is a text of its own). Everything is put back as it
+// was when the writing ends.
 constexpr char kHeldBegins = '\x01';
 constexpr char kHeldEnds = '\x02';
 class HeldMarks {
@@ -459,9 +462,13 @@ public:
     explicit HeldMarks(xmlNodePtr top) { mark(top); }
     ~HeldMarks()
     {
-        for (const auto& [text, content] : m_marked) {
-            xmlFree(text->content);
-            text->content = content;
+        for (const auto& [node, content] : m_marked) {
+            xmlFree(node->content);
+            node->content = content;
+        }
+        for (xmlNodePtr added : m_added) {
+            xmlUnlinkNode(added);
+            xmlFreeNode(added);
         }
     }
     HeldMarks(const HeldMarks&) = delete;
@@ -470,44 +477,100 @@ public:
 private:
     void mark(xmlNodePtr n)
     {
-        if (n->type == XML_TEXT_NODE && n->name == xmlStringTextNoenc && n->content) {
-            const int length = xmlStrlen(n->content);
-            auto* marked = static_cast<xmlChar*>(xmlMalloc(size_t(length) + 3));
-            if (!marked)
-                throw XmlError(QStringLiteral("メモリが不足しています。"));
-            marked[0] = xmlChar(kHeldBegins);
-            std::memcpy(marked + 1, n->content, size_t(length));
-            marked[length + 1] = xmlChar(kHeldEnds);
-            marked[length + 2] = 0;
-            m_marked.push_back({n, n->content});
-            n->content = marked;
+        switch (n->type) {
+        case XML_TEXT_NODE:
+            if (n->name == xmlStringTextNoenc)
+                markContent(n);
+            return;
+        case XML_COMMENT_NODE:
+        case XML_CDATA_SECTION_NODE:
+        case XML_PI_NODE:
+            markContent(n);
+            return;
+        case XML_ELEMENT_NODE: {
+            xmlChar* space = xmlGetNsProp(n, reinterpret_cast<const xmlChar*>("space"), XML_XML_NAMESPACE);
+            const bool preserve = space && xmlStrEqual(space, reinterpret_cast<const xmlChar*>("preserve"));
+            xmlFree(space);
+            if (preserve) {
+                if (n->children) {
+                    link(n, markText(kHeldBegins), true);
+                    link(n, markText(kHeldEnds), false);
+                }
+                return; // nothing inside it is broken
+            }
+            break;
+        }
+        case XML_DOCUMENT_NODE:
+            break;
+        default:
             return;
         }
-        if (n->type == XML_ELEMENT_NODE || n->type == XML_DOCUMENT_NODE) {
-            for (xmlNodePtr c = n->children; c; c = c->next)
-                mark(c);
+        for (xmlNodePtr c = n->children; c; c = c->next)
+            mark(c);
+    }
+    void markContent(xmlNodePtr n)
+    {
+        if (!n->content)
+            return;
+        const int length = xmlStrlen(n->content);
+        auto* marked = static_cast<xmlChar*>(xmlMalloc(size_t(length) + 3));
+        if (!marked)
+            throw XmlError(QStringLiteral("メモリが不足しています。"));
+        marked[0] = xmlChar(kHeldBegins);
+        std::memcpy(marked + 1, n->content, size_t(length));
+        marked[length + 1] = xmlChar(kHeldEnds);
+        marked[length + 2] = 0;
+        m_marked.push_back({n, n->content});
+        n->content = marked;
+    }
+    // A text written as it stands holding one mark.
+    static xmlNodePtr markText(char mark)
+    {
+        const char text[2] = {mark, 0};
+        xmlNodePtr t = xmlNewTextLen(reinterpret_cast<const xmlChar*>(text), 1);
+        if (!t)
+            throw XmlError(QStringLiteral("メモリが不足しています。"));
+        t->name = xmlStringTextNoenc;
+        return t;
+    }
+    // `t` made the first (or last) child of `parent` by hand: libxml2's own insertions merge a text with a text next to
+    // it, and the mark must stay a node of its own, to be taken out again.
+    void link(xmlNodePtr parent, xmlNodePtr t, bool first)
+    {
+        t->parent = parent;
+        t->doc = parent->doc;
+        if (first) {
+            t->next = parent->children;
+            parent->children->prev = t;
+            parent->children = t;
+        } else {
+            t->prev = parent->last;
+            parent->last->next = t;
+            parent->last = t;
         }
+        m_added.push_back(t);
     }
     std::vector<std::pair<xmlNodePtr, xmlChar*>> m_marked;
+    std::vector<xmlNodePtr> m_added;
 };
 
-// `body` as written with held marks, each tag on a line of its own outside the held texts, the marks left out.
+// `body` as written with marks, each tag on a line of its own outside what is marked, the marks left out.
 QByteArray tagLinesOf(const QByteArray& body)
 {
     QByteArray out;
     out.reserve(body.size() + body.size() / 8);
-    bool held = false;
+    int marked = 0;
     char last = 0;
     for (const char c : body) {
         if (c == kHeldBegins || c == kHeldEnds) {
-            held = c == kHeldBegins;
-            last = 0; // no break before a held text, nor between it and its element's end tag
+            marked += c == kHeldBegins ? 1 : -1;
+            last = 0; // no break before what is marked, nor between it and what follows at once
             continue;
         }
-        if (!held && c == '<' && last == '>')
+        if (marked == 0 && c == '<' && last == '>')
             out += '\n';
         out += c;
-        last = held ? 0 : c;
+        last = marked == 0 ? c : 0;
     }
     return out;
 }

@@ -1449,6 +1449,168 @@ TEST_F(AlbumFileTest, ListsOfManyEntriesOpenAgainAsTheyWereOrAreRefusedNamingThe
     EXPECT_TRUE(seam.texts().isEmpty()) << seam.texts().join(QLatin1Char('|')).toStdString();
 }
 
+// Received files of large shapes the lists' and the held parts' bounds meet: a print layout of two selections (2,600
+// entries each), of two lists of the attributes printed with the photos, or of 5,000 entries and a second selection of
+// one; index and labels' data under xml:space="preserve" of many elements without blanks between them; an attribute
+// of the index data's and the labels' data's own elements named with a half-width katakana. Each opens, is closed
+// (its silent save) and opens again as it was: the first selection of each kind, its repeats named once at the first
+// open; the held parts written byte for byte as they came. One past the held parts' bound is refused at the first
+// open, naming the file and the bound, and the file is left as it came.
+TEST_F(AlbumFileTest, ReceivedLargeShapesOpenAgainAsTheyWereOrAreRefusedAtTheFirstOpen)
+{
+    {
+        Album made;
+        createOnDisk(made, albumFile);
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_TRUE(savePro(made, albumFile));
+        made.CloseAlbum();
+    }
+    const QString text = fileText(albumFile);
+    const qsizetype layoutFrom = text.indexOf(QStringLiteral("<ReportStyle "));
+    const qsizetype layoutInner = text.indexOf(QLatin1Char('>'), layoutFrom) + 1;
+    const qsizetype layoutEnd = text.indexOf(QStringLiteral("</ReportStyle>"));
+    ASSERT_GT(layoutFrom, 0);
+    ASSERT_GT(layoutEnd, layoutInner);
+    ASSERT_FALSE(text.contains(QStringLiteral("<Index")));
+    // `n` entries of a selection, their keys `prefix` and a number.
+    const auto entries = [](const char* prefix, int n) {
+        QString out;
+        for (int i = 0; i < n; ++i)
+            out += QStringLiteral("<Property Key=\"%1%2\" Caption=\"%1%2\" Value=\"1\"/>").arg(QLatin1String(prefix)).arg(i);
+        return out;
+    };
+    const auto selection = [&](const char* prefix, int n) {
+        return QStringLiteral("<PhotoPropertyList>") + entries(prefix, n) + QStringLiteral("</PhotoPropertyList>");
+    };
+    const auto photoInfo = [&](const char* prefix, int n) {
+        return QStringLiteral("<ReportStylePhotoInfo MarginTwipsTop=\"100\">") + selection(prefix, n)
+            + QStringLiteral("</ReportStylePhotoInfo>");
+    };
+    const QString albumInfo = QStringLiteral("<ReportStyleAlbumInfo MarginTwipsTop=\"200\"/>");
+    // Held data under xml:space="preserve", `n` elements without a blank between them.
+    const auto preserved = [](const QString& name, const QString& element, int n) {
+        return QLatin1Char('<') + name + QStringLiteral(" xml:space=\"preserve\">") + element.repeated(n)
+            + QStringLiteral("</") + name + QLatin1Char('>');
+    };
+    const QString katakanaIndex = QStringLiteral(
+        "<Index ｶ=\"ｶﾅ\" width=\"\"><Property komoku=\"発注者\" Value=\"国土交通省\"/><!--a><b--></Index>");
+    const QString katakanaLabels =
+        QStringLiteral("<PrintLabelData ｶ=\"1\"><Label No=\"1\" Text=\"第1巻\"/></PrintLabelData>");
+    struct Row {
+        const char* name;
+        QString layout;  // the print layout's contents; "" as made
+        QString index;   // the index data; "" none
+        QString labels;  // the labels' data; "" none
+        QStringList print; // the first and last keys of each selection taken, and their number: "p0 p2599 2600"
+        QString repeats;   // named at the first open; "" no box
+        QString refusal;   // the bound named at the first open; "" it opens
+    };
+    const Row rows[] = {
+        {"two print selections of 2,600 each",
+         selection("p", 2600) + selection("q", 2600) + albumInfo + photoInfo("r", 1), QString(), QString(),
+         {QStringLiteral("p0 p2599 2600"), QStringLiteral("r0 r0 1")}, QStringLiteral("ReportStyle/PhotoPropertyList（2個）"),
+         QString()},
+        {"two lists of the attributes printed with the photos, 2,600 each",
+         selection("p", 1) + albumInfo + photoInfo("r", 2600) + photoInfo("s", 2600), QString(), QString(),
+         {QStringLiteral("p0 p0 1"), QStringLiteral("r0 r2599 2600")},
+         QStringLiteral("ReportStyle/ReportStylePhotoInfo（2個）"), QString()},
+        {"a selection of 5,000 and a second of one",
+         selection("p", 5000) + selection("q", 1) + albumInfo + photoInfo("r", 1), QString(), QString(),
+         {QStringLiteral("p0 p4999 5000"), QStringLiteral("r0 r0 1")}, QStringLiteral("ReportStyle/PhotoPropertyList（2個）"),
+         QString()},
+        {"preserved index and labels' data of 1,000 elements", QString(),
+         preserved(QStringLiteral("Index"), QStringLiteral("<Property komoku=\"k\" Value=\"v\"/>"), 1000),
+         preserved(QStringLiteral("PrintLabelData"), QStringLiteral("<Label/>"), 1000), {}, QString(), QString()},
+        {"preserved index and labels' data of 25,001 elements", QString(),
+         preserved(QStringLiteral("Index"), QStringLiteral("<a/>"), 25001),
+         preserved(QStringLiteral("PrintLabelData"), QStringLiteral("<b/>"), 25001), {}, QString(), QString()},
+        {"preserved index and labels' data of 49,000 elements", QString(),
+         preserved(QStringLiteral("Index"), QStringLiteral("<a/>"), 49000),
+         preserved(QStringLiteral("PrintLabelData"), QStringLiteral("<b/>"), 49000), {}, QString(), QString()},
+        {"preserved index data one element past the bound", QString(),
+         preserved(QStringLiteral("Index"), QStringLiteral("<a/>"), int(XmlDocument::kMostKeptNodes) + 1), QString(), {},
+         QString(), XmlTooManyNodesText(XmlDocument::kMostKeptNodes)},
+        {"an attribute named in half-width katakana in the index and labels' data", QString(), katakanaIndex,
+         katakanaLabels, {}, QString(), QString()},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        QString received = text;
+        if (!row.layout.isEmpty())
+            received.replace(layoutInner, layoutEnd - layoutInner, row.layout);
+        received.replace(QStringLiteral("</OrvaneAlbum>"), row.index + row.labels + QStringLiteral("</OrvaneAlbum>"));
+        testsupport::writeCp932(albumFile, received);
+        const QByteArray receivedBytes = testsupport::readFile(albumFile);
+        QStringList first;
+        for (int open = 0; open < 2; ++open) { // the file as received, then as the close left it
+            SCOPED_TRACE(open);
+            seam.clear();
+            seam.answer(MsgResult::Ok);
+            AlbumSession session;
+            session.setTemplateFolder(templateFolder);
+            session.setOpenMode(OpenMode::OpenAlbum);
+            const AlbumSession::Result opened = session.openFile(albumFile);
+            if (!row.refusal.isEmpty()) {
+                EXPECT_NE(opened, AlbumSession::Result::Done);
+                ASSERT_EQ(seam.texts().size(), 1) << seam.texts().join('|').toStdString();
+                EXPECT_EQ(seam.texts().first(), AlbumBeyondBoundText(NativePath(albumFile), row.refusal));
+                EXPECT_EQ(testsupport::readFile(albumFile), receivedBytes);
+                break;
+            }
+            ASSERT_EQ(opened, AlbumSession::Result::Done) << seam.texts().join('|').toStdString();
+            Album& album = *session.album();
+            if (open == 0 && !row.repeats.isEmpty()) {
+                ASSERT_EQ(seam.texts().size(), 1) << seam.texts().join('|').toStdString();
+                EXPECT_TRUE(seam.texts().first().contains(QDir::toNativeSeparators(albumFile)));
+                EXPECT_TRUE(seam.texts().first().contains(row.repeats)) << seam.texts().first().toStdString();
+            } else {
+                EXPECT_TRUE(seam.texts().isEmpty()) << seam.texts().join('|').toStdString();
+            }
+            const auto taken = [](const PropertyList& list) {
+                QStringList keys;
+                for (const PropertyPtr& p : list)
+                    keys << p->key();
+                return keys.isEmpty() ? QString()
+                                      : keys.first() + QLatin1Char(' ') + keys.last() + QLatin1Char(' ')
+                        + QString::number(keys.size());
+            };
+            if (!row.print.isEmpty()) {
+                EXPECT_EQ(taken(*album.reportStyle()->PhotoPropertyList()), row.print.at(0));
+                EXPECT_EQ(taken(*album.reportStyle()->PPhotoPropertyList()), row.print.at(1));
+                EXPECT_EQ(album.reportStyle()->PMarginTwipsTop, 100.0f);
+                EXPECT_EQ(album.reportStyle()->AMarginTwipsTop, 200.0f);
+            }
+            const QStringList dump = dumpAlbum(album);
+            if (open == 0) {
+                // Held as they came, they are written by the close byte for byte.
+                first = dump;
+                session.closeSilently();
+                const QByteArray written = testsupport::readFile(albumFile);
+                for (const QString& held : {row.index, row.labels}) {
+                    if (!held.isEmpty())
+                        EXPECT_TRUE(written.contains(platform::toCp932(held))) << held.left(200).toStdString();
+                }
+                continue;
+            }
+            EXPECT_EQ(dump, first);
+            if (!row.index.isEmpty())
+                EXPECT_EQ(album.indexData().xml(), XmlDocument::parseText(row.index).documentElement().xml());
+            if (!row.labels.isEmpty())
+                EXPECT_EQ(album.printLabelData().xml(), XmlDocument::parseText(row.labels).documentElement().xml());
+            // Made trees by those asks, they are written as trees are, and read again as they were.
+            session.closeSilently();
+            const XmlDocument written = ReadAlbumSettingsTree(albumFile);
+            ASSERT_TRUE(written);
+            for (const QString& held : {row.index, row.labels}) {
+                if (held.isEmpty())
+                    continue;
+                const XmlNode root = XmlDocument::parseText(held).documentElement();
+                EXPECT_EQ(XmlHeldElement(written.documentElement().firstChildElement(root.name())).xml(), root.xml());
+            }
+        }
+    }
+}
+
 // A folder of the file tree whose number is no number is no folder of the rows: the open takes the rows' tree, every
 // folder of the rows in its place and the file's own not shown, wherever it lies in a tree of many, without a box of
 // a damaged album.

@@ -12,11 +12,13 @@
 #include "common/StringFunctions.h"
 #include "common/XmlHelpers.h"
 #include "common/XmlStream.h"
+#include "platform/SaveFile.h"
 
 #include <QLocale>
 #include <QRegularExpression>
 
 #include <csignal>
+#include <functional>
 #include <map>
 
 using namespace albumfile;
@@ -1608,6 +1610,72 @@ TEST_F(AlbumFileTest, ReceivedLargeShapesOpenAgainAsTheyWereOrAreRefusedAtTheFir
                 EXPECT_EQ(XmlHeldElement(written.documentElement().firstChildElement(root.name())).xml(), root.xml());
             }
         }
+    }
+}
+
+// An album whose settings file, as its saves would write it, the open's own reader refuses (a list of more entries
+// than its reader takes, index data of more nodes than a held part keeps): neither "保存" nor the silent save places
+// it; the file stays as the save before wrote it, and each says which list or bound, naming the file. The album
+// opens again from that file.
+TEST_F(AlbumFileTest, ASaveTheOpenWouldRefuseLeavesTheFileAndNamesTheBound)
+{
+    const auto entries = [](PropertyList& list, int n) {
+        for (int i = 0; i < n; ++i) {
+            PropertyPtr p = list.Add();
+            p->setKey(QStringLiteral("k%1").arg(i));
+            p->setCaption(p->key());
+            p->setValue(QStringLiteral("1"));
+        }
+    };
+    const int past = int(kMostSettingsEntries) + 1;
+    const struct {
+        const char* name;
+        std::function<void(Album&)> change;
+        QString bound;
+    } rows[] = {
+        {"a print selection past its bound", [&](Album& a) { entries(*a.reportStyle()->PhotoPropertyList(), past); },
+         SettingsListTooLongText(QStringLiteral("ReportStyle/PhotoPropertyList"))},
+        {"the attributes printed with the photos past their bound",
+         [&](Album& a) { entries(*a.reportStyle()->PPhotoPropertyList(), past); },
+         SettingsListTooLongText(QStringLiteral("ReportStyle/ReportStylePhotoInfo/PhotoPropertyList"))},
+        {"sorting levels past their bound", [&](Album& a) { entries(*a.setFolder()->PhotoPropertyList(), past); },
+         SettingsListTooLongText(QStringLiteral("SetFolder"))},
+        {"index data past the nodes a held part keeps",
+         [](Album& a) {
+             a.setIndexData(XmlDocument::parseText(QStringLiteral("<Index>")
+                                                   + QStringLiteral("<a/>").repeated(XmlDocument::kMostKeptNodes + 1)
+                                                   + QStringLiteral("</Index>"))
+                                .documentElement());
+         },
+         XmlTooManyNodesText(XmlDocument::kMostKeptNodes)},
+    };
+    int n = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString file = state.dir() + QStringLiteral("/refused%1/Album.qma").arg(++n);
+        QDir().mkpath(QFileInfo(file).absolutePath());
+        Album album;
+        createOnDisk(album, file);
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_TRUE(saveFull(album, file));
+        const QByteArray before = testsupport::readFile(file);
+        row.change(album);
+        seam.clear();
+        EXPECT_FALSE(savePro(album, file));
+        EXPECT_FALSE(saveFull(album, file));
+        EXPECT_EQ(testsupport::readFile(file), before);
+        const QString why =
+            QStringLiteral("\r") + platform::failureNamingFile(NativePath(file), SettingsNotPlacedText(row.bound));
+        EXPECT_EQ(seam.texts(), (QStringList{QStringLiteral("アルバムSAVEエラー\r(AlbumPersister_SavePro)") + why,
+                                             QStringLiteral("アルバムSAVEエラー") + why}));
+        EXPECT_EQ(QDir(QFileInfo(file).absolutePath()).entryList(QDir::Files | QDir::Hidden),
+                  QStringList{QStringLiteral("Album.qma")});
+        album.CloseAlbum();
+        seam.clear();
+        Album again;
+        EXPECT_TRUE(reopen(again, file)) << seam.texts().join('|').toStdString();
+        EXPECT_TRUE(seam.texts().isEmpty()) << seam.texts().join('|').toStdString();
+        again.CloseAlbum();
     }
 }
 

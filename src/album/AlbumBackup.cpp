@@ -15,6 +15,7 @@
 #include "common/XmlDocument.h"
 #include "common/XmlStream.h"
 #include "platform/FaultPoints.h"
+#include "platform/LockFile.h"
 #include "platform/OutsideFile.h"
 #include "platform/SaveFile.h"
 
@@ -458,9 +459,14 @@ qint32 AutoBackupAlbum(const QString& albumPath, const QString& extension, DbHan
     // The folder as messages name it (the descriptor's name means nothing to the user).
     const QString shownFolder = NativePath(filesFolder + QLatin1Char('/') + kBackupFolderName);
     DeleteFileForce(backupFolder + QLatin1Char('/') + kBackupCountFileName);
-    // What backups killed in the middle left (their folders marked and their markers held by nobody) goes.
-    RemoveDeadPartialCopies(backupFolder);
     const QString database = AlbumDatabasePath(album, general);
+    // The generation's name held until it stands; what backups killed in the middle left (their folders marked and
+    // their markers held by nobody) goes first.
+    Replacement replacement({backupFolder + QLatin1Char('/') + GenerationName(moment), QString(), QString()});
+    if (replacement.begin() != Replacement::Start::Ready) {
+        why = {shownFolder, QStringLiteral("世代のフォルダを作れません。")};
+        return BackupResult::FolderFailed;
+    }
 
     // The generation is built under a name of its own and named when complete: a backup that stops in the middle
     // (the program killed) leaves no half generation that would count as one.
@@ -613,27 +619,58 @@ QString CopyRefusalLine(const CopySourceRefusal& refused)
         + refused.reason;
 }
 
+ReplacementPlan AlbumReplacementOf(const QString& target, bool generalAlbum)
+{
+    const QString targetAlbum = NativePath(target);
+    return {AlbumFilesFolder(QFileInfo(targetAlbum).absoluteFilePath(), generalAlbum), targetAlbum,
+            AlbumDatabasePath(targetAlbum, generalAlbum)};
+}
+
+namespace {
+
+// What a user template replaces: its files folder and template file. It never replaces a files folder (a name taken
+// refuses it), so it holds no album.
+ReplacementPlan TemplateReplacementOf(const QString& templatePath)
+{
+    ReplacementPlan plan = AlbumReplacementOf(templatePath, false);
+    plan.database.clear();
+    return plan;
+}
+
+} // namespace
+
+CopyOutcome NotBegun(const Replacement& replacement, Replacement::Start start)
+{
+    switch (start) {
+    case Replacement::Start::Linked: return refusedLink(replacement.refused());
+    case Replacement::Start::InUse: return {false, CopyStep::PutInPlace, QString(), {}, replacement.refused()};
+    case Replacement::Start::Ready:
+    case Replacement::Start::Failed: break;
+    }
+    return failedAt(CopyStep::FilesFolder);
+}
+
 CopyOutcome CopyAlbumFiles(const QString& source, const QString& target, const AlbumCopyContext& context,
                            CopySink* window)
+{
+    // The target's name held, what dead copies left there undone and an album there held, from now until the copy
+    // stands in its place: one another program has open (or is replacing) is not replaced under it.
+    Replacement replacement(AlbumReplacementOf(target, context.generalAlbum));
+    if (const Replacement::Start start = replacement.begin(); start != Replacement::Start::Ready)
+        return NotBegun(replacement, start);
+    return CopyAlbumFiles(source, target, context, window, replacement);
+}
+
+CopyOutcome CopyAlbumFiles(const QString& source, const QString& target, const AlbumCopyContext& context,
+                           CopySink* window, Replacement& replacement)
 {
     const bool general = context.generalAlbum;
     const QString album = NativePath(source);
     const QString targetAlbum = NativePath(target);
     const QString sourceFiles = NativePath(AlbumFilesFolder(album, general));
-    const QString place = AlbumFilesFolder(QFileInfo(targetAlbum).absoluteFilePath(), general);
+    const QString place = replacement.plan().place;
     const QString sourceDatabase = AlbumDatabasePath(album, general);
     const QString databaseName = QFileInfo(targetAlbum).completeBaseName() + kAlbumDatabaseExtension;
-
-    // Nothing is written, replaced or removed through a link at the target's names.
-    if (const QString link = LinkedCopyTarget({place, targetAlbum}); !link.isEmpty())
-        return refusedLink(link);
-    // What killed copies into this folder left goes first, making room for this one (an album one set aside is back).
-    RemoveDeadPartialCopies(QFileInfo(place).absolutePath());
-    // An album there is held from now until the copy stands in its place: one another program has open is not
-    // replaced under it, and none opens it meanwhile.
-    AlbumReplacementLock replaced;
-    if (!replaced.take(targetAlbum, AlbumDatabasePath(targetAlbum, general)))
-        return {false, CopyStep::PutInPlace, QString(), {}, replaced.inUse()};
     PartialCopyFolder staging(place);
     if (!staging.ok())
         return failedAt(CopyStep::FilesFolder);
@@ -677,7 +714,7 @@ CopyOutcome CopyAlbumFiles(const QString& source, const QString& target, const A
     if (!FlushFileSystem(staging.path()))
         return failedAt(CopyStep::PutInPlace);
 
-    const Placing placing = PutAlbumInPlace(staging, place, targetAlbum, &replaced);
+    const Placing placing = replacement.put(staging);
     if (placing == Placing::InUse)
         return {false, CopyStep::PutInPlace, QString(), {}, targetAlbum};
     const CopyStep placed = stepOf(placing, CopyStep::AlbumFile);
@@ -703,15 +740,24 @@ qint32 CopyAlbumTo(const QString& source, const QString& target, const AlbumCopy
         return AlbumCopyResult::Declined;
     }
 
-    // Nothing is written, replaced or removed through a link: refused before the question.
-    if (const QString link = LinkedCopyTarget({targetFiles, target}); !link.isEmpty()) {
-        MsgBox(platform::linkRefusalText(link), MB::OKOnly | MB::Exclamation, title);
+    // The target's name held from before the question until the copy stands (and, for save as, until it is open):
+    // nothing is written through a link, what killed copies left there is no album of the user's to ask about, and
+    // an album another program has open or is replacing is refused before anything is asked or made.
+    Replacement replacement(AlbumReplacementOf(target, general));
+    switch (replacement.begin()) {
+    case Replacement::Start::Ready: break;
+    case Replacement::Start::Linked:
+        MsgBox(platform::linkRefusalText(replacement.refused()), MB::OKOnly | MB::Exclamation, title);
         return AlbumCopyResult::Declined;
+    case Replacement::Start::InUse:
+        MsgBox(InUseMessage(replacement.refused()), MB::OKOnly | MB::Critical, title);
+        return AlbumCopyResult::Failed;
+    case Replacement::Start::Failed:
+        MsgBox(QStringLiteral("アルバムを保存できませんでした。") + QLatin1Char('\r') + replacement.refused(),
+               MB::OKOnly | MB::Critical, title);
+        return AlbumCopyResult::Failed;
     }
-
-    // What killed copies left there is no album of the user's to ask about.
-    RemoveDeadPartialCopies(QFileInfo(targetFiles).absolutePath());
-    if (FileExists(target) || FolderExists(targetFiles)) {
+    if (replacement.taken()) {
         const QString question = QStringLiteral("指定したフォルダにアルバム") + GetFileNamePart(NativePath(target))
             + QStringLiteral("が既に存在します。") + QLatin1Char('\r') + QStringLiteral("バックアップを継続しますか?");
         if (MsgBox(question, MB::YesNo | MB::Question, QStringLiteral("バックアップ処理の継続")) != MsgResult::Yes) {
@@ -728,7 +774,7 @@ qint32 CopyAlbumTo(const QString& source, const QString& target, const AlbumCopy
             if (window)
                 window->end();
         });
-        return CopyAlbumFiles(source, target, context, window);
+        return CopyAlbumFiles(source, target, context, window, replacement);
     }();
 
     if (!outcome.ok) {
@@ -736,6 +782,8 @@ qint32 CopyAlbumTo(const QString& source, const QString& target, const AlbumCopy
                title);
         return AlbumCopyResult::Failed;
     }
+    if (context.keepHold)
+        *context.keepHold = replacement.handOnHold();
     if (!context.templateToAlbum)
         MsgBox(QStringLiteral("保存しました。"), MB::OKOnly | MB::Information, QStringLiteral("保存完了"));
     return AlbumCopyResult::Copied;
@@ -744,16 +792,23 @@ qint32 CopyAlbumTo(const QString& source, const QString& target, const AlbumCopy
 CopyOutcome MakeUserTemplateFiles(const QString& albumPath, const QString& templatePath, const AlbumCopyContext& context,
                                   CopySink* window)
 {
+    Replacement replacement(TemplateReplacementOf(templatePath));
+    if (const Replacement::Start start = replacement.begin(); start != Replacement::Start::Ready)
+        return NotBegun(replacement, start);
+    return MakeUserTemplateFiles(albumPath, templatePath, context, window, replacement);
+}
+
+CopyOutcome MakeUserTemplateFiles(const QString& albumPath, const QString& templatePath, const AlbumCopyContext& context,
+                                  CopySink* window, Replacement& replacement)
+{
     const QString album = NativePath(albumPath);
     const QString templateFile = NativePath(templatePath);
     const QString templateName = QFileInfo(templateFile).completeBaseName();
-    const QString place = AlbumFilesFolder(QFileInfo(templateFile).absoluteFilePath(), false);
+    const QString place = replacement.plan().place;
 
-    if (const QString link = LinkedCopyTarget({place, templateFile}); !link.isEmpty())
-        return refusedLink(link);
     showAction(window, QStringLiteral("構成を作成中･･･"));
-    RemoveDeadPartialCopies(QFileInfo(place).absolutePath());
-    if (QFileInfo::exists(NativePath(place)))
+    // A template never replaces a files folder.
+    if (QFileInfo::exists(place) || QFileInfo(place).isSymLink())
         return failedAt(CopyStep::FilesFolder);
     PartialCopyFolder staging(place);
     if (!staging.ok())
@@ -779,7 +834,7 @@ CopyOutcome MakeUserTemplateFiles(const QString& albumPath, const QString& templ
     // The template's files reach the disk before it takes its place.
     if (!FlushFileSystem(staging.path()))
         return failedAt(CopyStep::PutInPlace);
-    const Placing placing = PutAlbumInPlace(staging, place, templateFile);
+    const Placing placing = replacement.put(staging);
     if (placing == Placing::InUse)
         return {false, CopyStep::PutInPlace, QString(), {}, templateFile};
     const CopyStep placed = stepOf(placing, CopyStep::TemplateFile);
@@ -795,13 +850,24 @@ qint32 CreateUserTemplate(const QString& albumPath, const QString& templatePath,
     const QFileInfo info(NativePath(templatePath));
     const QString templateName = info.completeBaseName();
     const QString sameNameAlbum = info.absolutePath() + QLatin1Char('/') + templateName + QStringLiteral(".qma");
-    if (const QString link =
-            LinkedCopyTarget({AlbumFilesFolder(info.absoluteFilePath(), false), info.absoluteFilePath()});
-        !link.isEmpty()) {
-        MsgBox(platform::linkRefusalText(link), MB::OKOnly | MB::Exclamation, QStringLiteral("テンプレート作成中止"));
+    // The name held from before its check until the template stands; what dead copies left there undone first (a
+    // files folder a killed template save left is no album of that name).
+    Replacement replacement(TemplateReplacementOf(info.absoluteFilePath()));
+    switch (replacement.begin()) {
+    case Replacement::Start::Ready: break;
+    case Replacement::Start::Linked:
+        MsgBox(platform::linkRefusalText(replacement.refused()), MB::OKOnly | MB::Exclamation,
+               QStringLiteral("テンプレート作成中止"));
         return AlbumCopyResult::Declined;
+    case Replacement::Start::InUse:
+        MsgBox(InUseMessage(replacement.refused()), MB::OKOnly | MB::Critical, QStringLiteral("テンプレート作成エラー"));
+        return AlbumCopyResult::Failed;
+    case Replacement::Start::Failed:
+        MsgBox(QStringLiteral("テンプレートを作成できませんでした。") + QLatin1Char('\r') + replacement.refused(),
+               MB::OKOnly | MB::Critical, QStringLiteral("テンプレート作成エラー"));
+        return AlbumCopyResult::Failed;
     }
-    if (FileExists(sameNameAlbum) || FolderExists(AlbumFilesFolder(info.absoluteFilePath(), false))) {
+    if (FileExists(sameNameAlbum) || FolderExists(replacement.plan().place)) {
         MsgBox(QStringLiteral("指定したフォルダに同じ名称のアルバム[") + templateName + QStringLiteral("] が既に存在します。")
                    + QLatin1Char('\r') + QStringLiteral("別のテンプレート名に変更してください。"),
                MB::OKOnly | MB::Exclamation, QStringLiteral("テンプレート作成中止"));
@@ -816,7 +882,7 @@ qint32 CreateUserTemplate(const QString& albumPath, const QString& templatePath,
             if (window)
                 window->end();
         });
-        return MakeUserTemplateFiles(albumPath, templatePath, context, window);
+        return MakeUserTemplateFiles(albumPath, templatePath, context, window, replacement);
     }();
     if (!outcome.ok) {
         MsgBox(CopyFailureText(QStringLiteral("テンプレートを作成できませんでした。"), outcome),

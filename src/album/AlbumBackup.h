@@ -155,6 +155,9 @@ struct AlbumCopyContext {
     bool generalAlbum = false;
     DbHandle* connection = nullptr;
     bool templateToAlbum = false;
+    // Where CopyAlbumTo hands the hold of the target's name on once the copy stands (save as keeps it until it has the
+    // copy open); null: let go of with the copy's end.
+    std::unique_ptr<platform::LockFile>* keepHold = nullptr;
 };
 
 // Results of CopyAlbumTo and CreateUserTemplate.
@@ -179,6 +182,14 @@ constexpr qint32 TemplateMade = 16; // CreateUserTemplate: the template is compl
 // is left, an existing target is as it was. `window` (may be null) shows each step.
 CopyOutcome CopyAlbumFiles(const QString& source, const QString& target, const AlbumCopyContext& context,
                            CopySink* window = nullptr);
+// The same, inside the replacement `begun` of the target (AlbumReplacementOf) its caller began and asked about.
+CopyOutcome CopyAlbumFiles(const QString& source, const QString& target, const AlbumCopyContext& context,
+                           CopySink* window, Replacement& begun);
+// What a copy of an album to the album path `target` replaces: its files folder (by its kind), the album file beside
+// it and the database in it.
+ReplacementPlan AlbumReplacementOf(const QString& target, bool generalAlbum);
+// The outcome of a copy whose replacement of the target did not begin (`start` is not Ready).
+CopyOutcome NotBegun(const Replacement& replacement, Replacement::Start start);
 
 // CopyAlbumTo: the save of the open album under another album path. Asks before replacing an existing album (or
 // files folder) of that name (once what killed copies left in the target's folder went); shows the copy on `window` (the caller's copy window; may be null) while copying;
@@ -196,6 +207,8 @@ qint32 CopyAlbumTo(const QString& source, const QString& target, const AlbumCopy
 // copies left in the template's folder goes first. A files folder or template file that is a link is refused.
 CopyOutcome MakeUserTemplateFiles(const QString& albumPath, const QString& templatePath, const AlbumCopyContext& context,
                                   CopySink* window = nullptr);
+CopyOutcome MakeUserTemplateFiles(const QString& albumPath, const QString& templatePath, const AlbumCopyContext& context,
+                                  CopySink* window, Replacement& begun);
 
 // CreateUserTemplate: refuses a template whose files folder "<name>.Files" or template file is a symbolic link
 // (platform::linkRefusalText naming it), and a template name for which an album "<name>.qma" or a folder

@@ -269,11 +269,19 @@ bool AlbumReplacementLock::take(const QString& albumFilePath, const QString& dat
     // Asked once the lock is held: another program's replacement of the album that has its files folder (and with it
     // the database it holds) out of the way, or its new folder in place before the album file, holds no lock on what
     // stands at the names now - its markers say it is under way.
-    if (!held && !ReplacementUnderWay(QFileInfo(NativePath(databasePath)).absolutePath()))
+    if (!held && !ReplacementUnderWay(QFileInfo(NativePath(databasePath)).absolutePath())) {
+        m_asked << QDir::cleanPath(QFileInfo(NativePath(databasePath)).absoluteFilePath());
         return true;
+    }
     m_locks.clear();
+    m_asked.clear();
     m_inUse = albumFilePath;
     return false;
+}
+
+bool AlbumReplacementLock::asked(const QString& databasePath) const
+{
+    return m_asked.contains(QDir::cleanPath(QFileInfo(NativePath(databasePath)).absoluteFilePath()));
 }
 
 // ---- Standard error box ---------------------------------------------------------------------------------------

@@ -12,6 +12,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <memory>
@@ -89,11 +90,18 @@ public:
     bool take(const QString& albumFilePath, const QString& databasePath);
     // The album a take found held ("" when none).
     const QString& inUse() const { return m_inUse; }
+    // Whether a take asked for the database `databasePath` (held, or there was none to hold then).
+    bool asked(const QString& databasePath) const;
     // Lets go of every album held: the replacement stands (the albums' files may go now, none held open).
-    void release() { m_locks.clear(); }
+    void release()
+    {
+        m_locks.clear();
+        m_asked.clear();
+    }
 
 private:
     std::vector<std::unique_ptr<SqlFileLock>> m_locks;
+    QStringList m_asked;
     QString m_inUse;
 };
 

@@ -137,12 +137,18 @@ BackupEnd BackupAlbumToFolder(const BackupSource& source, const QString& folder,
                MB::OKOnly | MB::Information, kStopTitle);
         return BackupEnd::Declined;
     }
-    // Nothing is written, replaced or removed through a link at the backup's names: refused before any question.
-    if (const QString link =
-            LinkedCopyTarget({AlbumFilesFolder(QFileInfo(targetAlbum).absoluteFilePath(), general), targetAlbum});
-        !link.isEmpty()) {
-        MsgBox(platform::linkRefusalText(link), MB::OKOnly | MB::Exclamation, kStopTitle);
-        return BackupEnd::Declined;
+    // The backup's names held from before any question until the copy stands: nothing is written, replaced or removed
+    // through a link at them, what dead copies left there is undone, and an album there another program has open (or
+    // is replacing) is refused before anything is asked or made.
+    Replacement replacement(AlbumReplacementOf(targetAlbum, general));
+    if (const Replacement::Start start = replacement.begin(); start != Replacement::Start::Ready) {
+        if (start == Replacement::Start::Linked) {
+            MsgBox(platform::linkRefusalText(replacement.refused()), MB::OKOnly | MB::Exclamation, kStopTitle);
+            return BackupEnd::Declined;
+        }
+        const CopyOutcome refused = NotBegun(replacement, start);
+        showStepFailure(refused.inUse.isEmpty() ? wholeFailureText(refused.step) : CopyFailureText(QString(), refused));
+        return BackupEnd::Failed;
     }
     if (FileExists(targetAlbum)) {
         const MsgResult answer = MsgBox(QStringLiteral("指定したフォルダにアルバムが既に存在します。")
@@ -168,7 +174,7 @@ BackupEnd BackupAlbumToFolder(const BackupSource& source, const QString& folder,
         AlbumCopyContext context;
         context.generalAlbum = general;
         context.connection = source.openConnection;
-        outcome = CopyAlbumFiles(album, targetAlbum, context, window);
+        outcome = CopyAlbumFiles(album, targetAlbum, context, window, replacement);
     }
     if (!outcome.ok) {
         showStepFailure(outcome.link.isEmpty() && outcome.inUse.isEmpty()

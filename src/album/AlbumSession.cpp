@@ -22,6 +22,7 @@
 #include "common/StandardDefinition.h"
 #include "common/StringFunctions.h"
 #include "platform/FaultPoints.h"
+#include "platform/LockFile.h"
 #include "platform/SaveFile.h"
 
 #include <QCoreApplication>
@@ -30,6 +31,8 @@
 #include <QFileInfo>
 
 #include <cerrno>
+
+#include <sys/stat.h>
 #include <optional>
 #include <sys/stat.h>
 
@@ -124,7 +127,39 @@ void AlbumSession::applyKind()
 
 bool AlbumSession::saveSilently()
 {
+    if (!refuseReplacedFilesFolder())
+        return false;
     return SaveSettingsSilently(*m_album, m_albumFilePath);
+}
+
+bool AlbumSession::filesFolderStillOwn() const
+{
+    if (!m_files)
+        return true;
+    struct stat held {};
+    struct stat standing {};
+    if (::fstat(m_files->descriptor(), &held) != 0)
+        return false;
+    // What stands at the files folder's name now, never followed through a link.
+    if (::lstat(QFile::encodeName(m_files->folder()).constData(), &standing) != 0)
+        return false;
+    return S_ISDIR(standing.st_mode) && standing.st_dev == held.st_dev && standing.st_ino == held.st_ino;
+}
+
+bool AlbumSession::refuseReplacedFilesFolder()
+{
+    if (filesFolderStillOwn())
+        return true;
+    // Another album stands at the files folder's name now (or none): the settings file of this one is not written
+    // beside it, where it would be taken for that album's.
+    MsgBox(ReplacedFilesFolderText(m_files->folder()), MB::OKOnly | MB::Exclamation);
+    return false;
+}
+
+QString AlbumSession::ReplacedFilesFolderText(const QString& filesFolder)
+{
+    return QStringLiteral("アルバムのファイルフォルダが開いた後で別のものに置き換えられたため、アルバムファイルを保存しません。")
+        + QLatin1Char('\r') + VisibleName(QDir::toNativeSeparators(filesFolder));
 }
 
 bool AlbumSession::SaveSettingsSilently(Album& album, const QString& albumFilePath)
@@ -766,6 +801,8 @@ bool AlbumSession::saveInPlace()
     // The window repaints before the save; a way out (close, open ...) chosen now waits for the save's end.
     RunningWork work(QStringLiteral("アルバムの保存"));
     QCoreApplication::processEvents();
+    if (!refuseReplacedFilesFolder())
+        return false;
     bool saved = false;
     // A failure the writer has told (naming the file and why) is told once: the save adds no box of its own then.
     const MessageNote told{QString()};
@@ -807,8 +844,12 @@ AlbumSession::Result AlbumSession::saveAs()
         return Result::Failed;
 
     // Then the whole album (settings file, files folder, database) under the new name; the session goes on with the
-    // copy. A copy that was declined or failed leaves the open album as it is.
-    const Result copied = resultOf(CopyAlbumTo(m_albumFilePath, target, copyContext(), m_copyWindow),
+    // copy. A copy that was declined or failed leaves the open album as it is. The new name stays held until the copy
+    // is open here: no other program replaces it in between.
+    std::unique_ptr<platform::LockFile> heldName;
+    AlbumCopyContext context = copyContext();
+    context.keepHold = &heldName;
+    const Result copied = resultOf(CopyAlbumTo(m_albumFilePath, target, context, m_copyWindow),
                                    AlbumCopyResult::Copied);
     if (copied != Result::Done)
         return copied;

@@ -44,6 +44,8 @@ public:
     // failed make or open.
     // The silent save (SavePro) of `album`'s settings file at `albumFilePath`; false after the persister's message.
     static bool SaveSettingsSilently(Album& album, const QString& albumFilePath);
+    // The refusal of a save whose album's files folder another album took the place of since its open.
+    static QString ReplacedFilesFolderText(const QString& filesFolder);
     const QString& albumFilePath() const { return m_albumFilePath; }
     void setAlbumFilePath(const QString& path) { m_albumFilePath = path; }
     // How the album was (or is to be) opened: OpenMode (common/AppState.h).
@@ -203,6 +205,11 @@ private:
 
     std::unique_ptr<Album> m_album;
     std::unique_ptr<AlbumPersisterQma> m_persister; // bound to the open album's file
+    // Whether the files folder at the open album's name is still the one it holds (m_files): another program may have
+    // put another album in its place.
+    bool filesFolderStillOwn() const;
+    // Says so, naming the folder, when it is not: false then, and nothing is written.
+    bool refuseReplacedFilesFolder();
     std::shared_ptr<const AlbumFiles> m_files;      // the open album's files folder, held from its open to its close
     QString m_albumFilePath;
     int m_openMode = OpenMode::NewAlbum;

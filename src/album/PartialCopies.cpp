@@ -6,6 +6,7 @@
 #include "common/FileFunctions.h"
 #include "common/StringFunctions.h"
 #include "platform/FaultPoints.h"
+#include "platform/LockFile.h"
 #include "platform/SaveFile.h"
 #include "platform/TextCodec.h"
 
@@ -1187,6 +1188,17 @@ Placing PutAlbumInPlace(PartialCopyFolder& staging, const QString& place, const 
     const auto notMoved = [&existing] {
         return ReplacementUnderWay(existing) ? Placing::InUse : Placing::FolderFailed;
     };
+    // Never an album another program has open: the albums standing at the place are locked as their programs lock
+    // them before anything of theirs moves (those the replacement held from its start are held already).
+    AlbumReplacementLock ownLocks;
+    AlbumReplacementLock& held = replaced ? *replaced : ownLocks;
+    if (QFileInfo(existing).isDir() && !QFileInfo(existing).isSymLink()) {
+        for (const QString& name : ownDatabaseNames(existing)) {
+            const QString database = existing + QLatin1Char('/') + name;
+            if (!held.asked(database) && !held.take(albumFile.isEmpty() ? database : albumFile, database))
+                return Placing::InUse;
+        }
+    }
     std::optional<SetAsideFolder> aside;
     if (QFileInfo::exists(existing)) {
         if (!QFileInfo(existing).isDir())
@@ -1228,8 +1240,7 @@ Placing PutAlbumInPlace(PartialCopyFolder& staging, const QString& place, const 
     // The new album stands: the replaced one is let go of before its folder goes, so that no file of it is open
     // there (a file system that keeps an open file it was told to remove as a hidden entry, FUSE, would keep the
     // folder).
-    if (replaced)
-        replaced->release();
+    held.release();
     ReachFaultPoint("copy.in-place");
     // Not said to be on the disk: what it replaced stays set aside, marked, for the next run there to settle on the
     // proof of the tag once the new one is found in place.
@@ -1317,4 +1328,122 @@ bool CarryEntries(const QString& from, const QString& to, const std::function<bo
         all = !taken.exists() && !taken.isSymLink() && QDir().rename(entry.filePath(), taken.filePath()) && all;
     }
     return all;
+}
+
+// ---- The one way through a replacement ------------------------------------------------------------------------
+
+QString PlaceHoldPath(const QString& place)
+{
+    const QFileInfo info(QDir::cleanPath(QFileInfo(NativePath(place)).absoluteFilePath()));
+    return info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".lock");
+}
+
+bool PlaceHeldElsewhere(const QString& place)
+{
+    platform::LockFile lock(PlaceHoldPath(place));
+    if (lock.tryLock(0))
+        return false;
+    return lock.failure() == platform::LockFile::Failure::Busy;
+}
+
+Replacement::Replacement(ReplacementPlan plan)
+    : m_plan(std::move(plan)), m_albums(std::make_unique<AlbumReplacementLock>())
+{
+    m_plan.place = QDir::cleanPath(QFileInfo(NativePath(m_plan.place)).absoluteFilePath());
+    if (!m_plan.file.isEmpty())
+        m_plan.file = NativePath(m_plan.file);
+}
+
+Replacement::~Replacement() = default;
+
+Replacement::Start Replacement::begin()
+{
+    // 1. Nothing is written, replaced or removed through a link at the names.
+    if (const QString link = LinkedCopyTarget({m_plan.writesPlace ? m_plan.place : QString(), m_plan.file});
+        !link.isEmpty()) {
+        m_refused = link;
+        return Start::Linked;
+    }
+    const QString named = m_plan.file.isEmpty() ? m_plan.place : m_plan.file;
+    // 2. The name is held before anything of the new one exists, free or taken, until the replacement is through.
+    if (!m_hold) {
+        // The folder it goes into is made as the copy would make it.
+        QDir().mkpath(QFileInfo(m_plan.place).absolutePath());
+        auto hold = std::make_unique<platform::LockFile>(PlaceHoldPath(m_plan.place));
+        if (!hold->tryLock(0)) {
+            if (hold->failure() == platform::LockFile::Failure::Busy) {
+                m_refused = named;
+                return Start::InUse;
+            }
+            m_refused = hold->failureText();
+            return Start::Failed;
+        }
+        m_hold = std::move(hold);
+    }
+    // 3. What dead copies left there is no name taken: undone before anything is asked of the name.
+    RemoveDeadPartialCopies(QFileInfo(m_plan.place).absolutePath());
+    // 4. An album standing there: held from now until the new one stands (one another program has open, or is
+    // replacing, refused before anything is made).
+    if (!m_plan.database.isEmpty() && !m_albums->take(named, m_plan.database)) {
+        m_refused = named;
+        m_hold.reset();
+        return Start::InUse;
+    }
+    if (m_plan.writesPlace && ReplacementUnderWay(m_plan.place)) {
+        m_refused = named;
+        m_albums->release();
+        m_hold.reset();
+        return Start::InUse;
+    }
+    return Start::Ready;
+}
+
+bool Replacement::taken() const
+{
+    const QFileInfo place(m_plan.place);
+    if (place.exists() || place.isSymLink())
+        return true;
+    if (m_plan.file.isEmpty())
+        return false;
+    const QFileInfo file(m_plan.file);
+    return file.exists() || file.isSymLink();
+}
+
+Placing Replacement::put(PartialCopyFolder& staging, const CarryUnwritten& carry)
+{
+    if (!m_hold)
+        return Placing::InUse;
+    return PutAlbumInPlace(staging, m_plan.place, m_plan.file, m_albums.get(), carry);
+}
+
+std::unique_ptr<platform::LockFile> Replacement::handOnHold()
+{
+    return std::move(m_hold);
+}
+
+bool FinishHeldFile(const QString& place, const std::function<bool(const QString& name)>& itsFile)
+{
+    const QString folder = NativePath(place);
+    FolderMark mark(folder);
+    if (mark.deadFor(MarkRole::Copy) != Standing::AtPlace)
+        return false;
+    const QString parent = QFileInfo(folder).absolutePath();
+    bool finished = false;
+    for (const QString& name : heldAlbumFiles(folder)) {
+        if (!itsFile(name))
+            continue;
+        const QByteArray from = QFile::encodeName(folder + QLatin1Char('/') + heldFileName(name));
+        struct stat st {};
+        if (::lstat(from.constData(), &st) != 0 || !S_ISREG(st.st_mode))
+            continue;
+        const QString to = parent + QLatin1Char('/') + name;
+        // Never through a link, nor over a folder.
+        if (QFileInfo(to).isSymLink() || QFileInfo(to).isDir())
+            continue;
+        if (::rename(from.constData(), QFile::encodeName(to).constData()) == 0) {
+            finished = true;
+            SyncPlaced({to});
+        }
+    }
+    return finished;
 }

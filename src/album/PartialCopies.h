@@ -15,8 +15,12 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 class AlbumReplacementLock;
+namespace platform {
+class LockFile;
+}
 
 // The marker file inside a folder a copy is working on, locked (flock) by the copying process: the folder it builds,
 // and a files folder it sets aside. It names what the folder is to the copy, the tag in the folder's name and the
@@ -250,3 +254,74 @@ QStringList KeptSetAsidesOf(const QString& place, const QStringList& ownTags,
 bool HoldsAlbumWithItsFiles(const QString& folder);
 // The line an end message adds naming the folders `kept` (KeptSetAsidesOf): "" when there is none.
 QString KeptSetAsidesText(const QStringList& kept);
+
+// ---- The one way through a replacement ------------------------------------------------------------------------
+
+// What a replacement puts in place: the folder `place` (an album's or a template's files folder, a split medium, a
+// received mail's folder, an export's photo folder), the file that goes beside it (`file`: the album or template
+// file, the export's CSV; "" when none), and the album database that stands at the place when an album stands there
+// (`database`, "" when none can).
+struct ReplacementPlan {
+    QString place;
+    QString file;
+    QString database;
+    // Whether the replacement writes the place (false: only the file; the place's name is held all the same).
+    bool writesPlace = true;
+};
+
+// Every replacement of what stands at a name (save as, the copy save, a user template, a whole backup into a folder, a
+// generation, a split medium, the command-line CSV import, the attribute CSV export, a received mail) runs through
+// one of these, in one order, so that none skips a step:
+//  1. no name of the plan is a symbolic link (nothing is written, moved or removed through one);
+//  2. the name of the place is held - a lock file beside it, ".<place name>.lock", made before anything of the new
+//     one exists and held until the replacement is through: two programs replacing the same name, free or taken,
+//     never both go on;
+//  3. what copies killed in that folder left is undone (RemoveDeadPartialCopies): a dead copy's folder is no name taken;
+//  4. an album standing at the place is locked as its program locks it (AlbumReplacementLock): one another program
+//     has open, or another program's replacement under way there, is refused before anything is made.
+// Whether the name is taken, and what a command does then (asks, refuses, replaces), is the command's own: taken()
+// answers after step 3. put() places what the replacement built (PutAlbumInPlace).
+class Replacement {
+public:
+    enum class Start {
+        Ready,  // held; go on
+        Linked, // a name is a symbolic link: refused() names it
+        InUse,  // another program holds the name, has the album open or is replacing it: refused() names the album
+        Failed, // the name could not be held (refused() says why)
+    };
+    explicit Replacement(ReplacementPlan plan);
+    ~Replacement();
+    Replacement(const Replacement&) = delete;
+    Replacement& operator=(const Replacement&) = delete;
+
+    Start begin();
+    const ReplacementPlan& plan() const { return m_plan; }
+    // Whether something of the user's stands at the place or the file (after the undo of dead copies).
+    bool taken() const;
+    // The link, the album in use, or why the name could not be held.
+    const QString& refused() const { return m_refused; }
+    // The albums held for the replacement (put() lets go of them once the new one stands).
+    AlbumReplacementLock& albums() { return *m_albums; }
+    // Puts the folder built in `staging` in the place with the file it holds (PutAlbumInPlace).
+    Placing put(PartialCopyFolder& staging, const CarryUnwritten& carry = {});
+    // Hands the hold of the name on to the caller (save as keeps it until it has the new album open); the
+    // replacement holds nothing afterwards.
+    std::unique_ptr<platform::LockFile> handOnHold();
+
+private:
+    ReplacementPlan m_plan;
+    std::unique_ptr<platform::LockFile> m_hold;
+    std::unique_ptr<AlbumReplacementLock> m_albums;
+    QString m_refused;
+};
+
+// The lock file that holds the name of `place` while a replacement of it runs (Replacement::begin).
+QString PlaceHoldPath(const QString& place);
+// Whether another program (or another replacement of this one) holds the name of `place` now.
+bool PlaceHeldElsewhere(const QString& place);
+
+// Finishes what a replacement that is gone left once its complete folder stood in the place `place`: the file it held
+// to go beside it (PartialCopyFolder::heldFilePath) goes beside it, replacing what stands at that name, when
+// `itsFile(name)` takes the name for the one that goes beside such a folder. Only a folder carrying the dead marker of
+// a copy in its place is finished so. Whether a file went.
+bool FinishHeldFile(const QString& place, const std::function<bool(const QString& name)>& itsFile);

@@ -188,6 +188,15 @@ public:
     {
         const QString filesFolderName = m_filesFolderName;
         const QString mediumName = QFileInfo(m_place).fileName();
+        // The medium's name held from here until it stands (another program's backup into the same medium refused),
+        // what dead copies left there undone first.
+        switch (m_replacement.begin()) {
+        case Replacement::Start::Ready: break;
+        case Replacement::Start::Linked: return platform::linkRefusalText(m_replacement.refused());
+        case Replacement::Start::InUse: return InUseMessage(m_replacement.refused());
+        case Replacement::Start::Failed:
+            return splitFailureText(QLatin1Char('[') + mediumName + QStringLiteral("]フォルダの作成ができませんでした。"));
+        }
         // What of an earlier medium a backup killed while it replaced it left set aside: the user's own goes into the
         // medium that took its place (or the folder comes back to a free place).
         FinishHeldSetAsides(m_place, carryIntoMedium, HoldsAlbumWithItsFiles, &m_keptEarlier);
@@ -196,8 +205,8 @@ public:
         for (const QFileInfo& album : QDir(m_place).entryInfoList({QStringLiteral("*.qma"), QStringLiteral("*.qmb")},
                                                                   QDir::Files | QDir::Hidden)) {
             const QString file = album.absoluteFilePath();
-            if (!m_replaced.take(file, AlbumDatabasePath(file, IsGeneralAlbumFile(file))))
-                return InUseMessage(m_replaced.inUse());
+            if (!m_replacement.albums().take(file, AlbumDatabasePath(file, IsGeneralAlbumFile(file))))
+                return InUseMessage(m_replacement.albums().inUse());
         }
         m_staging = std::make_unique<PartialCopyFolder>(m_place);
         if (!m_staging->ok())
@@ -224,14 +233,14 @@ public:
     {
         if (!m_staging || !FlushFileSystem(m_staging->path()))
             return Placing::FolderFailed;
-        return PutAlbumInPlace(*m_staging, m_place, QString(), &m_replaced, carryIntoMedium);
+        return m_replacement.put(*m_staging, carryIntoMedium);
     }
 
 private:
     int m_number;
     QString m_place;
     QString m_filesFolderName;
-    AlbumReplacementLock m_replaced;
+    Replacement m_replacement{ReplacementPlan{m_place, QString(), QString()}};
     std::unique_ptr<PartialCopyFolder> m_staging;
     QStringList m_keptEarlier;
     QString m_files;

@@ -258,6 +258,19 @@ bool MailReceiver::copyStep(const QString& line, int* step, QString* reason)
         *reason = QStringLiteral("保存先がメール保存フォルダの外にあります: ") + VisibleName(target);
         return false;
     }
+    // The mail's folder held from here until it stands (another program's receive of the same mail refused); nothing
+    // is written or removed through a link at it.
+    Replacement replacement({target, QString(), QString()});
+    switch (replacement.begin()) {
+    case Replacement::Start::Ready: break;
+    case Replacement::Start::Linked:
+        *reason = platform::linkRefusalText(QDir::toNativeSeparators(target));
+        return false;
+    case Replacement::Start::InUse:
+    case Replacement::Start::Failed:
+        *reason = QStringLiteral("メールを保存できません: ") + QDir::toNativeSeparators(target);
+        return false;
+    }
     PartialCopyFolder staging(target, QDir(store).filePath(QLatin1Char('.') + uid));
     if (!staging.ok()) {
         *reason = QStringLiteral("フォルダを作成できません: ") + QDir::toNativeSeparators(target);
@@ -265,7 +278,7 @@ bool MailReceiver::copyStep(const QString& line, int* step, QString* reason)
     }
     if (!copyMessage(folder, staging.path(), reason))
         return false;
-    if (PutAlbumInPlace(staging, target, QString()) != Placing::Done) {
+    if (replacement.put(staging) != Placing::Done) {
         *reason = QStringLiteral("メールを保存できません: ") + QDir::toNativeSeparators(target);
         return false;
     }

@@ -353,22 +353,22 @@ bool buildAlbum(Album& album, const QString& albumPath, const QString& targetDat
     const QString filesFolder = QFileInfo(targetDatabase).absolutePath();
     // A folder of that name that is not this album's is never replaced (the check refused it already; it may have
     // appeared since).
-    if (const QString link = LinkedCopyTarget({filesFolder, albumPath}); !link.isEmpty())
-        return refuse(platform::linkRefusalText(link));
-    // The new album is built whole beside its place (what killed runs left there goes first, before anything there is
-    // judged) and put in place complete, together with the settings file that makes it an album. An album it
-    // replaces stays as it was until then: a stop, a failure or a kill on the way leaves it whole, and it goes only
-    // once the new one stands (its generation backups handed on to the new one).
-    RemoveDeadPartialCopies(QFileInfo(filesFolder).absolutePath());
+    // The new album is built whole beside its place (its name held from here until it stands; what killed runs left
+    // there goes first, before anything there is judged) and put in place complete, together with the settings file
+    // that makes it an album. An album it replaces is held until then (one another program has open is not replaced
+    // under it, and none opens it meanwhile) and stays as it was: a stop, a failure or a kill on the way leaves it
+    // whole, and it goes only once the new one stands (its generation backups handed on to the new one).
+    Replacement replacement({filesFolder, albumPath, targetDatabase});
+    switch (replacement.begin()) {
+    case Replacement::Start::Ready: break;
+    case Replacement::Start::Linked: return refuse(platform::linkRefusalText(replacement.refused()));
+    case Replacement::Start::InUse: return refuse(InUseMessage(replacement.refused()));
+    case Replacement::Start::Failed: return refuse(replacement.refused());
+    }
     if (FolderExists(filesFolder) && !FileExists(targetDatabase))
         return refuse(ForeignFilesFolderText(filesFolder));
     DbHandle db;
     try {
-        // The album it replaces is held until then: one another program has open is not replaced under it, and none
-        // opens it meanwhile.
-        AlbumReplacementLock replaced;
-        if (!replaced.take(albumPath, targetDatabase))
-            return refuse(InUseMessage(replaced.inUse()));
         const auto notMade = [&title](const QString& label, const QString& folder) {
             MsgBox(label + folder + QStringLiteral("が作成出来ませんでした"), MB::OKOnly | MB::Exclamation, title);
             return false;
@@ -409,7 +409,7 @@ bool buildAlbum(Album& album, const QString& albumPath, const QString& targetDat
         if (!FlushFileSystem(staging.path()))
             return notMade(QStringLiteral("アルバムフォルダ"), filesFolder);
         // Never over another program's replacement of the album (its folders are its own until it is through).
-        if (const Placing placing = PutAlbumInPlace(staging, filesFolder, albumPath, &replaced);
+        if (const Placing placing = replacement.put(staging);
             placing == Placing::InUse)
             return refuse(InUseMessage(albumPath));
         else if (placing != Placing::Done)

@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <memory>
 
 #include <fcntl.h>
@@ -202,18 +203,25 @@ bool holdsExportFiles(const QString& folder)
 // them at the name; elsewhere (exFAT, vfat) it is first set aside marked, so that a kill before the new one stands
 // leaves it to be put back by the next export or open there - and goes after what the export did not write of it
 // moved into the new one (it stays, holding what could not move). False when the new folder could not take the
-// place (another program's export there under way among the reasons): the old one is as it was. What stays beside it
+// place (another program's export there under way among the reasons): the old one is as it was. `placeFile` puts the
+// CSV file the new folder holds beside it as soon as the folder stands, before anything of the old one goes (false:
+// the folder stays marked with the file in it, for the next export or settle to finish). What stays beside it
 // (what could not move) is added to `kept`.
-bool placeExportFolder(PartialCopyFolder& staging, const QString& place, QStringList* kept)
+bool placeExportFolder(PartialCopyFolder& staging, const QString& place, QStringList* kept,
+                       const std::function<bool()>& placeFile)
 {
     // Never over another program's export into that folder while it is under way (its folders are its own).
     if (ReplacementUnderWay(place))
         return false;
     const QFileInfo old(place);
     if (!old.exists() && !old.isSymLink()) {
-        if (!staging.moveTo(place))
+        if (!staging.moveMarked(place))
             return false;
         ReachFaultPoint("export.placed");
+        // Marked until the CSV file it holds stands beside it: a kill in between leaves it to be finished.
+        if (!placeFile())
+            return false;
+        staging.finish();
         return true;
     }
     if (old.isSymLink() || !old.isDir())
@@ -222,6 +230,8 @@ bool placeExportFolder(PartialCopyFolder& staging, const QString& place, QString
         // The old folder stands where the new one was built, and is removed with that folder unless something of it
         // stays.
         ReachFaultPoint("export.placed");
+        if (!placeFile())
+            return false;
         if (!carryUnwritten(staging.path(), place)) {
             for (int attempt = 0; attempt < 20; ++attempt) {
                 const QString at = place + QStringLiteral(".old-") + platform::randomTag();
@@ -244,6 +254,8 @@ bool placeExportFolder(PartialCopyFolder& staging, const QString& place, QString
         return false;
     }
     ReachFaultPoint("export.placed");
+    if (!placeFile())
+        return false;
     if (carryUnwritten(aside.path(), place)) {
         if (!aside.remove())
             return true; // both stay marked: the next export removes the rest on the same proof
@@ -256,6 +268,11 @@ bool placeExportFolder(PartialCopyFolder& staging, const QString& place, QString
 }
 
 } // namespace
+
+QString ExportInUseText(const QString& csvPath)
+{
+    return QDir::toNativeSeparators(csvPath) + QStringLiteral(" は他のプログラムが書き出し中のため、書き出せません。");
+}
 
 const QStringList& DrawingGroupStems()
 {
@@ -316,6 +333,12 @@ QString AskExportCsvPath()
 void SettleKilledExport(const QString& photoFolder, QStringList* kept)
 {
     RemoveDeadPartialCopies(QFileInfo(photoFolder).absolutePath());
+    // An export killed once its complete folder stood, before the CSV file it held went beside it: the CSV goes now,
+    // the two standing together as that export made them.
+    const QString folderName = QFileInfo(photoFolder).fileName();
+    FinishHeldFile(photoFolder, [&folderName](const QString& name) {
+        return QFileInfo(name).completeBaseName() + QStringLiteral("_JPG") == folderName;
+    });
     FinishHeldSetAsides(
         photoFolder, [](const QString& from, const QString& to) { return carryUnwritten(from, to); },
         holdsExportFiles, kept);
@@ -332,6 +355,25 @@ bool ExportBox(const QString& target, const PhotoList& photos, bool withFiles, P
     if (csvPath.isEmpty())
         return false;
     RunningWork work(kCsvExportWorkName);
+    const QString photoFolder = QFileInfo(csvPath).absolutePath() + QLatin1Char('/')
+        + QFileInfo(csvPath).completeBaseName() + QStringLiteral("_JPG");
+
+    // The CSV file and its photo folder are one replacement: their place held from here until both stand (another
+    // program's export to the same CSV refused), what killed exports left there undone first.
+    Replacement replacement({photoFolder, csvPath, QString(), withFiles});
+    switch (replacement.begin()) {
+    case Replacement::Start::Ready: break;
+    case Replacement::Start::Linked:
+        MsgBox(QStringLiteral("CSVﾃﾞｰﾀExportエラー（") + platform::linkRefusalText(replacement.refused()) + QLatin1Char(')'),
+               MB::Exclamation);
+        return false;
+    case Replacement::Start::InUse:
+        MsgBox(QStringLiteral("CSVﾃﾞｰﾀExportエラー（") + ExportInUseText(csvPath) + QLatin1Char(')'), MB::Exclamation);
+        return false;
+    case Replacement::Start::Failed:
+        MsgBox(QStringLiteral("CSVﾃﾞｰﾀExportエラー（") + replacement.refused() + QLatin1Char(')'), MB::Exclamation);
+        return false;
+    }
 
     QList<PhotoPtr> inBox;
     const QString prefix = target + QLatin1Char('\\');
@@ -342,8 +384,6 @@ bool ExportBox(const QString& target, const PhotoList& photos, bool withFiles, P
     }
     const ExportTable table = BuildExportTable(inBox);
 
-    const QString photoFolder = QFileInfo(csvPath).absolutePath() + QLatin1Char('/')
-        + QFileInfo(csvPath).completeBaseName() + QStringLiteral("_JPG");
     // What an earlier export killed while it replaced the folder left comes back first: the folder set aside in its
     // place, or what of it is the user's into the folder that took its place; and its dead partial folders go.
     QStringList keptBefore;
@@ -382,8 +422,6 @@ bool ExportBox(const QString& target, const PhotoList& photos, bool withFiles, P
     // What an export killed in this folder left goes first: its partial folders (by their markers, never a live
     // export's) and the CSV file's temporaries.
     const QString csvFolder = QFileInfo(csvPath).absolutePath();
-    if (!withFiles)
-        RemoveDeadPartialCopies(csvFolder); // with the photos, swept above already
     platform::SweepDeadTemporaries(csvFolder, QFileInfo(csvPath).fileName());
     if (withFiles) {
         staging = std::make_unique<PartialCopyFolder>(photoFolder);
@@ -447,15 +485,37 @@ bool ExportBox(const QString& target, const PhotoList& photos, bool withFiles, P
         lines << JoinCsvLine(row);
     }
     QString why;
-    if (!platform::writeTextCp932(csvPath, platform::joinCrLf(lines), &why))
+    // With the photos the CSV file is written whole inside their new folder and goes beside it as the folder takes
+    // its place: the two stand together, or neither does.
+    const QString csvWritten = withFiles ? staging->heldFilePath(csvPath) : csvPath;
+    if (!platform::writeTextCp932(csvWritten, platform::joinCrLf(lines), &why))
         return fail(QDir::toNativeSeparators(csvPath) + QStringLiteral(" に書き込めません。") + QStringLiteral("\r\n")
                     + why);
     QStringList kept = keptBefore;
-    if (withFiles && !placeExportFolder(*staging, photoFolder, &kept))
-        return fail(QDir::toNativeSeparators(photoFolder) + QStringLiteral(" を置き換えできません。"));
-    // The folder in its place is on the disk before the export says it is done.
-    if (withFiles && !SyncPlaced({photoFolder}))
-        return fail(QDir::toNativeSeparators(photoFolder) + QStringLiteral(" に書き込めません。"));
+    bool csvPlaced = !withFiles;
+    bool csvTried = false;
+    const auto placeCsv = [&] {
+        csvTried = true;
+        // Held by the new folder, which stands in the place now.
+        const QString held = photoFolder + QLatin1Char('/') + QFileInfo(csvWritten).fileName();
+        csvPlaced = ::rename(QFile::encodeName(held).constData(), QFile::encodeName(csvPath).constData()) == 0;
+        return csvPlaced;
+    };
+    if (withFiles && !placeExportFolder(*staging, photoFolder, &kept, placeCsv)) {
+        staging.reset();
+        if (csvTried && !csvPlaced) // it stands with the CSV in it: the next export finishes it
+            MsgBox(QStringLiteral("CSVﾃﾞｰﾀExportエラー（") + QDir::toNativeSeparators(csvPath)
+                       + QStringLiteral(" を置き換えできません。)"),
+                   MB::Exclamation);
+        else
+            MsgBox(QStringLiteral("CSVﾃﾞｰﾀExportエラー（") + QDir::toNativeSeparators(photoFolder)
+                       + QStringLiteral(" を置き換えできません。)"),
+                   MB::Exclamation);
+        return false;
+    }
+    // The folder and the CSV file in their places are on the disk before the export says it is done.
+    if (!SyncPlaced({withFiles ? photoFolder : QString(), csvPath}))
+        return fail(QDir::toNativeSeparators(withFiles ? photoFolder : csvPath) + QStringLiteral(" に書き込めません。"));
     // A folder of an earlier export kept beside it (what could not move into the new one, or what an export killed
     // on the way left beside a folder made again there) is named: it is the user's from now on.
     // (Only what this export set aside or proved its own: never a folder of the user's named so.)

@@ -53,6 +53,8 @@ bool ExportBox(const QString& target, const PhotoList& photos, bool withFiles, P
 // and that export's dead partial folders go. A folder of the user's named as set aside, holding no file an export
 // writes, stays as it is.
 void SettleKilledExport(const QString& photoFolder, QStringList* kept = nullptr);
+// What an export says when another program's export to the CSV file `csvPath` (and its photo folder) is under way.
+QString ExportInUseText(const QString& csvPath);
 
 // The export as the ways out of the window name it while it runs ("「CSVﾃﾞｰﾀのｴｸｽﾎﾟｰﾄ」の途中です。").
 inline const QString kCsvExportWorkName = QStringLiteral("CSVﾃﾞｰﾀのｴｸｽﾎﾟｰﾄ");

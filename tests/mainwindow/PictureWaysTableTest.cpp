@@ -925,6 +925,59 @@ TEST_P(DrawingWays, RegisteredAndPutOutOrNamedAsTooLarge)
     }
 }
 
+// A drawing that cannot be taken is named with the reason: registration says why it cannot read it (the reader's
+// reason, a damaged drawing named as a drawing, not as a photo), and the export names a damaged drawing so too.
+class DrawingRefused : public DrawingWays {
+    void SetUp() override
+    {
+        setUpWith(QByteArray(), QStringLiteral("Refused"));
+        drawingName = QStringLiteral("位置図.png");
+        drawingFile = dir + QStringLiteral("/図面/") + drawingName;
+    }
+};
+
+TEST_F(DrawingRefused, RegistrationAndExportSayWhy)
+{
+    const QByteArray sound = fixtures::encode(fixtures::twoColourImage(400, 300), "PNG");
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        bool memoryLeft; // the memory seam gives nothing when false
+        QString reason;
+    } cases[] = {
+        {"Damaged", fixtures::cutPicture("PNG"), true, kDamagedDrawingText},
+        {"TooLarge", sound, false, kTooLargePictureText},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fixtures::write(drawingFile, c.bytes);
+        seam.clear();
+        if (!c.memoryLeft)
+            pictures::setMemoryWithinReach([] { return qint64(0); });
+        const Outcome outcome = registration();
+        pictures::setMemoryWithinReach({});
+        const QString told = outcome.told.join(QStringLiteral(" | "));
+        EXPECT_FALSE(outcome.taken);
+        EXPECT_EQ(told, drawingName + QStringLiteral(" を画像として読み込めません。\r\n") + c.reason);
+    }
+    // Registered sound, then damaged in the album: the export names it as a damaged drawing.
+    fixtures::write(drawingFile, sound);
+    seam.clear();
+    ASSERT_TRUE(registration().taken) << seam.texts().join(QLatin1Char('|')).toStdString();
+    window->DispatchCommand(QStringLiteral("FileSave"));
+    QString stored;
+    QDirIterator it(files, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        if (const QString path = it.next(); QFileInfo(path).fileName().startsWith(QLatin1String("D0000001")))
+            stored = path;
+    ASSERT_FALSE(stored.isEmpty());
+    fixtures::write(stored, fixtures::cutPicture("PNG"));
+    seam.clear();
+    const QString told = exportThroughWindow(dir + QStringLiteral("/納品先")).join(QStringLiteral(" | "));
+    EXPECT_TRUE(told.contains(kDamagedDrawingText)) << told.toStdString();
+    EXPECT_FALSE(told.contains(kDamagedPictureText)) << told.toStdString();
+}
+
 INSTANTIATE_TEST_SUITE_P(EveryDrawing, DrawingWays,
                          ::testing::Values(Row{Kind::GreyA0Tiff}, Row{Kind::StoredGreyA0Tiff}, Row{Kind::GreyA0Png},
                                            Row{Kind::OneBitPng30000}),

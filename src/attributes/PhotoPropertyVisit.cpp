@@ -223,11 +223,15 @@ bool PhotoPropertyVisit::AddDraft(const QString& path, const QString& mode)
     if (format != QLatin1String("JPG")) {
         // Through the image files' gate: a FIFO or a device chosen is refused at once, not waited on. Judged before it
         // is decoded, by the one reader.
+        // Decoded to its end at a small size: a band at a time where its decoder can, the drawing never held whole.
         PictureReader probe = PictureReader::ofOutsideFile(path);
         const bool known = !probe.format().isEmpty();
-        if (probe.outcome() == PictureOutcome::NotRead || ((IsDraftExt(ext) || known) && probe.read().isNull())) {
-            MsgBox(GetFileName(path) + QStringLiteral(" を画像として読み込めません。"), MB::Critical,
-                   QStringLiteral("AddDraft"));
+        if (probe.outcome() == PictureOutcome::NotRead
+            || ((IsDraftExt(ext) || known) && probe.read(SizeToJudge).isNull())) {
+            QString text = GetFileName(path) + QStringLiteral(" を画像として読み込めません。");
+            if (!probe.problem().isEmpty())
+                text += QStringLiteral("\r\n") + DrawingReason(probe.problem());
+            MsgBox(text, MB::Critical, QStringLiteral("AddDraft"));
             return false;
         }
     }

@@ -337,10 +337,10 @@ CameraInfo ReadCameraInfo(const QString& imagePath, ImageFileOf of)
     return info;
 }
 
-QByteArray WithExifDate(const QByteArray& jpeg, const QString& exifDateText)
+QByteArray ExifDateSegment(const QString& exifDateText)
 {
-    if (exifDateText.isEmpty() || jpeg.size() < 4 || uchar(jpeg[0]) != 0xFF || uchar(jpeg[1]) != 0xD8)
-        return jpeg;
+    if (exifDateText.isEmpty())
+        return {};
     try {
         PrepareMetadataReading();
         Exiv2::ExifData exif;
@@ -350,21 +350,10 @@ QByteArray WithExifDate(const QByteArray& jpeg, const QString& exifDateText)
         Exiv2::Blob blob;
         Exiv2::ExifParser::encode(blob, Exiv2::bigEndian, exif);
         if (blob.empty() || blob.size() + 8 > 0xFFFF)
-            return jpeg;
-        QByteArray segment("\xFF\xE1", 2);
-        const int length = int(blob.size()) + 8; // the length field, "Exif\0\0" and the TIFF data
-        segment += char(length >> 8);
-        segment += char(length & 0xFF);
-        segment += QByteArray("Exif\0\0", 6);
-        segment += QByteArray(reinterpret_cast<const char*>(blob.data()), qsizetype(blob.size()));
-        // After the start of image and any JFIF segment.
-        qsizetype at = 2;
-        while (at + 4 <= jpeg.size() && uchar(jpeg[at]) == 0xFF && uchar(jpeg[at + 1]) == 0xE0)
-            at += 2 + ((uchar(jpeg[at + 2]) << 8) | uchar(jpeg[at + 3]));
-        if (at > jpeg.size())
-            return jpeg;
-        return jpeg.left(at) + segment + jpeg.mid(at);
+            return {};
+        return QByteArray("Exif\0\0", 6) + QByteArray(reinterpret_cast<const char*>(blob.data()), qsizetype(blob.size()));
     } catch (const std::exception&) {
-        return jpeg;
+        return {};
     }
 }
+

@@ -28,10 +28,10 @@ struct MetadataReadFailure {
 // `failure`), nothing outside read.
 QString ReadExifDateText(const QString& path, MetadataReadFailure* failure, ImageFileOf of = ImageFileOf::Anywhere);
 
-// A JPEG stream (a whole file in memory) with an Exif segment that records `exifDateText` ("YYYY:MM:DD HH:MM:SS")
-// as DateTimeOriginal and DateTime, put after its start and JFIF segments; the stream unchanged when the text is
-// empty or the segment cannot be made.
-QByteArray WithExifDate(const QByteArray& jpeg, const QString& exifDateText);
+// The content of an Exif segment that records `exifDateText` ("YYYY:MM:DD HH:MM:SS") as DateTimeOriginal and
+// DateTime ("Exif\0\0" and its data, without its marker and length), for an encoder that writes it after its start
+// and JFIF segments; empty when the text is empty or the segment cannot be made.
+QByteArray ExifDateSegment(const QString& exifDateText);
 
 // The Exif shooting time (DateTimeOriginal only) of an image file as a local date-time; invalid when the file has
 // none, an unreadable one or cannot be read.

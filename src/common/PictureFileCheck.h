@@ -42,6 +42,15 @@ inline const QString kSourceDeniedText = QStringLiteral("ファイルを読み�
 inline const QString kDamagedPictureText = QStringLiteral("写真ファイルが壊れています。");
 inline const QString kUnreadablePictureText = QStringLiteral("画像を読み込めません。");
 inline const QString kLeadsOutOfAlbumText = QStringLiteral("アルバムの外を指すリンクのため、読み込みません。");
+// A reference drawing judged damaged.
+inline const QString kDamagedDrawingText = QStringLiteral("参考図ファイルが壊れています。");
+
+// Why a picture was refused, said of a reference drawing: damage named as the drawing's, any other reason as it is.
+inline QString DrawingReason(const QString& reason)
+{
+    QString said = reason;
+    return said.replace(kDamagedPictureText, kDamagedDrawingText);
+}
 
 // How the reading of a file is to fail (the read seam, at the end): the error number (0: it reads), and the bytes
 // that read before it (0: the opening fails). An error number alone makes the opening fail.

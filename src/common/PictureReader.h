@@ -64,6 +64,10 @@ bool ContentMatchesExtension(const QByteArray& format, const QString& extension)
 // The size a picture is wanted at for the size it shows at (upright); an invalid or empty answer: its own size.
 using PictureSizeFor = std::function<QSize(const QSize& shownSize)>;
 
+// The size a picture is decoded at only to know that it decodes to its end, its picture not kept: within 256 × 256
+// (a drawing decoded a band at a time is then never held whole).
+QSize SizeToJudge(const QSize& shownSize);
+
 class PictureReader {
 public:
     // A picture of an album by its stored path ("\" separators and another letter case are found): opened beneath the
@@ -106,6 +110,13 @@ public:
     // can, then smoothly to that size): the verdict first, then the decode. Null when it cannot be made, with the
     // reason in problem(). A picture is decoded once: a second read decodes again.
     QImage read(const PictureSizeFor& sizeFor = {});
+
+    // The picture as a JPEG of its own size, upright: 24 bits, transparent parts on white, at `quality`, with `app1`
+    // (the content of an Exif segment) where it is not empty. Coded from its decoder's rows as they come where it is
+    // decoded a band at a time (one of one bit or grey, never held whole), else from the picture decoded whole; its
+    // memory weighed before as every decode's. Empty when it cannot be made, with the reason in problem() (empty
+    // there, the outcome Sound, when the encoder failed).
+    QByteArray asJpeg(int quality, const QByteArray& app1 = {});
 
     // Why the verdict or the last read made nothing ("" when it did).
     const QString& problem() const;

@@ -9,12 +9,9 @@
 #include "platform/OutsideFile.h"
 #include "platform/SaveFile.h"
 
-#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
-#include <QImageWriter>
-#include <QPainter>
 
 #include <cerrno>
 #include <unistd.h>
@@ -86,36 +83,17 @@ QByteArray DeliveryJpegOf(QFile& source, QString* reason)
     // The orientation does not survive the new file: it is applied to the pixels, whatever the container keeps it in.
     // Everything is read from the file open (its Exif date too, through its descriptor), never by its name again.
     // The file is read whole before it is decoded, every read checked: a read that fails is told as a read, where the
-    // decoder would make up what it could not read.
+    // decoder would make up what it could not read. The JPEG is coded from the reader's rows as its decoder makes
+    // them: a drawing of one bit or grey is never held whole, any other picture once as the reader decodes it, never
+    // again at 24 bits beside it.
     PictureReader reader = PictureReader::ofDescriptor(source.handle(), source.fileName());
-    const QImage image = reader.read();
-    if (image.isNull()) {
-        failWith(reason, reader.problem().isEmpty() ? kUnreadablePictureText : reader.problem());
-        return {};
-    }
-    QImage rgb;
-    if (image.hasAlphaChannel()) {
-        rgb = QImage(image.size(), QImage::Format_RGB888);
-        rgb.setDotsPerMeterX(image.dotsPerMeterX());
-        rgb.setDotsPerMeterY(image.dotsPerMeterY());
-        rgb.fill(Qt::white);
-        QPainter painter(&rgb);
-        painter.drawImage(0, 0, image);
-    } else {
-        rgb = image.convertToFormat(QImage::Format_RGB888);
-    }
-    QByteArray jpeg;
-    {
-        QBuffer buffer(&jpeg);
-        buffer.open(QIODevice::WriteOnly);
-        QImageWriter writer(&buffer, "jpeg");
-        writer.setQuality(kFinestJpegQuality);
-        if (!writer.write(rgb)) {
-            failWith(reason, QStringLiteral("JPEGファイルを作成できません。"));
-            return {};
-        }
-    }
-    return WithExifDate(jpeg, ReadExifDateText(platform::descriptorPath(source.handle())));
+    const QByteArray jpeg = reader.asJpeg(kFinestJpegQuality,
+                                          ExifDateSegment(ReadExifDateText(platform::descriptorPath(source.handle()))));
+    if (jpeg.isEmpty())
+        failWith(reason, !reader.problem().isEmpty()              ? reader.problem()
+                             : reader.outcome() == PictureOutcome::Sound ? QStringLiteral("JPEGファイルを作成できません。")
+                                                                         : kUnreadablePictureText);
+    return jpeg;
 }
 
 bool CopyXMLPhotoFile(const QString& source, const QString& target, QString* reason)

@@ -14,6 +14,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 #include <cerrno>
 #include <unistd.h>
@@ -108,6 +109,12 @@ QString DeliveryFiles::copyDrawing(const QString& value, DrawingForm form)
         throw AppError(delivery::kErrFileNotFound,
                        QStringLiteral("参考図がアルバムにありません。(") + value + QLatin1Char(')'));
     QString name = fileName(QLatin1Char('D'), m_drawingCounter++);
+    // What goes wrong with it is said of a drawing (its damage named as a drawing's).
+    const qsizetype failuresBefore = m_failures.size();
+    const auto sayOfDrawing = qScopeGuard([this, failuresBefore] {
+        for (qsizetype i = failuresBefore; i < m_failures.size(); ++i)
+            m_failures[i].second = DrawingReason(m_failures[i].second);
+    });
     PictureFile source(draft->DraftFullPath());
     if (!source.isOpen()) {
         m_failures.append({source.path(), source.reason()});

@@ -693,3 +693,46 @@ TEST(PictureReader, AMemoryGroupGivesWhatTheKernelCanTakeBack)
     EXPECT_EQ(pictures::memoryGroupReach(at, "0::/\n"), std::numeric_limits<qint64>::max());
     EXPECT_EQ(pictures::memoryGroupReach(at, "12:memory:/user\n"), std::numeric_limits<qint64>::max());
 }
+
+// A memory group of the older kind (cgroup v1, its controller mounted at memory/ beneath the groups' root) is counted
+// as the unified kind is: its limit less its usage, the cached pages of it and the groups below it taken back; the
+// tightest of it and the groups above it; its "no limit" (the largest number it has) limits nothing; both kinds at
+// once, the tighter.
+TEST(PictureReader, AMemoryGroupOfTheOlderKindIsCountedAsTheUnifiedOne)
+{
+    QTemporaryDir root;
+    const auto put = [&root](const QString& name, const QByteArray& text) {
+        QDir().mkpath(QFileInfo(root.filePath(name)).absolutePath());
+        fixtures::write(root.filePath(name), text);
+    };
+    constexpr qint64 MB = 1024 * 1024;
+    const QByteArray none = "9223372036854771712\n";
+    put(QStringLiteral("memory/memory.limit_in_bytes"), none);
+    put(QStringLiteral("memory/memory.usage_in_bytes"), QByteArray::number(6000 * MB));
+    put(QStringLiteral("memory/box/memory.limit_in_bytes"), QByteArray::number(400 * MB));
+    put(QStringLiteral("memory/box/memory.usage_in_bytes"), QByteArray::number(380 * MB));
+    put(QStringLiteral("memory/box/memory.stat"),
+        "cache 104857600\ninactive_file 10485760\nactive_file 10485760\ntotal_inactive_file 52428800\n"
+        "total_active_file 20971520\n");
+    put(QStringLiteral("memory/box/app/memory.limit_in_bytes"), none);
+    put(QStringLiteral("memory/box/app/memory.usage_in_bytes"), QByteArray::number(300 * MB));
+    put(QStringLiteral("free/memory.max"), QByteArray::number(8192 * MB));
+    put(QStringLiteral("free/memory.current"), QByteArray::number(8142 * MB));
+    put(QStringLiteral("roomy/memory.max"), QByteArray::number(8192 * MB));
+    put(QStringLiteral("roomy/memory.current"), QByteArray::number(1024 * MB));
+    const QByteArray at = QFile::encodeName(root.path());
+    const struct {
+        const char* groups;
+        qint64 reach;
+    } cases[] = {
+        {"4:memory:/box/app\n", (400 - 380 + 50 + 20) * MB},
+        {"4:memory:/box\n", (400 - 380 + 50 + 20) * MB},
+        {"7:cpu,cpuacct\n4:cpuset,memory:/box/app\n1:name=systemd:/x\n", (400 - 380 + 50 + 20) * MB},
+        {"4:memory:/\n", std::numeric_limits<qint64>::max()},
+        {"4:memory:/elsewhere\n", std::numeric_limits<qint64>::max()},
+        {"4:memory:/box\n0::/free\n", 50 * MB},
+        {"0::/roomy\n4:memory:/box\n", (400 - 380 + 50 + 20) * MB},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(pictures::memoryGroupReach(at, c.groups), c.reach) << c.groups;
+}

@@ -93,6 +93,9 @@ enum class Kind {
     G4Page30000,
     A0Drawing,
     OneBitPng30000,
+    GreyA0Tiff,
+    StoredGreyA0Tiff,
+    GreyA0Png,
 };
 
 const char* kindName(Kind k)
@@ -112,6 +115,9 @@ const char* kindName(Kind k)
     case Kind::G4Page30000: return "G4Page30000";
     case Kind::A0Drawing: return "A0Drawing";
     case Kind::OneBitPng30000: return "OneBitPng30000";
+    case Kind::GreyA0Tiff: return "GreyA0Tiff";
+    case Kind::StoredGreyA0Tiff: return "StoredGreyA0Tiff";
+    case Kind::GreyA0Png: return "GreyA0Png";
     }
     return "";
 }
@@ -789,5 +795,192 @@ TEST_F(OtherTypeThanItsName, EveryOutputNamesIt)
         EXPECT_EQ(testsupport::readFile(photoPath), rowBytes);
     }
 }
+
+// ---- Drawings: registered and put out ---------------------------------------------------------------------------
+
+// Scanned drawings as a site registers them as reference drawings, each holding what it claims: a grey A0 drawing at
+// 400 dpi as a deflated TIFF, as a stored TIFF (its 248 MB file read whole by the reader), as a grey PNG, and a blank
+// one-bit PNG of 30000 × 30000 (some 110 KB). Each runs the ways that take a drawing whole - its registration through
+// the photo information window, the delivery export that makes a JPEG of it - in a child whose memory may grow by
+// 300 MB at most, the memory seam giving 1 GB: the drawing is registered or put out, or named as too large for that
+// memory; never another message, never ended by the system.
+class DrawingWays : public PictureWaysTable {
+public:
+    QString drawingFile; // the drawing as the site has it
+    QString drawingName;
+
+    void SetUp() override
+    {
+        const Kind kind = GetParam().kind;
+        setUpWith(QByteArray(), QLatin1String(kindName(kind)));
+        if (HasFatalFailure())
+            return;
+        const QString extension = kind == Kind::GreyA0Tiff || kind == Kind::StoredGreyA0Tiff ? QStringLiteral("tif")
+                                                                                                : QStringLiteral("png");
+        drawingName = QStringLiteral("図面_%1.%2").arg(QLatin1String(kindName(kind)), extension);
+        drawingFile = dir + QStringLiteral("/図面/") + drawingName;
+        bool written = false;
+        switch (kind) {
+        case Kind::GreyA0Tiff: written = fixtures::writeGreyA0Tiff(drawingFile, 8, 40); break;
+        case Kind::StoredGreyA0Tiff: written = fixtures::writeGreyA0Tiff(drawingFile, 1, 16); break;
+        case Kind::GreyA0Png: written = fixtures::writeGreyA0Png(drawingFile); break;
+        default: fixtures::write(drawingFile, bytesOf(kind)); written = QFileInfo(drawingFile).size() > 0;
+        }
+        ASSERT_TRUE(written) << drawingFile.toStdString();
+    }
+
+    // The drawing registered through the photo information window: whether it was, and what was said (the question
+    // of approval for a type other than JPEG and TIFF answered and left out).
+    Outcome registration()
+    {
+        bool registered = false;
+        bool opened = false;
+        QTimer::singleShot(0, [&] {
+            auto* info = qobject_cast<PhotoPropertyUI*>(QApplication::activeModalWidget());
+            if (!info)
+                return;
+            opened = true;
+            info->setRegisterMode(QStringLiteral("ALL"));
+            seam.answer(MsgResult::Yes);
+            registered = info->AddDraft(drawingFile);
+            info->cmdClose_Click();
+        });
+        window->ocxListPhotoFolder()->Command_EditPhotoProperty(subject, QString());
+        QStringList told = seam.texts();
+        told.erase(std::remove_if(told.begin(), told.end(),
+                                  [](const QString& t) { return t.contains(QStringLiteral("承認")); }),
+                   told.end());
+        if (!opened)
+            told << QStringLiteral("<the photo information window did not open>");
+        return {registered, told};
+    }
+
+    // The delivery export with the drawing registered: whether a JPEG of the drawing's size was put out.
+    Outcome drawingExport()
+    {
+        const QString out = dir + QStringLiteral("/納品先%1").arg(++round);
+        const QStringList told = exportThroughWindow(out);
+        bool made = false;
+        QDirIterator it(out, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            if (!path.contains(QStringLiteral("/DRA/")))
+                continue;
+            PictureReader put = PictureReader::ofOutsideFile(path);
+            const PictureHeader header = put.header();
+            made = header.ok && header.format == "jpeg" && header.shown == drawingShown();
+        }
+        return {made, told};
+    }
+
+    QSize drawingShown() const
+    {
+        switch (GetParam().kind) {
+        case Kind::OneBitPng30000: return QSize(30000, 30000);
+        default: return QSize(int(fixtures::kA0Width), int(fixtures::kA0Height));
+        }
+    }
+};
+
+TEST_P(DrawingWays, RegisteredAndPutOutOrNamedAsTooLarge)
+{
+    const Row row = GetParam();
+    struct Column {
+        const char* name;
+        Outcome (DrawingWays::*run)();
+        bool registeredFirst; // the drawing registered (outside the child) before the way runs
+    };
+    const Column columns[] = {
+        {"Registration", &DrawingWays::registration, false},
+        {"Export", &DrawingWays::drawingExport, true},
+    };
+    for (const Column& column : columns) {
+        const std::string cell = std::string(column.name) + "/" + rowName(row);
+        SCOPED_TRACE(cell);
+        if (column.registeredFirst) {
+            seam.clear();
+            const Outcome registered = registration();
+            ASSERT_TRUE(registered.taken) << registered.told.join(QStringLiteral(" | ")).toStdString();
+            window->DispatchCommand(QStringLiteral("FileSave"));
+            settle();
+        }
+        seam.clear();
+        QCoreApplication::processEvents();
+        const Outcome outcome = decodeOutcome(fixtures::underMemoryCap(kCellMemory, [&] {
+            ::alarm(2 * kCellSeconds);
+            ::mallopt(M_ARENA_MAX, 2);
+            pictures::setMemoryWithinReach([] { return qint64(1) << 30; });
+            return encodeOutcome((this->*column.run)());
+        }));
+        const QString told = outcome.told.join(QStringLiteral(" | "));
+        if (qEnvironmentVariableIsSet("TABLE_TRACE"))
+            std::cerr << cell << ": " << (outcome.taken ? "taken" : "not taken") << " | " << told.toStdString() << "\n";
+        if (outcome.taken) {
+            EXPECT_TRUE(outcome.told.isEmpty()) << told.toStdString();
+        } else {
+            EXPECT_TRUE(saysTooLarge(outcome.told)) << told.toStdString();
+            EXPECT_TRUE(told.contains(drawingName) || told.contains(QStringLiteral("D0000001"))) << told.toStdString();
+            EXPECT_FALSE(saysDamage(outcome.told)) << told.toStdString();
+        }
+    }
+}
+
+// A drawing that cannot be taken is named with the reason: registration says why it cannot read it (the reader's
+// reason, a damaged drawing named as a drawing, not as a photo), and the export names a damaged drawing so too.
+class DrawingRefused : public DrawingWays {
+    void SetUp() override
+    {
+        setUpWith(QByteArray(), QStringLiteral("Refused"));
+        drawingName = QStringLiteral("位置図.png");
+        drawingFile = dir + QStringLiteral("/図面/") + drawingName;
+    }
+};
+
+TEST_F(DrawingRefused, RegistrationAndExportSayWhy)
+{
+    const QByteArray sound = fixtures::encode(fixtures::twoColourImage(400, 300), "PNG");
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        bool memoryLeft; // the memory seam gives nothing when false
+        QString reason;
+    } cases[] = {
+        {"Damaged", fixtures::cutPicture("PNG"), true, kDamagedDrawingText},
+        {"TooLarge", sound, false, kTooLargePictureText},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fixtures::write(drawingFile, c.bytes);
+        seam.clear();
+        if (!c.memoryLeft)
+            pictures::setMemoryWithinReach([] { return qint64(0); });
+        const Outcome outcome = registration();
+        pictures::setMemoryWithinReach({});
+        const QString told = outcome.told.join(QStringLiteral(" | "));
+        EXPECT_FALSE(outcome.taken);
+        EXPECT_EQ(told, drawingName + QStringLiteral(" を画像として読み込めません。\r\n") + c.reason);
+    }
+    // Registered sound, then damaged in the album: the export names it as a damaged drawing.
+    fixtures::write(drawingFile, sound);
+    seam.clear();
+    ASSERT_TRUE(registration().taken) << seam.texts().join(QLatin1Char('|')).toStdString();
+    window->DispatchCommand(QStringLiteral("FileSave"));
+    QString stored;
+    QDirIterator it(files, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        if (const QString path = it.next(); QFileInfo(path).fileName().startsWith(QLatin1String("D0000001")))
+            stored = path;
+    ASSERT_FALSE(stored.isEmpty());
+    fixtures::write(stored, fixtures::cutPicture("PNG"));
+    seam.clear();
+    const QString told = exportThroughWindow(dir + QStringLiteral("/納品先")).join(QStringLiteral(" | "));
+    EXPECT_TRUE(told.contains(kDamagedDrawingText)) << told.toStdString();
+    EXPECT_FALSE(told.contains(kDamagedPictureText)) << told.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryDrawing, DrawingWays,
+                         ::testing::Values(Row{Kind::GreyA0Tiff}, Row{Kind::StoredGreyA0Tiff}, Row{Kind::GreyA0Png},
+                                           Row{Kind::OneBitPng30000}),
+                         [](const ::testing::TestParamInfo<Row>& info) { return rowName(info.param); });
 
 } // namespace mainwindow_PictureWaysTableTest

@@ -5,6 +5,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <initializer_list>
 #include <limits>
 #include <mutex>
 
@@ -84,30 +85,69 @@ qint64 statValue(const QByteArray& text, const QByteArray& name)
 
 } // namespace
 
-qint64 memoryGroupReach(const QByteArray& root, const QByteArray& groups)
+namespace {
+
+// A limit no group sets: the older kind's "no limit" is the largest number it has (a page short of 2^63), the
+// unified kind's "max".
+constexpr qint64 kNoGroupLimit = qint64(1) << 62;
+
+// The files of a memory controller: its limit, what its group holds, and what the kernel can take back of that (its
+// files' pages cached, its reclaimable kernel objects; one name each for the group alone and, on the older kind, with
+// the groups below it).
+struct ControllerFiles {
+    const char* limit;
+    const char* used;
+    std::initializer_list<QByteArray> reclaimable;
+};
+
+// What the memory controller of `group` (its path beneath `root`), and of every group above it, still gives.
+qint64 groupReach(const QByteArray& root, QByteArray group, const ControllerFiles& files)
 {
-    const qsizetype at = groups.indexOf("0::");
-    if (at < 0 || (at > 0 && groups[at - 1] != '\n'))
-        return kNoLimit;
-    const qsizetype end = groups.indexOf('\n', at);
-    QByteArray group = groups.mid(at + 3, end < 0 ? -1 : end - at - 3).trimmed();
     qint64 reach = kNoLimit;
     for (;;) {
         const QByteArray folder = root + (group == "/" ? QByteArray() : group);
-        const QByteArray max = readProcFile((folder + "/memory.max").constData()).trimmed();
+        const QByteArray max = readProcFile((folder + '/' + files.limit).constData()).trimmed();
         bool ok = false;
         const qint64 limit = max.toLongLong(&ok);
-        if (ok) {
-            const qint64 current = readProcFile((folder + "/memory.current").constData()).trimmed().toLongLong();
+        if (ok && limit < kNoGroupLimit) {
+            const qint64 current = readProcFile((folder + '/' + files.used).constData()).trimmed().toLongLong();
             const QByteArray stat = readProcFile((folder + "/memory.stat").constData());
-            const qint64 reclaimable = statValue(stat, "inactive_file") + statValue(stat, "active_file")
-                + statValue(stat, "slab_reclaimable");
+            qint64 reclaimable = 0;
+            for (const QByteArray& name : files.reclaimable)
+                reclaimable += statValue(stat, name);
             reach = std::min(reach, std::max<qint64>(0, limit - current + std::min(reclaimable, current)));
         }
         if (group.isEmpty() || group == "/")
             break;
         const qsizetype slash = group.lastIndexOf('/');
         group = slash <= 0 ? QByteArray("/") : group.left(slash);
+    }
+    return reach;
+}
+
+} // namespace
+
+qint64 memoryGroupReach(const QByteArray& root, const QByteArray& groups)
+{
+    static const ControllerFiles unified{"memory.max", "memory.current",
+                                         {"inactive_file", "active_file", "slab_reclaimable"}};
+    // The older kind counts the groups below in its "total_" lines.
+    static const ControllerFiles older{"memory.limit_in_bytes", "memory.usage_in_bytes",
+                                       {"total_inactive_file", "total_active_file"}};
+    qint64 reach = kNoLimit;
+    for (const QByteArray& line : groups.split('\n')) {
+        // "<hierarchy>:<controllers>:<path>": the unified hierarchy is 0 with no controllers named.
+        const qsizetype first = line.indexOf(':');
+        const qsizetype second = first < 0 ? -1 : line.indexOf(':', first + 1);
+        if (second < 0)
+            continue;
+        const QByteArray id = line.left(first);
+        const QByteArray controllers = line.mid(first + 1, second - first - 1);
+        const QByteArray group = line.mid(second + 1).trimmed();
+        if (id == "0" && controllers.isEmpty())
+            reach = std::min(reach, groupReach(root, group, unified));
+        else if (controllers.split(',').contains("memory"))
+            reach = std::min(reach, groupReach(root + "/memory", group, older));
     }
     return reach;
 }

@@ -132,6 +132,51 @@ struct BytesReader {
     QImageReader reader;
 };
 
+Decoded tooLargeDecode()
+{
+    Decoded decoded;
+    decoded.outcome = PictureOutcome::TooLarge;
+    decoded.problem = kTooLargePictureText;
+    return decoded;
+}
+
+// A decoder that failed on a picture its structure let through: unreadable where its structure was walked whole (its
+// pieces decoded then), else damaged.
+Decoded failedDecode(bool wholeByStructure, const QString& reason)
+{
+    Decoded decoded;
+    decoded.outcome = wholeByStructure ? PictureOutcome::Unreadable : PictureOutcome::Damaged;
+    decoded.problem = wholeByStructure ? reason : kDamagedPictureText;
+    return decoded;
+}
+
+// The picture of `rows` at `storedWanted` (its own size when empty), reduced a band at a time as it is decoded, then
+// turned by `orientation`; its memory weighed first.
+Decoded decodeRows(RowSource& rows, const QSize& storedWanted, int orientation, bool wholeByStructure)
+{
+    const QSize made = storedWanted.isEmpty() ? rows.size : storedWanted;
+    const qint64 turning =
+        orientation == 1 ? 0 : pictureBytes(made, storedWanted.isEmpty() ? rows.format : QImage::Format_RGB32);
+    DecodeMemory memory;
+    if (!memory.claim(bandDecodeNeed(rows, storedWanted) + turning + kDecoderSlack))
+        return tooLargeDecode();
+    Decoded decoded;
+    bool damaged = false;
+    try {
+        decoded.image = decodedInBands(rows, storedWanted, damaged);
+    } catch (const std::bad_alloc&) {
+        return tooLargeDecode();
+    }
+    if (damaged)
+        return failedDecode(wholeByStructure, kUnreadablePictureText);
+    if (decoded.image.isNull())
+        return tooLargeDecode();
+    decoded.image = turnedUpright(std::move(decoded.image), orientation);
+    if (decoded.image.isNull())
+        return tooLargeDecode();
+    return decoded;
+}
+
 } // namespace otherdecode
 
 QByteArray otherFormat(const QByteArray& bytes)
@@ -204,6 +249,10 @@ Decoded decodeOtherPicture(const QByteArray& bytes, const PictureSizeFor& sizeFo
     const QSize shown = rotated ? stored.transposed() : stored;
     const QSize wanted = sizeFor && stored.isValid() ? sizeFor(shown) : QSize();
     const QSize storedWanted = wanted.isEmpty() || wanted == shown ? QSize() : rotated ? wanted.transposed() : wanted;
+    // One of one bit or grey decoded a band at a time, never held whole at its own size unless wanted so.
+    if (stored.isValid())
+        if (const std::unique_ptr<RowSource> rows = rowSourceOf(bytes); rows && rows->size == stored)
+            return otherdecode::decodeRows(*rows, storedWanted, orientation, wholeByStructure);
     DecodeMemory memory;
     int limit = allocationLimitMb(bytes.size());
     if (stored.isValid()) {
@@ -271,6 +320,57 @@ Decoded decodeOtherPicture(const QByteArray& bytes, const PictureSizeFor& sizeFo
     if (image.isNull())
         return tooLarge();
     decoded.image = std::move(image);
+    return decoded;
+}
+
+Decoded otherPictureToSink(const QByteArray& bytes, bool bounded, bool wholeByStructure, RowSink& sink)
+{
+    std::unique_ptr<RowSource> rows;
+    {
+        otherdecode::BytesReader opened(bytes);
+        opened.reader.setAutoTransform(false);
+        const QSize stored = opened.reader.size();
+        if (stored.isValid() && otherdecode::orientationToApply(opened.reader) == 1) {
+            rows = rowSourceOf(bytes);
+            if (rows && rows->size != stored)
+                rows.reset();
+        }
+    }
+    if (!rows)
+        return decodedToSink(decodeOtherPicture(bytes, {}, bounded, wholeByStructure), sink);
+    // A band at a time from its decoder to the sink: neither holds the picture.
+    const int bandRows =
+        int(std::clamp<qint64>(kBandBytes / std::max<qint64>(1, rows->band(1).bytesPerLine()), 1, rows->size.height()));
+    DecodeMemory memory;
+    if (!memory.claim(otherdecode::pictureBytes(QSize(rows->size.width(), bandRows), rows->format) + rows->holds
+                      + sink.need(rows->size) + otherdecode::kDecoderSlack))
+        return otherdecode::tooLargeDecode();
+    Decoded decoded;
+    try {
+        QImage band = rows->band(bandRows);
+        if (band.isNull())
+            return otherdecode::tooLargeDecode();
+        if (!sink.begin(rows->size, rows->dotsPerMeterX, rows->dotsPerMeterY)) {
+            decoded.sinkStopped = !sink.ranOutOfMemory();
+            return decoded.sinkStopped ? decoded : otherdecode::tooLargeDecode();
+        }
+        for (int y = 0; y < rows->size.height(); y += bandRows) {
+            const int n = std::min(bandRows, rows->size.height() - y);
+            for (int i = 0; i < n; ++i)
+                if (!rows->nextRow(band.scanLine(i)))
+                    return otherdecode::failedDecode(wholeByStructure, kUnreadablePictureText);
+            if (!sink.take(band, 0, n)) {
+                decoded.sinkStopped = !sink.ranOutOfMemory();
+                return decoded.sinkStopped ? decoded : otherdecode::tooLargeDecode();
+            }
+        }
+        if (!sink.end()) {
+            decoded.sinkStopped = !sink.ranOutOfMemory();
+            return decoded.sinkStopped ? decoded : otherdecode::tooLargeDecode();
+        }
+    } catch (const std::bad_alloc&) {
+        return otherdecode::tooLargeDecode();
+    }
     return decoded;
 }
 

@@ -6,15 +6,20 @@
 #include "common/PictureReader.h"
 
 #include <QByteArray>
+#include <QImage>
+#include <QList>
+#include <QSize>
 #include <QString>
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <mutex>
 
 #include <sys/types.h>
 
 struct jpeg_decompress_struct;
+struct tiff;
 
 namespace pictures {
 
@@ -97,10 +102,12 @@ inline int allocationLimitMb(qint64 fileSize)
 // The bytes this machine can still give the process: what the system has free (with its swap), within the process's
 // own limits (address space, data) and its memory group's.
 qint64 memoryWithinReach();
-// What the memory controller of a process's group, and of every group above it, still gives it (cgroup v2, mounted
-// at `root`; `groups` the content of its /proc/<pid>/cgroup), where one limits it: its limit less what it holds,
-// the pages the kernel can take back for it (its files' pages cached, its reclaimable kernel objects) counted as
-// given, as the system's MemAvailable counts them. The largest number when nothing limits it.
+// What the memory controller of a process's group, and of every group above it, still gives it (`root` where the
+// groups are mounted; `groups` the content of its /proc/<pid>/cgroup), where one limits it: its limit less what it
+// holds, the pages the kernel can take back for it (its files' pages cached, its reclaimable kernel objects) counted
+// as given, as the system's MemAvailable counts them. Both kinds of groups are counted: the unified one (cgroup v2,
+// memory.max, at `root`) and the older memory controller (cgroup v1, memory.limit_in_bytes, at `root`/memory). The
+// largest number when nothing limits it.
 qint64 memoryGroupReach(const QByteArray& root, const QByteArray& groups);
 // Replaces memoryWithinReach (the test seam; an empty function removes it).
 void setMemoryWithinReach(std::function<qint64()> reach);
@@ -131,6 +138,97 @@ QImage reducedInBands(const QImage& source, const QSize& target);
 // The memory reducedInBands takes for a picture of `source` size in `format` to `target`, beside the picture itself.
 qint64 reductionNeed(const QSize& source, QImage::Format format, const QSize& target);
 
+// ---- A TIFF in memory (TiffG4.cpp) --------------------------------------------------------------------------------
+
+// A TIFF held in `bytes` opened by libtiff to be read, its messages kept quiet, its buffers held to what a file of its
+// size can need; get() null when libtiff refuses it.
+class TiffInMemory {
+public:
+    explicit TiffInMemory(const QByteArray& bytes);
+    ~TiffInMemory();
+    TiffInMemory(const TiffInMemory&) = delete;
+    TiffInMemory& operator=(const TiffInMemory&) = delete;
+    tiff* get() const;
+
+private:
+    struct Open;
+    std::unique_ptr<Open> m;
+};
+
+// ---- A picture decoded a band of rows at a time (BandDecode.cpp) -----------------------------------------------------
+
+// A picture of one bit or grey decoded from its top a row at a time at its own bits a pixel, never held whole: a TIFF
+// of strips with one sample a pixel of 1 or 8 bits, a PNG not interlaced of grey at 1 or 8 bits without transparency.
+class RowSource {
+public:
+    virtual ~RowSource() = default;
+    QSize size;                                     // as stored
+    QImage::Format format = QImage::Format_Invalid; // Format_Mono or Format_Grayscale8
+    QList<QRgb> colours;                            // a one-bit picture's two colours
+    int dotsPerMeterX = 0;
+    int dotsPerMeterY = 0;
+    qint64 holds = 0; // what its decoder holds while it decodes (a strip's coded bytes, its rows)
+    // The next row into `line` (of size.width() pixels at its own bits); false when its decoder fails.
+    virtual bool nextRow(uchar* line) = 0;
+    // An empty band of `rows` rows of its width and format (colours and resolution set); null when it cannot be made.
+    QImage band(int rows) const;
+};
+
+// The picture in `bytes` as a RowSource, or null when it is none of those kinds (it is decoded whole then).
+std::unique_ptr<RowSource> rowSourceOf(const QByteArray& bytes);
+
+// The rows of a band decoded at a time: about this many bytes of the picture at its own bits.
+constexpr qint64 kBandBytes = 4 * 1024 * 1024;
+
+// The memory decodedInBands takes for `source` at `target` (its own size when empty), the picture made included.
+qint64 bandDecodeNeed(const RowSource& source, const QSize& target);
+// `source` decoded whole, at `target` (its own size when empty): reduced a band at a time as reducedInBands reduces a
+// picture, so that no more than a band of it is held at its own size. Null with `damaged` set when its decoder fails,
+// with `damaged` clear when the picture cannot be allocated.
+QImage decodedInBands(RowSource& source, const QSize& target, bool& damaged);
+
+// What takes a picture's rows from its top as they are decoded (the export's JPEG).
+class RowSink {
+public:
+    virtual ~RowSink() = default;
+    // The memory it takes for a picture of `size`.
+    virtual qint64 need(const QSize& size) const = 0;
+    // Before the first row: the picture's size (upright) and resolution. False stops.
+    virtual bool begin(const QSize& size, int dotsPerMeterX, int dotsPerMeterY) = 0;
+    // Rows [first, first + count) of `band`, in its format. False stops.
+    virtual bool take(const QImage& band, int first, int count) = 0;
+    // After the last row. False: what it made cannot be finished.
+    virtual bool end() = 0;
+    // Whether it stopped for want of memory (else, stopped, it failed).
+    virtual bool ranOutOfMemory() const = 0;
+};
+
+// The picture `image` handed to `sink` a few rows at a time. False when the sink stopped.
+bool imageToSink(const QImage& image, RowSink& sink);
+
+// A JPEG made of the rows a reader hands on (BandJpeg.cpp): 24 bits, transparent parts on white, at `quality`, with
+// `app1` (an Exif segment's content, "Exif\0\0" and its data) where it is not empty. Coded a few rows at a time as
+// they come, never holding the picture; what it made in jpeg() once ended, or why not in problem().
+class JpegRowSink : public RowSink {
+public:
+    JpegRowSink(int quality, QByteArray app1);
+    ~JpegRowSink() override;
+    JpegRowSink(const JpegRowSink&) = delete;
+    JpegRowSink& operator=(const JpegRowSink&) = delete;
+    qint64 need(const QSize& size) const override;
+    bool begin(const QSize& size, int dotsPerMeterX, int dotsPerMeterY) override;
+    bool take(const QImage& band, int first, int count) override;
+    bool end() override;
+    bool ranOutOfMemory() const override;
+    // The JPEG made (empty until end()).
+    QByteArray jpeg() const;
+
+    struct Encoder; // its state (BandJpeg.cpp)
+
+private:
+    std::unique_ptr<Encoder> m;
+};
+
 // ---- Decoders (JpegDecode.cpp, OtherDecode.cpp) -------------------------------------------------------------------
 
 // A picture decoded, or why it was not.
@@ -138,7 +236,12 @@ struct Decoded {
     QImage image;
     PictureOutcome outcome = PictureOutcome::Sound;
     QString problem;
+    bool sinkStopped = false; // handed to a RowSink that stopped, not for want of memory
 };
+
+// A picture decoded whole (`decoded`, as a decoder made it) handed to `sink`, its memory weighed first; the picture
+// is let go.
+Decoded decodedToSink(Decoded decoded, RowSink& sink);
 
 // Whether an Exif orientation turns the picture a quarter; the picture turned upright by it (mirrored first, then
 // turned a quarter clockwise).
@@ -177,8 +280,15 @@ QString otherStructureProblem(const QByteArray& bytes, const QString& path, bool
                               bool& wholeByStructure);
 // A picture of another type than JPEG in `bytes` decoded by Qt's reader at the size `sizeFor` gives, upright: within
 // what it claims when `bounded` (its structure judged it), within a reader's default limit otherwise. A picture the
-// reader does not make is damaged, or where its structure was whole unreadable with the reader's reason.
+// reader does not make is damaged, or where its structure was whole unreadable with the reader's reason. One of one
+// bit or grey that a RowSource decodes is decoded so, a band at a time, reduced as it comes.
 Decoded decodeOtherPicture(const QByteArray& bytes, const PictureSizeFor& sizeFor, bool bounded, bool wholeByStructure);
+// The same picture at its own size, upright, handed to `sink` from its top: a band at a time from a RowSource where
+// one decodes it and no orientation turns it, else decoded whole (weighed as every decode) and handed on from that.
+// `image` of the answer stays null.
+Decoded otherPictureToSink(const QByteArray& bytes, bool bounded, bool wholeByStructure, RowSink& sink);
+// A JPEG in `bytes` decoded whole at its own size, upright, and handed to `sink`.
+Decoded jpegPictureToSink(const QByteArray& bytes, RowSink& sink);
 // What the header of a picture of another type in `bytes` (its whole file, or its head) tells: nothing decoded but
 // for a format that tells its size only so. `header.ok` false when no reader tells its size.
 PictureHeader otherHeader(const QByteArray& bytes);

@@ -94,7 +94,8 @@ QString otherPictureProblem(const QByteArray& bytes, const QString& path)
         return wholeByStructure || convertedByItsName(path) ? problem : QString();
     if (!problem.isEmpty())
         return problem;
-    return pictures::decodeOtherPicture(bytes, {}, bounded, wholeByStructure).problem;
+    // Decoded to its end, at a small size: what it makes is not kept.
+    return pictures::decodeOtherPicture(bytes, SizeToJudge, bounded, wholeByStructure).problem;
 }
 
 } // namespace

@@ -285,6 +285,26 @@ QImage PictureReader::read(const PictureSizeFor& sizeFor)
     return decoded.image;
 }
 
+QByteArray PictureReader::asJpeg(int quality, const QByteArray& app1)
+{
+    State& s = *m;
+    if (!verdict().isEmpty())
+        return QByteArray();
+    pictures::JpegRowSink sink(quality, app1);
+    const Decoded decoded = s.jpeg ? pictures::jpegPictureToSink(s.bytes, sink)
+                                   : pictures::otherPictureToSink(s.bytes, s.bounded, s.wholeByStructure, sink);
+    s.refuse(decoded.outcome, decoded.problem);
+    return decoded.outcome == PictureOutcome::Sound && !decoded.sinkStopped ? sink.jpeg() : QByteArray();
+}
+
+QSize SizeToJudge(const QSize& shownSize)
+{
+    const QSize box(256, 256);
+    if (shownSize.isEmpty() || shownSize.boundedTo(box) == shownSize)
+        return shownSize;
+    return shownSize.scaled(box, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+}
+
 bool ContentMatchesExtension(const QByteArray& format, const QString& extension)
 {
     const QString ext = extension.toLower();

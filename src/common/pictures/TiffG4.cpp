@@ -309,14 +309,8 @@ bool IsG4(const QByteArray& bytes)
 
 Decoding DecodeWhole(const QByteArray& tiff)
 {
-    MemoryFile file{tiff, 0};
-    // libtiff's own buffers (the tables of strips, a strip's coded bytes) stay within what a file of this size can
-    // need: a table entry per coded byte at most.
-    const OpenOptions o;
-    TIFFOpenOptionsSetMaxSingleMemAlloc(o.options, std::max<tmsize_t>(16 << 20, tmsize_t(tiff.size()) * 16));
-    const TiffPtr in(TIFFClientOpenExt("memory", "rm", &file, readProc, writeProc, seekProc, closeProc, sizeProc,
-                                       mapProc, unmapProc, o.options));
-    if (!in)
+    const pictures::TiffInMemory in(tiff);
+    if (!in.get())
         return Decoding::Damaged;
     TIFF* t = in.get();
     const quint64 fileSize = quint64(tiff.size());
@@ -438,3 +432,31 @@ bool Rewrite(const QString& source, const QString& target, QString* reason)
 }
 
 } // namespace TiffG4
+
+namespace pictures {
+
+struct TiffInMemory::Open {
+    TiffG4::MemoryFile file;
+    TiffG4::TiffPtr tiff;
+};
+
+TiffInMemory::TiffInMemory(const QByteArray& bytes) : m(std::make_unique<Open>())
+{
+    using namespace TiffG4;
+    m->file.data = bytes;
+    // libtiff's own buffers (the tables of strips, a strip's coded bytes) stay within what a file of this size can
+    // need: a table entry per coded byte at most.
+    const OpenOptions o;
+    TIFFOpenOptionsSetMaxSingleMemAlloc(o.options, std::max<tmsize_t>(16 << 20, tmsize_t(bytes.size()) * 16));
+    m->tiff = TiffPtr(TIFFClientOpenExt("memory", "rm", &m->file, readProc, writeProc, seekProc, closeProc, sizeProc,
+                                        mapProc, unmapProc, o.options));
+}
+
+TiffInMemory::~TiffInMemory() = default;
+
+tiff* TiffInMemory::get() const
+{
+    return m->tiff.get();
+}
+
+} // namespace pictures

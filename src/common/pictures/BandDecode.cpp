@@ -1,0 +1,432 @@
+// Pictures of one bit or grey decoded from their top a row at a time, for the reader (PictureReader): a scanned
+// drawing of A0 is some 250 megapixels, held whole only at the size it is wanted at, never at its own.
+#include "common/pictures/PictureChecks.h"
+
+#include <QtEndian>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include <tiffio.h>
+#include <zlib.h>
+
+namespace pictures {
+
+// Named, not anonymous: the sources of this library are compiled in batches.
+namespace banddecode {
+
+qint64 rowBytesOf(const RowSource& source)
+{
+    return source.format == QImage::Format_Mono ? (qint64(source.size.width()) + 7) / 8 : source.size.width();
+}
+
+// A TIFF of strips: libtiff decodes a strip's rows as they are asked for, holding its coded bytes.
+class TiffRows : public RowSource {
+public:
+    explicit TiffRows(const QByteArray& bytes) : m_in(bytes) {}
+
+    // Whether its first page is of a kind read so.
+    bool open()
+    {
+        TIFF* t = m_in.get();
+        if (!t || TIFFIsTiled(t))
+            return false;
+        quint16 bits = 1;
+        quint16 samples = 1;
+        quint16 photometric = 0;
+        TIFFGetFieldDefaulted(t, TIFFTAG_BITSPERSAMPLE, &bits);
+        TIFFGetFieldDefaulted(t, TIFFTAG_SAMPLESPERPIXEL, &samples);
+        if (samples != 1 || (bits != 1 && bits != 8) || !TIFFGetField(t, TIFFTAG_PHOTOMETRIC, &photometric)
+            || (photometric != PHOTOMETRIC_MINISWHITE && photometric != PHOTOMETRIC_MINISBLACK))
+            return false;
+        quint32 width = 0;
+        quint32 height = 0;
+        if (!TIFFGetField(t, TIFFTAG_IMAGEWIDTH, &width) || !TIFFGetField(t, TIFFTAG_IMAGELENGTH, &height)
+            || width == 0 || height == 0 || width > 0x7FFFFFFFu || height > 0x7FFFFFFFu)
+            return false;
+        size = QSize(int(width), int(height));
+        format = bits == 1 ? QImage::Format_Mono : QImage::Format_Grayscale8;
+        m_invert = bits == 8 && photometric == PHOTOMETRIC_MINISWHITE;
+        if (bits == 1)
+            colours = photometric == PHOTOMETRIC_MINISWHITE ? QList<QRgb>{qRgb(255, 255, 255), qRgb(0, 0, 0)}
+                                                            : QList<QRgb>{qRgb(0, 0, 0), qRgb(255, 255, 255)};
+        float x = 0;
+        float y = 0;
+        quint16 unit = RESUNIT_INCH;
+        TIFFGetFieldDefaulted(t, TIFFTAG_RESOLUTIONUNIT, &unit);
+        if (TIFFGetField(t, TIFFTAG_XRESOLUTION, &x) && TIFFGetField(t, TIFFTAG_YRESOLUTION, &y)
+            && (unit == RESUNIT_INCH || unit == RESUNIT_CENTIMETER)) {
+            const double perMetre = unit == RESUNIT_INCH ? 100.0 / 2.54 : 100.0;
+            dotsPerMeterX = qRound(x * perMetre);
+            dotsPerMeterY = qRound(y * perMetre);
+        }
+        const tmsize_t scanline = TIFFScanlineSize(t);
+        if (scanline < rowBytesOf(*this))
+            return false;
+        // A strip's coded bytes and its decoder's state, held while its rows are read.
+        quint64 largest = 0;
+        for (quint32 i = 0, n = TIFFNumberOfStrips(t); i < n; ++i)
+            largest = std::max<quint64>(largest, TIFFGetStrileByteCount(t, i));
+        holds = qint64(std::min<quint64>(largest, quint64(1) << 40)) + 2 * qint64(scanline) + 512 * 1024;
+        m_row.resize(size_t(scanline));
+        return true;
+    }
+
+    bool nextRow(uchar* line) override
+    {
+        if (TIFFReadScanline(m_in.get(), m_row.data(), m_y++, 0) < 0)
+            return false;
+        const size_t n = size_t(rowBytesOf(*this));
+        if (m_invert)
+            for (size_t i = 0; i < n; ++i)
+                line[i] = uchar(~m_row[i]);
+        else
+            std::memcpy(line, m_row.data(), n);
+        return true;
+    }
+
+private:
+    TiffInMemory m_in;
+    std::vector<uchar> m_row;
+    quint32 m_y = 0;
+    bool m_invert = false;
+};
+
+// A PNG not interlaced: its data inflated as its rows are asked for, each row unfiltered against the one above.
+class PngRows : public RowSource {
+public:
+    explicit PngRows(const QByteArray& bytes) : m_bytes(bytes) {}
+    ~PngRows() override
+    {
+        if (m_started)
+            inflateEnd(&m_z);
+    }
+    PngRows(const PngRows&) = delete;
+    PngRows& operator=(const PngRows&) = delete;
+
+    bool open()
+    {
+        // Its chunks before its data: the header, transparency (taken whole by Qt's reader), resolution.
+        qsizetype at = 8;
+        bool header = false;
+        int depth = 0;
+        int colourType = -1;
+        int interlace = -1;
+        for (;;) {
+            quint32 length = 0;
+            QByteArray type;
+            if (!chunkAt(at, length, type))
+                return false;
+            const char* data = m_bytes.constData() + at + 8;
+            if (type == "IHDR") {
+                if (length < 13)
+                    return false;
+                size = QSize(int(qFromBigEndian<quint32>(data)), int(qFromBigEndian<quint32>(data + 4)));
+                depth = uchar(data[8]);
+                colourType = uchar(data[9]);
+                interlace = uchar(data[12]);
+                header = true;
+            } else if (type == "tRNS") {
+                return false;
+            } else if (type == "pHYs" && length >= 9 && data[8] == 1) {
+                dotsPerMeterX = int(qFromBigEndian<quint32>(data));
+                dotsPerMeterY = int(qFromBigEndian<quint32>(data + 4));
+            } else if (type == "IDAT") {
+                break;
+            } else if (type == "IEND") {
+                return false;
+            }
+            at += 12 + qsizetype(length);
+        }
+        if (!header || colourType != 0 || (depth != 1 && depth != 8) || interlace != 0 || size.width() <= 0
+            || size.height() <= 0)
+            return false;
+        format = depth == 1 ? QImage::Format_Mono : QImage::Format_Grayscale8;
+        if (depth == 1)
+            colours = {qRgb(0, 0, 0), qRgb(255, 255, 255)};
+        m_next = at;
+        m_stride = size_t(rowBytesOf(*this));
+        m_row.assign(m_stride + 1, 0);
+        m_prior.assign(m_stride, 0);
+        if (inflateInit(&m_z) != Z_OK)
+            return false;
+        m_started = true;
+        holds = qint64(m_stride) * 2 + 64 * 1024;
+        return true;
+    }
+
+    bool nextRow(uchar* line) override
+    {
+        size_t filled = 0;
+        while (filled < m_row.size()) {
+            if (m_z.avail_in == 0 && !nextData())
+                return false;
+            m_z.next_out = m_row.data() + filled;
+            m_z.avail_out = uInt(m_row.size() - filled);
+            const int status = inflate(&m_z, Z_NO_FLUSH);
+            filled = m_row.size() - m_z.avail_out;
+            if (status == Z_STREAM_END && filled < m_row.size())
+                return false;
+            if (status != Z_OK && status != Z_STREAM_END && status != Z_BUF_ERROR)
+                return false;
+        }
+        if (!unfilter())
+            return false;
+        std::memcpy(line, m_row.data() + 1, m_stride);
+        std::memcpy(m_prior.data(), m_row.data() + 1, m_stride);
+        return true;
+    }
+
+private:
+    // The chunk at `at`: its length and type, false where it does not lie whole in the file.
+    bool chunkAt(qsizetype at, quint32& length, QByteArray& type) const
+    {
+        if (at + 12 > m_bytes.size())
+            return false;
+        length = qFromBigEndian<quint32>(m_bytes.constData() + at);
+        type = m_bytes.mid(at + 4, 4);
+        return qint64(length) <= qint64(m_bytes.size()) - at - 12;
+    }
+
+    // The next data chunk given to the inflater (the data chunks follow one another).
+    bool nextData()
+    {
+        quint32 length = 0;
+        QByteArray type;
+        while (chunkAt(m_next, length, type) && type == "IDAT") {
+            m_z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(m_bytes.constData() + m_next + 8));
+            m_z.avail_in = uInt(length);
+            m_next += 12 + qsizetype(length);
+            if (length > 0)
+                return true;
+        }
+        return false;
+    }
+
+    bool unfilter()
+    {
+        uchar* row = m_row.data() + 1;
+        const uchar* up = m_prior.data();
+        const size_t n = m_stride;
+        switch (m_row[0]) {
+        case 0: break;
+        case 1:
+            for (size_t i = 1; i < n; ++i)
+                row[i] = uchar(row[i] + row[i - 1]);
+            break;
+        case 2:
+            for (size_t i = 0; i < n; ++i)
+                row[i] = uchar(row[i] + up[i]);
+            break;
+        case 3:
+            for (size_t i = 0; i < n; ++i)
+                row[i] = uchar(row[i] + ((i > 0 ? row[i - 1] : 0) + up[i]) / 2);
+            break;
+        case 4:
+            for (size_t i = 0; i < n; ++i) {
+                const int a = i > 0 ? row[i - 1] : 0;
+                const int b = up[i];
+                const int c = i > 0 ? up[i - 1] : 0;
+                const int p = a + b - c;
+                const int pa = std::abs(p - a);
+                const int pb = std::abs(p - b);
+                const int pc = std::abs(p - c);
+                row[i] = uchar(row[i] + (pa <= pb && pa <= pc ? a : pb <= pc ? b : c));
+            }
+            break;
+        default: return false;
+        }
+        return true;
+    }
+
+    QByteArray m_bytes;
+    z_stream m_z{};
+    bool m_started = false;
+    qsizetype m_next = 0;
+    size_t m_stride = 0;
+    std::vector<uchar> m_row; // its filter byte, then its pixels
+    std::vector<uchar> m_prior;
+};
+
+// The first row of the source that row `ty` of a picture of `th` rows reduced from `sh` covers.
+int sourceRow(qint64 ty, qint64 sh, qint64 th)
+{
+    return int(ty * sh / th);
+}
+
+} // namespace banddecode
+
+QImage RowSource::band(int rows) const
+{
+    QImage band(size.width(), rows, format);
+    if (band.isNull())
+        return band;
+    if (format == QImage::Format_Mono)
+        band.setColorTable(colours);
+    band.setDotsPerMeterX(dotsPerMeterX);
+    band.setDotsPerMeterY(dotsPerMeterY);
+    return band;
+}
+
+std::unique_ptr<RowSource> rowSourceOf(const QByteArray& bytes)
+{
+    using namespace banddecode;
+    if (bytes.startsWith(QByteArray("II*\0", 4)) || bytes.startsWith(QByteArray("MM\0*", 4))) {
+        auto tiff = std::make_unique<TiffRows>(bytes);
+        if (tiff->open())
+            return tiff;
+    } else if (bytes.startsWith("\x89PNG\r\n\x1a\n")) {
+        auto png = std::make_unique<PngRows>(bytes);
+        if (png->open())
+            return png;
+    }
+    return nullptr;
+}
+
+namespace banddecode {
+
+// The rows of a band: about kBandBytes of the picture, a whole number of the reduced picture's rows' worth.
+int bandRows(const RowSource& source, const QSize& target)
+{
+    const qint64 rowBytes = std::max<qint64>(1, rowBytesOf(source));
+    const qint64 perTarget = target.isEmpty() ? 1 : (qint64(source.size.height()) + target.height() - 1) / target.height();
+    const qint64 targets = std::max<qint64>(1, kBandBytes / (rowBytes * perTarget));
+    return int(std::min<qint64>(targets * perTarget, source.size.height()));
+}
+
+// Whether `target` enlarges the picture in a side (a small picture in a large place): decoded whole, then reduced.
+bool enlarges(const RowSource& source, const QSize& target)
+{
+    return target.width() > source.size.width() || target.height() > source.size.height();
+}
+
+qint64 ownBytes(const RowSource& source, int rows)
+{
+    return (rowBytesOf(source) + 3) / 4 * 4 * rows;
+}
+
+} // namespace banddecode
+
+qint64 bandDecodeNeed(const RowSource& source, const QSize& target)
+{
+    using namespace banddecode;
+    if (target.isEmpty() || target == source.size)
+        return ownBytes(source, source.size.height()) + source.holds;
+    if (enlarges(source, target))
+        return ownBytes(source, source.size.height()) + source.holds
+            + reductionNeed(source.size, source.format, target);
+    const int rows = bandRows(source, target);
+    const qint64 band = ownBytes(source, rows);
+    // The band, its reduction (as a picture of the band's rows), and the picture it is reduced into.
+    const int perTarget = std::max(1, int(qint64(rows) * target.height() / source.size.height()) + 1);
+    const QSize bandTarget(target.width(), perTarget);
+    return band + reductionNeed(QSize(source.size.width(), rows), source.format, bandTarget)
+        + reductionNeed(source.size, source.format, target) + source.holds;
+}
+
+QImage decodedInBands(RowSource& source, const QSize& target, bool& damaged)
+{
+    using namespace banddecode;
+    damaged = false;
+    const int sh = source.size.height();
+    if (target.isEmpty() || target == source.size || enlarges(source, target)) {
+        QImage whole = source.band(sh);
+        if (whole.isNull())
+            return whole;
+        for (int y = 0; y < sh; ++y) {
+            if (!source.nextRow(whole.scanLine(y))) {
+                damaged = true;
+                return QImage();
+            }
+        }
+        return target.isEmpty() || target == source.size ? whole : reducedInBands(whole, target);
+    }
+    const int th = target.height();
+    const int rows = bandRows(source, target);
+    QImage band = source.band(rows);
+    if (band.isNull())
+        return band;
+    QImage out;
+    // The reduced picture's rows a band at a time: each band holds the source rows of whole rows of the reduced one.
+    for (int ty = 0; ty < th;) {
+        const int from = sourceRow(ty, sh, th);
+        int next = ty + 1;
+        while (next < th && sourceRow(next + 1, sh, th) - from <= rows)
+            ++next;
+        const int to = sourceRow(next, sh, th);
+        for (int y = from; y < to; ++y) {
+            if (!source.nextRow(band.scanLine(y - from))) {
+                damaged = true;
+                return QImage();
+            }
+        }
+        // The band's rows as a picture of their own (no copy), reduced to the rows they make.
+        const QImage part(band.constBits(), band.width(), to - from, band.bytesPerLine(), band.format());
+        QImage partView = part;
+        if (band.format() == QImage::Format_Mono)
+            partView.setColorTable(band.colorTable());
+        const QImage reduced = reducedInBands(partView, QSize(target.width(), next - ty));
+        if (reduced.isNull())
+            return reduced;
+        if (out.isNull()) {
+            out = QImage(target, reduced.format());
+            if (out.isNull())
+                return out;
+            if (reduced.format() == QImage::Format_Indexed8 || reduced.format() == QImage::Format_Mono)
+                out.setColorTable(reduced.colorTable());
+            out.setDotsPerMeterX(source.dotsPerMeterX);
+            out.setDotsPerMeterY(source.dotsPerMeterY);
+        }
+        const qsizetype lineBytes = std::min(reduced.bytesPerLine(), out.bytesPerLine());
+        for (int y = 0; y < reduced.height(); ++y)
+            std::memcpy(out.scanLine(ty + y), reduced.constScanLine(y), size_t(lineBytes));
+        ty = next;
+    }
+    return out;
+}
+
+bool imageToSink(const QImage& image, RowSink& sink)
+{
+    if (!sink.begin(image.size(), image.dotsPerMeterX(), image.dotsPerMeterY()))
+        return false;
+    const int rows = int(std::clamp<qint64>(kBandBytes / std::max<qsizetype>(1, image.bytesPerLine()), 1, 256));
+    for (int y = 0; y < image.height(); y += rows)
+        if (!sink.take(image, y, std::min(rows, image.height() - y)))
+            return false;
+    return sink.end();
+}
+
+Decoded decodedToSink(Decoded decoded, RowSink& sink)
+{
+    if (decoded.image.isNull())
+        return decoded;
+    const QImage image = std::move(decoded.image);
+    decoded.image = QImage();
+    DecodeMemory memory;
+    bool handed = false;
+    bool wanting = !memory.claim(sink.need(image.size()));
+    if (!wanting) {
+        try {
+            handed = imageToSink(image, sink);
+        } catch (const std::bad_alloc&) {
+            wanting = true;
+        }
+    }
+    if (handed)
+        return decoded;
+    if (wanting || sink.ranOutOfMemory()) {
+        decoded.outcome = PictureOutcome::TooLarge;
+        decoded.problem = kTooLargePictureText;
+    } else {
+        decoded.sinkStopped = true;
+    }
+    return decoded;
+}
+
+Decoded jpegPictureToSink(const QByteArray& bytes, RowSink& sink)
+{
+    return decodedToSink(decodeJpegPicture(bytes, {}), sink);
+}
+
+} // namespace pictures

@@ -10,13 +10,13 @@
 // and cpu_ratio (CPU time of all threads: under load the one-thread baseline is starved more than the intake's
 // threads, and the wall ratio flatters the intake), threads and load (the machine's load average).
 #include "BenchAlbum.h"
+#include "BenchMain.h"
 #include "CameraJpegs.h"
 #include "ProcessStatus.h"
 
 #include "album/Album.h"
 #include "common/AppState.h"
 #include "common/MessageSeam.h"
-#include "common/ProgressState.h"
 #include "delivery/DeliveryAddition.h"
 #include "photolist/ArrivalLoops.h"
 #include "photolist/PhotoArrivals.h"
@@ -58,7 +58,6 @@ Timed paneIntake(const QString& albumFolder, const QStringList& sources, int pho
     bool paneBusy = false;
     Timed timed;
     {
-        ProgressState progress;
         const double cpu = cpuSeconds();
         QElapsedTimer t;
         t.start();
@@ -66,7 +65,7 @@ Timed paneIntake(const QString& albumFolder, const QStringList& sources, int pho
         PhotoArrivalSteps boxSteps;
         boxSteps.titleDefaults = &SetNewPhotoTitle;
         PhotoArrivals arrivals(manager, boxSteps, QStringLiteral("0"));
-        RunImportFiles(progress, manager, sources, sources,
+        RunImportFiles(nullptr, manager, sources, sources,
                        [&](const QString& path) { return arrivals.TakeFile(path, {kUnsortedBoxKey, 1}); });
         fence.restoreEvents();
         AnnounceFolders(photos, arrivals.touchedFolders() + QStringList{kUnsortedBoxKey});
@@ -129,9 +128,6 @@ BENCHMARK(BM_TakeIn200CameraJpegs)->Arg(0)->Arg(10000)->UseManualTime()->Unit(be
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    // The intake's loop shows its progress window: offscreen windows, a scripted message seam.
+    return bench::runOffscreen(argc, argv);
 }

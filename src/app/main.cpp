@@ -26,6 +26,8 @@ int main(int argc, char* argv[])
     PlaceWindowsOnShow();
     // Every label shows its text as it stands, whatever markup a name from elsewhere holds.
     KeepLabelsPlain();
+    // A key pressed with Ctrl, Alt or the system key is a command: it types nothing into any box.
+    KeepChordsUntyped();
     // Every message box and file dialog of the program is a Qt dialog over the active window.
     QtMessageSeam dialogs;
     setMessageSeam(&dialogs);

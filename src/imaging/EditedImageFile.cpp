@@ -56,12 +56,16 @@ Loaded Load(const QString& path)
     // link out of the album leads to is not taken. Read whole once and judged before it is decoded, then decoded by
     // the one reader, every report of its decoder counted: a damaged picture (by its structure, by what it claims, or
     // by damage its decoder meets) is refused naming it, never opened, so that nothing made of it can be saved over
-    // the album's file.
+    // the album's file. A picture sound in itself but of another type than its name says is refused as the outputs
+    // refuse it: saved in the format of its content, it would put that other type under the photo's name again.
     PictureReader reader = PictureReader::ofAlbum(path);
     Loaded loaded;
     loaded.format = reader.format();
     if (reader.outcome() == PictureOutcome::NotRead)
         throw AppError(53, reader.problem(), path);
+    if (reader.verdict().isEmpty())
+        if (const QString type = PictureTypeProblem(reader.content().left(12), path); !type.isEmpty())
+            throw AppError(481, type, path);
     loaded.image = reader.read();
     if (loaded.image.isNull()) {
         switch (reader.outcome()) {

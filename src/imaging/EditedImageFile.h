@@ -23,7 +23,8 @@ struct Loaded {
 };
 
 // Reads the first page of an image file. Throws AppError: 53 when the file cannot be found or read, 481 when its
-// content is no picture that can be decoded.
+// content is no picture that can be decoded, or a picture of another type than its name says (PictureTypeProblem of
+// common/PictureFileCheck.h, the reason then).
 Loaded Load(const QString& path);
 
 // Whether a picture read in `format` can be written back in it (JPEG and TIFF by our writers, the rest when Qt has a

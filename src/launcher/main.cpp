@@ -18,6 +18,8 @@ int main(int argc, char* argv[])
     PlaceWindowsOnShow();
     // Every label shows its text as it stands, whatever markup a name from elsewhere holds.
     KeepLabelsPlain();
+    // A key pressed with Ctrl, Alt or the system key is a command: it types nothing into any box.
+    KeepChordsUntyped();
     QtMessageSeam dialogs;
     setMessageSeam(&dialogs);
     // An album named relative to the caller's folder is made absolute before the launcher changes folder.

@@ -12,8 +12,10 @@
 #include <QAbstractItemModel>
 #include <QAbstractScrollArea>
 #include <QAbstractSlider>
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QButtonGroup>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QFontDialog>
 #include <QHeaderView>
@@ -24,6 +26,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -34,6 +37,7 @@
 #include <QStyle>
 #include <QTabBar>
 #include <QTableView>
+#include <QTextEdit>
 #include <QThread>
 #include <QTimer>
 #include <QToolBar>
@@ -585,6 +589,52 @@ protected:
 void KeepLabelsPlain()
 {
     filterApplication<LabelPlainer>();
+}
+
+namespace {
+
+// The text a key event carries, to be taken out of it on its way (a protected member, reached through a class of
+// its own that adds nothing).
+struct KeyEventText : QKeyEvent {
+    static QString& of(QKeyEvent* event) { return event->*(&KeyEventText::m_text); }
+};
+
+// Whether keys typed into the widget become its text.
+bool takesTyping(const QObject* object)
+{
+    if (!object->isWidgetType())
+        return false;
+    const auto* widget = static_cast<const QWidget*>(object);
+    if (const auto* combo = qobject_cast<const QComboBox*>(widget))
+        return combo->isEditable();
+    return qobject_cast<const QLineEdit*>(widget) || qobject_cast<const QTextEdit*>(widget)
+        || qobject_cast<const QPlainTextEdit*>(widget) || qobject_cast<const QAbstractSpinBox*>(widget)
+        || widget->testAttribute(Qt::WA_InputMethodEnabled);
+}
+
+// Takes the text out of a key pressed with Ctrl, Alt or the system key as it reaches a box (KeepChordsUntyped).
+class ChordUntyper : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            if ((key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+                && !key->text().isEmpty() && takesTyping(watched))
+                KeyEventText::of(key).clear();
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+void KeepChordsUntyped()
+{
+    filterApplication<ChordUntyper>();
 }
 
 int ListWidthForTexts(const QAbstractScrollArea* list, const QStringList& texts)

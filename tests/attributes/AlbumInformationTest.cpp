@@ -4,11 +4,17 @@
 
 #include "attributes/AlbumPropertyRules.h"
 #include "attributes/AlbumPropertyUI.h"
+#include "attributes/PropertyCtl.h"
+#include "ui/FormHelpers.h"
+
+#include "CommandChords.h"
 
 #include "platform/Paths.h"
 
 #include <QAction>
 #include <QFile>
+#include <QPlainTextEdit>
+#include <QPushButton>
 
 namespace attributes_AlbumInformationTest {
 
@@ -218,6 +224,41 @@ TEST_F(AlbumInformationTest, OkSavesTheAlbumAtOnceAndCancelKeepsIt)
     ASSERT_TRUE(reopen(reopened, albumFile)) << seam.texts().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(reopened.propertyList()->Item(QStringLiteral("工事名称"))->text(), QStringLiteral("市道改良"));
     reopened.CloseAlbum();
+}
+
+// A key pressed with Ctrl, Alt or the system key in an item's box types nothing (Alt+Y and Alt+K once put "yk" into
+// 工事名称, and OK stored it), while the standard editing keys still work there: OK stores what was typed.
+TEST_F(AlbumInformationTest, AChordTypesNothingIntoAnItemAndOkStoresWhatWasTyped)
+{
+    KeepChordsUntyped(); // as the program does at start
+    Album album;
+    createOnDisk(album, albumFile);
+    {
+        AlbumPropertyUI window(QStringLiteral("工事"), {});
+        window.setAlbum(&album, albumFile);
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        PropertyCtl* editor = nullptr;
+        for (PropertyCtl* e : window.findChildren<PropertyCtl*>())
+            if (e->getProperty() && e->getProperty()->key() == QStringLiteral("工事名称") && e->isVisible())
+                editor = e;
+        ASSERT_NE(editor, nullptr);
+        auto* box = qobject_cast<QPlainTextEdit*>(editor->valueControl());
+        ASSERT_NE(box, nullptr);
+        box->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(QTest::qWaitFor([box] { return box->hasFocus(); }, 2000));
+
+        QTest::keyClicks(box, "Road 7");
+        ASSERT_EQ(box->toPlainText(), QStringLiteral("Road 7"));
+        attributes_test::expectChordsTypeNothing(box, QStringLiteral("Road 7"), [box] { return box->toPlainText(); });
+
+        QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("cmdOK")), Qt::LeftButton);
+        EXPECT_EQ(window.result(), QDialog::Accepted);
+    }
+    EXPECT_EQ(album.propertyList()->Item(QStringLiteral("工事名称"))->text(), QStringLiteral("Road 7"));
+    EXPECT_TRUE(seam.texts().isEmpty()) << seam.texts().join(QLatin1Char('|')).toStdString();
+    album.CloseAlbum();
 }
 
 } // namespace attributes_AlbumInformationTest

@@ -23,7 +23,9 @@
 #include "common/Twips.h"
 #include "platform/OutsideFile.h"
 #include "platform/TextCodec.h"
+#include "ui/FormHelpers.h"
 
+#include "CommandChords.h"
 #include "HostileFiles.h"
 
 #include <QCloseEvent>
@@ -31,6 +33,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMimeData>
+#include <QPlainTextEdit>
 #include <QUrl>
 #include <QDropEvent>
 #include <QDir>
@@ -335,6 +338,41 @@ TEST_F(PhotoInfoTest, TheHelpStripShowsEveryItemsTextsWhole)
     }
     EXPECT_TRUE(shown.contains(QStringLiteral("施工管理値")));
     EXPECT_TRUE(shown.contains(QStringLiteral("写真タイトル")));
+}
+
+// A key pressed with Ctrl, Alt or the system key in an item's box types nothing (Alt+Y and Alt+N once put "yn" into
+// 撮影箇所, and 閉じる stored it), while the standard editing keys still work there: 閉じる stores what was typed.
+TEST_F(PhotoInfoTest, AChordTypesNothingIntoAnItemAndCloseStoresWhatWasTyped)
+{
+    KeepChordsUntyped(); // as the program does at start
+    PropertyListPtr list = infoTemplate(Drawings::None);
+    PropertyPtr place = list->Add();
+    place->setKey(QStringLiteral("撮影箇所"));
+    place->setCaption(QStringLiteral("撮影箇所"));
+    place->setVisible(true);
+    photos.setPhotoPropertyList(list);
+    const PhotoPtr photo = addPhoto(1);
+    PhotoPropertyUI& w = open(photo);
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    PropertyCtl* editor = nullptr;
+    for (int i = 1; i <= w.ocxViewPort->list()->editorCount(); ++i)
+        if (w.ocxViewPort->list()->editor(i)->getProperty()->key() == QStringLiteral("撮影箇所"))
+            editor = w.ocxViewPort->list()->editor(i);
+    ASSERT_NE(editor, nullptr);
+    auto* box = qobject_cast<QPlainTextEdit*>(editor->valueControl());
+    ASSERT_NE(box, nullptr);
+    box->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(QTest::qWaitFor([box] { return box->hasFocus(); }, 2000));
+
+    QTest::keyClicks(box, "No5");
+    ASSERT_EQ(box->toPlainText(), QStringLiteral("No5"));
+    attributes_test::expectChordsTypeNothing(box, QStringLiteral("No5"), [box] { return box->toPlainText(); });
+
+    QTest::mouseClick(w.cmdClose, Qt::LeftButton);
+    EXPECT_EQ(w.result(), QDialog::Accepted);
+    EXPECT_EQ(photo->propertyList()->Item(QStringLiteral("撮影箇所"))->text(), QStringLiteral("No5"));
+    EXPECT_TRUE(seam.texts().isEmpty()) << seam.texts().join(QLatin1Char('|')).toStdString();
 }
 
 TEST_F(PhotoInfoTest, TheFirstDrawingFillsGroupOneTheSecondAddsGroupTwoAfterEachItem)

@@ -1,6 +1,7 @@
 // Reading a picture for the editor and writing it back: each format again, the JPEG's metadata kept, and a file
 // replaced only by a complete new one.
 #include "common/Errors.h"
+#include "common/PictureFileCheck.h"
 #include "common/TiffG4.h"
 #include "imaging/EditedImageFile.h"
 #include "photolist/PhotoImaging.h"
@@ -231,6 +232,55 @@ TEST_F(EditorTest, MissingOrBrokenFileLeavesTheEditorEmpty)
     EXPECT_FALSE(editor.isEnded());
     EXPECT_TRUE(seam.texts().last().startsWith(QStringLiteral("ｼｽﾃﾑｴﾗｰ!!  [GI_SavePict]")));
     EXPECT_EQ(testsupport::readFile(path("text.jpg")), QByteArray("no picture at all"));
+}
+
+// The content must be of the type its name says wherever the name is a picture's: a PNG under a photo's .JPG name,
+// rotated and saved in the format of its content, would put PNG bytes under that name again. It is refused naming
+// the file and why; a name of the content's own type (any of its spellings) or a name of no picture opens as before.
+TEST_F(EditorTest, PictureOfAnotherTypeThanItsNameIsRefusedAndNotSaved)
+{
+    struct Case {
+        const char* fileName;
+        const char* format; // written in this format
+        bool refused;
+    };
+    const Case cases[] = {
+        {"P0000001.JPG", "png", true},  {"P0000002.jpeg", "bmp", true}, {"drawing.png", "jpeg", true},
+        {"drawing.tif", "png", true},   {"P0000003.JPE", "jpeg", false}, {"drawing.TIFF", "tiff", false},
+        {"drawing.dat", "png", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fileName);
+        const QString file = path(QString::fromLatin1(c.fileName));
+        saveImage(file, patternImage(30, 20), c.format);
+        const QByteArray before = testsupport::readFile(file);
+        if (!c.refused) {
+            EXPECT_NO_THROW(EditedImageFile::Load(file));
+            continue;
+        }
+        try {
+            EditedImageFile::Load(file);
+            ADD_FAILURE() << "loaded";
+        } catch (const AppError& e) {
+            EXPECT_EQ(e.number(), 481);
+            EXPECT_EQ(e.description(), OtherTypeThanNameText(c.format, file));
+        }
+
+        // The editor stays empty, and a rotation saved writes nothing.
+        seam.clear();
+        editor.setViewSize({100, 100});
+        editor.setPhotoFullPath(file);
+        EXPECT_TRUE(editor.PhotoFullPath().isEmpty());
+        EXPECT_TRUE(editor.image().isNull());
+        ASSERT_EQ(seam.messages().size(), 1);
+        EXPECT_TRUE(seam.texts()[0].contains(OtherTypeThanNameText(c.format, file)));
+        dialogs.rotations << 90.0;
+        editor.ImageRotate();
+        seam.answer(MsgResult::Yes);
+        editor.FileSave();
+        EXPECT_FALSE(editor.isEnded());
+        EXPECT_EQ(testsupport::readFile(file), before);
+    }
 }
 
 // A save that cannot be completed shows its box and changes nothing: the file stays byte for byte, the editor

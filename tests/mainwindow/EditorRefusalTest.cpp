@@ -1,6 +1,7 @@
 // The photo editor asks the one reader before it opens, whichever way the user takes to it: on a photo or a drawing
-// whose file is damaged where only its decoder meets it, one box names the file and why, and no editor window opens;
-// a sound photo opens the editor as before.
+// whose file is damaged where only its decoder meets it, or holds a sound picture of another type than its name says,
+// one box names the file and why, no editor window opens and the file stays as it was; a sound photo opens the
+// editor as before.
 #include "AlbumLifecycleFixture.h"
 
 #include "album/FolderList.h"
@@ -169,22 +170,38 @@ protected:
     }
 };
 
-TEST_F(EditorRefusal, EveryWayNamesTheDamagedFileInOneBoxAndOpensNoEditor)
+// What stands at the file's name, and why the editor refuses it.
+struct Refused {
+    const char* name;
+    std::function<QByteArray()> bytes;
+    std::function<QString(const QString& file)> reason;
+};
+
+TEST_F(EditorRefusal, EveryWayNamesTheRefusedFileInOneBoxAndOpensNoEditor)
 {
-    const QByteArray damaged = fixtures::scanEndingEarlyJpeg();
     const QByteArray sound = testsupport::readFile(photoPath);
-    for (const Way& way : ways()) {
-        SCOPED_TRACE(way.name);
-        seam.clear();
-        editorsSeen = 0;
-        const Taken taken = way.run(*this, damaged);
-        ASSERT_FALSE(taken.file.isEmpty());
-        ASSERT_EQ(taken.told.size(), 1) << taken.told.join(QLatin1Char('|')).toStdString();
-        EXPECT_EQ(taken.told.first(), ImageEditing::EditRefusedText(taken.file, kDamagedPictureText));
-        EXPECT_TRUE(taken.told.first().contains(QFileInfo(taken.file).fileName()));
-        EXPECT_EQ(editorsSeen, 0);
-        testsupport::writeFile(photoPath, sound);
-    }
+    const std::vector<Refused> refused = {
+        {"DamagedJpeg", [] { return fixtures::scanEndingEarlyJpeg(); },
+         [](const QString&) { return kDamagedPictureText; }},
+        // A sound PNG under the photo's .JPG name: rotated and saved, it would be written back as PNG.
+        {"PngUnderAJpegName", [] { return fixtures::encode(fixtures::twoColourImage(64, 48), "png"); },
+         [](const QString& file) { return OtherTypeThanNameText("png", file); }},
+    };
+    for (const Refused& what : refused)
+        for (const Way& way : ways()) {
+            SCOPED_TRACE(std::string(what.name) + " / " + way.name);
+            seam.clear();
+            editorsSeen = 0;
+            const QByteArray bytes = what.bytes();
+            const Taken taken = way.run(*this, bytes);
+            ASSERT_FALSE(taken.file.isEmpty());
+            ASSERT_EQ(taken.told.size(), 1) << taken.told.join(QLatin1Char('|')).toStdString();
+            EXPECT_EQ(taken.told.first(), ImageEditing::EditRefusedText(taken.file, what.reason(taken.file)));
+            EXPECT_TRUE(taken.told.first().contains(QFileInfo(taken.file).fileName()));
+            EXPECT_EQ(editorsSeen, 0);
+            EXPECT_EQ(testsupport::readFile(taken.file), bytes);
+            testsupport::writeFile(photoPath, sound);
+        }
 
     // A sound photo opens the editor, by the same menu.
     seam.clear();

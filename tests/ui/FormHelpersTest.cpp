@@ -12,6 +12,7 @@
 
 #include "TestSupport.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -23,18 +24,23 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QSpinBox>
 #include <QStandardItemModel>
 #include <QStatusBar>
 #include <QTableView>
 #include <QTest>
+#include <QTextEdit>
 #include <QToolBar>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace ui_FormHelpersTest {
 
@@ -433,6 +439,101 @@ TEST(FormHelpers, HelpKeyIsTakenOtherKeysAreNot)
     const QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
     EXPECT_TRUE(HandleHelpKey(&form, &f1));
     EXPECT_FALSE(HandleHelpKey(&form, &enter));
+}
+
+} // namespace ui_FormHelpersTest
+using namespace ui_FormHelpersTest;
+
+namespace ui_FormHelpersTest {
+
+// A key pressed with Alt, Ctrl or the system key types nothing into any kind of box, while what it commands still
+// runs: a button's mnemonic (Alt+Y for "はい(&Y)"), a menu's shortcut, and the box's own standard editing keys. A letter
+// alone types as before.
+TEST(FormHelpers, AChordTypesNothingIntoAnyBoxAndItsCommandsStillRun)
+{
+    KeepChordsUntyped();
+    struct Box {
+        const char* name;
+        std::function<QWidget*(QWidget* parent)> make;
+        std::function<QString(QWidget*)> text;
+    };
+    const Box boxes[] = {
+        {"QLineEdit", [](QWidget* p) { return new QLineEdit(p); },
+         [](QWidget* w) { return static_cast<QLineEdit*>(w)->text(); }},
+        {"QPlainTextEdit", [](QWidget* p) { return new QPlainTextEdit(p); },
+         [](QWidget* w) { return static_cast<QPlainTextEdit*>(w)->toPlainText(); }},
+        {"QTextEdit", [](QWidget* p) { return new QTextEdit(p); },
+         [](QWidget* w) { return static_cast<QTextEdit*>(w)->toPlainText(); }},
+        {"QComboBox",
+         [](QWidget* p) {
+             auto* combo = new QComboBox(p);
+             combo->setEditable(true);
+             return combo;
+         },
+         [](QWidget* w) { return static_cast<QComboBox*>(w)->currentText(); }},
+        {"QSpinBox",
+         [](QWidget* p) {
+             auto* spin = new QSpinBox(p);
+             spin->setRange(0, 99999);
+             return spin;
+         },
+         [](QWidget* w) { return static_cast<QSpinBox*>(w)->text(); }},
+    };
+    const struct {
+        const char* name;
+        Qt::Key key;
+        const char* text;
+        Qt::KeyboardModifiers modifiers;
+    } chords[] = {
+        {"Alt+Q", Qt::Key_Q, "q", Qt::AltModifier},
+        {"Alt+5", Qt::Key_5, "5", Qt::AltModifier},
+        {"Alt+Shift+Q", Qt::Key_Q, "Q", Qt::AltModifier | Qt::ShiftModifier},
+        {"Ctrl+Alt+5", Qt::Key_5, "5", Qt::ControlModifier | Qt::AltModifier},
+        {"Meta+5", Qt::Key_5, "5", Qt::MetaModifier},
+        {"Ctrl+5 on the keypad", Qt::Key_5, "5", Qt::ControlModifier | Qt::KeypadModifier},
+    };
+    for (const Box& b : boxes) {
+        SCOPED_TRACE(b.name);
+        QDialog form;
+        auto* layout = new QVBoxLayout(&form);
+        QWidget* box = b.make(&form);
+        auto* yes = new QPushButton(QStringLiteral("はい(&Y)"), &form);
+        layout->addWidget(box);
+        layout->addWidget(yes);
+        QAction command(QStringLiteral("command"), &form);
+        command.setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_7));
+        form.addAction(&command);
+        int pressed = 0;
+        int commanded = 0;
+        QObject::connect(yes, &QPushButton::clicked, [&pressed] { ++pressed; });
+        QObject::connect(&command, &QAction::triggered, [&commanded] { ++commanded; });
+        form.show();
+        form.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+        box->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([box] { return box->hasFocus(); }, 2000));
+
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier); // over what the box shows at first (a spin box's 0)
+        QTest::keyClicks(box, "12");
+        ASSERT_EQ(b.text(box), QStringLiteral("12"));
+        for (const auto& chord : chords) {
+            SCOPED_TRACE(chord.name);
+            QTest::sendKeyEvent(QTest::Click, box, chord.key, QString::fromLatin1(chord.text), chord.modifiers);
+            EXPECT_EQ(b.text(box), QStringLiteral("12"));
+        }
+        // The mnemonic and the shortcut run, typing nothing.
+        QTest::sendKeyEvent(QTest::Click, box, Qt::Key_Y, QStringLiteral("y"), Qt::AltModifier);
+        EXPECT_TRUE(QTest::qWaitFor([&pressed] { return pressed == 1; }, 2000)); // a mnemonic's click is animated
+        QTest::keyClick(box, Qt::Key_7, Qt::ControlModifier | Qt::ShiftModifier);
+        EXPECT_EQ(commanded, 1);
+        EXPECT_EQ(b.text(box), QStringLiteral("12"));
+        // The box's own editing keys: all selected and cut, then pasted back.
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(box, Qt::Key_X, Qt::ControlModifier);
+        EXPECT_TRUE(b.text(box).isEmpty() || b.text(box) == QStringLiteral("0")) << b.text(box).toStdString();
+        QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(b.text(box), QStringLiteral("12"));
+    }
 }
 
 } // namespace ui_FormHelpersTest

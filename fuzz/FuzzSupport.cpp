@@ -106,6 +106,35 @@ QString writeInput(const QByteArray& bytes, const QString& name)
     return path;
 }
 
+QByteArray expanded(const QByteArray& bytes)
+{
+    static const QByteArray head = "#repeat\n";
+    if (!bytes.startsWith(head))
+        return bytes;
+    QByteArray out;
+    qsizetype at = head.size();
+    while (at < bytes.size() && out.size() <= kMostExpanded) {
+        const qsizetype open = bytes.indexOf("[[", at);
+        const qsizetype star = open < 0 ? -1 : bytes.indexOf('*', open + 2);
+        const qsizetype close = star < 0 ? -1 : bytes.indexOf("]]", star + 1);
+        bool counted = false;
+        const QByteArray digits = star < 0 ? QByteArray() : bytes.mid(open + 2, star - open - 2);
+        const int n = digits.size() <= 7 && !digits.isEmpty() ? digits.toInt(&counted) : 0;
+        if (open < 0 || close < 0 || !counted || n < 0) {
+            out += bytes.mid(at, open < 0 ? -1 : open + 2 - at);
+            at = open < 0 ? bytes.size() : open + 2;
+            continue;
+        }
+        out += bytes.mid(at, open - at);
+        const QByteArray text = bytes.mid(star + 1, close - star - 1);
+        const bool numbered = text.contains("@@");
+        for (int i = 0; i < n && out.size() <= kMostExpanded; ++i)
+            out += numbered ? QByteArray(text).replace("@@", QByteArray::number(i)) : text;
+        at = close + 2;
+    }
+    return out.left(kMostExpanded);
+}
+
 void finding(const char* target, const QString& what)
 {
     std::fprintf(stderr, "fuzz target %s: %s\n", target, qPrintable(what));

@@ -40,6 +40,13 @@ QString scratchFolder();
 // Writes `bytes` as the file `name` (a relative path, folders made) in a fresh folder below the scratch folder, the
 // folder of the previous call removed first; returns the file's path.
 QString writeInput(const QByteArray& bytes, const QString& name);
+// The input a seed of large shapes stands for, so that a seed of a few hundred bytes reaches the shapes of many
+// thousand elements the readers' bounds are about, and the fuzzer mutates their counts as any other byte: an input
+// whose first line is "#repeat" is what follows that line, each "[[N*text]]" in it (N of at most seven digits, the
+// text without "]]") made the text N times over, "@@" in it the number of the copy (0, 1, ...), at most kMostExpanded
+// bytes in all; any other input is taken as it is.
+QByteArray expanded(const QByteArray& bytes);
+inline constexpr qsizetype kMostExpanded = 8 * 1024 * 1024;
 // Stops the process with `what` on the standard error: a target's finding.
 [[noreturn]] void finding(const char* target, const QString& what);
 // A differential target's finding: the readers disagree on `what`.

@@ -56,7 +56,7 @@ PICTORUM_FUZZ_TARGET(xml_document)
 // it closes the album that is open.
 PICTORUM_FUZZ_TARGET(album_settings)
 {
-    const QString file = fuzz::writeInput(bytes, QStringLiteral("現場/現場.qma"));
+    const QString file = fuzz::writeInput(fuzz::expanded(bytes), QStringLiteral("現場/現場.qma"));
     AlbumProbe probe;
     CheckOpenAlbumFile(file, &probe);
     CheckAlbumTemplate(file);
@@ -76,10 +76,12 @@ PICTORUM_FUZZ_TARGET(album_settings)
 
 // A received album's settings file opened as File>Open opens it (its database an album's own, as a new album made
 // it), saved as the close saves it, and opened again: what the program wrote of a file it took, it takes again. A
-// refusal of that file is a finding.
+// refusal of that file is a finding, and so is a save that cannot write what the open took (its reason said), or
+// whose text the open's own reader would refuse (the save's guard, AlbumSettingsCheck, keeps such a text out of the
+// file: here it is asked before the save). Seeds of large shapes stand for them (fuzz::expanded).
 PICTORUM_FUZZ_TARGET(album_reopen)
 {
-    const QString file = fuzz::writeInput(bytes, QStringLiteral("現場/現場.qma"));
+    const QString file = fuzz::writeInput(fuzz::expanded(bytes), QStringLiteral("現場/現場.qma"));
     const QString templates = fuzz::programFolder() + QStringLiteral("/Template/");
     // The album's database and folders: one made once, copied afresh for each file.
     static const QString pristine = [] {
@@ -104,12 +106,20 @@ PICTORUM_FUZZ_TARGET(album_reopen)
     Album first;
     if (!open(first))
         return; // refused as it came: the program wrote nothing
+    QString refusal;
+    try {
+        refusal = AlbumSettingsRefusal(AlbumPersisterQma::SettingsText(first, AlbumPersisterQma::Writer::Pro));
+    } catch (const AppError& e) {
+        fuzz::finding("album_reopen", QStringLiteral("the program cannot write the file it took: ") + e.description());
+    }
+    if (!refusal.isEmpty())
+        fuzz::finding("album_reopen", QStringLiteral("the program would write what its open refuses: ") + refusal);
     AlbumPersisterQma closing;
     closing.setConnectionString(file);
     const bool saved = first.SavePro(closing, 0);
     first.CloseAlbum();
     if (!saved)
-        return; // the file was left as it came
+        fuzz::finding("album_reopen", QStringLiteral("the close could not write the file the open took"));
     const QByteArray written = [&] {
         QFile f(file);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -133,30 +143,38 @@ PICTORUM_FUZZ_TARGET(delivery_xml)
 // LoadXML, pruned or not.
 PICTORUM_FUZZ_TARGET(index_data)
 {
-    const QString file = fuzz::writeInput(bytes, QStringLiteral("User/IndexData.xml"));
+    const QString file = fuzz::writeInput(fuzz::expanded(bytes), QStringLiteral("User/IndexData.xml"));
     // What the hand-back takes, written into a settings file as its save writes index data (an "Index" below the
-    // root, with the attributes and contents taken), is taken again by the settings file's reader, with its comments:
-    // a refusal there is a finding.
+    // root, with the attributes and contents taken, in Shift_JIS with the tags on lines of their own), is taken again
+    // by the settings file's reader, with its comments: a refusal there, or a name it cannot write, is a finding.
+    // So is the same made a tree first, as a command that reads the index data makes it.
     if (const XmlDocument handed = ReadHeldSettingsPart(file)) {
-        XmlDocument settings = XmlDocument::create();
-        XmlNode root = settings.setDocumentElement(settings.createElement(QStringLiteral("OrvaneAlbum")));
-        XmlNode index = root.appendElement(QStringLiteral("Index"));
-        const XmlNode taken = handed.documentElement();
-        for (const auto& [name, value] : taken.attributes())
-            index.setAttribute(name, value);
-        for (XmlNode c = taken.firstChild(); c; c = c.nextSibling())
-            index.appendChild(c);
-        XmlWriteOptions utf8;
-        utf8.encoding = QStringLiteral("UTF-8");
-        const QByteArray written = XmlDocument::nodeToBytes(root, utf8);
-        XmlParseError error;
-        const XmlDocument again = ParseXmlPruned(written, AlbumSettingsPruning(), &error);
-        if (!again)
-            fuzz::finding("index_data", QStringLiteral("the index data taken is refused in the settings file: ")
-                                            + error.reason);
-        const XmlNode kept = XmlHeldElement(again.documentElement().firstChildElement());
-        if (XmlDocument::nodeToBytes(kept, utf8) != XmlDocument::nodeToBytes(XmlHeldElement(index), utf8))
-            fuzz::finding("index_data", QStringLiteral("the settings file holds other index data than was taken"));
+        for (const bool asTree : {false, true}) {
+            XmlDocument settings = XmlDocument::create();
+            XmlNode root = settings.setDocumentElement(settings.createElement(QStringLiteral("OrvaneAlbum")));
+            XmlNode index = root.appendElement(QStringLiteral("Index"));
+            const XmlNode taken = asTree ? XmlHeldElement(handed.documentElement()) : handed.documentElement();
+            for (const auto& [name, value] : taken.attributes())
+                index.setParsedAttribute(name, value);
+            for (XmlNode c = taken.firstChild(); c; c = c.nextSibling())
+                index.appendChild(c);
+            QByteArray written;
+            try {
+                written = SaveXML2Bytes(root);
+            } catch (const AppError& e) {
+                fuzz::finding("index_data", QStringLiteral("the index data taken cannot be written: ") + e.description());
+            }
+            if (const QString refusal = AlbumSettingsRefusal(written); !refusal.isEmpty())
+                fuzz::finding("index_data", QStringLiteral("the index data taken is refused in the settings file: ")
+                                                + refusal);
+            XmlParseError error;
+            const XmlDocument again = ParseXmlPruned(written, AlbumSettingsPruning(), &error);
+            XmlWriteOptions utf8;
+            utf8.encoding = QStringLiteral("UTF-8");
+            const XmlNode kept = again ? XmlHeldElement(again.documentElement().firstChildElement()) : XmlNode();
+            if (!kept || XmlDocument::nodeToBytes(kept, utf8) != XmlDocument::nodeToBytes(XmlHeldElement(index), utf8))
+                fuzz::finding("index_data", QStringLiteral("the settings file holds other index data than was taken"));
+        }
     }
     LoadXML(file, XmlDocument::kMaxFileBytes, XmlDocument::kMostKeptNodes);
     LoadXML(file);

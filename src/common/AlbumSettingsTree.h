@@ -40,7 +40,8 @@ XmlDocument ReadAlbumSettingsTree(const QString& path, bool* tooLarge = nullptr,
 // (the album's attributes, the folders, the print layout, the sorting levels, the export options, the index data and
 // the media labels' data, any case of their names), of each what its reader takes (the folders' tree without a
 // master's folders, which come from the master, held as its text, XmlKept::HeldPruned, which the open reads as a
-// stream; the print layout's selections and margins; the lists of entries, the album's attributes, the sorting levels
+// stream; the print layout's selections and margins, each from the first element of its name, a repeat kept bare for
+// the open to name, as a section's is; the lists of entries, the album's attributes, the sorting levels
 // and the print layout's two selections, each entry bare, held as their text, XmlKept::HeldStreamed, which the open
 // reads as a stream taking at most kMostSettingsEntries of each), the index data and the
 // labels' data held whole as their text (XmlKept::Held: they are written back as they came, and made a tree only when

@@ -453,8 +453,8 @@ void checkEncodable(xmlNodePtr n, bool jisX0208)
 // into stands between the marks kHeldBegins and kHeldEnds (bytes no character of the output encodings holds and XML
 // does not allow), so that the lines are broken outside it only: each held text (written as it stands), the text of
 // each comment, CDATA section and processing instruction (which may hold "><" as their own text), and the contents
-// of each element under xml:space="preserve" (where a line break is a text of its own). Everything is put back as it
-// was when the writing ends.
+// of each element under xml:space="preserve" or holding a text beside its elements (where a line break is a text of
+// its own). Everything is put back as it was when the writing ends.
 constexpr char kHeldBegins = '\x01';
 constexpr char kHeldEnds = '\x02';
 class HeldMarks {
@@ -491,7 +491,11 @@ private:
             xmlChar* space = xmlGetNsProp(n, reinterpret_cast<const xmlChar*>("space"), XML_XML_NAMESPACE);
             const bool preserve = space && xmlStrEqual(space, reinterpret_cast<const xmlChar*>("preserve"));
             xmlFree(space);
-            if (preserve) {
+            // Text beside elements (mixed content) keeps the blanks next to it too, as the reader takes them.
+            bool mixed = false;
+            for (xmlNodePtr c = n->children; c && !mixed; c = c->next)
+                mixed = (c->type == XML_TEXT_NODE && c->name != xmlStringTextNoenc) || c->type == XML_CDATA_SECTION_NODE;
+            if (preserve || mixed) {
                 if (n->children) {
                     link(n, markText(kHeldBegins), true);
                     link(n, markText(kHeldEnds), false);

@@ -150,9 +150,10 @@ struct XmlWriteOptions {
     // Shift_JIS as JIS X 0208 alone, for files read elsewhere: the characters code page 932 adds (①, ㈱, 髙 ...)
     // written as character references too, so that a reader without code page 932 takes the file.
     bool jisX0208 = false;
-    // Every tag on a line of its own ("\n" between a ">" and the "<" after it), but inside the elements that hold
-    // their contents as held text (XmlKept::Held): that text is written as it stands, so that a part handed on
-    // whole comes out as it came (a line break inside it would be a text of its own under xml:space="preserve").
+    // Every tag on a line of its own ("\n" between a ">" and the "<" after it), but where a line break would be read
+    // as a text of its own or would change one: inside held text (XmlKept::Held, written as it stands, so that a part
+    // handed on whole comes out as it came), comments, CDATA sections and processing instructions, and elements under
+    // xml:space="preserve" or holding a text beside their elements.
     bool tagLines = false;
 };
 

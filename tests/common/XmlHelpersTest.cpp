@@ -6,6 +6,7 @@
 #include "common/MessageSeam.h"
 #include "common/StringFunctions.h"
 #include "common/XmlHelpers.h"
+#include "common/XmlStream.h"
 #include "platform/FileCipher.h"
 #include "platform/Paths.h"
 #include "platform/SettingsStore.h"
@@ -54,6 +55,51 @@ TEST_F(XmlTest, SaveXML2PutsEveryTagOnItsOwnLine)
     EXPECT_EQ(testsupport::readFile(path),
               QByteArray("<?xml version=\"1.0\" encoding=\"shift_jis\" ?>\r\n<root>\r\n<a/>\r\n<b/>\r\n</root>\r\n"));
     EXPECT_TRUE(seam.texts().isEmpty());
+}
+
+// The tags go on lines of their own only where a line break is no text a reader takes: never into a part held as its
+// text (written as it came), a comment, a CDATA section or a processing instruction holding "><", an element under
+// xml:space="preserve", or an element holding a text beside its elements. Each reads back as it was written from,
+// held or a tree, and the held part is in the file byte for byte.
+TEST_F(XmlTest, SaveXML2BreaksLinesOnlyWhereNoReaderSeesThem)
+{
+    const struct {
+        const char* name;
+        QString xml;   // the document element's contents
+        bool held;     // read with the part "p" held as its text, as the settings file's reader holds its parts
+        QByteArray body; // what is written between the document element's tags
+    } rows[] = {
+        {"elements", "<p><a/><b/></p>", false, "\r\n<p>\r\n<a/>\r\n<b/>\r\n</p>\r\n"},
+        {"a held part", "<p x=\"1\"><a/><b/><!--c--></p>", true, "\r\n<p x=\"1\"><a/><b/><!--c--></p>\r\n"},
+        {"a comment holding ><", "<p><!--a><b--><a/></p>", false, "\r\n<p>\r\n<!--a><b-->\r\n<a/>\r\n</p>\r\n"},
+        {"a CDATA section holding ><", "<p><![CDATA[a><b]]></p>", false, "\r\n<p><![CDATA[a><b]]></p>\r\n"},
+        {"a processing instruction holding ><", "<p><?t a><b?><a/></p>", false, "\r\n<p>\r\n<?t a><b?>\r\n<a/>\r\n</p>\r\n"},
+        {"an element under xml:space=\"preserve\"", "<p xml:space=\"preserve\"><a/><b><c/></b></p><q/>", false,
+         "\r\n<p xml:space=\"preserve\"><a/><b><c/></b></p>\r\n<q/>\r\n"},
+        {"a held part under xml:space=\"preserve\"", "<p xml:space=\"preserve\"><a/><b/></p>", true,
+         "\r\n<p xml:space=\"preserve\"><a/><b/></p>\r\n"},
+        {"a text beside elements", "<p>t<a/><b/>u</p><q/>", false, "\r\n<p>t<a/><b/>u</p>\r\n<q/>\r\n"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QByteArray source = "<r>" + row.xml.toUtf8() + "</r>";
+        const XmlPruning held{[](const QStringList& path, const XmlStreamAttributes&) {
+            return path.size() == 2 && path.last() == QLatin1String("p") ? XmlKept::Held : XmlKept::Whole;
+        }};
+        const XmlDocument tree = row.held ? ParseXmlPruned(source, held) : XmlDocument::parse(source);
+        ASSERT_TRUE(tree);
+        const QByteArray bytes = SaveXML2Bytes(tree.documentElement());
+        EXPECT_EQ(bytes, "<?xml version=\"1.0\" encoding=\"shift_jis\" ?>\r\n<r>" + row.body + "</r>\r\n");
+        // Read again as it was read: the same tree.
+        const XmlDocument again = row.held ? ParseXmlPruned(bytes, held) : XmlDocument::parse(bytes);
+        ASSERT_TRUE(again);
+        EXPECT_EQ(XmlHeldElement(again.documentElement()).xml(), XmlHeldElement(tree.documentElement()).xml());
+        if (row.held) {
+            const XmlNode p = again.documentElement().firstChildElement();
+            EXPECT_TRUE(XmlIsHeld(p));
+            EXPECT_EQ(XmlHeldElement(p).xml(), XmlHeldElement(tree.documentElement().firstChildElement()).xml());
+        }
+    }
 }
 
 TEST_F(XmlTest, SaveXML2OfANestedElementKeepsTextsAndAttributes)

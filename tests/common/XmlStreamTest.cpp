@@ -492,7 +492,8 @@ TEST(XmlStream, HeldPrunedElementIsTheTextOfWhatItsPruningKeeps)
     }
 }
 
-// Written in Shift_JIS (as the album settings file is), a held element is what the tree of it is: a name inside it
+// Written in Shift_JIS (as the album settings file is), a held element is what the tree of it is but for the line
+// breaks the tree's tags are given, which the held element, written as it came, goes without: a name inside it
 // that Shift_JIS lacks (of an element or an attribute, wherever it stands among the others) is refused before
 // anything is written, as the tree's is, and values and texts that Shift_JIS lacks are written as references. A held
 // element written out of reach of that refusal would make a file no reader takes again.
@@ -532,9 +533,15 @@ TEST(XmlStream, HeldElementIsWrittenInShiftJisAsItsTreeIs)
         const std::optional<QByteArray> fromHeld = written(heldTree);
         const std::optional<QByteArray> fromWhole = written(whole);
         EXPECT_EQ(!fromWhole, c.refused);
-        EXPECT_EQ(fromHeld, fromWhole);
-        if (fromHeld)
-            EXPECT_TRUE(XmlDocument::parse(*fromHeld));
+        EXPECT_EQ(!fromHeld, c.refused);
+        if (!fromHeld || !fromWhole)
+            continue;
+        // The same bytes but for the line breaks the tree's tags are given: the held element is written as it came.
+        const auto unbroken = [](QByteArray text) { return text.replace("\r\n", ""); };
+        EXPECT_EQ(unbroken(*fromHeld), unbroken(*fromWhole));
+        const qsizetype index = fromHeld->indexOf("<Index");
+        EXPECT_FALSE(fromHeld->mid(index, fromHeld->indexOf("</Index>") - index).contains("\r\n"));
+        EXPECT_TRUE(XmlDocument::parse(*fromHeld));
     }
 }
 

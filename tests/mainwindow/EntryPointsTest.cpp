@@ -6,6 +6,7 @@
 #include "album/RecMailList.h"
 #include "attributes/CellGrid.h"
 #include "attributes/CellGridModel.h"
+#include "common/AlbumSettingsTree.h"
 #include "common/AppState.h"
 #include "common/DragEntries.h"
 #include "common/XmlHelpers.h"
@@ -158,7 +159,9 @@ TEST_F(EntryPoints, IndexDataHandedBackAtTheBoundOpenAgainAfterTheirSave)
         const char* name;
         QByteArray inner; // of "Index"
         QString refusal;  // "" when taken
+        QByteArray attributes = QByteArray(); // of "Index"
     };
+    const QByteArray preserve = " xml:space=\"preserve\"";
     const Case cases[] = {
         {"texts", QByteArray("<P>t</P>").repeated(most / 2), QString()},
         {"texts, one more", QByteArray("<P>t</P>").repeated(most / 2) + "<P/>", tooMany},
@@ -171,12 +174,25 @@ TEST_F(EntryPoints, IndexDataHandedBackAtTheBoundOpenAgainAfterTheirSave)
         {"nested", QByteArray("<a>").repeated(deepest) + QByteArray("</a>").repeated(deepest), QString()},
         {"nested, one deeper", QByteArray("<a>").repeated(deepest + 1) + QByteArray("</a>").repeated(deepest + 1),
          tooDeep},
+        // Under xml:space="preserve" a line break between two elements is a text of its own: elements without a blank
+        // between them are written back so, and counted the same at the next open.
+        {"preserved, 1,000 elements", QByteArray("<P/>").repeated(1000), QString(), preserve},
+        {"preserved, 25,001 elements", QByteArray("<P/>").repeated(25001), QString(), preserve},
+        {"preserved, 49,000 elements", QByteArray("<P/>").repeated(49000), QString(), preserve},
+        {"preserved, one more than the bound", QByteArray("<P/>").repeated(most + 1), tooMany, preserve},
+        // A name the settings file (Shift_JIS) cannot hold could never be written back; a half-width katakana one can.
+        {"an element named with a letter Shift_JIS lacks", "<P>t</P><é/>",
+         SettingsPartUnwritableText(QStringLiteral("Index"), QStringLiteral("é"))},
+        {"an attribute named with a letter Shift_JIS lacks", "<P é=\"1\">t</P>",
+         SettingsPartUnwritableText(QStringLiteral("Index"), QStringLiteral("é"))},
+        {"attributes named in half-width katakana", "<P ｶ=\"1\">t</P>", QString(), " ｶ=\"ｶﾅ\""},
     };
     const QString handed = dir + QStringLiteral("/handed.xml");
     editor("cp '" + handed.toUtf8() + "' IndexData.xml");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        testsupport::writeFile(handed, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Index>" + c.inner + "</Index>\n");
+        const QByteArray index = "<Index" + c.attributes + ">" + c.inner + "</Index>";
+        testsupport::writeFile(handed, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + index + "\n");
         const QString before = window->album()->indexData().xml();
         seam.clear();
         clickBox(QStringLiteral("工事管理情報"));
@@ -190,10 +206,7 @@ TEST_F(EntryPoints, IndexDataHandedBackAtTheBoundOpenAgainAfterTheirSave)
         }
         EXPECT_TRUE(seam.texts().isEmpty()) << seam.texts().join(QLatin1Char('|')).toStdString();
         const QString taken = window->album()->indexData().xml();
-        EXPECT_EQ(taken, XmlDocument::parseText(QStringLiteral("<Index>") + QString::fromUtf8(c.inner)
-                                                + QStringLiteral("</Index>"))
-                             .documentElement()
-                             .xml());
+        EXPECT_EQ(taken, XmlDocument::parseText(QString::fromUtf8(index)).documentElement().xml());
         window->DispatchCommand(QStringLiteral("FileSave"));
         seam.answer(MsgResult::Yes);
         ASSERT_TRUE(window->Command_FileClose());

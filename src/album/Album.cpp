@@ -158,6 +158,14 @@ void Album::freshStructures()
     m_exportXML = std::make_shared<::ExportXML>();
 }
 
+void Album::startTrialRead()
+{
+    if (m_enabled)
+        throw InvalidStateError(kTextAlreadyOpen, QStringLiteral("Album.startTrialRead"));
+    freshStructures();
+    m_loading = true;
+}
+
 void Album::releaseStructures()
 {
     QObject::disconnect(m_propertyConnection);

@@ -193,6 +193,10 @@ public:
     const XmlNode& keptIndexData() const { return m_indexData; }
     const XmlNode& keptPrintLabelData() const { return m_printLabelData; }
 
+    // Makes this album, never opened, one a reader tries a file's lists on before anything is opened: the empty lists,
+    // print layout, sorting levels and export options an open starts from, read as during an open.
+    void startTrialRead();
+
 private:
     void freshStructures();
     void releaseStructures();

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -453,14 +454,14 @@ qint32 GetMaxValue(SqlDatabase& db, const QString& table, const DbWhere& where, 
 {
     try {
         QVariantList binds;
-        const QString sql = QStringLiteral("SELECT MAX(") + db.columnRef(table, column) + QStringLiteral(") AS MAXDATA FROM ")
-            + db.tableRef(table) + BuildWhere(db, table, where, binds);
-        const QVariant v = db.scalar(sql, binds);
-        if (!v.isValid())
-            return 0;
-        bool ok = false;
-        const qint64 n = v.toLongLong(&ok);
-        return ok ? qint32(n) : 0;
+        // The largest of the values that are numbers of the rows (RowNumber): one beyond them is no number, and the
+        // next number is not taken from it.
+        const QString ref = db.columnRef(table, column);
+        const QString sql = QStringLiteral("SELECT MAX(CASE WHEN typeof(") + ref + QStringLiteral(")='integer' AND ")
+            + ref + QStringLiteral(" BETWEEN ") + QString::number(std::numeric_limits<qint32>::min())
+            + QStringLiteral(" AND ") + QString::number(std::numeric_limits<qint32>::max()) + QStringLiteral(" THEN ")
+            + ref + QStringLiteral(" END) AS MAXDATA FROM ") + db.tableRef(table) + BuildWhere(db, table, where, binds);
+        return RowNumber(db.scalar(sql, binds)).value_or(0);
     } catch (const DbError&) {
         return 0;
     }

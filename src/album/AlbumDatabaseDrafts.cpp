@@ -188,8 +188,9 @@ QList<DraftRow> DraftRowsOfPhoto(SqlDatabase& db, qint32 photoNo)
     st.bind(1, photoNo);
     while (st.next()) {
         DraftRow row;
-        row.DraftNo = qint32(st.integer(0));
-        row.PhotoNo = qint32(st.integer(1));
+        // The rows were found by the photo's number; a drawing number outside the program's numbers is none.
+        row.DraftNo = st.number(0).value_or(0);
+        row.PhotoNo = photoNo;
         row.DraftFileName = st.text(2);
         for (int c = 0; c < 5; ++c)
             row.DCol[c] = st.text(3 + c);
@@ -219,7 +220,7 @@ qint32 NextDigestPosition(SqlDatabase& db)
 
 void InsertDigestRow(SqlDatabase& db, qint32 photoNo)
 {
-    const qint32 position = qint32(db.scalar(QStringLiteral("SELECT COALESCE(MAX(POrder), 0) + 1 FROM main.DIGESTT")).toLongLong());
+    const qint32 position = NextDigestPosition(db);
     db.execute(QStringLiteral("INSERT INTO main.DIGESTT (PhotoNo, POrder, NewPageFlg) VALUES (?, ?, 0)"),
                {photoNo, position});
 }
@@ -289,7 +290,9 @@ QList<DigestRow> DigestRows(SqlDatabase& db)
     SqlStatement st = db.prepare(QStringLiteral(
         "SELECT PhotoNo, POrder, Mokuji, NewPageFlg FROM main.DIGESTT ORDER BY POrder, rowid"));
     while (st.next())
-        rows.append({qint32(st.integer(0)), qint32(st.integer(1)), st.text(2), qint32(st.integer(3))});
+        // A photo number outside the program's numbers names no photo: the row is not the digest's.
+        if (const std::optional<qint32> photoNo = st.number(0))
+            rows.append({*photoNo, st.number(1).value_or(0), st.text(2), st.number(3).value_or(0)});
     return rows;
 }
 

@@ -40,7 +40,7 @@ qint32 childNumber(SqlDatabase& db, qint32 parentNo, const QString& name)
     st.bind(1, parentNo).bind(2, name);
     if (!st.next())
         return -1;
-    return qint32(st.integer(0));
+    return st.number(0).value_or(-1);
 }
 
 } // namespace
@@ -171,19 +171,21 @@ void MoveFolderData(SqlDatabase& db, qint32 folderNo, qint32 newParentNo, qint32
     if (!st.next())
         throw DbError(3021, QStringLiteral("カレント レコードがありません。"));
     const qint64 rowid = st.integer(0);
-    const qint32 oldParentNo = qint32(st.integer(1));
+    const std::optional<qint32> oldParentNo = st.number(1);
     st = SqlStatement();
     db.execute(QStringLiteral("UPDATE main.FOLDERT SET ParentNo=?, POrder=? WHERE rowid=?"),
                {newParentNo, newPosition, rowid});
 
-    // Renumber what is left under the old parent, keeping its order.
+    // Renumber what is left under the old parent, keeping its order (a parent number that names no folder has no
+    // siblings the tree shows).
     QList<QPair<qint64, QString>> siblings;
-    SqlStatement sib = db.prepare(QStringLiteral(
-        "SELECT rowid, FolderType FROM main.FOLDERT WHERE ParentNo=? ORDER BY POrder, rowid"));
-    sib.bind(1, oldParentNo);
-    while (sib.next())
-        siblings.append({sib.integer(0), sib.text(1)});
-    sib = SqlStatement();
+    if (oldParentNo) {
+        SqlStatement sib = db.prepare(QStringLiteral(
+            "SELECT rowid, FolderType FROM main.FOLDERT WHERE ParentNo=? ORDER BY POrder, rowid"));
+        sib.bind(1, *oldParentNo);
+        while (sib.next())
+            siblings.append({sib.integer(0), sib.text(1)});
+    }
     qint32 next = 2;
     for (const auto& [id, type] : siblings) {
         qint32 order;
@@ -270,7 +272,8 @@ QString GetFolPathFromFolNumDB(SqlDatabase& db, const QString& table, qint32 fol
             if (!st.next())
                 break;
             path = QLatin1Char('\\') + st.text(0) + path;
-            number = qint32(st.integer(1));
+            // A parent number outside the program's numbers names no folder: the path ends here.
+            number = st.number(1).value_or(-1);
         }
         return path.mid(1);
     } catch (const DbError& e) {

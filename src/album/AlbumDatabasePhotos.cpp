@@ -332,7 +332,7 @@ bool ChangePhotoData(SqlDatabase& db, const QString& photoFileName, const FieldV
         find.bind(1, photoFileName);
         QStringList names;
         while (find.next()) {
-            rows.append({find.integer(0), qint32(find.integer(1)), find.value(3), find.value(4)});
+            rows.append({find.integer(0), find.number(1).value_or(0), find.value(3), find.value(4)});
             names << find.text(2);
         }
         find = SqlStatement();
@@ -432,7 +432,7 @@ void DeletePhotoData(SqlDatabase& db, const QString& photoFileName, qint32& phot
             "SELECT PhotoNo FROM main.PHOTOT WHERE PhotoFileName=? COLLATE NOCASE ORDER BY rowid"));
         find.bind(1, photoFileName);
         while (find.next())
-            photoNo = qint32(find.integer(0));
+            photoNo = find.number(0).value_or(0);
         find = SqlStatement();
         db.execute(QStringLiteral("DELETE FROM main.PHOTOT WHERE PhotoFileName=? COLLATE NOCASE"), {photoFileName});
         transaction.commit();
@@ -639,7 +639,9 @@ void LoadPhotoFromRow(SqlDatabase& db, const SqlStatement& row, Photo& photo, co
     photo.setKey(key);
     photo.setStampFileName(StampFileNameForKey(key));
     photo.setIsRemake(true);
-    photo.setFolderKey(GetFolPathFromFolNum(qint32(row.integer(QStringLiteral("FolderNo"))), root));
+    // A folder number outside the program's numbers names no folder: the unsorted box shows the photo.
+    const std::optional<qint32> folderNo = row.number(QStringLiteral("FolderNo"));
+    photo.setFolderKey(folderNo ? GetFolPathFromFolNum(*folderNo, root) : QString());
     photo.setIsRemake(false);
     LoadPhotoAttributesFromRow(db, row, photo);
 }
@@ -659,7 +661,7 @@ QStringList PhotoFileNamesInTreeOrder(SqlDatabase& db)
     SqlStatement st = db.prepare(
         QStringLiteral("SELECT PhotoFileName, FolderNo FROM main.PHOTOT ORDER BY PListNo, FolderNo, rowid"), false);
     while (st.next())
-        namesOf[st.isNull(1) ? tree.unsortedBox() : tree.photoFolderOf(qint32(st.integer(1)))] << st.text(0);
+        namesOf[tree.photoFolderOf(st.number(1))] << st.text(0);
     st = SqlStatement();
     QStringList names;
     for (const ShownFolderTree::Folder& folder : tree.folders())

@@ -195,7 +195,8 @@ int AlbumSchemaVersion(SqlDatabase& db)
 {
     if (!db.hasTable(QStringLiteral("Data")))
         return 0;
-    return int(db.scalar(QStringLiteral("SELECT Ver FROM main.Data ORDER BY rowid LIMIT 1")).toLongLong());
+    // A version that is no number (RowNumber) is no version this program upgrades from.
+    return RowNumber(db.scalar(QStringLiteral("SELECT Ver FROM main.Data ORDER BY rowid LIMIT 1"))).value_or(0);
 }
 
 void CreateAlbumIndexes(SqlDatabase& db)

@@ -157,12 +157,14 @@ public:
 
     // The album's folder number for a folder number of the other album: its merged box, the unsorted box for its
     // unsorted box, its management box and anything not merged.
-    qint32 target(qint32 otherNo) const
+    // The folder of this album that takes the photos of the other's folder `otherNo`: the unsorted box for a number
+    // its tree does not show and for none.
+    qint32 target(std::optional<qint32> otherNo) const
     {
-        const qint32 no = m_targets.value(otherNo, 1);
+        const qint32 no = otherNo ? m_targets.value(*otherNo, 1) : 1;
         return no == 0 ? 1 : no;
     }
-    QString targetPath(qint32 otherNo) const { return m_paths.value(target(otherNo), kUnsortedBoxKey); }
+    QString targetPath(std::optional<qint32> otherNo) const { return m_paths.value(target(otherNo), kUnsortedBoxKey); }
     int made() const { return int(m_planned.size()); }
 
 private:
@@ -321,7 +323,8 @@ public:
         m_drafts.read(st);
         st = SqlStatement();
         for (int i = 0; i < m_drafts.rows.size(); ++i)
-            m_draftsOf[qint32(m_drafts.value(m_drafts.rows[i], QStringLiteral("PhotoNo")).toLongLong())] << i;
+            if (const std::optional<qint32> photoNo = RowNumber(m_drafts.value(m_drafts.rows[i], QStringLiteral("PhotoNo"))))
+                m_draftsOf[*photoNo] << i;
 
         for (const SqlColumnInfo& c : m_db.columns(kPhotos))
             m_photoColumns.insert(c.name.toUpper());
@@ -383,14 +386,14 @@ private:
         const QString newName = key + QLatin1Char('.') + extension;
         const QString stampName = StampFileNameForKey(key);
         const QString oldStamp = QFileInfo(oldName).completeBaseName() + QStringLiteral(".BMP");
-        const qint32 otherFolder = qint32(m_source.value(row, QStringLiteral("FolderNo")).toLongLong());
+        const std::optional<qint32> otherFolder = RowNumber(m_source.value(row, QStringLiteral("FolderNo")));
         const qint32 folderNo = m_folders.target(otherFolder);
 
         // The drawings; a refused name skips that drawing.
         QList<DrawingCopy> drawings;
         qint32 draftNo = m_nextDraftNo;
-        const qint32 oldNo = qint32(m_source.value(row, QStringLiteral("PhotoNo")).toLongLong());
-        for (int index : m_draftsOf.value(oldNo)) {
+        const std::optional<qint32> oldNo = RowNumber(m_source.value(row, QStringLiteral("PhotoNo")));
+        for (int index : oldNo ? m_draftsOf.value(*oldNo) : QList<int>()) {
             const SourceRow& d = m_drafts.rows[index];
             const QString oldDraft = m_drafts.text(d, QStringLiteral("DraftFileName"));
             const QString draftExtension = ImportSource::ExtensionOf(oldDraft);

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <array>
 #include <exception>
+#include <limits>
 #include <numeric>
 #include <optional>
 #include <vector>
@@ -266,6 +267,8 @@ struct StoredFolder {
     qint32 parent = 0;
     bool numbered = false;
     bool parented = false;
+    QString beyondNumber; // a number or parent number outside the program's numbers, as the row holds it
+    QString beyondParent;
 };
 
 // Every row of a folder table, in the order siblings are shown (POrder, then the order of the table).
@@ -278,12 +281,18 @@ QList<StoredFolder> readFolderRows(SqlDatabase& db, const QString& table)
     while (st.next()) {
         StoredFolder row;
         row.rowid = st.integer(4);
-        row.numbered = st.isInteger(0);
-        row.number = qint32(st.integer(0));
+        const std::optional<qint32> number = st.number(0);
+        row.numbered = number.has_value();
+        row.number = number.value_or(0);
+        if (!number && st.isInteger(0))
+            row.beyondNumber = st.text(0);
         row.name = st.text(1);
         row.type = st.text(2);
-        row.parented = st.isInteger(3);
-        row.parent = qint32(st.integer(3));
+        const std::optional<qint32> parent = st.number(3);
+        row.parented = parent.has_value();
+        row.parent = parent.value_or(0);
+        if (!parent && st.isInteger(3))
+            row.beyondParent = st.text(3);
         rows.append(row);
     }
     return rows;
@@ -381,7 +390,14 @@ QString DamagedRowsText(const QString& albumFile, const DamagedRows& damaged)
          }},
         {Kind::FolderWithoutNumber,
          QStringLiteral("■フォルダ番号がないため、表示していないフォルダ（写真は入っていません）："),
-         [](const QString& name, const QString&) { return name; }},
+         [](const QString& name, const QString& detail) {
+             // A number the row holds beyond the program's numbers is none: its photos are in the unsorted box.
+             return detail.isEmpty() ? name
+                                     : name + QStringLiteral("（フォルダ番号 ") + detail
+                     + QStringLiteral(" は扱える範囲（") + QString::number(std::numeric_limits<qint32>::min())
+                     + QStringLiteral("～") + QString::number(std::numeric_limits<qint32>::max())
+                     + QStringLiteral("）の外です）");
+         }},
         {Kind::PhotoMoved, QStringLiteral("■フォルダが存在しないため、未整理箱へ移した写真："),
          [](const QString& name, const QString& detail) {
              return name + QStringLiteral("（フォルダ番号 ") + detail + QStringLiteral("）");
@@ -475,7 +491,7 @@ ShownFolderTree::ShownFolderTree(SqlDatabase& db, const QString& table)
         done[size_t(i)] = true;
         const StoredFolder& row = rows.at(i);
         if (!row.numbered) {
-            m_notes.append({Kind::FolderWithoutNumber, row.name, -1, -1, QString()});
+            m_notes.append({Kind::FolderWithoutNumber, row.name, -1, -1, row.beyondNumber});
             return -1;
         }
         if (const auto first = m_index.constFind(row.number); first != m_index.constEnd()) {
@@ -535,7 +551,7 @@ ShownFolderTree::ShownFolderTree(SqlDatabase& db, const QString& table)
             const StoredFolder& r = rows.at(top);
             if (!r.parented || !firstOfNumber.contains(r.parent)) {
                 kind = Kind::MissingParent;
-                detail = r.parented ? QString::number(r.parent) : QString();
+                detail = r.parented ? QString::number(r.parent) : r.beyondParent;
                 break;
             }
             if (const auto shown = m_index.constFind(r.parent); shown != m_index.constEnd()) {
@@ -569,12 +585,12 @@ ShownFolderTree::ShownFolderTree(SqlDatabase& db, const QString& table)
     }
 }
 
-qint32 ShownFolderTree::photoFolderOf(qint32 folderNo) const
+qint32 ShownFolderTree::photoFolderOf(std::optional<qint32> folderNo) const
 {
-    const auto found = m_index.constFind(folderNo);
+    const auto found = folderNo ? m_index.constFind(*folderNo) : m_index.constEnd();
     if (found == m_index.constEnd() || m_folders.at(*found).box == Box::Management)
         return m_unsortedBox;
-    return folderNo;
+    return *folderNo;
 }
 
 void AlbumLoader::loadFolderRows(FolderList& root, ProgressState* progress)
@@ -811,7 +827,9 @@ void AlbumLoader::loadPhotos(PhotoList& photos, const FolderList* tree, Progress
             DrawingRow row;
             for (int c = 0; c < 5; ++c)
                 row[c] = st.value(c + 1);
-            drawings[qint32(st.integer(0))].append(row);
+            // A photo number no photo can have belongs to no photo.
+            if (const std::optional<qint32> photoNo = st.number(0))
+                drawings[*photoNo].append(row);
         }
     }
     const PropertyListPtr model = photos.PhotoPropertyList() ? photos.PhotoPropertyList() : std::make_shared<PropertyList>();
@@ -955,8 +973,8 @@ void AlbumLoader::loadPhotos(PhotoList& photos, const FolderList* tree, Progress
         photo->setStampFileName(StampFileNameForKey(key));
         photo->setIsRemake(true);
         // A photo whose folder shows no photos, or is not in the tree, is shown in the unsorted box.
-        const auto path = row.folderNull || folderColumn < 0 ? folderPaths.constEnd()
-                                                             : folderPaths.constFind(qint32(st.integer(folderColumn)));
+        const std::optional<qint32> folderNo = folderColumn < 0 ? std::nullopt : st.number(folderColumn);
+        const auto path = folderNo ? folderPaths.constFind(*folderNo) : folderPaths.constEnd();
         if (path == folderPaths.constEnd()) {
             row.unsorted = DamagedRows::Kind::PhotoOutsideTree;
             row.unsortedFrom = folderColumn < 0 ? QString() : st.text(folderColumn);

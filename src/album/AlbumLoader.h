@@ -17,6 +17,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class DraftList;
 class FolderList;
@@ -99,8 +100,8 @@ public:
     // The numbers of the folders shown under the folder `parent` (-1: at the top), in the tree's order.
     QList<qint32> childrenOf(qint32 parent) const { return m_children.value(parent); }
     // The number of the folder that shows the photos of a row whose folder number is `folderNo`: that folder, or the
-    // unsorted box for a box that shows no photos and for a number the tree does not show.
-    qint32 photoFolderOf(qint32 folderNo) const;
+    // unsorted box for a box that shows no photos, for a number the tree does not show and for none (see RowNumber).
+    qint32 photoFolderOf(std::optional<qint32> folderNo) const;
     // The unsorted box's number (1 when the rows hold none at the top).
     qint32 unsortedBox() const { return m_unsortedBox; }
 

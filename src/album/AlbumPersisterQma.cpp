@@ -390,6 +390,24 @@ std::optional<size_t> sectionOf(const QString& name)
     return std::nullopt;
 }
 
+// The element each section of the settings file's root `root` is read from (the first of its name; null for one the
+// file lacks), in kSections' order; `found` (when given): how many elements of each there are.
+std::array<XmlNode, std::size(kSections)> sectionElements(const XmlNode& root,
+                                                         std::array<int, std::size(kSections)>* found = nullptr)
+{
+    std::array<XmlNode, std::size(kSections)> elements;
+    std::array<int, std::size(kSections)> counts{};
+    for (const XmlNode& child : root.childElements()) {
+        if (const std::optional<size_t> at = sectionOf(child.name())) {
+            if (counts[*at]++ == 0)
+                elements[*at] = child;
+        }
+    }
+    if (found)
+        *found = counts;
+    return elements;
+}
+
 // The album database the loaders read; error 91 when none is open.
 SqlDatabase& albumDatabase(const DbHandle& db)
 {
@@ -843,6 +861,36 @@ std::optional<AlbumPersisterQma::SettingsHead> AlbumPersisterQma::ReadSettingsHe
     return head;
 }
 
+bool AlbumPersisterQma::RefuseListsBeyondBound(const QString& albumFile, const SettingsHead& head, bool generalAlbum)
+{
+    // The lists' readers, each on an album that holds what the open gives it before them: the template's lists.
+    Album album;
+    album.setGeneralAlbum(generalAlbum);
+    album.startTrialRead();
+    album.setPropertyList(head.albumTemplate.AlbumPropertyList()->Clone());
+    album.photoList()->setPhotoPropertyList(head.albumTemplate.PhotoPropertyList()->Clone());
+    const std::array<XmlNode, std::size(kSections)> elements = sectionElements(head.root);
+    AlbumPersisterQma reader;
+    try {
+        for (size_t i = 0; i < std::size(kSections); ++i) {
+            const XmlNode& element = elements[i];
+            if (element.isNull())
+                continue;
+            if (kSections[i].section == Section::AlbumPropertyList)
+                reader.mergeAlbumProperties(album, element);
+            else if (kSections[i].section == Section::ReportStyle)
+                reader.readReportStyle(album, element);
+            else if (kSections[i].section == Section::SetFolder)
+                reader.readSetFolder(album, element);
+        }
+    } catch (const ListTooLong& refusal) {
+        MsgBox(AlbumBeyondBoundText(NativePath(albumFile), SettingsListTooLongText(refusal.list)),
+               MB::OKOnly | MB::Exclamation);
+        return true;
+    }
+    return false;
+}
+
 bool AlbumPersisterQma::readFile(Album& album)
 {
     m_damagedRows = {};
@@ -870,14 +918,8 @@ bool AlbumPersisterQma::readFile(Album& album)
     photos.setDraftFolder(folderWithSeparator(filesFolder + QStringLiteral("Draft")));
 
     // Each section from its first element, in the table's order; the repeats are counted, to be named.
-    std::array<XmlNode, std::size(kSections)> elements;
     std::array<int, std::size(kSections)> found{};
-    for (const XmlNode& child : root.childElements()) {
-        if (const std::optional<size_t> at = sectionOf(child.name())) {
-            if (found[*at]++ == 0)
-                elements[*at] = child;
-        }
-    }
+    const std::array<XmlNode, std::size(kSections)> elements = sectionElements(root, &found);
     for (size_t i = 0; i < std::size(kSections); ++i) {
         if (found[i] > 1)
             m_repeatedSections.append({QLatin1String(kSections[i].name), found[i]});

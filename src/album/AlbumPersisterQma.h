@@ -124,6 +124,11 @@ public:
     };
     static std::optional<SettingsHead> ReadSettingsHead(const QString& albumFile, const QString& templateFolder,
                                                         bool generalAlbum, const QString& editionCode);
+    // Whether a list of the settings file `head` was read from gives its reader more entries than it takes
+    // (kMostSettingsEntries): then said as the open says it, naming the file, the list and the bound, and true. The
+    // lists are read as the open reads them, into an album of their own, so that "FileOpen" refuses such a file
+    // before it closes the album that is open, as it refuses one past a bound of the tree (ReadSettingsHead).
+    static bool RefuseListsBeyondBound(const QString& albumFile, const SettingsHead& head, bool generalAlbum);
 
     // The writers: InitSave, SavePro and saveAlbum.
     enum class Writer { Init, Pro, Full };

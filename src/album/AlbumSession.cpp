@@ -488,8 +488,11 @@ bool AlbumSession::RefuseAlbumFiles(const QString& albumFile, bool general)
 
 bool AlbumSession::RefuseAlbumToOpen(const QString& albumFile, bool general) const
 {
-    return RefuseAlbumFiles(albumFile, general)
-        || !AlbumPersisterQma::ReadSettingsHead(albumFile, m_templateFolder, general, m_editionCode);
+    if (RefuseAlbumFiles(albumFile, general))
+        return true;
+    const std::optional<AlbumPersisterQma::SettingsHead> head =
+        AlbumPersisterQma::ReadSettingsHead(albumFile, m_templateFolder, general, m_editionCode);
+    return !head || AlbumPersisterQma::RefuseListsBeyondBound(albumFile, *head, general);
 }
 
 bool AlbumSession::RefuseUntrustedAlbum(const QString& albumFile, bool general)

@@ -143,8 +143,9 @@ public:
     static bool RefuseIncompleteAlbum(const QString& albumFile, bool general);
     static bool RefuseAlbumFiles(const QString& albumFile, bool general);
     // RefuseAlbumFiles, then the head of the settings file with its template as the reader takes it
-    // (AlbumPersisterQma::ReadSettingsHead) with this session's template folder and edition: every refusal of the
-    // open that needs no more than the album's files, said before "FileOpen" closes the open album.
+    // (AlbumPersisterQma::ReadSettingsHead) with this session's template folder and edition, then its lists as their
+    // readers take them (AlbumPersisterQma::RefuseListsBeyondBound): every refusal of the open that needs no more than
+    // the album's files, said before "FileOpen" closes the open album.
     bool RefuseAlbumToOpen(const QString& albumFile, bool general) const;
     // Asks whether to go on saving when a photo or thumbnail file is missing; false for Cancel.
     bool checkPhotoFiles();

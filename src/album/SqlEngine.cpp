@@ -19,6 +19,7 @@
 #include <cerrno>
 #include <cstring>
 #include <iterator>
+#include <limits>
 #include <mutex>
 #include <optional>
 
@@ -605,6 +606,28 @@ bool SqlStatement::isInteger(int column) const
 QString SqlStatement::text(const QString& name) const
 {
     return text(checkedColumn(name));
+}
+
+std::optional<qint32> SqlStatement::number(int column) const
+{
+    if (sqlite3_column_type(m_stmt, column) != SQLITE_INTEGER)
+        return std::nullopt;
+    return RowNumber(QVariant(qint64(sqlite3_column_int64(m_stmt, column))));
+}
+
+std::optional<qint32> SqlStatement::number(const QString& name) const
+{
+    return number(checkedColumn(name));
+}
+
+std::optional<qint32> RowNumber(const QVariant& value)
+{
+    if (value.metaType().id() != QMetaType::LongLong && value.metaType().id() != QMetaType::Int)
+        return std::nullopt;
+    const qint64 n = value.toLongLong();
+    if (n < std::numeric_limits<qint32>::min() || n > std::numeric_limits<qint32>::max())
+        return std::nullopt;
+    return qint32(n);
 }
 
 qint64 SqlStatement::integer(int column) const

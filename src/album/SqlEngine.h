@@ -16,6 +16,7 @@
 #include <QVariant>
 
 #include <memory>
+#include <optional>
 
 struct sqlite3;
 struct sqlite3_file;
@@ -86,6 +87,11 @@ struct SqlShape {
     QStringList columns;
 };
 
+// A number of the album's rows as the program holds it (the database's Long, 32 bits): an integer as stored that fits.
+// NULL, text, a real and an integer outside that range are no number - never one cut to fit, which would take the
+// row for another (2^32 + 2 for 2) or write back a number the row does not hold.
+std::optional<qint32> RowNumber(const QVariant& value);
+
 // A prepared statement. Parameters are 1-based; columns 0-based. Move-only.
 class SqlStatement {
 public:
@@ -128,6 +134,10 @@ public:
     QByteArrayView utf8(int column) const;
     // Whether the value is an integer as stored (not text, real or NULL).
     bool isInteger(int column) const;
+    // The value as a number of the album's rows (a folder, photo or drawing number, a parent, a position): see
+    // RowNumber below. Every read of such a number from a row goes through one of the two.
+    std::optional<qint32> number(int column) const;
+    std::optional<qint32> number(const QString& name) const;
 
     bool isValid() const { return m_stmt != nullptr; }
 

@@ -242,8 +242,9 @@ std::optional<FileBytes> parseFile(const QString& path, std::optional<ListsNote>
         return std::nullopt;
     *passed = note && *note && body && *body == (*note)->digest;
     tree = reader.document();
-    *tooLarge = reader.tooManyNodes();
-    *why = *tooLarge ? reader.error().reason : QString();
+    // Past a bound (the pruning's nodes or depth, the attributes of a tag, the nesting any reader takes): named.
+    *why = reader.boundRefusal();
+    *tooLarge = !why->isEmpty();
     return read;
 }
 

@@ -21,6 +21,10 @@
 #include <libxml/xpath.h>
 #include <libxml/xpathInternals.h>
 
+#include <iconv.h>
+
+#include <array>
+#include <cerrno>
 #include <cstring>
 #include <functional>
 #include <mutex>
@@ -352,6 +356,118 @@ bool isShiftJisName(const QString& encoding)
     return names.contains(encoding.toLower());
 }
 
+// Code page 932 as the writers write it: the converter's bytes, but for a character whose bytes the converter reads
+// back as another character ("¥" as 0x5C, the backslash; "‾" as the tilde; "—" as "―" ...). Such a character is
+// said not to be in the code page, so that the writer writes it as a character reference, which reads back as it was
+// typed. The readers take "Shift_JIS" as code page 932 (InitXml); this name is the writers' only.
+constexpr const char* kCp932AsTyped = "PICTORUM-CP932-AS-TYPED";
+
+// The converters of one thread, and what is known of each character of the basic plane: whether it reads back as
+// itself.
+class Cp932Writer {
+public:
+    Cp932Writer() : m_out(iconv_open("CP932", "UTF-8")), m_back(iconv_open("UTF-8", "CP932")) {}
+    ~Cp932Writer()
+    {
+        if (m_out != iconv_t(-1))
+            iconv_close(m_out);
+        if (m_back != iconv_t(-1))
+            iconv_close(m_back);
+    }
+    Cp932Writer(const Cp932Writer&) = delete;
+    Cp932Writer& operator=(const Cp932Writer&) = delete;
+
+    // Whether the character (of the basic plane, not ASCII) has bytes in the code page that read back as another.
+    bool readsAsAnother(char32_t c, const char* utf8, size_t n)
+    {
+        uint8_t& known = m_known[c];
+        if (known == 0) {
+            char bytes[8];
+            char back[8];
+            char* in = const_cast<char*>(utf8);
+            size_t inLeft = n;
+            char* out = bytes;
+            size_t outLeft = sizeof bytes;
+            iconv(m_out, nullptr, nullptr, nullptr, nullptr);
+            bool other = false;
+            if (iconv(m_out, &in, &inLeft, &out, &outLeft) != size_t(-1)) {
+                char* from = bytes;
+                size_t fromLeft = size_t(out - bytes);
+                char* to = back;
+                size_t toLeft = sizeof back;
+                iconv(m_back, nullptr, nullptr, nullptr, nullptr);
+                other = iconv(m_back, &from, &fromLeft, &to, &toLeft) == size_t(-1)
+                    || QByteArrayView(back, to - back) != QByteArrayView(utf8, qsizetype(n));
+            }
+            known = other ? 2 : 1; // one the converter refuses is refused again below
+        }
+        return known == 2;
+    }
+
+    // libxml2's output function: as its converter's, stopping before a character that reads back as another with
+    // -2 (the writer writes that one as a reference and goes on).
+    int convert(unsigned char* out, int* outlen, const unsigned char* in, int* inlen)
+    {
+        if (!in || *inlen == 0) {
+            *inlen = 0;
+            *outlen = 0;
+            return 0;
+        }
+        if (m_out == iconv_t(-1)) {
+            *inlen = 0;
+            *outlen = 0;
+            return -2;
+        }
+        const int total = *inlen;
+        int end = 0;
+        bool other = false;
+        while (end < total && !other) {
+            const unsigned char b = in[end];
+            const int n = b < 0x80 ? 1 : b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+            if (end + n > total)
+                break; // the rest of the character comes with the next call
+            if (n == 2 || n == 3) {
+                const char32_t c = n == 2 ? char32_t(((b & 0x1F) << 6) | (in[end + 1] & 0x3F))
+                                          : char32_t(((b & 0x0F) << 12) | ((in[end + 1] & 0x3F) << 6)
+                                                     | (in[end + 2] & 0x3F));
+                other = c < 0x10000 && readsAsAnother(c, reinterpret_cast<const char*>(in + end), size_t(n));
+                if (other)
+                    break;
+            }
+            end += n;
+        }
+        char* from = reinterpret_cast<char*>(const_cast<unsigned char*>(in));
+        size_t fromLeft = size_t(end);
+        char* to = reinterpret_cast<char*>(out);
+        size_t toLeft = size_t(*outlen);
+        iconv(m_out, nullptr, nullptr, nullptr, nullptr);
+        const size_t converted = iconv(m_out, &from, &fromLeft, &to, &toLeft);
+        const int error = errno;
+        *inlen = int(from - reinterpret_cast<const char*>(in));
+        *outlen = int(to - reinterpret_cast<char*>(out));
+        if (converted == size_t(-1))
+            return error == E2BIG ? -1 : -2;
+        return other ? -2 : *outlen;
+    }
+
+private:
+    iconv_t m_out;
+    iconv_t m_back;
+    std::array<uint8_t, 0x10000> m_known{}; // 0 not yet looked at, 1 reads back as itself, 2 as another
+};
+
+int cp932AsTyped(unsigned char* out, int* outlen, const unsigned char* in, int* inlen)
+{
+    thread_local Cp932Writer writer;
+    return writer.convert(out, outlen, in, inlen);
+}
+
+// The name of the converter a writer of `encoding` writes with: kCp932AsTyped for Shift_JIS, or the name itself.
+QByteArray outputEncodingName(const QString& encoding)
+{
+    return isShiftJisName(encoding) ? QByteArray(kCp932AsTyped) : encoding.toUtf8();
+}
+
 // The names of the start tags and their attributes in the held text of an element (XmlKept::Held, the one text
 // written as it stands), and its comments: as a pruned read writes it, every "<" begins a tag or a comment (a text's is
 // a reference), a start tag's name ends at a blank, "/" or ">", each attribute follows one blank and its name ends at
@@ -588,7 +704,7 @@ QByteArray serialize(const std::shared_ptr<DocHolder>& holder, xmlNodePtr node, 
     const bool shiftJis = isShiftJisName(options.encoding);
     // JIS X 0208 alone: written as UTF-8, then every character that form lacks as a reference.
     const bool jisX0208 = shiftJis && options.jisX0208;
-    const QByteArray encoding = jisX0208 ? QByteArray("UTF-8") : options.encoding.toUtf8();
+    const QByteArray encoding = jisX0208 ? QByteArray("UTF-8") : outputEncodingName(options.encoding);
     if (shiftJis) // UTF-8 holds every character
         checkEncodable(node ? node : reinterpret_cast<xmlNodePtr>(holder->doc), jisX0208);
     std::optional<HeldMarks> marks;
@@ -666,6 +782,7 @@ void InitXml()
         // Windows writes "Shift_JIS" as code page 932 (NEC and IBM extensions, U+FF5E for the wave dash).
         for (const char* alias : {"SHIFT_JIS", "SHIFT-JIS", "SJIS", "X-SJIS", "MS_KANJI", "CSSHIFTJIS", "WINDOWS-31J"})
             xmlAddEncodingAlias("CP932", alias);
+        xmlNewCharEncodingHandler(kCp932AsTyped, nullptr, cp932AsTyped);
         g_defaultLoader = xmlGetExternalEntityLoader();
         xmlSetExternalEntityLoader(guardedEntityLoader);
     });
@@ -1593,7 +1710,7 @@ XmlEncoder::XmlEncoder(const QString& encoding, Sink sink) : d(std::make_unique<
 {
     InitXml();
     d->sink = std::move(sink);
-    xmlCharEncodingHandlerPtr handler = xmlFindCharEncodingHandler(encoding.toUtf8().constData());
+    xmlCharEncodingHandlerPtr handler = xmlFindCharEncodingHandler(outputEncodingName(encoding).constData());
     if (!handler)
         throw XmlError(QStringLiteral("出力の文字コードを扱えません。(") + encoding + QLatin1Char(')'));
     d->buffer = xmlOutputBufferCreateIO(&Output::onWrite, nullptr, d.get(), handler);

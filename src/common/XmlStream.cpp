@@ -136,6 +136,7 @@ struct XmlStreamParse {
     bool finished = false;
     CapturedError first; // the first error the parser reported, in whichever piece
     XmlParseError error;
+    QString bound; // the bound the document was refused at, named (XmlStream::boundRefusal)
 
     explicit XmlStreamParse(XmlStreamHandler& h) : handler(h) {}
 
@@ -213,6 +214,7 @@ struct XmlStreamParse {
             if (!s.refusal.refused) {
                 s.refusal.refused = true;
                 s.refusal.reason = TooDeepText();
+                s.bound = XmlTooDeepText(DeepestElements());
                 s.refusal.line = xmlSAX2GetLineNumber(ctx);
                 s.refusal.code = XML_ERR_INTERNAL_ERROR;
             }
@@ -345,6 +347,7 @@ bool XmlStream::readMore()
             d->error.line = crowded->line;
             d->error.code = crowded->code;
             d->error.srcText = sourceLine(d->bytes, crowded->line, false);
+            d->bound = crowded->message;
             return false;
         }
     }
@@ -366,6 +369,7 @@ bool XmlStream::readPiece(QByteArrayView piece, bool last)
         d->error.reason = crowded->message;
         d->error.line = crowded->line;
         d->error.code = crowded->code;
+        d->bound = crowded->message;
         return false;
     }
     for (qsizetype at = 0;;) {
@@ -441,6 +445,11 @@ const XmlParseError& XmlStream::error() const
     return d->error;
 }
 
+QString XmlStream::boundRefusal() const
+{
+    return d->failed || d->stopped ? d->bound : QString();
+}
+
 namespace xmlimpl {
 
 // Builds the tree of a stream, keeping what its caller's pruning says.
@@ -451,12 +460,14 @@ public:
     XmlDocument document = XmlDocument::create();
     QString refusal; // why the tree could not be built
     bool tooManyNodes = false; // past the pruning's bound
+    bool atBound = false;      // past one of the pruning's bounds (nodes, depth)
 
     bool startElement(const QString& name, const XmlStreamAttributes& attributes) override
     {
         const int depth = m_depth++;
         if (m_pruning.mostDepth >= 0 && depth > m_pruning.mostDepth) {
             refusal = XmlTooDeepText(m_pruning.mostDepth + 1);
+            atBound = true;
             return false;
         }
         if (m_skipFrom >= 0)
@@ -712,6 +723,7 @@ private:
             return true;
         refusal = XmlTooManyNodesText(most);
         tooManyNodes = true;
+        atBound = true;
         return false;
     }
     // A text handed on in parts is one text node, as in a tree.
@@ -840,6 +852,13 @@ XmlParseError XmlPrunedReader::error() const
 bool XmlPrunedReader::tooManyNodes() const
 {
     return d->tree.tooManyNodes;
+}
+
+QString XmlPrunedReader::boundRefusal() const
+{
+    if (d->stream.stopped())
+        return d->tree.atBound ? d->tree.refusal : QString();
+    return d->stream.boundRefusal();
 }
 
 bool XmlIsHeld(const XmlNode& element)

@@ -91,6 +91,9 @@ public:
     bool stopped() const;  // the handler stopped the read
     bool failed() const;   // not well-formed, or refused
     const XmlParseError& error() const;
+    // Why the document was refused at a bound of what every reader here takes (a tag of more than 256 attributes,
+    // elements nested deeper than XmlDeepestElements), in words that name the bound; empty when it was not.
+    QString boundRefusal() const;
 
 private:
     static constexpr qsizetype kParsePieceBytes = 256 * 1024; // what the parser is given at a time
@@ -184,6 +187,9 @@ public:
     XmlParseError error() const;
     // Whether it was refused for holding more nodes than the pruning's bound.
     bool tooManyNodes() const;
+    // Why it was refused at a bound - the pruning's (nodes, depth) or the stream's (XmlStream::boundRefusal) - in
+    // words that name the bound; empty when it was refused for anything else, or not at all.
+    QString boundRefusal() const;
 
 private:
     std::unique_ptr<struct XmlPrunedRead> d;

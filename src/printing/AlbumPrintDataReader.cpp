@@ -14,12 +14,12 @@ PrintPhotoRow photoRow(const SqlStatement& st)
 {
     PrintPhotoRow r;
     r.PhotoFileName = st.text(0);
-    r.FolderNo = static_cast<qint32>(st.integer(1));
+    r.FolderNo = st.number(1).value_or(0);
     r.PrintFlg = st.integer(2) != 0;
     r.NohinFlg = st.integer(3) != 0;
     r.DigestFlg = st.integer(4) != 0;
     r.NewPageFlg = st.integer(5) != 0;
-    r.PhotoNo = static_cast<qint32>(st.integer(6));
+    r.PhotoNo = st.number(6).value_or(0);
     r.DaihyoFlg = st.integer(7) != 0;
     return r;
 }
@@ -67,7 +67,7 @@ QList<PrintPhotoRow> AlbumPrintDataReader::FolderPhotoRows(qint32 folderNo)
                                        + QStringLiteral(" FROM PHOTOT ORDER BY PListNo ASC, FolderNo ASC, rowid"),
                                    false);
     while (st.next()) {
-        if (st.isNull(1) || tree.photoFolderOf(qint32(st.integer(1))) == folderNo) {
+        if (tree.photoFolderOf(st.number(1)) == folderNo) {
             rows << photoRow(st);
             rows.last().FolderNo = folderNo;
         }
@@ -103,7 +103,7 @@ QList<PrintPhotoRow> AlbumPrintDataReader::PhotoRowsByNumber(const QList<qint32>
             st.bind(static_cast<int>(i + 1), numbers.at(start + i));
         while (st.next()) {
             found.push_back({st.integer(8), st.integer(9), photoRow(st)});
-            found.back().row.FolderNo = shownTree().photoFolderOf(found.back().row.FolderNo);
+            found.back().row.FolderNo = shownTree().photoFolderOf(st.number(1));
         }
     }
     // One order over all chunks: PListNo, then table order.
@@ -122,6 +122,7 @@ QHash<qint32, QStringList> AlbumPrintDataReader::DraftFileNamesByPhoto()
     QHash<qint32, QStringList> drafts;
     SqlStatement st = m_db.prepare(QStringLiteral("SELECT PhotoNo,DraftFileName FROM DRAFTT ORDER BY rowid"));
     while (st.next())
-        drafts[static_cast<qint32>(st.integer(0))] << st.text(1);
+        if (const std::optional<qint32> photoNo = st.number(0))
+            drafts[*photoNo] << st.text(1);
     return drafts;
 }

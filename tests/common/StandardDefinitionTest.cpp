@@ -222,8 +222,8 @@ TEST_F(ProbeTest, CustomerAlbumHeaderAndEnvironmentDefaults)
 }
 
 // The probes read a settings file as a stream to its end, never as a tree: whatever the file, they answer as its
-// whole tree answers (a file that does not load as a whole is no album, wherever its fault lies), and a full save's
-// photo list is passed over.
+// whole tree answers (a file that does not load as a whole is no album, wherever its fault lies; one past a bound of
+// the nesting or of the attributes of a tag is named with that bound), and a full save's photo list is passed over.
 TEST_F(ProbeTest, StreamedProbesAnswerAsTheWholeTree)
 {
     const QByteArray declaration = "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n";
@@ -255,9 +255,12 @@ TEST_F(ProbeTest, StreamedProbesAnswerAsTheWholeTree)
     const QString utf16Text = platform::fromCp932(root + properties + "</OrvaneAlbum>");
     const QByteArray utf16 = QByteArray("\xFF\xFE")
         + QByteArray(reinterpret_cast<const char*>(utf16Text.utf16()), utf16Text.size() * 2);
+    const QString tooDeep = XmlTooDeepText(XmlDeepestElements());
+    const QString crowdedTag = QStringLiteral("一つの要素に属性が 256 を超えてあります。");
     const struct {
         const char* name;
         QByteArray bytes;
+        QString bound = QString(); // the bound a file refused past one is named with
     } cases[] = {
         {"a full save", whole},
         {"no version", QByteArray(whole).replace("Version=", "Versio=")},
@@ -282,10 +285,10 @@ TEST_F(ProbeTest, StreamedProbesAnswerAsTheWholeTree)
         {"a byte-order mark before Shift_JIS", "\xEF\xBB\xBF" + whole},
         {"empty", QByteArray()},
         {"nested as deep as a tree takes", nested(255)},
-        {"nested one level deeper than a tree takes", nested(256)},
-        {"nested 200,000 deep", nested(200000)},
+        {"nested one level deeper than a tree takes", nested(256), tooDeep},
+        {"nested 200,000 deep", nested(200000), tooDeep},
         {"a photo of as many attributes as an element may carry", crowded(255)},
-        {"a photo of 100,000 attributes", crowded(100000)},
+        {"a photo of 100,000 attributes", crowded(100000), crowdedTag},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -306,7 +309,9 @@ TEST_F(ProbeTest, StreamedProbesAnswerAsTheWholeTree)
             : treeRoot.hasAttribute(QStringLiteral("Version"))            ? 42
                                                                           : 41;
         EXPECT_EQ(CheckAlbumTemplate(file).format, format);
-        EXPECT_EQ(seam.texts(), format == -1 ? QStringList{UnreadableAlbumText(file)} : QStringList());
+        EXPECT_EQ(seam.texts(), format != -1    ? QStringList()
+                                : c.bound.isEmpty() ? QStringList{UnreadableAlbumText(file)}
+                                                    : QStringList{AlbumBeyondBoundText(file, c.bound)});
     }
 }
 

@@ -162,6 +162,50 @@ TEST_F(XmlTest, Cp932RoundTripLosesNothing)
     EXPECT_EQ(LoadXML(dir() + "/upper.xml").text(), QStringLiteral("①～髙"));
 }
 
+// The characters whose code page 932 bytes read back as another character ("¥" as 0x5C, the backslash; "‾" as the
+// tilde; "—" as "―" ...) are written as references, in the tree's writer and the stream's, in values and texts: each
+// reads back as it was typed, and the characters whose bytes they would have taken stay as they are.
+TEST_F(XmlTest, CharactersCp932ReadsAsOthersAreWrittenAsTyped)
+{
+    const struct {
+        char16_t typed;
+        const char* reference;
+    } cases[] = {{u'\u00A5', "&#165;"},   {u'\u203E', "&#8254;"}, {u'\u2014', "&#8212;"},
+                 {u'\u2016', "&#8214;"},  {u'\u2212', "&#8722;"}, {u'\u301C', "&#12316;"},
+                 {u'\u00A2', "&#162;"},   {u'\u00A3', "&#163;"},  {u'\u00AC', "&#172;"}};
+    for (const auto& c : cases) {
+        const QString text = QStringLiteral("C:") + QChar(c.typed) + QStringLiteral("\\~―∥－～￠￡￢写真");
+        SCOPED_TRACE(text.toStdString());
+        XmlDocument d = XmlDocument::create();
+        XmlNode root = d.setDocumentElement(d.createElement(QStringLiteral("a")));
+        root.setAttribute(QStringLiteral("v"), text);
+        root.appendElement(QStringLiteral("t"), text);
+        const QByteArray tree = SaveXML2Bytes(root);
+        EXPECT_EQ(tree.count(c.reference), 2) << tree.toStdString();
+
+        QByteArray streamed;
+        QBuffer buffer(&streamed);
+        buffer.open(QIODevice::WriteOnly);
+        SaveXML2Stream stream(buffer);
+        stream.put(QByteArrayView(tree).first(tree.indexOf('\n') + 1)); // the declaration
+        stream.startElement(QStringLiteral("a"));
+        stream.attribute(QStringLiteral("v"), text);
+        stream.endElement();
+        ASSERT_TRUE(stream.finish());
+        EXPECT_TRUE(streamed.contains(c.reference)) << streamed.toStdString();
+
+        for (const QByteArray& bytes : {tree, streamed}) {
+            const QString path = dir() + QStringLiteral("/typed.xml");
+            testsupport::writeFile(path, bytes);
+            const XmlNode back = LoadXML(path);
+            ASSERT_TRUE(back);
+            EXPECT_EQ(back.attribute(QStringLiteral("v")), text);
+        }
+        const XmlDocument reread = XmlDocument::parse(tree);
+        EXPECT_EQ(reread.documentElement().firstChildElement(QStringLiteral("t")).text(), text);
+    }
+}
+
 // The stream gives the bytes SaveXML2Bytes gives for the tree it stands for: a tree written whole around a list whose
 // elements are streamed in its place, with every character in their values (those code page 932 lacks as references,
 // those XML cannot hold and half of a surrogate pair left out), the escapes of attribute values, empty elements, the

@@ -16,6 +16,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QImageWriter>
+#include <QBuffer>
 #include <QLoggingCategory>
 #include <QTemporaryDir>
 
@@ -648,6 +650,77 @@ TEST(PictureReader, APictureReducedInBandsKeepsWhatItShows)
         const QRgb b = smooth.pixel(at);
         EXPECT_LE(std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b)), 24)
             << at.x() << "," << at.y();
+    }
+}
+
+// A grey or one-bit picture decoded a row at a time is the picture its own reader makes: whole, pixel for pixel;
+// reduced, as the whole picture reduced band by band; and the export's JPEG of it, coded from those rows, shows it at
+// its size. Grey PNGs whose rows are filtered every way the writer chooses, TIFFs stored and compressed, one bit and
+// eight.
+TEST(PictureReader, APictureDecodedARowAtATimeIsThePictureItsReaderMakes)
+{
+    QImage grey(523, 311, QImage::Format_Grayscale8);
+    const QByteArray noise = fixtures::randomBytes(grey.height() * grey.bytesPerLine(), 7);
+    for (int y = 0; y < grey.height(); ++y)
+        for (int x = 0; x < grey.width(); ++x)
+            grey.scanLine(y)[x] = uchar((x * 255 / grey.width() + (y % 50 < 25 ? 0 : 60)
+                                         + (x % 7 == 0 ? uchar(noise[y * grey.bytesPerLine() + x]) % 40 : 0)) % 256);
+    QImage bits(517, 305, QImage::Format_Mono);
+    bits.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
+    bits.fill(0);
+    for (int y = 0; y < bits.height(); ++y)
+        for (int x = 0; x < bits.width(); ++x)
+            if ((x + y) % 9 == 0 || (y > 100 && y < 140))
+                bits.setPixel(x, y, 1);
+    const auto tiff = [](const QImage& image, int compression) {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, "tiff");
+        writer.setCompression(compression);
+        writer.write(image);
+        return bytes;
+    };
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"GreyPng", fixtures::encode(grey, "PNG")},
+        {"GreyTiffStored", tiff(grey, 0)},
+        {"GreyTiffLzw", tiff(grey, 1)},
+        {"OneBitPng", fixtures::encode(bits, "PNG")},
+        {"OneBitTiff", tiff(bits, 0)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QBuffer buffer;
+        buffer.setData(c.bytes);
+        buffer.open(QIODevice::ReadOnly);
+        const QImage made = QImageReader(&buffer).read().convertToFormat(QImage::Format_Grayscale8);
+        ASSERT_FALSE(made.isNull());
+        EXPECT_TRUE(pictures::rowSourceOf(c.bytes)) << "not decoded a row at a time";
+        const QImage whole = PictureReader::ofBytes(c.bytes, QStringLiteral("d.bin")).read();
+        EXPECT_EQ(whole.convertToFormat(QImage::Format_Grayscale8), made);
+        for (const QSize size : {QSize(100, 60), QSize(37, 300), QSize(523, 17)}) {
+            SCOPED_TRACE(size.width());
+            const QImage reduced =
+                PictureReader::ofBytes(c.bytes, QStringLiteral("d.bin")).read([size](const QSize&) { return size; });
+            EXPECT_EQ(reduced.convertToFormat(QImage::Format_Grayscale8),
+                      pictures::reducedInBands(made, size).convertToFormat(QImage::Format_Grayscale8));
+        }
+        PictureReader reader = PictureReader::ofBytes(c.bytes, QStringLiteral("d.bin"));
+        const QByteArray jpeg = reader.asJpeg(100);
+        ASSERT_FALSE(jpeg.isEmpty()) << reader.problem().toStdString();
+        QBuffer coded;
+        coded.setData(jpeg);
+        coded.open(QIODevice::ReadOnly);
+        const QImage shown = QImageReader(&coded, "jpeg").read().convertToFormat(QImage::Format_Grayscale8);
+        ASSERT_EQ(shown.size(), made.size());
+        qint64 off = 0;
+        for (int y = 0; y < made.height(); ++y)
+            for (int x = 0; x < made.width(); ++x)
+                off += std::abs(int(shown.constScanLine(y)[x]) - int(made.constScanLine(y)[x]));
+        EXPECT_LT(double(off) / (qint64(made.width()) * made.height()), 3.0);
     }
 }
 

@@ -113,6 +113,7 @@ public:
         int depth = 0;
         int colourType = -1;
         int interlace = -1;
+        QList<QRgb> palette;
         for (;;) {
             quint32 length = 0;
             QByteArray type;
@@ -129,6 +130,10 @@ public:
                 header = true;
             } else if (type == "tRNS") {
                 return false;
+            } else if (type == "PLTE") {
+                palette.clear();
+                for (quint32 i = 0; i + 3 <= length && i < 3 * 256; i += 3)
+                    palette << qRgb(uchar(data[i]), uchar(data[i + 1]), uchar(data[i + 2]));
             } else if (type == "pHYs" && length >= 9 && data[8] == 1) {
                 dotsPerMeterX = int(qFromBigEndian<quint32>(data));
                 dotsPerMeterY = int(qFromBigEndian<quint32>(data + 4));
@@ -139,11 +144,15 @@ public:
             }
             at += 12 + qsizetype(length);
         }
-        if (!header || colourType != 0 || (depth != 1 && depth != 8) || interlace != 0 || size.width() <= 0
-            || size.height() <= 0)
+        // Grey of one bit or eight, or one bit of two colours of a palette.
+        const bool grey = colourType == 0 && (depth == 1 || depth == 8);
+        const bool twoColours = colourType == 3 && depth == 1 && !palette.isEmpty();
+        if (!header || !(grey || twoColours) || interlace != 0 || size.width() <= 0 || size.height() <= 0)
             return false;
         format = depth == 1 ? QImage::Format_Mono : QImage::Format_Grayscale8;
-        if (depth == 1)
+        if (twoColours)
+            colours = {palette.value(0), palette.value(1, qRgb(0, 0, 0))};
+        else if (depth == 1)
             colours = {qRgb(0, 0, 0), qRgb(255, 255, 255)};
         m_next = at;
         m_stride = size_t(rowBytesOf(*this));
@@ -286,13 +295,11 @@ std::unique_ptr<RowSource> rowSourceOf(const QByteArray& bytes)
 
 namespace banddecode {
 
-// The rows of a band: about kBandBytes of the picture, a whole number of the reduced picture's rows' worth.
-int bandRows(const RowSource& source, const QSize& target)
+// The most rows of the source one row of the reduced picture covers.
+int rowsPerTarget(const RowSource& source, const QSize& target)
 {
-    const qint64 rowBytes = std::max<qint64>(1, rowBytesOf(source));
-    const qint64 perTarget = target.isEmpty() ? 1 : (qint64(source.size.height()) + target.height() - 1) / target.height();
-    const qint64 targets = std::max<qint64>(1, kBandBytes / (rowBytes * perTarget));
-    return int(std::min<qint64>(targets * perTarget, source.size.height()));
+    return int(std::min<qint64>((qint64(source.size.height()) + target.height() - 1) / target.height() + 1,
+                                source.size.height()));
 }
 
 // Whether `target` enlarges the picture in a side (a small picture in a large place): decoded whole, then reduced.
@@ -316,12 +323,10 @@ qint64 bandDecodeNeed(const RowSource& source, const QSize& target)
     if (enlarges(source, target))
         return ownBytes(source, source.size.height()) + source.holds
             + reductionNeed(source.size, source.format, target);
-    const int rows = bandRows(source, target);
-    const qint64 band = ownBytes(source, rows);
-    // The band, its reduction (as a picture of the band's rows), and the picture it is reduced into.
-    const int perTarget = std::max(1, int(qint64(rows) * target.height() / source.size.height()) + 1);
-    const QSize bandTarget(target.width(), perTarget);
-    return band + reductionNeed(QSize(source.size.width(), rows), source.format, bandTarget)
+    // The rows of one reduced row, their reduction, and the picture it is reduced into.
+    const int rows = rowsPerTarget(source, target);
+    return ownBytes(source, rows)
+        + reductionNeed(QSize(source.size.width(), rows), source.format, QSize(target.width(), 1))
         + reductionNeed(source.size, source.format, target) + source.holds;
 }
 
@@ -343,45 +348,36 @@ QImage decodedInBands(RowSource& source, const QSize& target, bool& damaged)
         return target.isEmpty() || target == source.size ? whole : reducedInBands(whole, target);
     }
     const int th = target.height();
-    const int rows = bandRows(source, target);
-    QImage band = source.band(rows);
+    QImage band = source.band(rowsPerTarget(source, target));
     if (band.isNull())
         return band;
     QImage out;
-    // The reduced picture's rows a band at a time: each band holds the source rows of whole rows of the reduced one.
-    for (int ty = 0; ty < th;) {
+    // A row of the reduced picture at a time, from the rows of the source it covers (as reducedInBands covers them
+    // in the whole picture): only those are held at the source's own size.
+    for (int ty = 0; ty < th; ++ty) {
         const int from = sourceRow(ty, sh, th);
-        int next = ty + 1;
-        while (next < th && sourceRow(next + 1, sh, th) - from <= rows)
-            ++next;
-        const int to = sourceRow(next, sh, th);
+        const int to = sourceRow(ty + 1, sh, th);
         for (int y = from; y < to; ++y) {
             if (!source.nextRow(band.scanLine(y - from))) {
                 damaged = true;
                 return QImage();
             }
         }
-        // The band's rows as a picture of their own (no copy), reduced to the rows they make.
-        const QImage part(band.constBits(), band.width(), to - from, band.bytesPerLine(), band.format());
-        QImage partView = part;
+        // The rows read as a picture of their own (no copy), reduced to one row.
+        QImage rows(band.constBits(), band.width(), to - from, band.bytesPerLine(), band.format());
         if (band.format() == QImage::Format_Mono)
-            partView.setColorTable(band.colorTable());
-        const QImage reduced = reducedInBands(partView, QSize(target.width(), next - ty));
+            rows.setColorTable(band.colorTable());
+        const QImage reduced = reducedInBands(rows, QSize(target.width(), 1));
         if (reduced.isNull())
             return reduced;
         if (out.isNull()) {
             out = QImage(target, reduced.format());
             if (out.isNull())
                 return out;
-            if (reduced.format() == QImage::Format_Indexed8 || reduced.format() == QImage::Format_Mono)
-                out.setColorTable(reduced.colorTable());
             out.setDotsPerMeterX(source.dotsPerMeterX);
             out.setDotsPerMeterY(source.dotsPerMeterY);
         }
-        const qsizetype lineBytes = std::min(reduced.bytesPerLine(), out.bytesPerLine());
-        for (int y = 0; y < reduced.height(); ++y)
-            std::memcpy(out.scanLine(ty + y), reduced.constScanLine(y), size_t(lineBytes));
-        ty = next;
+        std::memcpy(out.scanLine(ty), reduced.constScanLine(0), size_t(std::min(reduced.bytesPerLine(), out.bytesPerLine())));
     }
     return out;
 }

@@ -32,6 +32,7 @@ struct JpegRowSink::Encoder {
     QByteArray out;
     std::vector<JSAMPLE> line;  // a row at 24 bits
     std::vector<QRgb> colours;  // the colours of an indexed band, on white
+    std::vector<JSAMPLE> bytes; // a one-bit band's 256 bytes, each as its eight pixels at 24 bits
 };
 
 // Named, not anonymous: the sources of this library are compiled in batches.
@@ -185,14 +186,31 @@ bool takenAsItIs(QImage::Format format)
     }
 }
 
-// The row `in` of `width` pixels in `format` at 24 bits on white into `out`.
-void toRgb(const uchar* in, QImage::Format format, const std::vector<QRgb>& colours, int width, JSAMPLE* out)
+// The 256 bytes of a one-bit row (most significant bit first), each as its eight pixels at 24 bits on white.
+void expandBytes(const std::vector<QRgb>& colours, std::vector<JSAMPLE>& bytes)
+{
+    bytes.resize(256 * 24);
+    JSAMPLE two[2][3];
+    onWhite(colours[0], two[0]);
+    onWhite(colours[1], two[1]);
+    for (int b = 0; b < 256; ++b)
+        for (int bit = 0; bit < 8; ++bit)
+            std::memcpy(&bytes[size_t(b) * 24 + size_t(bit) * 3], two[(b >> (7 - bit)) & 1], 3);
+}
+
+// The row `in` of `width` pixels in `format` at 24 bits on white into `out` (`bytes` a one-bit row's, expandBytes).
+void toRgb(const uchar* in, QImage::Format format, const std::vector<QRgb>& colours,
+           const std::vector<JSAMPLE>& bytes, int width, JSAMPLE* out)
 {
     switch (format) {
-    case QImage::Format_Mono:
-        for (int x = 0; x < width; ++x, out += 3)
+    case QImage::Format_Mono: {
+        const int whole = width / 8;
+        for (int i = 0; i < whole; ++i, out += 24)
+            std::memcpy(out, &bytes[size_t(in[i]) * 24], 24);
+        for (int x = whole * 8; x < width; ++x, out += 3)
             onWhite(colours[(in[x >> 3] >> (7 - (x & 7))) & 1], out);
         break;
+    }
     case QImage::Format_MonoLSB:
         for (int x = 0; x < width; ++x, out += 3)
             onWhite(colours[(in[x >> 3] >> (x & 7)) & 1], out);
@@ -287,10 +305,12 @@ bool JpegRowSink::take(const QImage& band, int first, int count)
         m->colours.assign(256, qRgb(0, 0, 0));
         for (qsizetype i = 0; i < table.size() && i < 256; ++i)
             m->colours[size_t(i)] = table[i];
+        if (band.format() == QImage::Format_Mono)
+            expandBytes(m->colours, m->bytes);
     }
     for (int y = first; y < first + count; ++y) {
         if (takenAsItIs(band.format())) {
-            toRgb(band.constScanLine(y), band.format(), m->colours, width, m->line.data());
+            toRgb(band.constScanLine(y), band.format(), m->colours, m->bytes, width, m->line.data());
         } else {
             // A row of another format through Qt's conversion, a row at a time (in this thread).
             const QImage row = band.copy(0, y, width, 1).convertToFormat(QImage::Format_ARGB32);
@@ -298,7 +318,7 @@ bool JpegRowSink::take(const QImage& band, int first, int count)
                 m->failed = m->outOfMemory = true;
                 return false;
             }
-            toRgb(row.constScanLine(0), QImage::Format_ARGB32, m->colours, width, m->line.data());
+            toRgb(row.constScanLine(0), QImage::Format_ARGB32, m->colours, m->bytes, width, m->line.data());
         }
         if (!writeLine(*m))
             return false;

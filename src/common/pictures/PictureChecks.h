@@ -158,7 +158,8 @@ private:
 // ---- A picture decoded a band of rows at a time (BandDecode.cpp) -----------------------------------------------------
 
 // A picture of one bit or grey decoded from its top a row at a time at its own bits a pixel, never held whole: a TIFF
-// of strips with one sample a pixel of 1 or 8 bits, a PNG not interlaced of grey at 1 or 8 bits without transparency.
+// of strips with one sample a pixel of 1 or 8 bits, a PNG not interlaced without transparency of grey at 1 or 8 bits
+// or of one bit of two colours.
 class RowSource {
 public:
     virtual ~RowSource() = default;

@@ -1,0 +1,137 @@
+// The peak memory of a drawing taken whole: its registration (decoded to its end at a small size) and the delivery
+// export's JPEG of it (coded from the reader's rows), each in a child process of its own so that the peak is its own.
+// The drawings are scanned sheets as a site has them: a grey A0 drawing at 400 dpi as a deflated TIFF, a stored TIFF
+// (a file of 248 MB) and a grey PNG, and a blank one-bit PNG of 30000 x 30000 (some 110 KB). Aim: under 300 MiB each,
+// whatever the machine has free.
+#include "DrawingFiles.h"
+#include "ProcessStatus.h"
+
+#include "common/PictureReader.h"
+#include "common/ShownImage.h"
+#include "delivery/DeliveryFileCopy.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QHash>
+#include <QTemporaryDir>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+enum class Drawing { GreyTiff, StoredGreyTiff, GreyPng, OneBitPng30000 };
+
+// The drawing written once to the folder of the run.
+const QString& drawingFile(Drawing d)
+{
+    static QTemporaryDir folder;
+    static QHash<int, QString> written;
+    if (!written.contains(int(d))) {
+        QString path;
+        switch (d) {
+        case Drawing::GreyTiff:
+            path = folder.filePath(QStringLiteral("grey.tif"));
+            drawingfiles::writeGreyA0Tiff(path, 8, 40);
+            break;
+        case Drawing::StoredGreyTiff:
+            path = folder.filePath(QStringLiteral("stored.tif"));
+            drawingfiles::writeGreyA0Tiff(path, 1, 16);
+            break;
+        case Drawing::GreyPng:
+            path = folder.filePath(QStringLiteral("grey.png"));
+            drawingfiles::writeGreyA0Png(path);
+            break;
+        case Drawing::OneBitPng30000: {
+            path = folder.filePath(QStringLiteral("blank.png"));
+            QFile file(path);
+            if (file.open(QIODevice::WriteOnly))
+                file.write(drawingfiles::blankOneBitPng(30000, 30000));
+            break;
+        }
+        }
+        written.insert(int(d), path);
+    }
+    return written[int(d)];
+}
+
+enum class Way { Registration, Export };
+
+struct Measured {
+    double peakMiB = -1;
+    double seconds = 0;
+    bool made = false;
+};
+
+// The way run on the drawing in a child process: its peak resident size over what it had before, its time, and
+// whether it made its result.
+Measured measure(Way way, const QString& path)
+{
+    int fds[2];
+    if (::pipe(fds) != 0)
+        return {};
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(fds[0]);
+        bench::resetPeak();
+        const qint64 before = bench::statusKiB("VmRSS");
+        QElapsedTimer timer;
+        timer.start();
+        bool made = false;
+        if (way == Way::Registration) {
+            PictureReader reader = PictureReader::ofOutsideFile(path);
+            made = !reader.read(SizeToJudge).isNull();
+        } else {
+            QFile file;
+            made = OpenImageFile(path, file) && !DeliveryJpegOf(file).isEmpty();
+        }
+        const Measured m{double(bench::statusKiB("VmHWM") - before) / 1024, timer.nsecsElapsed() / 1e9, made};
+        const bool written = ::write(fds[1], &m, sizeof m) == ssize_t(sizeof m);
+        ::_exit(written ? 0 : 1);
+    }
+    ::close(fds[1]);
+    Measured m;
+    if (::read(fds[0], &m, sizeof m) != ssize_t(sizeof m))
+        m = Measured();
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return m;
+}
+
+void drawingTakenWhole(benchmark::State& state)
+{
+    const auto drawing = Drawing(state.range(0));
+    const auto way = Way(state.range(1));
+    const QString& path = drawingFile(drawing);
+    Measured m;
+    for (auto _ : state) {
+        m = measure(way, path);
+        state.SetIterationTime(m.seconds);
+    }
+    state.counters["peak_MiB"] = m.peakMiB; // aim < 300
+    state.counters["made"] = m.made ? 1 : 0;
+    state.counters["load"] = bench::loadAverage();
+    state.counters["cores"] = double(::sysconf(_SC_NPROCESSORS_ONLN));
+}
+
+BENCHMARK(drawingTakenWhole)
+    ->ArgNames({"drawing", "export"})
+    ->ArgsProduct({{0, 1, 2, 3}, {0, 1}})
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,143 @@
+// The band reducer (ReducedPicture, the reader's last step after the decoder's own scaling): each pixel the average
+// of the source pixels that fall in it, whatever the picture's depth, the share of rows a pixel takes (many rows
+// summed past what 16 bits hold) and the threads that take its parts; as close to Qt's smooth scaling as an area
+// average is on a photograph.
+#include "common/ShownImage.h"
+
+#include <QThreadPool>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <future>
+
+namespace {
+
+// A picture like a site photograph: gradients, a pattern and noise (a hash of the place, so every run is the same).
+QImage photoLike(const QSize& size, QImage::Format format)
+{
+    QImage image(size, QImage::Format_ARGB32);
+    for (int y = 0; y < size.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < size.width(); ++x) {
+            const uint32_t h = (uint32_t(x) * 73856093u) ^ (uint32_t(y) * 19349663u);
+            const int noise = int((h >> 7) % 25) - 12;
+            line[x] = qRgba(qBound(0, 40 + x * 170 / size.width() + noise, 255),
+                            qBound(0, 80 + y * 150 / size.height() - noise, 255),
+                            qBound(0, 120 + ((x ^ y) & 63) + noise, 255), qBound(0, 200 + noise * 4, 255));
+        }
+    }
+    if (format == QImage::Format_Mono) {
+        QImage bits(size, QImage::Format_Mono);
+        bits.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
+        for (int y = 0; y < size.height(); ++y)
+            for (int x = 0; x < size.width(); ++x)
+                bits.setPixel(x, y, ((uint32_t(x) * 2654435761u) ^ (uint32_t(y) * 40503u)) % 3 == 0 ? 1 : 0);
+        return bits;
+    }
+    return image.convertToFormat(format);
+}
+
+// The average, channel by channel as the reduced picture stores them, of the source pixels of each reduced pixel:
+// columns [x·sw/tw, (x+1)·sw/tw) and rows alike. Worked out plainly, one reduced pixel at a time.
+QImage areaAverage(const QImage& source, const QSize& target, QImage::Format out)
+{
+    const QImage flat = source.convertToFormat(out);
+    const int channels = out == QImage::Format_Grayscale8 ? 1 : 4;
+    QImage reduced(target, out);
+    const qint64 sw = source.width(), sh = source.height(), tw = target.width(), th = target.height();
+    for (qint64 ty = 0; ty < th; ++ty)
+        for (qint64 tx = 0; tx < tw; ++tx)
+            for (int c = 0; c < channels; ++c) {
+                double sum = 0;
+                qint64 n = 0;
+                for (qint64 y = ty * sh / th; y < (ty + 1) * sh / th; ++y)
+                    for (qint64 x = tx * sw / tw; x < (tx + 1) * sw / tw; ++x, ++n)
+                        sum += flat.constScanLine(int(y))[x * channels + c];
+                reduced.scanLine(int(ty))[tx * channels + c] = uchar(std::lround(sum / double(n)));
+            }
+    return reduced;
+}
+
+// The largest difference of a byte of the two pictures' pixels, and the mean of every byte's.
+struct Difference {
+    int most = 0;
+    double mean = 0;
+};
+Difference differenceOf(const QImage& a, const QImage& b)
+{
+    Difference d;
+    const int bytes = a.width() * a.depth() / 8;
+    qint64 total = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int i = 0; i < bytes; ++i) {
+            const int diff = std::abs(int(a.constScanLine(y)[i]) - int(b.constScanLine(y)[i]));
+            d.most = std::max(d.most, diff);
+            total += diff;
+        }
+    d.mean = double(total) / (double(bytes) * a.height());
+    return d;
+}
+
+struct ReductionCase {
+    const char* name;
+    QImage::Format format;
+    QSize source;
+    QSize target;
+    QImage::Format out; // the reduced picture's format
+};
+
+const ReductionCase kCases[] = {
+    // The photo window's step after the decoder's quarter, a thumbnail's after its eighth, a printed cell's after
+    // its half (parts taken by several threads).
+    {"WindowFromQuarter", QImage::Format_RGB32, QSize(1000, 750), QSize(600, 450), QImage::Format_RGB32},
+    {"ThumbnailFromEighth", QImage::Format_RGB32, QSize(500, 375), QSize(160, 120), QImage::Format_RGB32},
+    {"CellFromHalf", QImage::Format_RGB32, QSize(2000, 1500), QSize(1600, 1200), QImage::Format_RGB32},
+    {"OddSizes", QImage::Format_RGB32, QSize(1237, 911), QSize(419, 307), QImage::Format_RGB32},
+    {"Grey", QImage::Format_Grayscale8, QSize(2000, 1500), QSize(1200, 900), QImage::Format_Grayscale8},
+    {"Translucent", QImage::Format_ARGB32_Premultiplied, QSize(640, 480), QSize(200, 150),
+     QImage::Format_ARGB32_Premultiplied},
+    // Another depth, converted a band at a time.
+    {"ThreeBytes", QImage::Format_RGB888, QSize(900, 700), QSize(123, 77), QImage::Format_RGB32},
+    // One reduced row of 2,000 source rows: sums carried past 16 bits.
+    {"TallColour", QImage::Format_RGB32, QSize(60, 40000), QSize(12, 20), QImage::Format_RGB32},
+    {"TallGrey", QImage::Format_Grayscale8, QSize(60, 40000), QSize(12, 20), QImage::Format_Grayscale8},
+    {"OneBit", QImage::Format_Mono, QSize(1500, 1100), QSize(150, 110), QImage::Format_Grayscale8},
+};
+
+TEST(BandReduce, EachPixelIsTheAverageOfTheSourcePixelsItCovers)
+{
+    for (const ReductionCase& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const QImage source = photoLike(c.source, c.format);
+        const QImage reduced = ReducedPicture(source, c.target);
+        ASSERT_EQ(reduced.size(), c.target);
+        ASSERT_EQ(reduced.format(), c.out);
+        const Difference d = differenceOf(reduced, areaAverage(source, c.target, c.out));
+        EXPECT_LE(d.most, 1); // rounding alone
+    }
+}
+
+// The parts of a reduction taken by any number of threads, or by one thread of the pool that is already at work
+// (where no other is asked for), make the same picture.
+TEST(BandReduce, TheSamePictureWhateverTheThreads)
+{
+    QThreadPool* pool = QThreadPool::globalInstance();
+    const int threads = pool->maxThreadCount();
+    const QImage source = photoLike(QSize(4000, 1500), QImage::Format_RGB32);
+    const QSize target(1601, 1199);
+    const QImage many = ReducedPicture(source, target);
+    pool->setMaxThreadCount(1);
+    const QImage one = ReducedPicture(source, target);
+    pool->setMaxThreadCount(std::max(threads, 2));
+    std::promise<QImage> inPool;
+    pool->start([&] { inPool.set_value(ReducedPicture(source, target)); });
+    const QImage fromPool = inPool.get_future().get();
+    pool->setMaxThreadCount(threads);
+    ASSERT_EQ(many.size(), target);
+    EXPECT_EQ(many, one);
+    EXPECT_EQ(many, fromPool);
+}
+
+} // namespace

@@ -1,5 +1,5 @@
 // The band reducer (ReducedPicture, the reader's last step after the decoder's own scaling): each pixel the average
-// of the source pixels that fall in it, whatever the picture's depth, the share of rows a pixel takes (many rows
+// of the source over the area it covers, whatever the picture's depth, the share of rows a pixel takes (many rows
 // summed past what 16 bits hold) and the threads that take its parts; as close to Qt's smooth scaling as an area
 // average is on a photograph.
 #include "common/ShownImage.h"
@@ -39,24 +39,37 @@ QImage photoLike(const QSize& size, QImage::Format format)
     return image.convertToFormat(format);
 }
 
-// The average, channel by channel as the reduced picture stores them, of the source pixels of each reduced pixel:
-// columns [x·sw/tw, (x+1)·sw/tw) and rows alike. Worked out plainly, one reduced pixel at a time.
+// The average, channel by channel as the reduced picture stores them, of the source over the area of each reduced
+// pixel (x·sw/tw to (x+1)·sw/tw, rows alike), a source pixel at an edge weighed by its share; a one-bit page's pixel
+// the average of the whole source pixels whose start falls in it. Worked out plainly, one reduced pixel at a time.
 QImage areaAverage(const QImage& source, const QSize& target, QImage::Format out)
 {
+    const bool whole = source.format() == QImage::Format_Mono;
     const QImage flat = source.convertToFormat(out);
     const int channels = out == QImage::Format_Grayscale8 ? 1 : 4;
     QImage reduced(target, out);
-    const qint64 sw = source.width(), sh = source.height(), tw = target.width(), th = target.height();
-    for (qint64 ty = 0; ty < th; ++ty)
-        for (qint64 tx = 0; tx < tw; ++tx)
+    const double sw = source.width(), sh = source.height(), tw = target.width(), th = target.height();
+    // The share of source pixel `at` in [from, to), and the pixels met.
+    const auto share = [whole](int at, double from, double to) {
+        if (whole)
+            return at >= std::floor(from) && at < std::floor(to) ? 1.0 : 0.0;
+        return std::max(0.0, std::min(to, at + 1.0) - std::max(from, double(at)));
+    };
+    for (int ty = 0; ty < target.height(); ++ty)
+        for (int tx = 0; tx < target.width(); ++tx) {
+            const double x0 = tx * sw / tw, x1 = (tx + 1) * sw / tw, y0 = ty * sh / th, y1 = (ty + 1) * sh / th;
             for (int c = 0; c < channels; ++c) {
                 double sum = 0;
-                qint64 n = 0;
-                for (qint64 y = ty * sh / th; y < (ty + 1) * sh / th; ++y)
-                    for (qint64 x = tx * sw / tw; x < (tx + 1) * sw / tw; ++x, ++n)
-                        sum += flat.constScanLine(int(y))[x * channels + c];
-                reduced.scanLine(int(ty))[tx * channels + c] = uchar(std::lround(sum / double(n)));
+                double weights = 0;
+                for (int y = int(y0); y < y1; ++y)
+                    for (int x = int(x0); x < x1; ++x) {
+                        const double w = share(y, y0, y1) * share(x, x0, x1);
+                        sum += w * flat.constScanLine(y)[x * channels + c];
+                        weights += w;
+                    }
+                reduced.scanLine(ty)[tx * channels + c] = uchar(std::lround(sum / weights));
             }
+        }
     return reduced;
 }
 
@@ -106,7 +119,7 @@ const ReductionCase kCases[] = {
     {"OneBit", QImage::Format_Mono, QSize(1500, 1100), QSize(150, 110), QImage::Format_Grayscale8},
 };
 
-TEST(BandReduce, EachPixelIsTheAverageOfTheSourcePixelsItCovers)
+TEST(BandReduce, EachPixelIsTheAverageOfTheAreaItCovers)
 {
     for (const ReductionCase& c : kCases) {
         SCOPED_TRACE(c.name);
@@ -115,7 +128,7 @@ TEST(BandReduce, EachPixelIsTheAverageOfTheSourcePixelsItCovers)
         ASSERT_EQ(reduced.size(), c.target);
         ASSERT_EQ(reduced.format(), c.out);
         const Difference d = differenceOf(reduced, areaAverage(source, c.target, c.out));
-        EXPECT_LE(d.most, 1); // rounding alone
+        EXPECT_LE(d.most, 1); // rounding, and edges placed at 256ths of a pixel
     }
 }
 
@@ -138,6 +151,22 @@ TEST(BandReduce, TheSamePictureWhateverTheThreads)
     ASSERT_EQ(many.size(), target);
     EXPECT_EQ(many, one);
     EXPECT_EQ(many, fromPool);
+}
+
+// On a photograph the area average is Qt's smooth scaling but for its rounding (a level here and there): the reader's
+// pictures look as they did when Qt scaled them.
+TEST(BandReduce, APhotographLooksAsQtSmoothScalingMakesIt)
+{
+    for (const ReductionCase& c : kCases) {
+        if (c.format != QImage::Format_RGB32 || c.source.height() > 10000)
+            continue;
+        SCOPED_TRACE(c.name);
+        const QImage source = photoLike(c.source, c.format);
+        const Difference d = differenceOf(ReducedPicture(source, c.target),
+                                          source.scaled(c.target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+        EXPECT_LE(d.mean, 0.5);
+        EXPECT_LE(d.most, 2);
+    }
 }
 
 } // namespace

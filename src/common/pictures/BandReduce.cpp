@@ -1,5 +1,6 @@
 // A picture reduced band by band (PictureChecks.h: reducedInBands): each pixel of the reduced picture the average of
-// the pixels of the picture that fall in it. The rows of the reduced picture are cut into parts, each taken by the
+// the picture over the area it covers (the source pixels at its edges weighed by their share, as Qt's smooth scaling
+// weighs them; a one-bit page by the whole pixels that fall in it). The rows of the reduced picture are cut into parts, each taken by the
 // calling thread or by a thread of Qt's pool that is free (as Qt's smooth scaling hands its rows to them); the caller
 // takes parts until none is left, so that a pool that starts no thread only makes it slower. A part adds its source
 // rows into sums a column at a time (a row's bytes added at once), then sums the columns of each reduced pixel. A
@@ -104,8 +105,10 @@ QImage::Format colourFormat(const QImage& image)
     return image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
 }
 
-// The most rows added into 16-bit sums before they are carried into 32-bit ones (255 × 257 < 65536).
+// The most rows added into 16-bit sums before they are carried into 64-bit ones (255 × 257 < 65536).
 constexpr int kRowsPerCarry = 257;
+// The parts of a source pixel a reduced one's edges are placed at.
+constexpr qint64 kFine = 256;
 
 // Adds the `n` bytes of `row` into `sums`.
 void addRow(quint16* sums, const uchar* row, qsizetype n)
@@ -136,11 +139,11 @@ qint64 partNeed(const QSize& source, QImage::Format format, int targetWidth)
     if (format == QImage::Format_Mono)
         return qint64(targetWidth) * 8;
     const int channels = format == QImage::Format_Grayscale8 ? 1 : 4;
-    // The column sums of 16 and of 32 bits, a band converted (its copy and its 32 bits).
+    // The column sums of 16 and of 64 bits, a band converted (its copy and its 32 bits).
     const bool converted = channels == 4 && format != QImage::Format_RGB32
         && format != QImage::Format_ARGB32_Premultiplied;
     const qint64 band = converted ? std::max<qint64>(kBandPixels, sw) * (4 + 8) : 0;
-    return sw * channels * (2 + 4) + band;
+    return sw * channels * (2 + 8) + band;
 }
 
 // The parts of a reduction run by the calling thread and the pool's free threads. What the parts share lives as
@@ -263,6 +266,12 @@ QImage reducedInBands(const QImage& source, const QSize& target)
     for (int x = 0; x <= tw; ++x)
         columns[size_t(x)] = qint64(x) * sw / tw;
     const auto rowFrom = [sh, th](int ty) { return int(qint64(ty) * sh / th); };
+    // A pixel of another depth covers its share of the source pixels at its edges, in 256ths of a pixel (a one-bit
+    // page, reduced far, counts whole bytes of bits).
+    std::vector<qint64> fineColumns(size_t(tw) + 1);
+    for (int x = 0; x <= tw; ++x)
+        fineColumns[size_t(x)] = qint64(x) * sw * kFine / tw;
+    const auto fineRow = [sh, th](qint64 ty) { return ty * sh * kFine / th; };
     // The bytes of a row added at once: a pixel's bytes keep their places, whatever the byte order.
     const int channels = kind == Kind::Colour ? 4 : 1;
     const qsizetype rowBytes = qsizetype(sw) * channels;
@@ -280,14 +289,16 @@ QImage reducedInBands(const QImage& source, const QSize& target)
             QImage band;
             int bandFrom = -1;
             std::vector<quint16> narrow;
-            std::vector<quint32> wide;
+            std::vector<quint64> wide;
             std::vector<quint64> bits;
         };
         auto own = std::make_shared<Own>();
         if (kind == Kind::Bits)
             own->bits.resize(size_t(tw));
-        else
-            own->narrow.resize(size_t(rowBytes));
+        else {
+            own->narrow.assign(size_t(rowBytes), 0);
+            own->wide.resize(size_t(rowBytes));
+        }
         return [&, own](int part) -> bool {
             const auto rowOf = [&](int y) -> const uchar* {
                 if (!converted)
@@ -335,47 +346,58 @@ QImage reducedInBands(const QImage& source, const QSize& target)
                     }
                     continue;
                 }
-                // The source rows added a column at a time, carried into 32 bits before 16 could overflow.
+                // The pixel covers source rows [y0, y1) and columns [x0, x1) in 256ths of a pixel: the rows it
+                // covers whole are added a column at a time into 16-bit sums (carried before they could overflow),
+                // the two it covers in part weighed by their share.
+                const qint64 y0 = fineRow(ty);
+                const qint64 y1 = fineRow(ty + 1);
+                const auto share = [](qint64 at, qint64 from, qint64 to) {
+                    return std::min(to, (at + 1) * kFine) - std::max(from, at * kFine);
+                };
                 std::vector<quint16>& narrow = own->narrow;
-                std::fill(narrow.begin(), narrow.end(), 0);
-                const bool carried = to - from > kRowsPerCarry;
-                if (carried) {
-                    own->wide.assign(size_t(rowBytes), 0);
-                }
+                std::vector<quint64>& wide = own->wide;
+                std::fill(wide.begin(), wide.end(), 0);
                 int held = 0;
-                for (int y = from; y < to; ++y) {
-                    const uchar* row = rowOf(y);
+                const auto carry = [&] {
+                    for (qsizetype i = 0; i < rowBytes; ++i)
+                        wide[size_t(i)] += quint64(narrow[size_t(i)]) * kFine;
+                    std::fill(narrow.begin(), narrow.end(), 0);
+                    held = 0;
+                };
+                for (qint64 y = y0 / kFine; y * kFine < y1; ++y) {
+                    const uchar* row = rowOf(int(y));
                     if (!row)
                         return false;
-                    addRow(narrow.data(), row, rowBytes);
-                    if (carried && (++held == kRowsPerCarry || y + 1 == to)) {
+                    const qint64 weight = share(y, y0, y1);
+                    if (weight == kFine) {
+                        addRow(narrow.data(), row, rowBytes);
+                        if (++held == kRowsPerCarry)
+                            carry();
+                    } else {
                         for (qsizetype i = 0; i < rowBytes; ++i)
-                            own->wide[size_t(i)] += narrow[size_t(i)];
-                        std::fill(narrow.begin(), narrow.end(), 0);
-                        held = 0;
+                            wide[size_t(i)] += quint64(weight) * row[i];
                     }
                 }
-                const auto reduceRow = [&](const auto* sums) {
-                    const double rows = double(to - from);
-                    for (int tx = 0; tx < tw; ++tx) {
-                        const qint64 x0 = columns[size_t(tx)];
-                        const qint64 x1 = columns[size_t(tx) + 1];
-                        quint64 s[4] = {};
-                        for (qint64 x = x0; x < x1; ++x)
-                            for (int c = 0; c < channels; ++c)
-                                s[c] += sums[x * channels + c];
-                        // The mean, rounded to the nearest (a reciprocal, not a division a channel).
-                        const double n = double(x1 - x0) * rows;
-                        const double scale = 1.0 / n;
+                if (held > 0)
+                    carry();
+                const double rows = double(y1 - y0);
+                for (int tx = 0; tx < tw; ++tx) {
+                    const qint64 x0 = fineColumns[size_t(tx)];
+                    const qint64 x1 = fineColumns[size_t(tx) + 1];
+                    quint64 sum[4] = {};
+                    for (qint64 x = x0 / kFine; x * kFine < x1; ++x) {
+                        const quint64 weight = quint64(share(x, x0, x1));
+                        const quint64* at = &wide[size_t(x * channels)];
                         for (int c = 0; c < channels; ++c)
-                            line[qsizetype(tx) * channels + c] =
-                                uchar(std::min(255.0, (double(s[c]) + n / 2) * scale + 1e-7));
+                            sum[c] += weight * at[c];
                     }
-                };
-                if (carried)
-                    reduceRow(own->wide.data());
-                else
-                    reduceRow(narrow.data());
+                    // The mean, rounded to the nearest (a reciprocal, not a division a channel).
+                    const double n = double(x1 - x0) * rows;
+                    const double scale = 1.0 / n;
+                    for (int c = 0; c < channels; ++c)
+                        line[qsizetype(tx) * channels + c] =
+                            uchar(std::min(255.0, (double(sum[c]) + n / 2) * scale + 1e-7));
+                }
             }
             return true;
         };

@@ -113,9 +113,9 @@ const ReductionCase kCases[] = {
      QImage::Format_ARGB32_Premultiplied},
     // Another depth, converted a band at a time.
     {"ThreeBytes", QImage::Format_RGB888, QSize(900, 700), QSize(123, 77), QImage::Format_RGB32},
-    // One reduced row of 2,000 source rows: sums carried past 16 bits.
-    {"TallColour", QImage::Format_RGB32, QSize(60, 40000), QSize(12, 20), QImage::Format_RGB32},
-    {"TallGrey", QImage::Format_Grayscale8, QSize(60, 40000), QSize(12, 20), QImage::Format_Grayscale8},
+    // One reduced row of 70,000 source rows: sums carried past 32 bits.
+    {"TallColour", QImage::Format_RGB32, QSize(16, 140000), QSize(4, 2), QImage::Format_RGB32},
+    {"TallGrey", QImage::Format_Grayscale8, QSize(16, 140000), QSize(4, 2), QImage::Format_Grayscale8},
     {"OneBit", QImage::Format_Mono, QSize(1500, 1100), QSize(150, 110), QImage::Format_Grayscale8},
 };
 

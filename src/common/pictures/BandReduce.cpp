@@ -19,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <type_traits>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -105,27 +106,107 @@ QImage::Format colourFormat(const QImage& image)
     return image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
 }
 
-// The most rows added into 16-bit sums before they are carried into 64-bit ones (255 × 257 < 65536).
-constexpr int kRowsPerCarry = 257;
 // The parts of a source pixel a reduced one's edges are placed at.
 constexpr qint64 kFine = 256;
+// The most weight of rows a column's 32-bit sum holds (each row's bytes weighed by at most kFine) before it is carried
+// into a 64-bit one: below 2^31, taken as a signed number.
+constexpr qint64 kMostHeldWeight = qint64(0x7FFFFFFF) / 255;
 
-// Adds the `n` bytes of `row` into `sums`.
-void addRow(quint16* sums, const uchar* row, qsizetype n)
+// Adds the `n` bytes of `row`, each times `weight` (at most kFine), into `sums`.
+void addWeightedRow(quint32* sums, const uchar* row, qsizetype n, quint32 weight)
 {
     qsizetype i = 0;
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
+    const __m128i times = _mm_set1_epi16(short(weight));
     for (; i + 16 <= n; i += 16) {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i));
+        // 255 × 256 fits 16 bits.
+        const __m128i low = _mm_mullo_epi16(_mm_unpacklo_epi8(bytes, zero), times);
+        const __m128i high = _mm_mullo_epi16(_mm_unpackhi_epi8(bytes, zero), times);
         auto* at = reinterpret_cast<__m128i*>(sums + i);
-        _mm_storeu_si128(at, _mm_add_epi16(_mm_loadu_si128(at), _mm_unpacklo_epi8(bytes, zero)));
-        _mm_storeu_si128(at + 1, _mm_add_epi16(_mm_loadu_si128(at + 1), _mm_unpackhi_epi8(bytes, zero)));
+        _mm_storeu_si128(at, _mm_add_epi32(_mm_loadu_si128(at), _mm_unpacklo_epi16(low, zero)));
+        _mm_storeu_si128(at + 1, _mm_add_epi32(_mm_loadu_si128(at + 1), _mm_unpackhi_epi16(low, zero)));
+        _mm_storeu_si128(at + 2, _mm_add_epi32(_mm_loadu_si128(at + 2), _mm_unpacklo_epi16(high, zero)));
+        _mm_storeu_si128(at + 3, _mm_add_epi32(_mm_loadu_si128(at + 3), _mm_unpackhi_epi16(high, zero)));
     }
 #endif
     for (; i < n; ++i)
-        sums[i] = quint16(sums[i] + row[i]);
+        sums[i] += weight * row[i];
 }
+
+// Where a reduced pixel's columns lie: its first and last source columns, their weights, 1 / its width (in 256ths).
+struct Span {
+    qint64 first = 0;
+    qint64 last = 0;
+    float firstWeight = 0;
+    float lastWeight = 0;
+    float inverse = 0;
+};
+
+// A row of the reduced picture from its column sums: each pixel's weighed sum over its span, its mean rounded. The
+// sums of 32 bits are weighed in single precision (a level's 1e-5 at the most), the carried ones in double.
+template<int Channels, typename Sum>
+void putRow(uchar* line, const Sum* sums, const std::vector<Span>& spans, double rowInverse)
+{
+    using Real = std::conditional_t<sizeof(Sum) == 4, float, double>;
+    const int tw = int(spans.size());
+    const Real fine = Real(kFine);
+    for (int tx = 0; tx < tw; ++tx) {
+        const Span& span = spans[size_t(tx)];
+        Real total[Channels];
+        const Sum* at = sums + span.first * Channels;
+        const auto firstWeight = Real(span.firstWeight);
+        for (int c = 0; c < Channels; ++c)
+            total[c] = firstWeight * Real(qint64(at[c]));
+        if (span.last > span.first) {
+            for (qint64 x = span.first + 1; x < span.last; ++x) {
+                at += Channels;
+                for (int c = 0; c < Channels; ++c)
+                    total[c] += fine * Real(qint64(at[c]));
+            }
+            at = sums + span.last * Channels;
+            const auto lastWeight = Real(span.lastWeight);
+            for (int c = 0; c < Channels; ++c)
+                total[c] += lastWeight * Real(qint64(at[c]));
+        }
+        // The mean rounded to the nearest, by a reciprocal (a division a channel costs more than the sums).
+        const Real scale = Real(double(span.inverse) * rowInverse);
+        uchar* out = line + qsizetype(tx) * Channels;
+        for (int c = 0; c < Channels; ++c)
+            out[c] = uchar(std::min(Real(255), total[c] * scale + Real(0.5)));
+    }
+}
+
+#if defined(__SSE2__)
+// The same for four channels of 32-bit sums (each below 2^31, kMostHeldWeight), a pixel's four at once.
+template<>
+void putRow<4, quint32>(uchar* line, const quint32* sums, const std::vector<Span>& spans, double rowInverse)
+{
+    const __m128 rowScale = _mm_set1_ps(float(rowInverse));
+    const auto column = [sums](qint64 x) {
+        return _mm_cvtepi32_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(sums + x * 4)));
+    };
+    const __m128 fine = _mm_set1_ps(float(kFine));
+    const int tw = int(spans.size());
+    for (int tx = 0; tx < tw; ++tx) {
+        const Span& span = spans[size_t(tx)];
+        __m128 total = _mm_mul_ps(column(span.first), _mm_set1_ps(span.firstWeight));
+        if (span.last > span.first) {
+            __m128 middle = _mm_setzero_ps();
+            for (qint64 x = span.first + 1; x < span.last; ++x)
+                middle = _mm_add_ps(middle, column(x));
+            total = _mm_add_ps(total, _mm_mul_ps(middle, fine));
+            total = _mm_add_ps(total, _mm_mul_ps(column(span.last), _mm_set1_ps(span.lastWeight)));
+        }
+        // Rounded to the nearest, packed to bytes within 0 to 255.
+        const __m128i mean = _mm_cvtps_epi32(_mm_mul_ps(_mm_mul_ps(total, rowScale), _mm_set1_ps(span.inverse)));
+        const __m128i words = _mm_packs_epi32(mean, mean);
+        const int bytes = _mm_cvtsi128_si32(_mm_packus_epi16(words, words));
+        std::memcpy(line + qsizetype(tx) * 4, &bytes, 4);
+    }
+}
+#endif
 
 // The most threads a reduction asks for, the calling one included, and what each of them holds while it runs.
 int mostThreads()
@@ -139,11 +220,11 @@ qint64 partNeed(const QSize& source, QImage::Format format, int targetWidth)
     if (format == QImage::Format_Mono)
         return qint64(targetWidth) * 8;
     const int channels = format == QImage::Format_Grayscale8 ? 1 : 4;
-    // The column sums of 16 and of 64 bits, a band converted (its copy and its 32 bits).
+    // The column sums of 32 bits and, carried, of 64, a band converted (its copy and its 32 bits).
     const bool converted = channels == 4 && format != QImage::Format_RGB32
         && format != QImage::Format_ARGB32_Premultiplied;
     const qint64 band = converted ? std::max<qint64>(kBandPixels, sw) * (4 + 8) : 0;
-    return sw * channels * (2 + 8) + band;
+    return sw * channels * (4 + 8) + band;
 }
 
 // The parts of a reduction run by the calling thread and the pool's free threads. What the parts share lives as
@@ -268,19 +349,28 @@ QImage reducedInBands(const QImage& source, const QSize& target)
     const auto rowFrom = [sh, th](int ty) { return int(qint64(ty) * sh / th); };
     // A pixel of another depth covers its share of the source pixels at its edges, in 256ths of a pixel (a one-bit
     // page, reduced far, counts whole bytes of bits).
-    std::vector<qint64> fineColumns(size_t(tw) + 1);
-    for (int x = 0; x <= tw; ++x)
-        fineColumns[size_t(x)] = qint64(x) * sw * kFine / tw;
+    std::vector<Span> spans(static_cast<size_t>(tw));
+    for (int tx = 0; tx < tw; ++tx) {
+        const qint64 x0 = qint64(tx) * sw * kFine / tw;
+        const qint64 x1 = qint64(tx + 1) * sw * kFine / tw;
+        Span& span = spans[size_t(tx)];
+        span.first = x0 / kFine;
+        span.last = (x1 - 1) / kFine;
+        span.firstWeight = float(std::min(x1, (span.first + 1) * kFine) - x0);
+        span.lastWeight = float(x1 - span.last * kFine);
+        span.inverse = float(1.0 / double(x1 - x0));
+    }
     const auto fineRow = [sh, th](qint64 ty) { return ty * sh * kFine / th; };
     // The bytes of a row added at once: a pixel's bytes keep their places, whatever the byte order.
     const int channels = kind == Kind::Colour ? 4 : 1;
     const qsizetype rowBytes = qsizetype(sw) * channels;
     const bool converted = kind == Kind::Colour && source.format() != outFormat;
     const int bandRows = int(std::clamp<qint64>(kBandPixels / std::max(sw, 1), 1, sh));
-    // Parts of about a million source pixels, so that the threads share a large picture and a small one is one part.
+    // Parts of about a quarter of a million source pixels, so that the threads share a large picture and a small one
+    // is one part.
     const int threads = mostThreads();
     const qint64 sourcePixels = qint64(sw) * sh;
-    const int partCount = int(std::clamp<qint64>(sourcePixels >> 20, 1, std::min<qint64>(th, qint64(threads) * 4)));
+    const int partCount = int(std::clamp<qint64>(sourcePixels >> 18, 1, std::min<qint64>(th, qint64(threads) * 4)));
     const auto partRows = [th, partCount](int part) { return int(qint64(part) * th / partCount); };
 
     // Each thread's own scratch: the band converted, the sums of a row of the reduced picture.
@@ -288,16 +378,15 @@ QImage reducedInBands(const QImage& source, const QSize& target)
         struct Own {
             QImage band;
             int bandFrom = -1;
-            std::vector<quint16> narrow;
-            std::vector<quint64> wide;
+            std::vector<quint32> held;
+            std::vector<quint64> carried; // made when a pixel's rows weigh more than 32 bits hold
             std::vector<quint64> bits;
         };
         auto own = std::make_shared<Own>();
         if (kind == Kind::Bits)
             own->bits.resize(size_t(tw));
         else {
-            own->narrow.assign(size_t(rowBytes), 0);
-            own->wide.resize(size_t(rowBytes));
+            own->held.resize(size_t(rowBytes));
         }
         return [&, own](int part) -> bool {
             const auto rowOf = [&](int y) -> const uchar* {
@@ -346,58 +435,44 @@ QImage reducedInBands(const QImage& source, const QSize& target)
                     }
                     continue;
                 }
-                // The pixel covers source rows [y0, y1) and columns [x0, x1) in 256ths of a pixel: the rows it
-                // covers whole are added a column at a time into 16-bit sums (carried before they could overflow),
-                // the two it covers in part weighed by their share.
+                // The pixel covers source rows [y0, y1) and columns [x0, x1) in 256ths of a pixel: its rows added
+                // into column sums, each weighed by its share (the two at the edges in part), then its columns.
                 const qint64 y0 = fineRow(ty);
                 const qint64 y1 = fineRow(ty + 1);
-                const auto share = [](qint64 at, qint64 from, qint64 to) {
-                    return std::min(to, (at + 1) * kFine) - std::max(from, at * kFine);
-                };
-                std::vector<quint16>& narrow = own->narrow;
-                std::vector<quint64>& wide = own->wide;
-                std::fill(wide.begin(), wide.end(), 0);
-                int held = 0;
+                std::vector<quint32>& held = own->held;
+                std::fill(held.begin(), held.end(), 0);
+                qint64 heldWeight = 0;
+                bool carried = false;
                 const auto carry = [&] {
+                    if (!carried)
+                        own->carried.assign(size_t(rowBytes), 0);
+                    carried = true;
                     for (qsizetype i = 0; i < rowBytes; ++i)
-                        wide[size_t(i)] += quint64(narrow[size_t(i)]) * kFine;
-                    std::fill(narrow.begin(), narrow.end(), 0);
-                    held = 0;
+                        own->carried[size_t(i)] += held[size_t(i)];
+                    std::fill(held.begin(), held.end(), 0);
+                    heldWeight = 0;
                 };
                 for (qint64 y = y0 / kFine; y * kFine < y1; ++y) {
                     const uchar* row = rowOf(int(y));
                     if (!row)
                         return false;
-                    const qint64 weight = share(y, y0, y1);
-                    if (weight == kFine) {
-                        addRow(narrow.data(), row, rowBytes);
-                        if (++held == kRowsPerCarry)
-                            carry();
-                    } else {
-                        for (qsizetype i = 0; i < rowBytes; ++i)
-                            wide[size_t(i)] += quint64(weight) * row[i];
-                    }
+                    const qint64 weight = std::min(y1, (y + 1) * kFine) - std::max(y0, y * kFine);
+                    if (heldWeight + weight > kMostHeldWeight)
+                        carry();
+                    addWeightedRow(held.data(), row, rowBytes, quint32(weight));
+                    heldWeight += weight;
                 }
-                if (held > 0)
+                if (carried)
                     carry();
-                const double rows = double(y1 - y0);
-                for (int tx = 0; tx < tw; ++tx) {
-                    const qint64 x0 = fineColumns[size_t(tx)];
-                    const qint64 x1 = fineColumns[size_t(tx) + 1];
-                    quint64 sum[4] = {};
-                    for (qint64 x = x0 / kFine; x * kFine < x1; ++x) {
-                        const quint64 weight = quint64(share(x, x0, x1));
-                        const quint64* at = &wide[size_t(x * channels)];
-                        for (int c = 0; c < channels; ++c)
-                            sum[c] += weight * at[c];
-                    }
-                    // The mean, rounded to the nearest (a reciprocal, not a division a channel).
-                    const double n = double(x1 - x0) * rows;
-                    const double scale = 1.0 / n;
-                    for (int c = 0; c < channels; ++c)
-                        line[qsizetype(tx) * channels + c] =
-                            uchar(std::min(255.0, (double(sum[c]) + n / 2) * scale + 1e-7));
-                }
+                const double rowInverse = 1.0 / double(y1 - y0);
+                if (channels == 4 && carried)
+                    putRow<4>(line, own->carried.data(), spans, rowInverse);
+                else if (channels == 4)
+                    putRow<4>(line, held.data(), spans, rowInverse);
+                else if (carried)
+                    putRow<1>(line, own->carried.data(), spans, rowInverse);
+                else
+                    putRow<1>(line, held.data(), spans, rowInverse);
             }
             return true;
         };

@@ -10,10 +10,13 @@
 #include <QImage>
 #include <QTemporaryDir>
 
+#include <algorithm>
+
 #include <benchmark/benchmark.h>
 
 #include "BenchMain.h"
 #include "CameraJpeg.h"
+#include "ProcessStatus.h"
 
 namespace {
 
@@ -27,6 +30,9 @@ void BM_ShowTwelveMegapixelPhoto(benchmark::State& state)
     platform::SettingsStore(RegistryAppName())
         .write(QStringLiteral("system"), kPhotoWindowPlacementValue, QStringLiteral("100,100,640,480"));
     int n = 0;
+    // The CPU time of every thread of the process (the reduction's helpers too), which the table's own CPU column
+    // (this thread's) leaves out.
+    const double cpuBefore = bench::cpuSeconds();
     for (auto _ : state) {
         if (!ShowPhotoWindow(photos[n++ % 2], QString(), QStringLiteral("写真"))) {
             state.SkipWithError("not shown");
@@ -34,6 +40,8 @@ void BM_ShowTwelveMegapixelPhoto(benchmark::State& state)
         }
         benchmark::DoNotOptimize(PhotoWindowViewer()->image().constBits());
     }
+    state.counters["process_cpu_ms"] = (bench::cpuSeconds() - cpuBefore) * 1e3 / std::max(n, 1);
+    state.counters["load"] = bench::loadAverage();
     state.counters["decoded_w"] = PhotoWindowViewer()->image().width();
     ClosePhotoWindow();
     platform::SettingsStore::setBaseFolder(QString());

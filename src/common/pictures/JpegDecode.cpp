@@ -150,10 +150,11 @@ bool runDecode(JpegSource& run, const PictureSizeFor* sizeFor, JpegMade& made)
 #endif
     jpeg_calc_output_dimensions(&info);
     const qint64 pixels = qint64(info.output_width) * info.output_height;
-    const bool reduced = qint64(info.output_width) != wanted.width() || qint64(info.output_height) != wanted.height();
-    const qint64 wantedPixels = reduced ? qint64(wanted.width()) * wanted.height() : 0;
-    // The picture put out, and the one it is reduced to (none when it is put out at the size wanted).
-    if (!made.memory.claim(jpegDecoderNeed(info, pixels * (grey ? 1 : 4) + wantedPixels * 4))) {
+    const QSize output(int(info.output_width), int(info.output_height));
+    // The picture put out, and its reduction to the size wanted (nothing when it is put out at that size).
+    const qint64 reduction =
+        reductionNeed(output, grey ? QImage::Format_Grayscale8 : QImage::Format_RGB32, wanted);
+    if (!made.memory.claim(jpegDecoderNeed(info, pixels * (grey ? 1 : 4) + reduction))) {
         tooLarge = true;
         return false;
     }

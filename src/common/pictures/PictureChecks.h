@@ -130,10 +130,13 @@ private:
 
 // ---- A picture reduced (BandReduce.cpp) ----------------------------------------------------------------------------
 
-// `source` at `target` (its own size when empty): each pixel the average of those it covers, a few rows at a time in
-// this thread, at the picture's own depth where it is one bit (Format_Mono) or grey (Format_Grayscale8), which come
-// out grey (or, a one-bit picture of two colours, in those colours). No copy of the whole picture at another depth is
-// made, and no thread is started. Null when the reduced picture cannot be allocated.
+// `source` at `target` (its own size when empty): each pixel the average of the area it covers (the pixels at its
+// edges weighed by their share, as Qt's smooth scaling weighs them; a one-bit page's pixel the average of the whole
+// pixels that fall in it), its rows shared among this thread and the free ones of Qt's pool (none asked for from a
+// thread of that pool; this thread takes what no other has, so a pool that starts none only makes it slower), at the
+// picture's own depth where it is one bit (Format_Mono) or grey (Format_Grayscale8), which come out grey (or, a one-bit
+// picture of two colours, in those colours). No copy of the whole picture at another depth is made. Null when the
+// reduced picture cannot be allocated.
 QImage reducedInBands(const QImage& source, const QSize& target);
 // The memory reducedInBands takes for a picture of `source` size in `format` to `target`, beside the picture itself.
 qint64 reductionNeed(const QSize& source, QImage::Format format, const QSize& target);

@@ -65,6 +65,18 @@ QByteArray arithmeticProgressiveClaim()
     return claiming(noiseCoded(QSize(48, 48), {50, 0, true, true}), 20000, 20000);
 }
 
+// A whole, undamaged JPEG of 211 bytes as libjpeg writes a flat picture of 20000 x 20000 pixels in three components,
+// arithmetic coded: eight bytes of scan, some 9.4 million blocks decoded once they are spent.
+QByteArray flatArithmeticOf20000()
+{
+    return QByteArray::fromHex(
+        "ffd8ffe000104a46494600010100000100010000ffdb004300080606070605080707070909080a0c140d0c0b0b0c1912130f"
+        "141d1a1f1e1d1a1c1c20242e2720222c231c1c2837292c30313434341f27393d38323c2e333432ffdb0043010909090c0b0c"
+        "180d0d1832211c21323232323232323232323232323232323232323232323232323232323232323232323232323232323232"
+        "3232323232323232ffc90011084e204e2003011100021101031101ffcc000a0010100501101105ffda000c03010002110311"
+        "003f00ff00bf7bc180ffd9");
+}
+
 // A smooth picture of `size` as a camera would code it, as `how` says (large, yet a few hundred KB).
 QByteArray smoothCoded(QSize size, const testsupport::JpegEncoding& how)
 {
@@ -237,7 +249,8 @@ INSTANTIATE_TEST_SUITE_P(
 // with its scan decoded, by the export's decode as the file passes. No count of bytes judges an arithmetic-coded
 // file: tiny files claiming 20000 × 20000 pixels are bounded by their decode, within the same small memory on every
 // way - the progressive one too large (its scans, held whole, would take 1.2 GB), the sequential one damaged once its
-// decoder makes content of nothing past its data - every way and the scan check agreeing.
+// decoder makes content of nothing past its data, a flat one of 211 bytes too large once its decoder has made
+// millions of empty blocks of nothing - every way and the scan check agreeing.
 TEST(PictureReader, ArithmeticPicturesAreBoundedByTheMemoryOfTheirDecode)
 {
     const auto thumbnail = [](const QSize& shown) { return shown.scaled(QSize(160, 120), Qt::KeepAspectRatio); };
@@ -252,6 +265,8 @@ TEST(PictureReader, ArithmeticPicturesAreBoundedByTheMemoryOfTheirDecode)
         {"Sky8000x6000", testsupport::skyArithmeticJpeg(), Expect::Taken, QSize(8000, 6000)},
         {"ArithmeticClaiming20000", arithmeticClaim(), Expect::Damaged, QSize(20000, 20000)},
         {"ArithmeticProgressiveClaiming20000", arithmeticProgressiveClaim(), Expect::TooLarge, QSize(20000, 20000)},
+        // Whole and flat, yet its decode would make millions of blocks of nothing, seconds of work: too large.
+        {"Flat20000x20000In211Bytes", flatArithmeticOf20000(), Expect::TooLarge, QSize(20000, 20000)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -12,10 +12,12 @@
 #include "common/ShownImage.h"
 #include "common/pictures/PictureChecks.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QImageWriter>
 #include <QLoggingCategory>
 #include <QTemporaryDir>
 
@@ -624,6 +626,59 @@ TEST(PictureReader, AOneBitDrawingIsWeighedAsItIsDecoded)
             return QStringLiteral("%1|%2").arg(int(reader.outcome())).arg(reader.problem());
         });
         EXPECT_EQ(little, QStringLiteral("%1|%2").arg(int(PictureOutcome::TooLarge)).arg(kTooLargePictureText));
+    }
+}
+
+// A picture decoded, then reduced in bands and turned upright, claims the memory of each: the least memory within
+// reach that lets a TIFF of 2000 × 1500 be read grows, over the same picture read as it stands, by at least the
+// reduced picture when it is asked smaller, and by at least the turned one when its orientation turns it.
+TEST(PictureReader, TheMemoryOfAReductionAndOfATurnIsWeighed)
+{
+    const QSize stored(2000, 1500);
+    const auto tiff = [&stored](QImageIOHandler::Transformations turn) {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, "tiff");
+        writer.setTransformation(turn);
+        EXPECT_TRUE(writer.write(fixtures::twoColourImage(stored.width(), stored.height())));
+        return bytes;
+    };
+    // The least memory within reach (to 64 KB) at which the picture in `bytes` is read at `wanted` (its own size when
+    // empty).
+    const auto leastReach = [](const QByteArray& bytes, QSize wanted) {
+        const auto reads = [&](qint64 reach) {
+            const MemoryReach given(reach);
+            PictureReader reader = PictureReader::ofBytes(bytes, QStringLiteral("d.tif"));
+            return !reader.read([wanted](const QSize&) { return wanted; }).isNull();
+        };
+        qint64 low = 0;
+        qint64 high = qint64(1) << 31;
+        EXPECT_TRUE(reads(high));
+        while (high - low > 64 * 1024) {
+            const qint64 middle = (low + high) / 2;
+            (reads(middle) ? high : low) = middle;
+        }
+        return high;
+    };
+    const QByteArray upright = tiff(QImageIOHandler::TransformationNone);
+    const QByteArray turned = tiff(QImageIOHandler::TransformationRotate90);
+    ASSERT_EQ(PictureReader::ofBytes(turned, QStringLiteral("d.tif")).shownSize(), stored.transposed());
+    const qint64 pixelBytes = 4;
+    const qint64 asItStands = leastReach(upright, QSize());
+    const struct {
+        const char* name;
+        const QByteArray& bytes;
+        QSize wanted; // as shown
+        qint64 more;  // at least
+    } cases[] = {
+        {"Reduced", upright, QSize(1000, 750), 1000 * 750 * pixelBytes},
+        {"Turned", turned, QSize(), stored.width() * stored.height() * pixelBytes},
+        {"TurnedAndReduced", turned, QSize(750, 1000), 2 * 750 * 1000 * pixelBytes},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_GE(leastReach(c.bytes, c.wanted) - asItStands, c.more - 64 * 1024);
     }
 }
 

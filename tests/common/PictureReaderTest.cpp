@@ -26,6 +26,7 @@
 #include <atomic>
 #include <limits>
 #include <thread>
+#include <vector>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -630,26 +631,35 @@ TEST(PictureReader, AOneBitDrawingIsWeighedAsItIsDecoded)
 }
 
 // A picture decoded, then reduced in bands and turned upright, claims the memory of each: the least memory within
-// reach that lets a TIFF of 2000 × 1500 be read grows, over the same picture read as it stands, by at least the
-// reduced picture when it is asked smaller, and by at least the turned one when its orientation turns it.
+// reach that lets a TIFF or a JPEG of 2000 × 1500 be read grows, over the same picture read as it stands, by at least
+// the reduced picture when it is asked smaller, and by at least the turned one when its orientation turns it.
 TEST(PictureReader, TheMemoryOfAReductionAndOfATurnIsWeighed)
 {
     const QSize stored(2000, 1500);
-    const auto tiff = [&stored](QImageIOHandler::Transformations turn) {
+    const QImage picture = fixtures::twoColourImage(stored.width(), stored.height());
+    const auto tiff = [&picture](QImageIOHandler::Transformations turn) {
         QByteArray bytes;
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::WriteOnly);
         QImageWriter writer(&buffer, "tiff");
         writer.setTransformation(turn);
-        EXPECT_TRUE(writer.write(fixtures::twoColourImage(stored.width(), stored.height())));
+        EXPECT_TRUE(writer.write(picture));
         return bytes;
+    };
+    QTemporaryDir dir;
+    const auto jpeg = [&dir, &picture](int orientation) {
+        const QString path = dir.filePath(QStringLiteral("turned%1.jpg").arg(orientation));
+        fixtures::writeImage(path, picture, "JPEG");
+        fixtures::setOrientation(path, uint16_t(orientation));
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     };
     // The least memory within reach (to 64 KB) at which the picture in `bytes` is read at `wanted` (its own size when
     // empty).
-    const auto leastReach = [](const QByteArray& bytes, QSize wanted) {
+    const auto leastReach = [](const QByteArray& bytes, const QString& name, QSize wanted) {
         const auto reads = [&](qint64 reach) {
             const MemoryReach given(reach);
-            PictureReader reader = PictureReader::ofBytes(bytes, QStringLiteral("d.tif"));
+            PictureReader reader = PictureReader::ofBytes(bytes, name);
             return !reader.read([wanted](const QSize&) { return wanted; }).isNull();
         };
         qint64 low = 0;
@@ -661,24 +671,49 @@ TEST(PictureReader, TheMemoryOfAReductionAndOfATurnIsWeighed)
         }
         return high;
     };
-    const QByteArray upright = tiff(QImageIOHandler::TransformationNone);
-    const QByteArray turned = tiff(QImageIOHandler::TransformationRotate90);
-    ASSERT_EQ(PictureReader::ofBytes(turned, QStringLiteral("d.tif")).shownSize(), stored.transposed());
-    const qint64 pixelBytes = 4;
-    const qint64 asItStands = leastReach(upright, QSize());
-    const struct {
+    // Each against the same picture read at the size its decode makes as it stands (a JPEG's decoder reduces by
+    // halves while it decodes: only what is left is reduced in bands).
+    struct Case {
         const char* name;
         const QByteArray& bytes;
         QSize wanted; // as shown
         qint64 more;  // at least
-    } cases[] = {
-        {"Reduced", upright, QSize(1000, 750), 1000 * 750 * pixelBytes},
-        {"Turned", turned, QSize(), stored.width() * stored.height() * pixelBytes},
-        {"TurnedAndReduced", turned, QSize(750, 1000), 2 * 750 * 1000 * pixelBytes},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_GE(leastReach(c.bytes, c.wanted) - asItStands, c.more - 64 * 1024);
+    const QByteArray tiffUpright = tiff(QImageIOHandler::TransformationNone);
+    const QByteArray tiffTurned = tiff(QImageIOHandler::TransformationRotate90);
+    const QByteArray jpegUpright = jpeg(1);
+    const QByteArray jpegTurned = jpeg(6);
+    const struct {
+        const char* name;
+        QString fileName;
+        const QByteArray& asItStands;
+        QSize madeAs; // the size its decode makes without a reduction in bands
+        std::vector<Case> cases;
+    } types[] = {
+        {"Tiff",
+         QStringLiteral("d.tif"),
+         tiffUpright,
+         stored,
+         {{"Reduced", tiffUpright, QSize(1000, 750), 1000 * 750 * 4},
+          {"Turned", tiffTurned, stored.transposed(), 2000 * 1500 * 4},
+          {"TurnedAndReduced", tiffTurned, QSize(750, 1000), 2 * 750 * 1000 * 4}}},
+        {"Jpeg",
+         QStringLiteral("p.jpg"),
+         jpegUpright,
+         stored / 2,
+         {{"Reduced", jpegUpright, QSize(900, 675), 900 * 675 * 4},
+          {"Turned", jpegTurned, (stored / 2).transposed(), 1000 * 750 * 4},
+          {"TurnedAndReduced", jpegTurned, QSize(675, 900), 2 * 675 * 900 * 4}}},
+    };
+    for (const auto& type : types) {
+        SCOPED_TRACE(type.name);
+        const qint64 asItStands = leastReach(type.asItStands, type.fileName, type.madeAs);
+        for (const Case& c : type.cases) {
+            SCOPED_TRACE(c.name);
+            ASSERT_EQ(PictureReader::ofBytes(c.bytes, type.fileName).shownSize(),
+                      &c.bytes == &type.asItStands ? stored : stored.transposed());
+            EXPECT_GE(leastReach(c.bytes, type.fileName, c.wanted) - asItStands, c.more - 64 * 1024);
+        }
     }
 }
 

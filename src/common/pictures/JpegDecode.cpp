@@ -152,8 +152,12 @@ bool runDecode(JpegSource& run, const PictureSizeFor* sizeFor, JpegMade& made)
     const qint64 pixels = qint64(info.output_width) * info.output_height;
     const bool reduced = qint64(info.output_width) != wanted.width() || qint64(info.output_height) != wanted.height();
     const qint64 wantedPixels = reduced ? qint64(wanted.width()) * wanted.height() : 0;
-    // The picture put out, and the one it is reduced to (none when it is put out at the size wanted).
-    if (!made.memory.claim(jpegDecoderNeed(info, pixels * (grey ? 1 : 4) + wantedPixels * 4))) {
+    // The picture put out, the one it is reduced to (none when it is put out at the size wanted), and the one it is
+    // turned into when its orientation turns it a quarter (at the depth it has then).
+    const qint64 turnedBytes = turnedByOrientation(orientation)
+        ? qint64(wanted.width()) * wanted.height() * (grey ? 1 : 4)
+        : 0;
+    if (!made.memory.claim(jpegDecoderNeed(info, pixels * (grey ? 1 : 4) + wantedPixels * 4 + turnedBytes))) {
         tooLarge = true;
         return false;
     }

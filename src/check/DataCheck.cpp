@@ -196,7 +196,7 @@ CheckRunResult DataCheck::runResult(CheckRunStatus status) const
 CheckRunResult DataCheck::CheckAction()
 {
     if (!m_prepared || m_running)
-        return {CheckRunStatus::NotPrepared, m_results.count()};
+        return {CheckRunStatus::NotPrepared, m_results.count(), nullptr};
     const RunningScope running(m_running, *this);
     m_soundJpegs = std::make_shared<SoundJpegs>();
     // The index and photo checks look up many files of a few folders: each folder is listed once at most.

@@ -237,7 +237,7 @@ CheckRunResult frm_Check::cmd_Check_Click()
         ShowTemplateMessage(album->TemplateFolder(), album->TemplateName(), QStringLiteral("Check"));
     if (m_check->isRunning()) {
         m_check->requestStop();
-        return {CheckRunStatus::NotPrepared, m_check->results().count()};
+        return {CheckRunStatus::NotPrepared, m_check->results().count(), nullptr};
     }
     return startRun();
 }

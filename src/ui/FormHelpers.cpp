@@ -562,6 +562,11 @@ void MoveForm(QWidget* form, const QPoint& frameTopLeft)
     KeepFormOnScreen(form);
 }
 
+bool IsBeingPlaced(const QWidget* form)
+{
+    return form && form->findChild<QObject*>(kPlacementWatchName, Qt::FindDirectChildrenOnly);
+}
+
 void PlaceWindowsOnShow()
 {
     filterApplication<WindowPlacer>();

@@ -81,6 +81,10 @@ void MoveForm(QWidget* form, const QPoint& frameTopLeft);
 // own code is centred on its owner as CenterForm does; every window shown is kept wholly on its screen. Called once
 // at start-up.
 void PlaceWindowsOnShow();
+// Whether the window is still in the moment after its show in which the program places it (PlaceWindowsOnShow,
+// CenterForm): a move the window system makes of it then is taken for the window system's placement and answered by
+// centring it again; a move once this is over is the user's and stays.
+bool IsBeingPlaced(const QWidget* form);
 // Every label of the program, a message box's, a tool tip's and Qt's own dialogs' too, shows its text as it stands:
 // a label left to guess (Qt::AutoText) is made plain text as it is polished, before it is shown. A name or title from
 // elsewhere that reads as markup would otherwise be laid out as rich text, whose images Qt opens and decodes by the

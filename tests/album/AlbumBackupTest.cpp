@@ -4,6 +4,7 @@
 #include "AlbumFileFixture.h"
 
 #include "album/AlbumBackup.h"
+#include "album/PartialCopies.h"
 #include "common/Branding.h"
 #include "common/Clock.h"
 #include "common/FileFunctions.h"
@@ -15,6 +16,8 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+
+#include <memory>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -402,6 +405,59 @@ TEST_F(AlbumBackupTest, ABackupKilledMidwayLeavesNoGeneration)
 }
 
 // The album's connection stays open and is the same whoever else holds it.
+// A replacement's lock on an album it goes over is refused, naming the album, while another program's replacement
+// of that album is under way, though no connection holds its database then: its files folder set aside (no database
+// at its name), or the new folder moved into the place before its album file (a database nobody holds yet). Free
+// again once that replacement is over.
+TEST_F(AlbumBackupTest, TheLockOfAnAlbumAnotherReplacementHasOutOfTheWayIsRefused)
+{
+    ASSERT_FALSE(HasFatalFailure());
+    const QString other = state.dir() + QStringLiteral("/別/Other.qma");
+    QDir().mkpath(QFileInfo(other).absolutePath());
+    {
+        Album made;
+        createOnDisk(made, other);
+        made.CloseAlbum();
+    }
+    const QString place = AlbumFilesFolder(other, generalAlbum);
+    const QString database = AlbumDatabasePath(other, generalAlbum);
+    ASSERT_TRUE(QFileInfo(database).isFile());
+    const auto takes = [&] {
+        AlbumReplacementLock lock;
+        const bool taken = lock.take(other, database);
+        EXPECT_EQ(lock.inUse(), taken ? QString() : other);
+        return taken;
+    };
+    ASSERT_TRUE(takes());
+
+    const struct {
+        const char* name;
+        bool newFolderInPlace;
+    } cases[] = {{"FilesFolderSetAside", false}, {"NewFolderInPlaceBeforeItsAlbumFile", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetAsideFolder aside(place, AsideKind::Replaced);
+        ASSERT_TRUE(aside.ok());
+        std::unique_ptr<PartialCopyFolder> copy;
+        if (c.newFolderInPlace) {
+            copy = std::make_unique<PartialCopyFolder>(place);
+            ASSERT_TRUE(copy->ok());
+            ASSERT_TRUE(QFile::copy(aside.path() + QLatin1Char('/') + QFileInfo(database).fileName(),
+                                    copy->filePath(QFileInfo(database).fileName())));
+            ASSERT_TRUE(copy->moveMarked(place));
+            ASSERT_TRUE(QFileInfo(database).isFile());
+        } else {
+            ASSERT_FALSE(QFileInfo::exists(database));
+        }
+        EXPECT_FALSE(takes());
+        // The replacement given up: the album as it was, free.
+        if (copy)
+            copy->discard();
+        ASSERT_TRUE(aside.putBack());
+        EXPECT_TRUE(takes());
+    }
+}
+
 TEST_F(AlbumBackupTest, ConnectionHeldElsewhereStaysAsItIs)
 {
     ASSERT_FALSE(HasFatalFailure());

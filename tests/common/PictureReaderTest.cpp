@@ -12,12 +12,12 @@
 #include "common/ShownImage.h"
 #include "common/pictures/PictureChecks.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QImageWriter>
-#include <QBuffer>
 #include <QLoggingCategory>
 #include <QTemporaryDir>
 
@@ -26,6 +26,7 @@
 #include <atomic>
 #include <limits>
 #include <thread>
+#include <vector>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -65,6 +66,18 @@ QByteArray arithmeticClaim()
 QByteArray arithmeticProgressiveClaim()
 {
     return claiming(noiseCoded(QSize(48, 48), {50, 0, true, true}), 20000, 20000);
+}
+
+// A whole, undamaged JPEG of 211 bytes as libjpeg writes a flat picture of 20000 x 20000 pixels in three components,
+// arithmetic coded: eight bytes of scan, some 9.4 million blocks decoded once they are spent.
+QByteArray flatArithmeticOf20000()
+{
+    return QByteArray::fromHex(
+        "ffd8ffe000104a46494600010100000100010000ffdb004300080606070605080707070909080a0c140d0c0b0b0c1912130f"
+        "141d1a1f1e1d1a1c1c20242e2720222c231c1c2837292c30313434341f27393d38323c2e333432ffdb0043010909090c0b0c"
+        "180d0d1832211c21323232323232323232323232323232323232323232323232323232323232323232323232323232323232"
+        "3232323232323232ffc90011084e204e2003011100021101031101ffcc000a0010100501101105ffda000c03010002110311"
+        "003f00ff00bf7bc180ffd9");
 }
 
 // A smooth picture of `size` as a camera would code it, as `how` says (large, yet a few hundred KB).
@@ -239,7 +252,8 @@ INSTANTIATE_TEST_SUITE_P(
 // with its scan decoded, by the export's decode as the file passes. No count of bytes judges an arithmetic-coded
 // file: tiny files claiming 20000 × 20000 pixels are bounded by their decode, within the same small memory on every
 // way - the progressive one too large (its scans, held whole, would take 1.2 GB), the sequential one damaged once its
-// decoder makes content of nothing past its data - every way and the scan check agreeing.
+// decoder makes content of nothing past its data, a flat one of 211 bytes too large once its decoder has made
+// millions of empty blocks of nothing - every way and the scan check agreeing.
 TEST(PictureReader, ArithmeticPicturesAreBoundedByTheMemoryOfTheirDecode)
 {
     const auto thumbnail = [](const QSize& shown) { return shown.scaled(QSize(160, 120), Qt::KeepAspectRatio); };
@@ -254,6 +268,8 @@ TEST(PictureReader, ArithmeticPicturesAreBoundedByTheMemoryOfTheirDecode)
         {"Sky8000x6000", testsupport::skyArithmeticJpeg(), Expect::Taken, QSize(8000, 6000)},
         {"ArithmeticClaiming20000", arithmeticClaim(), Expect::Damaged, QSize(20000, 20000)},
         {"ArithmeticProgressiveClaiming20000", arithmeticProgressiveClaim(), Expect::TooLarge, QSize(20000, 20000)},
+        // Whole and flat, yet its decode would make millions of blocks of nothing, seconds of work: too large.
+        {"Flat20000x20000In211Bytes", flatArithmeticOf20000(), Expect::TooLarge, QSize(20000, 20000)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -611,6 +627,93 @@ TEST(PictureReader, AOneBitDrawingIsWeighedAsItIsDecoded)
             return QStringLiteral("%1|%2").arg(int(reader.outcome())).arg(reader.problem());
         });
         EXPECT_EQ(little, QStringLiteral("%1|%2").arg(int(PictureOutcome::TooLarge)).arg(kTooLargePictureText));
+    }
+}
+
+// A picture decoded, then reduced in bands and turned upright, claims the memory of each: the least memory within
+// reach that lets a TIFF or a JPEG of 2000 × 1500 be read grows, over the same picture read as it stands, by at least
+// the reduced picture when it is asked smaller, and by at least the turned one when its orientation turns it.
+TEST(PictureReader, TheMemoryOfAReductionAndOfATurnIsWeighed)
+{
+    const QSize stored(2000, 1500);
+    const QImage picture = fixtures::twoColourImage(stored.width(), stored.height());
+    const auto tiff = [&picture](QImageIOHandler::Transformations turn) {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, "tiff");
+        writer.setTransformation(turn);
+        EXPECT_TRUE(writer.write(picture));
+        return bytes;
+    };
+    QTemporaryDir dir;
+    const auto jpeg = [&dir, &picture](int orientation) {
+        const QString path = dir.filePath(QStringLiteral("turned%1.jpg").arg(orientation));
+        fixtures::writeImage(path, picture, "JPEG");
+        fixtures::setOrientation(path, uint16_t(orientation));
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    // The least memory within reach (to 64 KB) at which the picture in `bytes` is read at `wanted` (its own size when
+    // empty).
+    const auto leastReach = [](const QByteArray& bytes, const QString& name, QSize wanted) {
+        const auto reads = [&](qint64 reach) {
+            const MemoryReach given(reach);
+            PictureReader reader = PictureReader::ofBytes(bytes, name);
+            return !reader.read([wanted](const QSize&) { return wanted; }).isNull();
+        };
+        qint64 low = 0;
+        qint64 high = qint64(1) << 31;
+        EXPECT_TRUE(reads(high));
+        while (high - low > 64 * 1024) {
+            const qint64 middle = (low + high) / 2;
+            (reads(middle) ? high : low) = middle;
+        }
+        return high;
+    };
+    // Each against the same picture read at the size its decode makes as it stands (a JPEG's decoder reduces by
+    // halves while it decodes: only what is left is reduced in bands).
+    struct Case {
+        const char* name;
+        const QByteArray& bytes;
+        QSize wanted; // as shown
+        qint64 more;  // at least
+    };
+    const QByteArray tiffUpright = tiff(QImageIOHandler::TransformationNone);
+    const QByteArray tiffTurned = tiff(QImageIOHandler::TransformationRotate90);
+    const QByteArray jpegUpright = jpeg(1);
+    const QByteArray jpegTurned = jpeg(6);
+    const struct {
+        const char* name;
+        QString fileName;
+        const QByteArray& asItStands;
+        QSize madeAs; // the size its decode makes without a reduction in bands
+        std::vector<Case> cases;
+    } types[] = {
+        {"Tiff",
+         QStringLiteral("d.tif"),
+         tiffUpright,
+         stored,
+         {{"Reduced", tiffUpright, QSize(1000, 750), 1000 * 750 * 4},
+          {"Turned", tiffTurned, stored.transposed(), 2000 * 1500 * 4},
+          {"TurnedAndReduced", tiffTurned, QSize(750, 1000), 2 * 750 * 1000 * 4}}},
+        {"Jpeg",
+         QStringLiteral("p.jpg"),
+         jpegUpright,
+         stored / 2,
+         {{"Reduced", jpegUpright, QSize(900, 675), 900 * 675 * 4},
+          {"Turned", jpegTurned, (stored / 2).transposed(), 1000 * 750 * 4},
+          {"TurnedAndReduced", jpegTurned, QSize(675, 900), 2 * 675 * 900 * 4}}},
+    };
+    for (const auto& type : types) {
+        SCOPED_TRACE(type.name);
+        const qint64 asItStands = leastReach(type.asItStands, type.fileName, type.madeAs);
+        for (const Case& c : type.cases) {
+            SCOPED_TRACE(c.name);
+            ASSERT_EQ(PictureReader::ofBytes(c.bytes, type.fileName).shownSize(),
+                      &c.bytes == &type.asItStands ? stored : stored.transposed());
+            EXPECT_GE(leastReach(c.bytes, type.fileName, c.wanted) - asItStands, c.more - 64 * 1024);
+        }
     }
 }
 

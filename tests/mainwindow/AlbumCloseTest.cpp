@@ -614,7 +614,9 @@ TEST_F(AlbumLifecycle, AWayOutRefusedAfterAPreviewStoppedLeavesItDrawingWhole)
         dialog->RePreview();
         ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->PreviewRendering() && seam.texts().size() == 1; }, 5000))
             << seam.texts().join('\n').toStdString();
-        QTest::qWait(100);
+        // Nothing follows the answer: what it left queued is handled, and the album stays open.
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
         ASSERT_TRUE(dialog);
         ASSERT_TRUE(window->isAlbumOpen());
         EXPECT_EQ(seam.texts(), QStringList{CloseQuestionText(QStringLiteral("描画後.qma"))});

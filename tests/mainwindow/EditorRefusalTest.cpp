@@ -83,13 +83,17 @@ protected:
 
     // The photo list's menu item `item` ("イメージ編集(&E)..." ...; "" none) chosen with a right-click on the photo's
     // title, which the grid takes into its selection first.
+    // The choice has run once the click's events are handled: the menu runs in them, its choice after it.
     void chooseFromListMenu(const QString& item)
     {
-        list()->setContextMenuRunner([item](QMenu& menu, const QPoint&) {
+        bool shown = false;
+        list()->setContextMenuRunner([item, &shown](QMenu& menu, const QPoint&) {
+            shown = true;
             return item.isEmpty() ? nullptr : menu.findChild<QAction*>(item);
         });
         QTest::mouseClick(list()->grid()->viewport(), Qt::RightButton, Qt::NoModifier, photoTitle());
-        QTest::qWait(50);
+        EXPECT_TRUE(QTest::qWaitFor([&shown] { return shown; }, 5000)) << "the photo list's menu did not come";
+        list()->setContextMenuRunner({});
     }
 
     // The photo information window opened from the photo list's menu; `inside` runs in it, then it is closed.
@@ -108,8 +112,8 @@ protected:
         });
         look.start();
         chooseFromListMenu(QStringLiteral("mnuEditPhotoProperty"));
-        QTest::qWait(50);
-        EXPECT_TRUE(opened) << "the photo information window did not open";
+        EXPECT_TRUE(QTest::qWaitFor([&opened] { return opened; }, 5000))
+            << "the photo information window did not open";
     }
 
     // A way into the editor: it damages the file it opens the editor on (the photo's, or a drawing's) with `bytes`,

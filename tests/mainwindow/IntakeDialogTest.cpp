@@ -9,7 +9,9 @@
 
 #include <QAction>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QListView>
+#include <QSignalSpy>
 #include <QTest>
 
 namespace {
@@ -19,13 +21,26 @@ QStringList listedNames(const QString& folder, const QString& filter)
 {
     QFileDialog dialog(nullptr, QString(), folder, filter);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
+    // The dialog's model lists the folder on a thread of its own, and says when it has listed it whole.
+    auto* model = dialog.findChild<QFileSystemModel*>();
+    if (!model)
+        return {};
+    QSignalSpy loaded(model, &QFileSystemModel::directoryLoaded);
     dialog.show();
     const auto* view = dialog.findChild<QListView*>(QStringLiteral("listView"));
     if (!view)
         return {};
+    const QString listed = QFileInfo(folder).canonicalFilePath();
+    const bool whole = QTest::qWaitFor(
+        [&] {
+            for (const QList<QVariant>& signal : loaded)
+                if (QFileInfo(signal.at(0).toString()).canonicalFilePath() == listed)
+                    return true;
+            return false;
+        },
+        5000);
+    EXPECT_TRUE(whole) << "the dialog did not list " << listed.toStdString();
     QStringList names;
-    QTest::qWaitFor([&] { return view->model()->rowCount(view->rootIndex()) > 0; }, 3000);
-    QTest::qWait(50); // the model fills its rows in batches
     for (int i = 0; i < view->model()->rowCount(view->rootIndex()); ++i)
         names << view->model()->index(i, 0, view->rootIndex()).data().toString();
     names.sort();

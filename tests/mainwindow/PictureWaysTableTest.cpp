@@ -325,12 +325,17 @@ public:
         seam.clear();
     }
 
+    // Until a pass over the events starts nothing more on the threads: every load done and its result delivered.
     static void settle()
     {
-        for (int i = 0; i < 3; ++i) {
-            QTest::qWait(100);
-            QThreadPool::globalInstance()->waitForDone();
-        }
+        EXPECT_TRUE(QTest::qWaitFor(
+            [] {
+                QThreadPool::globalInstance()->waitForDone();
+                QCoreApplication::sendPostedEvents();
+                QCoreApplication::processEvents();
+                return QThreadPool::globalInstance()->activeThreadCount() == 0;
+            },
+            30000));
     }
 
     void TearDown() override

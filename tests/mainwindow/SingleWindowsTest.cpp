@@ -201,7 +201,9 @@ protected:
             EXPECT_TRUE(QTest::qWaitFor([&] { return menuShown == menusBefore + 1; }, 5000));
             break;
         case Done::Nothing:
-            QTest::qWait(120);
+            // Nothing follows: whatever the choice left queued is handled, and the album stays open.
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
             EXPECT_TRUE(window->isVisible());
             EXPECT_TRUE(window->isAlbumOpen());
             break;

@@ -429,18 +429,21 @@ TEST_F(TypedWorkBase, ARightClickInsideTheCellEditorOpensOneMenu)
     if (auto* area = qobject_cast<QAbstractScrollArea*>(editor))
         under = area->viewport();
     const QPoint inside = under->rect().center();
-    QObject looking; // the look goes with the test
-    QTimer::singleShot(100, &looking, [&editorMenus] {
+    QTimer looking; // a menu that comes up is counted and closed, whether it waits for its choice or not
+    looking.setInterval(10);
+    QObject::connect(&looking, &QTimer::timeout, [&editorMenus] {
         if (QWidget* popup = QApplication::activePopupWidget()) {
             ++editorMenus;
             popup->close();
         }
     });
+    looking.start();
     QTest::mousePress(under, Qt::RightButton, Qt::NoModifier, inside);
     QTest::mouseRelease(under, Qt::RightButton, Qt::NoModifier, inside);
     QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, inside, under->mapToGlobal(inside));
     QApplication::sendEvent(under, &menuEvent);
-    QTest::qWait(150);
+    EXPECT_TRUE(QTest::qWaitFor([&editorMenus] { return editorMenus > 0; }, 5000));
+    looking.stop();
     EXPECT_EQ(editorMenus, 1);
     EXPECT_EQ(listMenus, 0);
     EXPECT_TRUE(grid()->EditMode());
@@ -450,7 +453,7 @@ TEST_F(TypedWorkBase, ARightClickInsideTheCellEditorOpensOneMenu)
     const QPoint other =
         grid()->viewport()->mapFrom(grid(), grid()->cellRect(PhotoListColumns::kTitleCol, row).center());
     QTest::mouseClick(grid()->viewport(), Qt::RightButton, Qt::NoModifier, other);
-    QTest::qWait(50);
+    EXPECT_TRUE(QTest::qWaitFor([&listMenus] { return listMenus > 0; }, 5000));
     EXPECT_EQ(listMenus, 1);
 }
 

@@ -19,6 +19,7 @@
 #include <QGraphicsView>
 #include <QPrinter>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 
 #include <gtest/gtest.h>
@@ -90,14 +91,19 @@ private:
 
 inline bool waitFor(const std::function<bool()>& condition, int msecs = 3000)
 {
-    QElapsedTimer t;
-    t.start();
-    while (!condition()) {
-        if (t.elapsed() > msecs)
-            return false;
-        QTest::qWait(10);
-    }
-    return true;
+    return QTest::qWaitFor(condition, msecs);
+}
+
+// Waits until the dialog has taken its load (LoadPhase 2) and has nothing left to do: neither of its timers (the
+// first pass, the render timer) runs, and no render is under way. False when it has not come to rest in `msecs`.
+inline bool previewSettled(const AlbumPrintSettingUI& d, int msecs = 5000)
+{
+    return QTest::qWaitFor(
+        [&d] {
+            return d.LoadPhase() == 2 && !d.ocxTimer1->isActive() && !d.ocxTimer->isActive() && !d.PreviewRendering()
+                && !d.PreviewInTask();
+        },
+        msecs);
 }
 
 class PrintDialogFixture : public albumfile::AlbumFileTest {

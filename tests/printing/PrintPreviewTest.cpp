@@ -22,7 +22,7 @@ TEST_F(PrintPreviewTest, OpeningRendersPageOneOnceAndSavesOnce)
     layout(LayoutFormat::ThreePhotos, 3, 1);
     addPhotos(4);
     AlbumPrintSettingUI& d = open();
-    QTest::qWait(350); // the render timer's interval three times over
+    ASSERT_TRUE(previewSettled(d));
     EXPECT_EQ(shown, 1);
     EXPECT_EQ(saves, 1);
     EXPECT_EQ(d.CurrentPage(), 1);
@@ -106,7 +106,7 @@ TEST_F(PrintPreviewTest, InvalidColumnsChangeNothing)
     const int shownBefore = shown;
     d.ocxPhotoCountHorizontal->selectAll();
     QTest::keyClicks(d.ocxPhotoCountHorizontal, QStringLiteral("0"));
-    QTest::qWait(300);
+    ASSERT_TRUE(previewSettled(d));
     EXPECT_EQ(seam.texts(), QStringList{QStringLiteral("1以上の数値で指定して下さい")});
     EXPECT_EQ(saves, savesBefore);
     EXPECT_EQ(shown, shownBefore);
@@ -162,7 +162,7 @@ TEST_F(PrintPreviewTest, ChosenAgainTakesWhatWasTypedFirst)
             reader, chosen, {QStringLiteral("P0000001"), QStringLiteral("P0000002")}));
         data = std::move(chosen);
         d.ChosenAgain(QString(), false);
-        QTest::qWait(300);
+        ASSERT_TRUE(previewSettled(d));
 
         EXPECT_EQ(seam.texts(), row.says);
         EXPECT_EQ(box->text(), row.text);
@@ -186,7 +186,7 @@ TEST_F(PrintPreviewTest, ChangeDuringRenderCancelsAndRendersAgainOnce)
     layout(LayoutFormat::ThreePhotos, 3, 1);
     addPhotos(3);
     AlbumPrintSettingUI& d = open();
-    QTest::qWait(250);
+    ASSERT_TRUE(previewSettled(d));
     const int savesBefore = saves;
     std::vector<size_t> picturesShown;
     QObject::connect(&d, &AlbumPrintSettingUI::previewShown, [&] {
@@ -202,7 +202,7 @@ TEST_F(PrintPreviewTest, ChangeDuringRenderCancelsAndRendersAgainOnce)
     };
     d.setAlbum(&album); // schedules a render through the render timer
     ASSERT_TRUE(waitFor([&] { return picturesShown.size() >= 2; }));
-    QTest::qWait(400);
+    ASSERT_TRUE(previewSettled(d));
     ASSERT_EQ(picturesShown.size(), 2u);
     EXPECT_EQ(picturesShown[0], 1u); // the cancelled render drew its first cell only
     EXPECT_EQ(picturesShown[1], 3u);

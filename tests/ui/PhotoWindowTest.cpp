@@ -188,12 +188,14 @@ TEST_F(PhotoWindow, ItsFrameStandsWhereTheUserLeftItUnderARealWindowManager)
     main.setGeometry(200, 150, 900, 700);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
     // Shown and framed: the window system's frame (as it measures it) has its title bar above the inside, and the
-    // window system has had its say.
-    const auto shownFramed = [] {
+    // window system puts the frame at `place`. The frame as it stands.
+    const auto shownFramed = [](QPoint place) {
         PhotoViewer* v = PhotoWindowViewer();
         EXPECT_TRUE(v && QTest::qWaitForWindowExposed(v));
         EXPECT_TRUE(QTest::qWaitFor([v] { return v->windowHandle()->frameMargins().top() > 0; }, 5000));
-        QTest::qWait(150);
+        EXPECT_TRUE(QTest::qWaitFor([v, place] { return v->windowHandle()->frameGeometry().topLeft() == place; }, 5000))
+            << "at " << v->windowHandle()->frameGeometry().x() << "," << v->windowHandle()->frameGeometry().y()
+            << " for " << place.x() << "," << place.y();
         return v->windowHandle()->frameGeometry();
     };
     struct Way {
@@ -216,15 +218,14 @@ TEST_F(PhotoWindow, ItsFrameStandsWhereTheUserLeftItUnderARealWindowManager)
         for (int show = 1; show <= 10; ++show) {
             SCOPED_TRACE("show " + std::to_string(show));
             ASSERT_TRUE(ShowPhotoWindow(photo, QString(), QStringLiteral("写真%1").arg(show)));
-            const QRect frame = shownFramed();
-            EXPECT_EQ(frame.topLeft(), expected);
+            const QRect frame = shownFramed(expected);
             EXPECT_EQ(PhotoWindowViewer()->size(), QSize(480, 400));
             const QRect screen = PhotoWindowViewer()->screen()->availableGeometry();
             EXPECT_TRUE(screen.contains(frame.topLeft()) && screen.contains(frame.topRight()));
             if (show == 5) {
                 // The user puts it elsewhere: from now on it comes back there.
                 PhotoWindowViewer()->move(userPlace);
-                EXPECT_EQ(shownFramed().topLeft(), userPlace);
+                shownFramed(userPlace);
                 expected = userPlace;
             }
             way.between();
@@ -237,7 +238,7 @@ TEST_F(PhotoWindow, ItsFrameStandsWhereTheUserLeftItUnderARealWindowManager)
     platform::SettingsStore(RegistryAppName())
         .write(kSystemSection, kPhotoWindowPlacementValue, QStringLiteral("97,-17,480,400"));
     ASSERT_TRUE(ShowPhotoWindow(photo, QString(), QStringLiteral("写真")));
-    EXPECT_EQ(shownFramed().topLeft(), QPoint(97, 20));
+    shownFramed(QPoint(97, 20));
 }
 
 // A photo of a received album whose file is a symbolic link to one of the user's own pictures: the viewer shows

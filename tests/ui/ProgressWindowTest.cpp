@@ -21,6 +21,7 @@
 #include <QTest>
 #include <QThread>
 #include <QTimer>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -260,7 +261,8 @@ TEST(frm_Progress, KeepsItsSizeWhenItsFirstTextsCome)
     for (const bool again : {false, true}) {
         SCOPED_TRACE(again ? "shown again" : "shown the first time");
         progress.begin(QString(), 100);
-        QTest::qWait(50);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&progress));
+        QCoreApplication::sendPostedEvents(); // its layout's requests
         const QSize shown = progress.size();
         // The intake's texts, as its loop sets them.
         for (int i = 1; i <= 3; ++i) {
@@ -268,7 +270,7 @@ TEST(frm_Progress, KeepsItsSizeWhenItsFirstTextsCome)
             progress.state().setItem(QStringLiteral("w1_%1.jpgを取り込み中").arg(i));
             progress.state().yieldNow();
         }
-        QTest::qWait(50);
+        QCoreApplication::sendPostedEvents(); // the layout's requests the new texts made
         EXPECT_EQ(progress.sizeHint().height(), shown.height());
         EXPECT_EQ(progress.size(), shown);
         progress.end();
@@ -289,15 +291,16 @@ TEST(frm_Progress, StandsOverItsOwnerUnderARealWindowManager)
     owner.setGeometry(300, 200, 900, 700);
     owner.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&owner));
-    QTest::qWait(300);
+    ASSERT_TRUE(QTest::qWaitFor([&owner] { return owner.windowHandle()->frameMargins().top() > 0; }, 5000));
     const auto offCentre = [&owner](const QWidget& w) {
         const QPoint d = w.frameGeometry().center() - owner.frameGeometry().center();
         return std::max(std::abs(d.x()), std::abs(d.y()));
     };
+    // Moved by the window system, which has done so when this returns.
     const auto windowSystemMoves = [](const QWidget& w, int x, int y) {
         QProcess xdotool;
-        xdotool.start(QStringLiteral("xdotool"), {QStringLiteral("windowmove"), QString::number(w.winId()),
-                                                  QString::number(x), QString::number(y)});
+        xdotool.start(QStringLiteral("xdotool"), {QStringLiteral("windowmove"), QStringLiteral("--sync"),
+                                                  QString::number(w.winId()), QString::number(x), QString::number(y)});
         return xdotool.waitForFinished(10000) && xdotool.exitCode() == 0;
     };
     frm_Progress progress(&owner);
@@ -321,8 +324,8 @@ TEST(frm_Progress, StandsOverItsOwnerUnderARealWindowManager)
     ASSERT_TRUE(windowSystemMoves(progress, 0, 0));
     runSteps(8);
     EXPECT_LE(offCentre(progress), 2) << "at " << progress.frameGeometry().x() << "," << progress.frameGeometry().y();
-    // Later, the user moves it aside: it stays.
-    QTest::qWait(1600);
+    // Later, once the moment of its placement is over, the user moves it aside: it stays.
+    ASSERT_TRUE(QTest::qWaitFor([&progress] { return !IsBeingPlaced(&progress); }, 5000));
     ASSERT_TRUE(windowSystemMoves(progress, 40, 50));
     runSteps(8);
     EXPECT_GT(offCentre(progress), 100);
@@ -342,6 +345,12 @@ TEST(frm_Progress, StandsOverItsOwnerWhereverTheWindowSystemPutsIt)
         const QPoint d = w.frameGeometry().center() - owner.frameGeometry().center();
         return std::max(std::abs(d.x()), std::abs(d.y()));
     };
+    // Shown, and framed by the window system where there is one, and standing over the middle of its owner.
+    const bool framedBySystem = QGuiApplication::platformName() == QLatin1String("xcb");
+    const auto standsCentred = [&](const frm_Progress& w) {
+        return w.isVisible() && w.windowHandle() && w.windowHandle()->isExposed()
+            && (!framedBySystem || w.windowHandle()->frameMargins().top() > 0) && offCentre(w) <= 2;
+    };
     frm_Progress reused(pane);
     for (const bool again : {false, true}) {
         SCOPED_TRACE(again ? "shown again" : "shown the first time");
@@ -355,12 +364,16 @@ TEST(frm_Progress, StandsOverItsOwnerWhereverTheWindowSystemPutsIt)
             progress->begin(QStringLiteral("写真を登録中です"), 10);
             if (movedBySystem)
                 progress->move(0, 0); // where the window system put it as it mapped it
-            QTest::qWait(300);
-            EXPECT_LE(offCentre(*progress), 2) << "at " << progress->frameGeometry().x() << ","
-                                               << progress->frameGeometry().y();
-            // The user moves it aside: it stays there.
+            EXPECT_TRUE(QTest::qWaitFor([&] { return standsCentred(*progress); }, 5000))
+                << "at " << progress->frameGeometry().x() << "," << progress->frameGeometry().y();
+            // Once the moment of its placement is over, the user moves it aside: the window system puts its frame
+            // there, and there it stays.
+            ASSERT_TRUE(QTest::qWaitFor([progress] { return !IsBeingPlaced(progress); }, 5000));
             progress->move(20, 30);
-            QTest::qWait(300);
+            EXPECT_TRUE(QTest::qWaitFor(
+                [progress] { return progress->windowHandle()->frameGeometry().topLeft() == QPoint(20, 30); }, 5000))
+                << "at " << progress->windowHandle()->frameGeometry().x() << ","
+                << progress->windowHandle()->frameGeometry().y();
             EXPECT_EQ(progress->pos(), QPoint(20, 30));
             progress->end();
         }

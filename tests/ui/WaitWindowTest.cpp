@@ -27,11 +27,7 @@ QString writeStandIn(const QString& dir)
 
 bool waitForFile(const QString& path, int msecs)
 {
-    QElapsedTimer t;
-    t.start();
-    while (!QFile::exists(path) && t.elapsed() < msecs)
-        QTest::qWait(20);
-    return QFile::exists(path);
+    return QTest::qWaitFor([&path] { return QFile::exists(path); }, msecs);
 }
 
 } // namespace

@@ -151,10 +151,14 @@ bool runDecode(JpegSource& run, const PictureSizeFor* sizeFor, JpegMade& made)
     jpeg_calc_output_dimensions(&info);
     const qint64 pixels = qint64(info.output_width) * info.output_height;
     const QSize output(int(info.output_width), int(info.output_height));
-    // The picture put out, and its reduction to the size wanted (nothing when it is put out at that size).
+    // The picture put out, its reduction to the size wanted (nothing when it is put out at that size), and the one it
+    // is turned into when its orientation turns it a quarter (at the depth it has then).
     const qint64 reduction =
         reductionNeed(output, grey ? QImage::Format_Grayscale8 : QImage::Format_RGB32, wanted);
-    if (!made.memory.claim(jpegDecoderNeed(info, pixels * (grey ? 1 : 4) + reduction))) {
+    const qint64 turnedBytes = turnedByOrientation(orientation)
+        ? qint64(wanted.width()) * wanted.height() * (grey ? 1 : 4)
+        : 0;
+    if (!made.memory.claim(jpegDecoderNeed(info, pixels * (grey ? 1 : 4) + reduction + turnedBytes))) {
         tooLarge = true;
         return false;
     }

@@ -2783,6 +2783,34 @@ QList<OneOwnerPerPlace::OwnerRow> OneOwnerPerPlace::ownerRows()
              return sameFiles(folder, {"s1.jpg", "s2.jpg", "s3.jpg"}, {f.photoFile(1), f.photoFile(2), f.photoFile(3)});
          },
          "export.placed", {"export.copied", "export.placed"}},
+        // A second receive of the same mail finds it stored (or being stored) and stores nothing: no race of two
+        // owners to hold up.
+        {"received mail", QStringLiteral("/data/Maildata/uidL"), QString(),
+         [](F&, const QString& root) {
+             const QString message = root + QStringLiteral("/msg");
+             testsupport::writeFile(message + QStringLiteral("/uid.txt"), "uidL\r\n");
+             testsupport::writeFile(message + QStringLiteral("/mailinfo.txt"), "From,new@example.jp\r\n");
+             testsupport::writeFile(message + QStringLiteral("/p1.jpg"), "new photo");
+             testsupport::writeFile(message + QStringLiteral("/p2.jpg"), "new photo 2");
+         },
+         [](F&, const QString& root) {
+             // A folder of that uid whose uid.txt cannot be read: no stored mail, but what the user has.
+             const QString old = MailStore::Folder(root + QStringLiteral("/data")) + QStringLiteral("/uidL");
+             testsupport::writeFile(old + QStringLiteral("/mailinfo.txt"), "From,old@example.jp\r\n");
+             QDir().mkpath(old + QStringLiteral("/uid.txt"));
+         },
+         [](F& f, const QString& root) {
+             receiveMail(root, false);
+             return !f.seam.texts().join(QLatin1Char('|')).contains(QStringLiteral("CopyMail"));
+         },
+         [](F&, const QString& root) {
+             const QString message = root + QStringLiteral("/msg");
+             return sameFiles(MailStore::Folder(root + QStringLiteral("/data")) + QStringLiteral("/uidL"),
+                              {"mailinfo.txt", "p1.jpg", "p2.jpg", "uid.txt"},
+                              {message + QStringLiteral("/mailinfo.txt"), message + QStringLiteral("/p1.jpg"),
+                               message + QStringLiteral("/p2.jpg"), message + QStringLiteral("/uid.txt")});
+         },
+         "copy.placed", {}},
     };
 }
 

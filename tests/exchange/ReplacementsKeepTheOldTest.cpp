@@ -1102,8 +1102,10 @@ TEST_F(KilledCopies, NoReplacementGoesOverAnotherProgramsOnTheWay)
         EXPECT_TRUE(seam.texts().contains(inUse)) << seam.texts().join('|').toStdString();
         EXPECT_FALSE(seam.texts().contains(QStringLiteral("保存しました。")));
         seam.clear();
-        EXPECT_FALSE(importCsv(root + QStringLiteral("/ctl.csv"), nullptr));
-        EXPECT_TRUE(seam.texts().join('|').contains(inUse)) << seam.texts().join('|').toStdString();
+        seam.answer(MsgResult::Yes);
+        // Refused by its check already, before its question: the album's name is the other program's.
+        EXPECT_FALSE(mdl_Zelkor::CheckCSVImportFile(root + QStringLiteral("/ctl.csv")));
+        EXPECT_EQ(seam.texts(), QStringList{inUse});
         EXPECT_EQ(testsupport::treeOf(root + QStringLiteral("/写し")), before);
         EXPECT_EQ(markers(), marked);
 

@@ -2667,6 +2667,12 @@ protected:
     {
         return QFileInfo(root + row.place).absolutePath() + QStringLiteral("/メモ.txt");
     }
+    // The locks that hold names beside the place: none once the programs are through (a dead one's goes too).
+    static QStringList holdsBeside(const OwnerRow& row, const QString& root)
+    {
+        return QDir(QFileInfo(root + row.place).absolutePath())
+            .entryList({QStringLiteral(".*.lock")}, QDir::Files | QDir::Hidden | QDir::System);
+    }
 };
 
 QList<OneOwnerPerPlace::OwnerRow> OneOwnerPerPlace::ownerRows()
@@ -2841,6 +2847,7 @@ TEST_F(OneOwnerPerPlace, ADeadCopyOfItsOwnNeverTakesTheName)
             EXPECT_EQ(row.whole(*this, root), QString());
             EXPECT_EQ(leftBeside(root + row.place), QStringList());
             EXPECT_EQ(testsupport::readFile(userNote(row, root)), QByteArray("the user's note"));
+            EXPECT_EQ(holdsBeside(row, root), QStringList());
         }
     }
 }
@@ -2882,6 +2889,7 @@ TEST_F(OneOwnerPerPlace, ASecondProgramAtTheSameNameIsRefusedAtEveryPoint)
                 EXPECT_EQ(row.whole(*this, root), QString());
                 EXPECT_EQ(leftBeside(root + row.place), QStringList());
                 EXPECT_EQ(testsupport::readFile(userNote(row, root)), QByteArray("the user's note"));
+                EXPECT_EQ(holdsBeside(row, root), QStringList());
             }
         }
     }

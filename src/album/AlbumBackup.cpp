@@ -462,7 +462,10 @@ qint32 AutoBackupAlbum(const QString& albumPath, const QString& extension, DbHan
     const QString database = AlbumDatabasePath(album, general);
     // The generation's name held until it stands; what backups killed in the middle left (their folders marked and
     // their markers held by nobody) goes first.
-    Replacement replacement({backupFolder + QLatin1Char('/') + GenerationName(moment), QString(), QString()});
+    // (The album's own lock, held by this program, holds the name.)
+    ReplacementPlan generationPlan{backupFolder + QLatin1Char('/') + GenerationName(moment), QString(), QString()};
+    generationPlan.heldByAlbum = true;
+    Replacement replacement(generationPlan);
     if (replacement.begin() != Replacement::Start::Ready) {
         why = {shownFolder, QStringLiteral("世代のフォルダを作れません。")};
         return BackupResult::FolderFailed;

@@ -302,12 +302,23 @@ bool AlbumSession::createAlbumFiles(const QString& templateName)
     const QString file = m_albumFilePath;
     const bool general = m_generalAlbum;
     const QString filesFolder = AlbumFilesFolder(file, general);
-    // What copies killed there left is undone first, as the open and every copy into that folder undo it: a files
-    // folder a killed copy left at the name is the program's own, never the new album's.
-    RemoveDeadPartialCopies(QFileInfo(NativePath(file)).absolutePath());
-    // A new album's folders and files are made at their own names, never through a link standing there.
-    if (const QString link = LinkedCopyTarget({filesFolder, file}); !link.isEmpty()) {
-        MsgBox(platform::linkRefusalText(link), MB::OKOnly | MB::Exclamation);
+    // The new album's name held until it is made and open here (another program's replacement of that name refused),
+    // and what copies killed there left undone first, as the open and every copy into that folder undo it: a files
+    // folder a killed copy left at the name is the program's own, never the new album's. A new album's folders and
+    // files are made at their own names, never through a link standing there.
+    Replacement replacement({filesFolder, file, QString()});
+    switch (replacement.begin()) {
+    case Replacement::Start::Ready: break;
+    case Replacement::Start::Linked:
+        MsgBox(platform::linkRefusalText(replacement.refused()), MB::OKOnly | MB::Exclamation);
+        abandonFailedAlbum();
+        return false;
+    case Replacement::Start::InUse:
+        MsgBox(InUseMessage(NativePath(file)), MB::OKOnly | MB::Critical);
+        abandonFailedAlbum();
+        return false;
+    case Replacement::Start::Failed:
+        MsgBox(NewAlbumFailureText(replacement.refused(), 0), MB::OKOnly);
         abandonFailedAlbum();
         return false;
     }

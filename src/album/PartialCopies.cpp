@@ -7,6 +7,7 @@
 #include "common/StringFunctions.h"
 #include "platform/FaultPoints.h"
 #include "platform/LockFile.h"
+#include "platform/OutsideFile.h"
 #include "platform/SaveFile.h"
 #include "platform/TextCodec.h"
 
@@ -708,6 +709,26 @@ int settleReplacement(const QString& place)
     return removed;
 }
 
+// The hold locks of replacements killed in `dir` (Replacement::begin): ".<name>.lock" in the lock's form, written by
+// this program, that nobody holds - taken over and so removed. A live hold, and any other file of such a name (the
+// user's, another program's lock), stays.
+void removeDeadHolds(const QDir& dir)
+{
+    const QString program = QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget()).fileName();
+    for (const QString& name : dir.entryList({QStringLiteral(".*.lock")}, QDir::Files | QDir::Hidden | QDir::System)) {
+        const QString path = dir.absoluteFilePath(name);
+        if (!platform::isLockFile(path))
+            continue;
+        const std::optional<QByteArray> text =
+            platform::readOutsideFile(path, nullptr, platform::OutsideFileLimits{4096, true});
+        if (!text || QString::fromUtf8(text->split('\n').value(1)) != program)
+            continue;
+        platform::LockFile dead(path);
+        if (dead.tryLock(0))
+            dead.unlock();
+    }
+}
+
 // Whether exchanges of two folders are refused as by a file system that has none (set by tests).
 bool g_exchangeRefused = false;
 
@@ -941,6 +962,7 @@ void SetAsideFolder::keep()
 int RemoveDeadPartialCopies(const QString& folder)
 {
     const QDir dir(NativePath(folder));
+    removeDeadHolds(dir);
     int undone = 0;
     QStringList asides;
     QStringList placed;
@@ -1366,7 +1388,7 @@ Replacement::Start Replacement::begin()
     }
     const QString named = m_plan.file.isEmpty() ? m_plan.place : m_plan.file;
     // 2. The name is held before anything of the new one exists, free or taken, until the replacement is through.
-    if (!m_hold) {
+    if (!m_hold && !m_plan.heldByAlbum) {
         // The folder it goes into is made as the copy would make it.
         QDir().mkpath(QFileInfo(m_plan.place).absolutePath());
         auto hold = std::make_unique<platform::LockFile>(PlaceHoldPath(m_plan.place));
@@ -1411,7 +1433,7 @@ bool Replacement::taken() const
 
 Placing Replacement::put(PartialCopyFolder& staging, const CarryUnwritten& carry)
 {
-    if (!m_hold)
+    if (!m_hold && !m_plan.heldByAlbum)
         return Placing::InUse;
     return PutAlbumInPlace(staging, m_plan.place, m_plan.file, m_albums.get(), carry);
 }

@@ -267,6 +267,9 @@ struct ReplacementPlan {
     QString database;
     // Whether the replacement writes the place (false: only the file; the place's name is held all the same).
     bool writesPlace = true;
+    // Whether the place lies inside an album this program holds open (a generation in its "BackUp" folder): the
+    // album's own lock holds the name, and no lock file of its own is made for it.
+    bool heldByAlbum = false;
 };
 
 // Every replacement of what stands at a name (save as, the copy save, a user template, a whole backup into a folder, a
@@ -315,7 +318,8 @@ private:
     QString m_refused;
 };
 
-// The lock file that holds the name of `place` while a replacement of it runs (Replacement::begin).
+// The lock file that holds the name of `place` while a replacement of it runs (Replacement::begin). One a killed run
+// left (held by nobody, written by this program) goes with the next undo of dead copies in its folder.
 QString PlaceHoldPath(const QString& place);
 // Whether another program (or another replacement of this one) holds the name of `place` now.
 bool PlaceHeldElsewhere(const QString& place);

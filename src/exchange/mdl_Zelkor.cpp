@@ -25,6 +25,7 @@
 #include "platform/TextCodec.h"
 
 #include <QDir>
+#include <QScopeGuard>
 #include <QFileInfo>
 #include <QSet>
 
@@ -141,12 +142,21 @@ QString filesFolderOf(const QString& albumPath)
 bool mayReplaceAlbum(const QString& albumPath)
 {
     const QString folder = filesFolderOf(albumPath);
-    // Nothing is written, replaced or removed through a link.
-    if (const QString link = LinkedCopyTarget({folder, albumPath}); !link.isEmpty())
-        return refuse(platform::linkRefusalText(link));
-    // What copies killed there left is the program's own, no album to ask about: undone first, as the conversion
-    // undoes it.
-    RemoveDeadPartialCopies(QFileInfo(folder).absolutePath());
+    // The album's name held from before the question until the conversion has put the new one in place: nothing is
+    // written, replaced or removed through a link, and what copies killed there left is the program's own, no album
+    // to ask about (undone first). Another program replacing the album is refused before anything is asked; its album
+    // open there is left to the conversion to refuse.
+    auto replacement =
+        std::make_shared<Replacement>(ReplacementPlan{folder, albumPath, AlbumDatabasePath(albumPath, false)});
+    switch (replacement->begin()) {
+    case Replacement::Start::Ready: State().AlbumReplacement = replacement; break;
+    case Replacement::Start::Linked: return refuse(platform::linkRefusalText(replacement->refused()));
+    case Replacement::Start::InUse:
+        if (PlaceHeldElsewhere(folder))
+            return refuse(InUseMessage(albumPath));
+        [[fallthrough]];
+    case Replacement::Start::Failed: RemoveDeadPartialCopies(QFileInfo(folder).absolutePath()); break;
+    }
     const bool folderThere = FolderExists(folder);
     if (folderThere && !FileExists(AlbumDatabasePath(albumPath, false)))
         return refuse(ForeignFilesFolderText(folder));
@@ -252,6 +262,8 @@ bool CheckCSVImportFile(const QString& path)
 {
     ImportState& s = State();
     s = ImportState{};
+    // A check that refuses lets go of the album's name it held.
+    auto letGo = qScopeGuard([&s] { s.AlbumReplacement.reset(); });
     s.CSVImportFilePath = path;
     // Only a regular file of a sane size is read; a path where nothing is has no control file, anything else there
     // is named with the reason.
@@ -342,6 +354,7 @@ bool CheckCSVImportFile(const QString& path)
     s.CSVImportItemNames.squeeze();
     s.CSVImportPrintItems.squeeze();
     s.CSVImportRows.squeeze();
+    letGo.dismiss();
     return true;
 }
 
@@ -358,13 +371,19 @@ bool buildAlbum(Album& album, const QString& albumPath, const QString& targetDat
     // that makes it an album. An album it replaces is held until then (one another program has open is not replaced
     // under it, and none opens it meanwhile) and stays as it was: a stop, a failure or a kill on the way leaves it
     // whole, and it goes only once the new one stands (its generation backups handed on to the new one).
-    Replacement replacement({filesFolder, albumPath, targetDatabase});
-    switch (replacement.begin()) {
-    case Replacement::Start::Ready: break;
-    case Replacement::Start::Linked: return refuse(platform::linkRefusalText(replacement.refused()));
-    case Replacement::Start::InUse: return refuse(InUseMessage(replacement.refused()));
-    case Replacement::Start::Failed: return refuse(replacement.refused());
+    // (Begun by the check when it held the name; the check's replacement of another album is let go of.)
+    std::shared_ptr<Replacement> begun = std::move(State().AlbumReplacement);
+    if (!begun || begun->plan().place != QDir::cleanPath(QFileInfo(NativePath(filesFolder)).absoluteFilePath())) {
+        begun.reset();
+        begun = std::make_shared<Replacement>(ReplacementPlan{filesFolder, albumPath, targetDatabase});
+        switch (begun->begin()) {
+        case Replacement::Start::Ready: break;
+        case Replacement::Start::Linked: return refuse(platform::linkRefusalText(begun->refused()));
+        case Replacement::Start::InUse: return refuse(InUseMessage(begun->refused()));
+        case Replacement::Start::Failed: return refuse(begun->refused());
+        }
     }
+    Replacement& replacement = *begun;
     if (FolderExists(filesFolder) && !FileExists(targetDatabase))
         return refuse(ForeignFilesFolderText(filesFolder));
     DbHandle db;

@@ -17,11 +17,15 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 class Album;
 class AlbumTemplate;
 class ProgressState;
 class SqlDatabase;
 class XmlNode;
+
+class Replacement;
 
 namespace mdl_Zelkor {
 
@@ -35,6 +39,9 @@ struct ImportState {
     PackedStrings CSVImportItemNames;
     PackedStrings CSVImportPrintItems;
     PackedStrings CSVImportRows; // every non-empty data line as written (its fields split at ","), in file order
+    // The replacement of the album file the check began (its name held, an album there held) and asked about; the
+    // conversion goes on with it. Empty when the check began none.
+    std::shared_ptr<::Replacement> AlbumReplacement;
 };
 // The module state of the run.
 ImportState& State();

@@ -851,10 +851,13 @@ TEST_F(AlbumCopyTest, WhatAKilledCopyLeftIsUndoneByTheNextCopyIntoItsFolder)
         for (auto it = after.begin(); it != after.end();)
             it = it.key().startsWith(QLatin1String("Second.")) ? after.erase(it) : std::next(it);
         QMap<QString, QByteArray> expected = before;
-        // What the dead copy left goes: its folders, also the hidden one of a copy killed before it marked it.
+        // What the dead copy left goes: its folders, also the hidden one of a copy killed before it marked it, and the
+        // lock that held its name.
         const auto ofTheDeadCopy = [](QString name) {
             if (name.startsWith(platform::kMarkedTemporaryPrefix))
                 name.remove(0, platform::kMarkedTemporaryPrefix.size());
+            else if (name.startsWith(QLatin1Char('.')) && name.endsWith(QLatin1String(".lock")))
+                name.remove(0, 1);
             return name.startsWith(QLatin1String("Copy.")) || name.startsWith(QString::fromUtf8("基礎."));
         };
         for (auto it = kept.cbegin(); it != kept.cend(); ++it)

@@ -512,7 +512,9 @@ TEST_F(CsvImport, TheFolderOfAKilledRunGoesWithTheNextRun)
     ASSERT_EQ(testsupport::runChildProcess(QStringLiteral("CsvImport.RunKilledAsItsFolderTookItsPlace"),
                                            {{QString::fromLatin1(kKilledRunAlbum), album}}),
               QStringLiteral("killed"));
-    EXPECT_EQ(QDir(out).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList{"site.Files"});
+    // The marked folder, and the lock that held the album's name for the run (nobody holds it now).
+    EXPECT_EQ(QDir(out).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name),
+              (QStringList{".site.Files.lock", "site.Files"}));
 
     album = out + "/other.qma";
     writeControl(goodLines());

@@ -1102,8 +1102,10 @@ TEST_F(KilledCopies, NoReplacementGoesOverAnotherProgramsOnTheWay)
         EXPECT_TRUE(seam.texts().contains(inUse)) << seam.texts().join('|').toStdString();
         EXPECT_FALSE(seam.texts().contains(QStringLiteral("保存しました。")));
         seam.clear();
-        EXPECT_FALSE(importCsv(root + QStringLiteral("/ctl.csv"), nullptr));
-        EXPECT_TRUE(seam.texts().join('|').contains(inUse)) << seam.texts().join('|').toStdString();
+        seam.answer(MsgResult::Yes);
+        // Refused by its check already, before its question: the album's name is the other program's.
+        EXPECT_FALSE(mdl_Zelkor::CheckCSVImportFile(root + QStringLiteral("/ctl.csv")));
+        EXPECT_EQ(seam.texts(), QStringList{inUse});
         EXPECT_EQ(testsupport::treeOf(root + QStringLiteral("/写し")), before);
         EXPECT_EQ(markers(), marked);
 
@@ -2573,6 +2575,471 @@ TEST_F(HeldAlbumsChild, HoldsTheAlbumOpen)
     if (inode() != held)
         outcome = QStringLiteral("its album was replaced");
     testsupport::writeFile(result, outcome.toUtf8());
+}
+
+// ---- One owner per place ----------------------------------------------------------------------------------------
+
+const char* const kOwnerRow = "PICTORUM_TEST_OWNER_ROW";
+const char* const kOwnerPoint = "PICTORUM_TEST_OWNER_POINT";
+const char* const kOwnerRoot = "PICTORUM_TEST_OWNER_ROOT";
+const char* const kOwnerTaken = "PICTORUM_TEST_OWNER_TAKEN";
+const char* const kOwnerReady = "PICTORUM_TEST_OWNER_READY";
+const char* const kOwnerGo = "PICTORUM_TEST_OWNER_GO";
+const char* const kOwnerResult = "PICTORUM_TEST_OWNER_RESULT";
+
+// Every command that replaces what stands at a name, each as the user meets it (questions answered yes), against
+// what another program of the user does at the same name and what a killed run of its own left there: one program at
+// a time owns a place, free or taken - never two "done" for it, never a mixture of two runs, nothing of the user's
+// beside it removed, and a name a dead copy left free for the next run.
+class OneOwnerPerPlace : public ReplacementsKeepTheOld {
+protected:
+    struct OwnerRow {
+        const char* name;
+        QString place; // the folder it puts in place (below the root)
+        QString file;  // the file that goes beside it ("" none)
+        // What the command needs besides its target (in every process).
+        std::function<void(OneOwnerPerPlace& f, const QString& root)> sources;
+        // An earlier one at the target; null for a command that never replaces one (refused by the name).
+        std::function<void(OneOwnerPerPlace& f, const QString& root)> taken;
+        // Runs the command; whether it said it is done.
+        std::function<bool(OneOwnerPerPlace& f, const QString& root)> run;
+        // "" when what it made stands whole at the names.
+        std::function<QString(OneOwnerPerPlace& f, const QString& root)> whole;
+        const char* kill;              // where a kill leaves a dead copy of its own at the target
+        QList<const char*> heldPoints; // where a second program is held on its way
+    };
+    static QList<OwnerRow> ownerRows();
+    static const OwnerRow* ownerRow(const QString& name)
+    {
+        static const QList<OwnerRow> rows = ownerRows();
+        for (const OwnerRow& r : rows)
+            if (name == QString::fromUtf8(r.name))
+                return &r;
+        return nullptr;
+    }
+
+    // The command-line CSV import of `control` as the start-up runs it; whether it made the album.
+    bool importCsvQuietly(const QString& control)
+    {
+        seam.answer(MsgResult::Yes);
+        if (!mdl_Zelkor::CheckCSVImportFile(control))
+            return false;
+        Album fresh;
+        fresh.setTemplateFolder(testsupport::builtProgramFolder() + QStringLiteral("/Template/"));
+        const QString albumPath = mdl_Zelkor::State().CSVImportAlbumPath;
+        return mdl_Zelkor::ConvDataZelkorCSVto5(fresh, albumPath, AlbumDatabasePath(albumPath, false), nullptr);
+    }
+
+    // Another program of this test running `row` below `root` (over an earlier one when `taken`), held at `point`
+    // until told to go on, or killed there (`point` prefixed "kill:").
+    QProcess* startOther(const OwnerRow& row, const QString& root, const QString& point, bool taken, QObject* owner)
+    {
+        auto* child = new QProcess(owner);
+        QProcessEnvironment env = testsupport::childEnvironment();
+        env.insert(QString::fromLatin1(kOwnerRow), QString::fromUtf8(row.name));
+        env.insert(QString::fromLatin1(kOwnerPoint), point);
+        env.insert(QString::fromLatin1(kOwnerRoot), root);
+        env.insert(QString::fromLatin1(kOwnerTaken), taken ? QStringLiteral("1") : QString());
+        env.insert(QString::fromLatin1(kOwnerReady), root + QStringLiteral("/other.ready"));
+        env.insert(QString::fromLatin1(kOwnerGo), root + QStringLiteral("/other.go"));
+        env.insert(QString::fromLatin1(kOwnerResult), root + QStringLiteral("/other.result"));
+        child->setProcessEnvironment(env);
+        child->setProcessChannelMode(QProcess::ForwardedChannels);
+        child->start(QCoreApplication::applicationFilePath(),
+                     {QStringLiteral("--gtest_filter=OneOwnerPerPlaceChild.RunsItsRow")});
+        return child;
+    }
+
+    // A fresh root for one case: the command's sources, and an earlier one at its target when `taken`.
+    QString prepared(const OwnerRow& row, const QString& caseName, bool taken)
+    {
+        const QString root = state.dir() + QLatin1Char('/') + caseName;
+        DeleteFolderIfExists(root);
+        QDir().mkpath(root);
+        row.sources(*this, root);
+        if (taken)
+            row.taken(*this, root);
+        // A file of the user's beside the place.
+        testsupport::writeFile(QFileInfo(root + row.place).absolutePath() + QStringLiteral("/メモ.txt"), "the user's note");
+        return root;
+    }
+    static QString userNote(const OwnerRow& row, const QString& root)
+    {
+        return QFileInfo(root + row.place).absolutePath() + QStringLiteral("/メモ.txt");
+    }
+    // The locks that hold names beside the place: none once the programs are through (a dead one's goes too).
+    static QStringList holdsBeside(const OwnerRow& row, const QString& root)
+    {
+        return QDir(QFileInfo(root + row.place).absolutePath())
+            .entryList({QStringLiteral(".*.lock")}, QDir::Files | QDir::Hidden | QDir::System);
+    }
+};
+
+QList<OneOwnerPerPlace::OwnerRow> OneOwnerPerPlace::ownerRows()
+{
+    using F = OneOwnerPerPlace;
+    const auto copied = [](const QString& album) {
+        return [album](F& f, const QString& root) {
+            return f.copiedAlbum(root + album, AlbumFilesFolder(root + album, false));
+        };
+    };
+    const auto nothing = [](F& f, const QString&) { f.ensurePhotos(); };
+    return {
+        {"save as", QStringLiteral("/新/新.Files"), QStringLiteral("/新/新.qma"), nothing,
+         [](F& f, const QString& root) { f.oldAlbum(root + QStringLiteral("/新/新.qma")); },
+         [](F& f, const QString& root) {
+             f.ensurePhotos();
+             AlbumCopyContext context;
+             context.connection = &f.album.databaseConnection();
+             return CopyAlbumTo(f.albumFile, root + QStringLiteral("/新/新.qma"), context) == AlbumCopyResult::Copied;
+         },
+         copied(QStringLiteral("/新/新.qma")), "copy.placed", {"copy.building", "copy.placed"}},
+        {"user template", QStringLiteral("/tpl/型.Files"), QStringLiteral("/tpl/型.qmt"), nothing, nullptr,
+         [](F& f, const QString& root) {
+             f.ensurePhotos();
+             AlbumCopyContext context;
+             context.connection = &f.album.databaseConnection();
+             return CreateUserTemplate(f.albumFile, root + QStringLiteral("/tpl/型.qmt"), context)
+                 == AlbumCopyResult::TemplateMade;
+         },
+         [](F&, const QString& root) {
+             const QString files = root + QStringLiteral("/tpl/型.Files");
+             if (!QFileInfo(root + QStringLiteral("/tpl/型.qmt")).isFile())
+                 return QStringLiteral("no template file");
+             if (QFileInfo::exists(files + QLatin1Char('/') + kPartialCopyMarkerName))
+                 return QStringLiteral("still marked");
+             return QFileInfo(files + QStringLiteral("/型.db")).isFile() && QFileInfo(files + QStringLiteral("/Photo")).isDir()
+                 ? QString()
+                 : QStringLiteral("no database or photo folder");
+         },
+         "copy.placed", {"copy.building", "copy.placed"}},
+        {"backup into a folder", QStringLiteral("/backup/Album.Files"), QStringLiteral("/backup/Album.qma"), nothing,
+         [](F& f, const QString& root) { f.oldAlbum(root + QStringLiteral("/backup/Album.qma")); },
+         [](F& f, const QString& root) {
+             f.ensurePhotos();
+             return BackupAlbumToFolder({f.albumFile, &f.album.databaseConnection()}, root + QStringLiteral("/backup"))
+                 == BackupEnd::Done;
+         },
+         copied(QStringLiteral("/backup/Album.qma")), "copy.placed", {"copy.building", "copy.placed"}},
+        {"split backup", QStringLiteral("/split/Media1"), QString(), nothing,
+         [](F& f, const QString& root) { f.oldAlbum(root + QStringLiteral("/split/Media1/Album.qma")); },
+         [](F& f, const QString& root) {
+             f.ensurePhotos();
+             return SplitBackupToFolder({f.albumFile, &f.album.databaseConnection()}, root + QStringLiteral("/split"),
+                                        1e12, &f.progress)
+                 == BackupEnd::Done;
+         },
+         [](F& f, const QString& root) {
+             const QString files = root + QStringLiteral("/split/Media1/Album.Files");
+             if (!QFileInfo(root + QStringLiteral("/split/Media1/Album.qma")).isFile())
+                 return QStringLiteral("no album file");
+             if (QFileInfo::exists(root + QStringLiteral("/split/Media1/") + kPartialCopyMarkerName))
+                 return QStringLiteral("still marked");
+             return sameFiles(files + QStringLiteral("/Photo"), {"P0000001.JPG", "P0000002.JPG", "P0000003.JPG"},
+                              {f.photoFile(1), f.photoFile(2), f.photoFile(3)});
+         },
+         "copy.placed", {"copy.placed"}},
+        {"command-line CSV import", QStringLiteral("/out/site.Files"), QStringLiteral("/out/site.qma"),
+         [](F&, const QString& root) {
+             writeJpegs(root + QStringLiteral("/src"), {"a.jpg"}, Qt::darkGreen);
+             writeJpegs(root + QStringLiteral("/new"), {"n1.jpg", "n2.jpg"}, Qt::darkRed);
+             QDir().mkpath(root + QStringLiteral("/out"));
+             writeControl(root + QStringLiteral("/ctl.csv"), root + QStringLiteral("/out/site.qma"),
+                          root + QStringLiteral("/new"), {"n1.jpg", "n2.jpg"});
+         },
+         [](F& f, const QString& root) {
+             writeControl(root + QStringLiteral("/old.csv"), root + QStringLiteral("/out/site.qma"),
+                          root + QStringLiteral("/src"), {"a.jpg"});
+             ASSERT_TRUE(f.importCsvQuietly(root + QStringLiteral("/old.csv")));
+         },
+         [](F& f, const QString& root) {
+             // The control file goes once it is imported: each run takes a copy of its own.
+             QFile::copy(root + QStringLiteral("/ctl.csv"), root + QStringLiteral("/run.csv"));
+             const bool made = f.importCsvQuietly(root + QStringLiteral("/run.csv"));
+             QFile::remove(root + QStringLiteral("/run.csv"));
+             return made;
+         },
+         [](F&, const QString& root) {
+             if (QFileInfo::exists(root + QStringLiteral("/out/site.Files/") + kPartialCopyMarkerName))
+                 return QStringLiteral("still marked");
+             return sameFiles(root + QStringLiteral("/out/site.Files/Photo"), {"P0000001.JPG", "P0000002.JPG"},
+                              {root + QStringLiteral("/new/n1.jpg"), root + QStringLiteral("/new/n2.jpg")});
+         },
+         "copy.placed", {"copy.placed"}},
+        {"attribute CSV export with its photos", QStringLiteral("/exp/out_JPG"), QStringLiteral("/exp/out.csv"), nothing,
+         [](F&, const QString& root) {
+             testsupport::writeFile(root + QStringLiteral("/exp/out.csv"), "an earlier export");
+             testsupport::writeFile(root + QStringLiteral("/exp/out_JPG/s1.jpg"), "an earlier photo");
+             testsupport::writeFile(root + QStringLiteral("/exp/out_JPG/mine/keep.txt"), "the user's own");
+         },
+         [](F& f, const QString& root) {
+             f.ensurePhotos();
+             f.seam.answerSave(root + QStringLiteral("/exp/out.csv"));
+             return AttributeCsv::ExportBox(kUnsortedBoxKey, *f.album.photoList(), true);
+         },
+         [](F& f, const QString& root) {
+             const QString folder = root + QStringLiteral("/exp/out_JPG");
+             const QByteArray csv = testsupport::readFile(root + QStringLiteral("/exp/out.csv"));
+             // The CSV of this album's three photos, naming the photos the folder holds.
+             if (csv.startsWith("an earlier") || csv.count("\r\n") != 4)
+                 return QStringLiteral("the CSV is not this export's: ") + QString::fromLatin1(csv.left(40));
+             if (QFileInfo::exists(folder + QLatin1Char('/') + kPartialCopyMarkerName))
+                 return QStringLiteral("still marked");
+             if (QFileInfo::exists(root + QStringLiteral("/exp/out_JPG/mine"))
+                 && testsupport::readFile(folder + QStringLiteral("/mine/keep.txt")) != "the user's own")
+                 return QStringLiteral("the user's folder changed");
+             return sameFiles(folder, {"s1.jpg", "s2.jpg", "s3.jpg"}, {f.photoFile(1), f.photoFile(2), f.photoFile(3)});
+         },
+         "export.placed", {"export.copied", "export.placed"}},
+        // A second receive of the same mail finds it stored (or being stored) and stores nothing: no race of two
+        // owners to hold up.
+        {"received mail", QStringLiteral("/data/Maildata/uidL"), QString(),
+         [](F&, const QString& root) {
+             const QString message = root + QStringLiteral("/msg");
+             testsupport::writeFile(message + QStringLiteral("/uid.txt"), "uidL\r\n");
+             testsupport::writeFile(message + QStringLiteral("/mailinfo.txt"), "From,new@example.jp\r\n");
+             testsupport::writeFile(message + QStringLiteral("/p1.jpg"), "new photo");
+             testsupport::writeFile(message + QStringLiteral("/p2.jpg"), "new photo 2");
+         },
+         [](F&, const QString& root) {
+             // A folder of that uid whose uid.txt cannot be read: no stored mail, but what the user has.
+             const QString old = MailStore::Folder(root + QStringLiteral("/data")) + QStringLiteral("/uidL");
+             testsupport::writeFile(old + QStringLiteral("/mailinfo.txt"), "From,old@example.jp\r\n");
+             QDir().mkpath(old + QStringLiteral("/uid.txt"));
+         },
+         [](F& f, const QString& root) {
+             receiveMail(root, false);
+             return !f.seam.texts().join(QLatin1Char('|')).contains(QStringLiteral("CopyMail"));
+         },
+         [](F&, const QString& root) {
+             const QString message = root + QStringLiteral("/msg");
+             return sameFiles(MailStore::Folder(root + QStringLiteral("/data")) + QStringLiteral("/uidL"),
+                              {"mailinfo.txt", "p1.jpg", "p2.jpg", "uid.txt"},
+                              {message + QStringLiteral("/mailinfo.txt"), message + QStringLiteral("/p1.jpg"),
+                               message + QStringLiteral("/p2.jpg"), message + QStringLiteral("/uid.txt")});
+         },
+         "copy.placed", {}},
+    };
+}
+
+// A dead copy of its own at the target (killed where it had put its folder in place, the name free or taken): the
+// next run of the same command undoes it, finds the name free (or the earlier one whole), says it is done, and its
+// result stands whole with nothing beside it.
+TEST_F(OneOwnerPerPlace, ADeadCopyOfItsOwnNeverTakesTheName)
+{
+    ASSERT_FALSE(HasFatalFailure());
+    int n = 0;
+    for (const OwnerRow& row : ownerRows()) {
+        for (const bool taken : {false, true}) {
+            if (taken && !row.taken)
+                continue;
+            SCOPED_TRACE(std::string(row.name) + (taken ? " / over an earlier one" : " / to a free name"));
+            const QString root = prepared(row, QStringLiteral("dead%1").arg(++n), taken);
+            ASSERT_FALSE(HasFatalFailure());
+            QObject owner;
+            QProcess* other = startOther(row, root, QStringLiteral("kill:") + QLatin1String(row.kill), taken, &owner);
+            ASSERT_TRUE(other->waitForFinished(60000));
+            ASSERT_EQ(other->exitStatus(), QProcess::CrashExit) << "not killed at " << row.kill;
+
+            seam.clear();
+            seam.answer(MsgResult::Yes);
+            EXPECT_TRUE(row.run(*this, root)) << seam.texts().join(QLatin1Char('|')).toStdString();
+            EXPECT_EQ(row.whole(*this, root), QString());
+            EXPECT_EQ(leftBeside(root + row.place), QStringList());
+            EXPECT_EQ(testsupport::readFile(userNote(row, root)), QByteArray("the user's note"));
+            EXPECT_EQ(holdsBeside(row, root), QStringList());
+        }
+    }
+}
+
+// A second program replacing the same name, free or taken, held at each point of its way: this run is refused
+// before anything of it is made or asked - never told it is done - and what the other program has there is left
+// as it is; once the other goes on it is done, its result whole and nothing beside it.
+TEST_F(OneOwnerPerPlace, ASecondProgramAtTheSameNameIsRefusedAtEveryPoint)
+{
+    ASSERT_FALSE(HasFatalFailure());
+    int n = 0;
+    for (const OwnerRow& row : ownerRows()) {
+        for (const char* point : row.heldPoints) {
+            for (const bool taken : {false, true}) {
+                if (taken && !row.taken)
+                    continue;
+                SCOPED_TRACE(std::string(row.name) + " / held at " + point
+                             + (taken ? " / over an earlier one" : " / to a free name"));
+                const QString root = prepared(row, QStringLiteral("race%1").arg(++n), taken);
+                ASSERT_FALSE(HasFatalFailure());
+                QObject owner;
+                QProcess* other = startOther(row, root, QString::fromLatin1(point), taken, &owner);
+                ASSERT_TRUE(testsupport::waitForFile(root + QStringLiteral("/other.ready")))
+                    << "the other program never reached " << point;
+                const QString parent = QFileInfo(root + row.place).absolutePath();
+                const QMap<QString, QByteArray> before = testsupport::treeOf(parent);
+
+                seam.clear();
+                seam.answer(MsgResult::Yes);
+                EXPECT_FALSE(row.run(*this, root)) << seam.texts().join(QLatin1Char('|')).toStdString();
+                // Refused before any question: nothing asked of a name another program owns.
+                for (const MessageRequest& m : seam.messages())
+                    EXPECT_EQ(m.style & MB::ButtonMask, MB::OKOnly) << m.text.toStdString();
+                EXPECT_EQ(testsupport::treeOf(parent), before);
+
+                testsupport::writeFile(root + QStringLiteral("/other.go"), "go");
+                ASSERT_TRUE(other->waitForFinished(60000));
+                EXPECT_EQ(testsupport::readFile(root + QStringLiteral("/other.result")), QByteArray("done"));
+                EXPECT_EQ(row.whole(*this, root), QString());
+                EXPECT_EQ(leftBeside(root + row.place), QStringList());
+                EXPECT_EQ(testsupport::readFile(userNote(row, root)), QByteArray("the user's note"));
+                EXPECT_EQ(holdsBeside(row, root), QStringList());
+            }
+        }
+    }
+}
+
+// What "done" stands on: before a command says it is done, the folder it put in place, the file beside it and the
+// folder holding them are forced to the disk, so that a power cut right after finds them.
+TEST_F(OneOwnerPerPlace, EveryDoneIsOnTheDiskBeforeItIsSaid)
+{
+    ASSERT_FALSE(HasFatalFailure());
+    int n = 0;
+    for (const OwnerRow& row : ownerRows()) {
+        for (const bool taken : {false, true}) {
+            if (taken && !row.taken)
+                continue;
+            SCOPED_TRACE(std::string(row.name) + (taken ? " / over an earlier one" : " / to a free name"));
+            const QString root = prepared(row, QStringLiteral("sync%1").arg(++n), taken);
+            ASSERT_FALSE(HasFatalFailure());
+            QStringList synced;
+            setPlacedSyncObserver([&](const QString& path) {
+                // Only what was synced before the first box that is no question (the end message).
+                for (const MessageRequest& m : seam.messages())
+                    if ((m.style & MB::ButtonMask) == MB::OKOnly && !m.text.endsWith(QStringLiteral("フォルダの書き出しを行います。")))
+                        return;
+                synced << path;
+            });
+            seam.clear();
+            seam.answer(MsgResult::Yes);
+            EXPECT_TRUE(row.run(*this, root)) << seam.texts().join(QLatin1Char('|')).toStdString();
+            setPlacedSyncObserver({});
+            EXPECT_TRUE(synced.contains(root + row.place)) << synced.join(QLatin1Char('|')).toStdString();
+            EXPECT_TRUE(synced.contains(QFileInfo(root + row.place).absolutePath()))
+                << synced.join(QLatin1Char('|')).toStdString();
+            if (!row.file.isEmpty())
+                EXPECT_TRUE(synced.contains(root + row.file)) << synced.join(QLatin1Char('|')).toStdString();
+        }
+    }
+}
+
+// The other program of the tests above: runs its row below the root, killed at its point, or held there until told
+// to go on; then writes whether it was told it is done.
+class OneOwnerPerPlaceChild : public OneOwnerPerPlace {};
+
+TEST_F(OneOwnerPerPlaceChild, RunsItsRow)
+{
+    const QString root = qEnvironmentVariable(kOwnerRoot);
+    if (root.isEmpty())
+        GTEST_SKIP() << "run by the one-owner tests only";
+    ASSERT_FALSE(HasFatalFailure());
+    const OwnerRow* row = ownerRow(qEnvironmentVariable(kOwnerRow));
+    ASSERT_NE(row, nullptr);
+    const QString point = qEnvironmentVariable(kOwnerPoint);
+    if (point.startsWith(QStringLiteral("kill:"))) {
+        testsupport::killAtFaultPoint(point.mid(5));
+    } else {
+        const QByteArray name = point.toLatin1();
+        const QString ready = qEnvironmentVariable(kOwnerReady);
+        const QString go = qEnvironmentVariable(kOwnerGo);
+        setFaultPointHook([name, ready, go](const char* reached) {
+            if (name != reached)
+                return;
+            testsupport::writeFile(ready, "ready");
+            testsupport::waitForFile(go, 60000);
+        });
+    }
+    seam.answer(MsgResult::Yes);
+    const bool done = row->run(*this, root);
+    testsupport::writeFile(qEnvironmentVariable(kOwnerResult), done ? "done" : "not done");
+}
+
+// An album another program has open is never set aside by a placement that did not lock it first (a template's, a
+// mail's): the placement is refused as in use and nothing moves; the same album closed is replaced.
+TEST_F(OneOwnerPerPlace, AnAlbumOpenElsewhereIsNeverSetAside)
+{
+    ASSERT_FALSE(HasFatalFailure());
+    const QString root = state.dir() + QStringLiteral("/open");
+    const QString target = root + QStringLiteral("/写し.qma");
+    const QString place = root + QStringLiteral("/写し.Files");
+    oldAlbum(target);
+    ASSERT_FALSE(HasFatalFailure());
+    QObject owner;
+    auto* holder = new QProcess(&owner);
+    QProcessEnvironment env = testsupport::childEnvironment();
+    env.insert(QString::fromLatin1(kHolderDatabase), place + QStringLiteral("/写し.db"));
+    env.insert(QString::fromLatin1(kHolderAlbum), target);
+    env.insert(QString::fromLatin1(kHolderReady), root + QStringLiteral("/held.ready"));
+    env.insert(QString::fromLatin1(kHolderGo), root + QStringLiteral("/held.go"));
+    env.insert(QString::fromLatin1(kHolderResult), root + QStringLiteral("/held.result"));
+    holder->setProcessEnvironment(env);
+    holder->setProcessChannelMode(QProcess::MergedChannels);
+    holder->start(QCoreApplication::applicationFilePath(),
+                  {QStringLiteral("--gtest_filter=HeldAlbumsChild.HoldsTheAlbumOpen")});
+    ASSERT_TRUE(testsupport::waitForFile(root + QStringLiteral("/held.ready")));
+
+    const auto placeNew = [&] {
+        PartialCopyFolder staging(place);
+        EXPECT_TRUE(staging.ok());
+        testsupport::writeFile(staging.filePath(QStringLiteral("写し.db")), "a new database");
+        testsupport::writeFile(staging.heldFilePath(target), "a new album file");
+        return PutAlbumInPlace(staging, place, target);
+    };
+    const QMap<QString, QByteArray> before = testsupport::treeOf(root);
+    EXPECT_EQ(placeNew(), Placing::InUse);
+    EXPECT_EQ(testsupport::treeOf(root), before);
+    EXPECT_EQ(leftIn(root), QStringList());
+
+    testsupport::writeFile(root + QStringLiteral("/held.go"), "go");
+    ASSERT_TRUE(holder->waitForFinished(30000));
+    EXPECT_EQ(testsupport::readFile(root + QStringLiteral("/held.result")), QByteArray("ok"));
+    EXPECT_EQ(placeNew(), Placing::Done);
+    EXPECT_EQ(testsupport::readFile(target), QByteArray("a new album file"));
+}
+
+// A session whose album's files folder another program put another album in the place of since its open writes no
+// settings file over that album - neither its save nor its close - and says why, naming the folder; its own files
+// folder standing, it saves as ever.
+TEST_F(OneOwnerPerPlace, ASessionWritesItsSettingsFileOnlyBesideItsOwnFilesFolder)
+{
+    ASSERT_FALSE(HasFatalFailure());
+    const QString root = state.dir() + QStringLiteral("/session");
+    const QString target = root + QStringLiteral("/新.qma");
+    oldAlbum(target);
+    ASSERT_FALSE(HasFatalFailure());
+    for (const bool replaced : {false, true}) {
+        SCOPED_TRACE(replaced ? "files folder replaced" : "its own files folder");
+        AlbumSession session;
+        session.setTemplateFolder(templateFolder);
+        seam.clear();
+        ASSERT_EQ(session.openFile(target), AlbumSession::Result::Done) << seam.texts().join('|').toStdString();
+        const QString files = AlbumFilesFolder(target, false);
+        if (replaced) {
+            // Another program's album takes the files folder's name (its own settings file beside it).
+            ASSERT_TRUE(QDir().rename(files, root + QStringLiteral("/moved.Files")));
+            testsupport::writeFile(files + QStringLiteral("/新.db"), "another album's database");
+            testsupport::writeFile(target, "another album's settings");
+        }
+        const QByteArray settings = testsupport::readFile(target);
+        seam.clear();
+        EXPECT_EQ(session.save() == AlbumSession::Result::Done, !replaced);
+        session.close(true);
+        if (replaced) {
+            EXPECT_EQ(testsupport::readFile(target), settings);
+            EXPECT_TRUE(seam.texts().contains(AlbumSession::ReplacedFilesFolderText(files)))
+                << seam.texts().join('|').toStdString();
+            DeleteFolderIfExists(files);
+            ASSERT_TRUE(QDir().rename(root + QStringLiteral("/moved.Files"), files));
+        } else {
+            EXPECT_FALSE(seam.texts().contains(AlbumSession::ReplacedFilesFolderText(files)));
+        }
+    }
 }
 
 } // namespace exchange_ReplacementsKeepTheOldTest

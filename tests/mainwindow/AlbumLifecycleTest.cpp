@@ -258,8 +258,9 @@ TEST_F(AlbumLifecycle, SaveAsToANameAKilledSaveAsLeftSaves)
     }
 }
 
-// "FileSaveAs" onto an album that is open elsewhere (here a second connection holding its database) is refused, after
-// the question whether to go on over it, with one box naming that album: nothing of it is replaced, its holder keeps it, and the window stays with its album.
+// "FileSaveAs" onto an album that is open elsewhere (here a second connection holding its database) is refused before
+// any question whether to go on over it, with one box naming that album: nothing of it is replaced, its holder keeps
+// it, and the window stays with its album.
 TEST_F(AlbumLifecycle, SaveAsOntoAnAlbumHeldOpenIsRefusedNamingIt)
 {
     const QString siteA = dir + QStringLiteral("/現場H.qma");
@@ -278,8 +279,8 @@ TEST_F(AlbumLifecycle, SaveAsOntoAnAlbumHeldOpenIsRefusedNamingIt)
     seam.answerSave(siteA);
     seam.answer(MsgResult::Yes);
     window->DispatchCommand(QStringLiteral("FileSaveAs"));
-    // The question whether to go on over the album there, then the refusal.
-    ASSERT_EQ(seam.messages().size(), 2) << seam.texts().join('|').toStdString();
+    // The refusal alone: nothing is asked of an album another program has.
+    ASSERT_EQ(seam.messages().size(), 1) << seam.texts().join('|').toStdString();
     EXPECT_EQ(seam.texts().last(), InUseMessage(siteA));
     EXPECT_EQ(session().albumFilePath(), siteB);
     EXPECT_EQ(testsupport::readFile(siteA), albumBytes);

@@ -14,6 +14,7 @@
 #include "common/StringFunctions.h"
 #include "common/XmlDocument.h"
 #include "common/XmlStream.h"
+#include "platform/DiskSync.h"
 #include "platform/FaultPoints.h"
 #include "platform/LockFile.h"
 #include "platform/OutsideFile.h"
@@ -278,15 +279,30 @@ QString placeGeneration(PartialCopyFolder& staging, const QString& backupFolder,
         const QString name = number == 1 ? base : base + QLatin1Char('_') + QString::number(number);
         if (dir.exists(name))
             continue;
-        if (staging.moveTo(dir.absoluteFilePath(name))) {
-            // Its name on the disk before older generations are pruned for it.
-            SyncPlaced({dir.absoluteFilePath(name)});
+        if (staging.moveTo(dir.absoluteFilePath(name)))
             return name;
-        }
         if (!dir.exists(name))
             return QString();
     }
     return QString();
+}
+
+// Forces the generation `name` in the open folder `backup` - its files, itself, then `backup` holding its name - to
+// the disk, every one through a descriptor. False at the first that failed (platform::lastSyncFailure names it).
+bool syncGeneration(int backup, const QString& name)
+{
+    const int generation = ::openat(backup, QFile::encodeName(name).constData(),
+                                    O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (generation < 0) {
+        platform::syncNotBegun(platform::descriptorPath(backup) + QLatin1Char('/') + name, errno);
+        return false;
+    }
+    const auto closing = qScopeGuard([generation] { ::close(generation); });
+    const QDir dir(platform::descriptorPath(generation));
+    for (const QString& file : dir.entryList(QDir::Files | QDir::Hidden | QDir::NoSymLinks))
+        if (platform::syncAt(generation, file) != 0)
+            return false;
+    return platform::syncDescriptor(generation) == 0 && platform::syncDescriptor(backup) == 0;
 }
 
 // Why a copy does not take an album's database: another album's connection was given for it, or it could not be
@@ -353,6 +369,7 @@ public:
     BackupFolder(const BackupFolder&) = delete;
     BackupFolder& operator=(const BackupFolder&) = delete;
     bool ok() const { return m_fd >= 0; }
+    int fd() const { return m_fd; }
     QString path() const { return platform::descriptorPath(m_fd); }
     // The folder that could not be opened and why (when not ok()).
     const CopySourceRefusal& failure() const { return m_failure; }
@@ -495,6 +512,13 @@ qint32 AutoBackupAlbum(const QString& albumPath, const QString& extension, DbHan
     if (generation.isEmpty()) {
         why = {shownFolder, QStringLiteral("世代のフォルダに名前を付けられません。")};
         return BackupResult::FolderFailed;
+    }
+    // Its files and its name on the disk, "BackUp" synced through the descriptor held, before any older generation
+    // goes for it: a sync that failed prunes nothing and is told.
+    if (!syncGeneration(held.fd(), generation)) {
+        const platform::SyncFailure failed = platform::lastSyncFailure();
+        why = {failed.path, platform::syncFailureReason(failed.error)};
+        return BackupResult::NotSynced;
     }
     if (pruning == BackupPruning::Prune)
         pruneGenerations(backupFolder, generation, BackupGenerationsToKeep());

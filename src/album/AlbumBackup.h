@@ -62,6 +62,8 @@ namespace BackupResult {
 constexpr qint32 Done = 1;            // the generation is complete (older generations pruned when asked)
 constexpr qint32 CopyFailed = 75;     // a file of the generation could not be copied; nothing was pruned
 constexpr qint32 FolderFailed = 76;   // the "BackUp" folder or the generation folder could not be made
+constexpr qint32 NotSynced = 77;      // the generation is in place but the disk did not take it (its files, its folder
+                                      // or "BackUp" holding its name): nothing was pruned
 } // namespace BackupResult
 
 // Whether AutoBackupAlbum deletes the oldest generations at once, or leaves that to PruneBackupGenerations (the

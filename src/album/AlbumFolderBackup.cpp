@@ -2,6 +2,7 @@
 
 #include "album/AlbumBackup.h"
 #include "album/AlbumDatabase.h"
+#include "album/PartialCopies.h"
 #include "album/SplitBackupWriter.h"
 #include "common/Addition.h"
 #include "common/FileFunctions.h"
@@ -11,8 +12,12 @@
 #include "common/RunningWork.h"
 #include "platform/SaveFile.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QScopeGuard>
+
+#include <algorithm>
 
 namespace {
 
@@ -34,6 +39,31 @@ void showDone(const QString& kept = QString())
 void showStepFailure(const QString& text)
 {
     MsgBox(text, MB::OKOnly | MB::Information, QStringLiteral("確認"));
+}
+
+// Asks whether a backup goes on over what an earlier backup left in the folder (its album, replaced whole with all its
+// files folder holds); stopped when not, and told so.
+bool goOnOverEarlierBackup()
+{
+    const MsgResult answer = MsgBox(QStringLiteral("指定したフォルダにアルバムが既に存在します。") + QLatin1Char('\r')
+                                        + QStringLiteral("バックアップを継続しますか?"),
+                                    MB::YesNo | MB::Question, QStringLiteral("バックアップ処理の継続"));
+    if (answer == MsgResult::Yes)
+        return true;
+    MsgBox(QStringLiteral("処理を中断します。"), MB::OKOnly | MB::Information, kStopTitle);
+    return false;
+}
+
+// Whether `target` holds a medium of an earlier split backup there: a "Media<n>" folder holding an album with its
+// files folder, which the backup replaces.
+bool holdsEarlierMedium(const QString& target)
+{
+    static const QRegularExpression medium(QStringLiteral("^Media[1-9][0-9]*$"));
+    const QDir dir(target);
+    const QStringList names = dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::NoSymLinks);
+    return std::any_of(names.cbegin(), names.cend(), [&](const QString& name) {
+        return medium.match(name).hasMatch() && HoldsAlbumWithItsFiles(dir.absoluteFilePath(name));
+    });
 }
 
 bool refuseWhenTooLarge(const QString& albumPath, const QString& target)
@@ -150,15 +180,8 @@ BackupEnd BackupAlbumToFolder(const BackupSource& source, const QString& folder,
         showStepFailure(refused.inUse.isEmpty() ? wholeFailureText(refused.step) : CopyFailureText(QString(), refused));
         return BackupEnd::Failed;
     }
-    if (FileExists(targetAlbum)) {
-        const MsgResult answer = MsgBox(QStringLiteral("指定したフォルダにアルバムが既に存在します。")
-                                            + QLatin1Char('\r') + QStringLiteral("バックアップを継続しますか?"),
-                                        MB::YesNo | MB::Question, QStringLiteral("バックアップ処理の継続"));
-        if (answer != MsgResult::Yes) {
-            MsgBox(QStringLiteral("処理を中断します。"), MB::OKOnly | MB::Information, kStopTitle);
-            return BackupEnd::Declined;
-        }
-    }
+    if (FileExists(targetAlbum) && !goOnOverEarlierBackup())
+        return BackupEnd::Declined;
     if (refuseWhenTooLarge(album, target))
         return BackupEnd::Declined;
 
@@ -190,6 +213,10 @@ BackupEnd SplitBackupToFolder(const BackupSource& source, const QString& folder,
                               ProgressSink* progress)
 {
     const QString target = Path_No_En(folder);
+    // An earlier medium there is replaced whole, what its files folder holds of the user's with it: asked first, as the
+    // whole backup asks.
+    if (holdsEarlierMedium(target) && !goOnOverEarlierBackup())
+        return BackupEnd::Declined;
     if (refuseWhenTooLarge(source.albumPath, target))
         return BackupEnd::Declined;
     SplitBackupWriter writer(source.albumPath, target, MediaTarget::Folders, SplitSizeOf(capacity));

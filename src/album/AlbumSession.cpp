@@ -651,9 +651,12 @@ bool AlbumSession::openAlbumFile(const QString& fileName, DbHandle held)
 
     // The generation backup of the album as it is on disk, before the upgrades and the load change anything. Older
     // generations are pruned only once the open has succeeded: failed opens never push out a good generation.
+    // Only a generation on the disk may push out an older one.
+    bool backedUp = false;
     if (m_openMode != OpenMode::TemplateAsAlbum) {
         if (CopySourceRefusal failure;
-            AutoBackupAlbum(file, QStringLiteral("b00"), &held, BackupPruning::Later, &failure) != BackupResult::Done)
+            !(backedUp = AutoBackupAlbum(file, QStringLiteral("b00"), &held, BackupPruning::Later, &failure)
+                  == BackupResult::Done))
             MsgBox(BackupFailedText(failure.file, failure.reason), MB::OKOnly | MB::Critical, QStringLiteral("確認"));
         ReachFaultPoint("open.backup");
     }
@@ -768,7 +771,7 @@ bool AlbumSession::openAlbumFile(const QString& fileName, DbHandle held)
         if (m_openMode == OpenMode::TemplateAsAlbum) {
             if (templateToAlbum(file) != Result::Done)
                 m_openMode = OpenMode::Failed;
-        } else {
+        } else if (backedUp) {
             PruneBackupGenerations(file);
         }
         ReachFaultPoint("open.done");

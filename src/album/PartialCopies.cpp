@@ -5,6 +5,7 @@
 #include "album/IntakeLeftovers.h"
 #include "common/FileFunctions.h"
 #include "common/StringFunctions.h"
+#include "platform/DiskSync.h"
 #include "platform/FaultPoints.h"
 #include "platform/LockFile.h"
 #include "platform/OutsideFile.h"
@@ -523,6 +524,26 @@ bool keepAlbumFileIn(const QString& aside, const QString& albumFile)
     return source.open(QIODevice::ReadOnly) && platform::writeFileAtomic(held, source.readAll());
 }
 
+// Whether an album file of the files folder `place` stands beside it that was put there (or changed) after the folder
+// `aside` was marked to be set aside from it: its change time later than the marker's (or its draft's) writing - the
+// album file of what replaced it, not the one the folder set aside goes with.
+bool albumFilePutBesideSince(const QString& place, const QString& aside)
+{
+    struct stat marked {};
+    if (::stat(markerPath(aside).constData(), &marked) != 0 && ::stat(draftPath(aside).constData(), &marked) != 0)
+        return false;
+    const QFileInfo info(place);
+    const QStringList files = info.dir().entryList(QDir::Files | QDir::Hidden | QDir::System);
+    return std::any_of(files.cbegin(), files.cend(), [&](const QString& file) {
+        struct stat st {};
+        if (!isAlbumFileOf(info.fileName(), file)
+            || ::lstat(QFile::encodeName(info.dir().filePath(file)).constData(), &st) != 0)
+            return false;
+        return st.st_ctim.tv_sec > marked.st_mtim.tv_sec
+            || (st.st_ctim.tv_sec == marked.st_mtim.tv_sec && st.st_ctim.tv_nsec > marked.st_mtim.tv_nsec);
+    });
+}
+
 // Puts the album file a folder set aside kept (keepAlbumFileIn) back beside it, now that it is back at its place
 // `place`: the album file standing there then is the one that replaced it.
 void takeBackAlbumFile(const QString& place)
@@ -1019,6 +1040,11 @@ int RemoveDeadPartialCopies(const QString& folder)
         const bool marked = deadReplacedAside(mark);
         if (!marked && (mark.state() != FolderMark::None || !setAsideWithDraft(path)))
             continue;
+        // Only with its own album file: one set aside without it (as earlier versions did) whose place has an album
+        // file put there since would come back under the new album's file. It stays, for the open of the album to
+        // name.
+        if (!holdsAlbumFile(path) && albumFilePutBesideSince(place, path))
+            continue;
         // Nothing took its place: back it goes, with its own album file.
         if (QDir().rename(path, place)) {
             takeBackAlbumFile(place);
@@ -1154,23 +1180,21 @@ std::function<void(const QString&)>& placedSyncObserver()
     return observer;
 }
 
-// Forces the folder or regular file at `path` (never through a link at its name) to the disk.
-bool syncOne(const QString& path)
+// Forces the folder or regular file at `path` (never through a link at its name) to the disk, by a descriptor: its
+// holder opened as its path leads (a descriptor's /proc name leads to the folder open there), the name beneath it.
+bool syncOne(const QString& path, bool holderItself)
 {
-    const QByteArray name = QFile::encodeName(path);
-    struct stat st {};
-    if (::lstat(name.constData(), &st) != 0 || !(S_ISDIR(st.st_mode) || S_ISREG(st.st_mode)))
+    const int folder = ::open(QFile::encodeName(holderItself ? path : QFileInfo(path).absolutePath()).constData(),
+                              O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0) {
+        platform::syncNotBegun(path, errno);
         return false;
-    const int fd = ::open(name.constData(),
-                          O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | (S_ISDIR(st.st_mode) ? O_DIRECTORY : 0));
-    if (fd < 0)
-        return false;
-    struct stat opened {};
-    const bool ok = ::fstat(fd, &opened) == 0 && opened.st_dev == st.st_dev && opened.st_ino == st.st_ino
-        && ::fsync(fd) == 0;
-    ::close(fd);
+    }
+    const bool ok = holderItself ? platform::syncDescriptor(folder, path) == 0
+                                 : platform::syncAt(folder, QFileInfo(path).fileName(), path) == 0;
+    ::close(folder);
     if (ok && placedSyncObserver())
-        placedSyncObserver()(path);
+        placedSyncObserver()(platform::shownPath(path));
     return ok;
 }
 
@@ -1188,13 +1212,13 @@ bool SyncPlaced(const QStringList& paths)
         if (path.isEmpty())
             continue;
         const QString clean = QDir::cleanPath(QFileInfo(NativePath(path)).absoluteFilePath());
-        if (!syncOne(clean))
+        if (!syncOne(clean, false))
             return false;
         const QString holder = QFileInfo(clean).absolutePath();
         if (!folders.contains(holder))
             folders << holder;
     }
-    return std::all_of(folders.cbegin(), folders.cend(), syncOne);
+    return std::all_of(folders.cbegin(), folders.cend(), [](const QString& folder) { return syncOne(folder, true); });
 }
 
 Placing PutAlbumInPlace(PartialCopyFolder& staging, const QString& place, const QString& albumFile,

@@ -2,6 +2,7 @@
 
 #include "common/FileFunctions.h"
 #include "platform/BeneathOpen.h"
+#include "platform/DiskSync.h"
 #include "platform/FaultPoints.h"
 #include "platform/OutsideFile.h"
 #include "platform/SaveFile.h"
@@ -96,12 +97,7 @@ bool isPlainName(const QByteArray& last)
 // cannot be asked counts as done.
 int syncDescriptor(int fd)
 {
-    while (::fsync(fd) != 0) {
-        if (errno == EINTR)
-            continue;
-        return errno == EINVAL || errno == ENOTSUP || errno == ENOSYS ? 0 : errno;
-    }
-    return 0;
+    return platform::syncDescriptor(fd);
 }
 
 // What stands at `last` in the open folder `folder` (not followed): 0 when it is a file that may be replaced or
@@ -523,6 +519,7 @@ bool AlbumFiles::writeWhole(const QString& name, const std::function<bool(QFile&
     // The new file keeps the mode of the one it replaces.
     if (oldMode != 0)
         ::fchmod(fd, oldMode & 07777);
+    platform::markOwnTemporary(fd);
     const auto discard = [folder, &marked] { ::unlinkat(folder, marked.constData(), 0); };
     WholeWriteFile out;
     if (!out.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
@@ -569,6 +566,8 @@ bool AlbumFiles::writeWhole(const QString& name, const std::function<bool(QFile&
     why = replaceableAt(folder, last);
     if (why == 0 && ::renameat(folder, marked.constData(), folder, last.constData()) != 0)
         why = errno;
+    if (why == 0) // no temporary any more
+        platform::unmarkOwnTemporaryAt(folder, last);
     if (why == 0 && durability == CopyDurability::Durable)
         why = syncDescriptor(folder);
     if (why != 0) {

@@ -3,6 +3,7 @@
 #include "common/FileFunctions.h"
 #include "common/StandardDefinition.h"
 #include "common/XmlStream.h"
+#include "platform/DiskSync.h"
 #include "platform/OutsideFile.h"
 #include "platform/Paths.h"
 #include "platform/SaveFile.h"
@@ -329,7 +330,8 @@ std::optional<AlbumSettingsDigest::Key> AlbumSettingsNoteKey()
     if (fd >= 0) {
         AlbumSettingsDigest::Key made{};
         randombytes_buf(made.data(), made.size());
-        const bool written = ::write(fd, made.data(), made.size()) == ssize_t(made.size()) && ::fsync(fd) == 0;
+        const bool written = ::write(fd, made.data(), made.size()) == ssize_t(made.size())
+            && platform::syncDescriptor(fd, path) == 0;
         ::close(fd);
         if (!written)
             QFile::remove(path);

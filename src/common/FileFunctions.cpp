@@ -9,6 +9,7 @@
 #include "common/PictureFileCheck.h"
 #include "common/ShownImage.h"
 #include "common/StringFunctions.h"
+#include "platform/DiskSync.h"
 #include "platform/FaultPoints.h"
 #include "platform/OutsideFile.h"
 #include "platform/Paths.h"
@@ -592,7 +593,7 @@ bool FlushFiles(const QStringList& paths)
             folders.insert(QFileInfo(paths.at(i)).absolutePath());
         }
         for (int fd : std::as_const(open))
-            ok = ok && ::fdatasync(fd) == 0;
+            ok = ok && platform::syncDescriptor(fd, QString(), true) == 0;
         closeAll();
         if (!ok)
             return false;
@@ -601,7 +602,7 @@ bool FlushFiles(const QStringList& paths)
         const int fd = openToFlush(folder, true);
         if (fd < 0)
             return false;
-        const bool ok = ::fsync(fd) == 0;
+        const bool ok = platform::syncDescriptor(fd, folder) == 0;
         ::close(fd);
         if (!ok)
             return false;

@@ -312,6 +312,7 @@ bool DocumentBuild::run()
         errno = 0;
         if (!body.open())
             streamFailed(body, body.fileTemplate(), errno);
+        platform::markOwnTemporary(body.handle());
         const NohinSaveSettings save = DeliverySaveSettings(m_options, m_state);
         m_out = std::make_unique<DeliveryXmlStream>(body, save.indent, save.utf8);
         m_version = dtdVersionOf(m_buildFiles.dtdName);

@@ -1106,8 +1106,15 @@ void SortPhotoFolderCtl::Command_PhotoPaste()
     }
     frm_Progress progress(this);
     progress.begin(QStringLiteral("写真を貼り付け中です"), int(keys.size()));
-    PastePhotos(work(), keys, m_currentTreeNode, progress.state());
+    // The whole paste is one operation for the ways out of the window, named by its command; stopped by one, it says
+    // what it pasted once its progress window has gone.
+    RunningWork running(kPhotoPasteWorkName);
+    running.follow(&progress.state());
+    const int made = PastePhotos(work(), keys, m_currentTreeNode, progress.state());
     progress.close();
+    if (running.stopAgreed())
+        MsgBox(WorkStoppedText(kPhotoPasteWorkName, PhotoPasteKeptText(made, int(keys.size()))),
+               MB::OKOnly | MB::Exclamation);
 }
 
 void SortPhotoFolderCtl::CopyFolder()
@@ -1142,17 +1149,28 @@ void SortPhotoFolderCtl::PasteFolder()
     PhotoCopyRun run;
     frm_Progress progress(this);
     progress.begin(QStringLiteral("フォルダをコピー中です"), 0);
+    // The whole paste is one operation for the ways out of the window, named by its command; stopped by one, it says
+    // what it kept (the folder it made, holding part of the photos) once its progress window has gone.
+    RunningWork running(kFolderPasteWorkName);
+    running.follow(&progress.state());
+    FolderPasteOutcome last;
     for (const QString& path : paths) {
-        const FolderPasteOutcome outcome = ::PasteFolder(work(), path, target, run, progress.state());
-        if (outcome.node) {
-            selectNode(outcome.node);
-            m_currentTreeNode = outcome.node;
-            raiseCurrentNode(outcome.node, m_model->folderOf(outcome.node));
+        last = ::PasteFolder(work(), path, target, run, progress.state());
+        if (last.node) {
+            selectNode(last.node);
+            m_currentTreeNode = last.node;
+            raiseCurrentNode(last.node, m_model->folderOf(last.node));
         }
-        if (outcome.stopped)
+        if (last.stopped)
             break;
     }
     progress.close();
+    if (running.stopAgreed()) {
+        const FolderList* made = last.node ? m_model->folderOf(last.node) : nullptr;
+        MsgBox(WorkStoppedText(kFolderPasteWorkName,
+                               FolderPasteKeptText(made ? made->key() : QString(), last.copied, last.total)),
+               MB::OKOnly | MB::Exclamation);
+    }
 }
 
 // ---------------------------------------------------------------------------------------------------------------

@@ -64,6 +64,8 @@ public:
                 continue;
             m_progress.setItem(photo->key());
             const PhotoCopyOutcome outcome = CopyPhoto(*m_c.intake, *photo, target, m_c.editionCode, m_run);
+            if (outcome == PhotoCopyOutcome::Copied || outcome == PhotoCopyOutcome::RunEnded)
+                ++m_copied;
             m_progress.setValue(m_progress.value() + 1);
             // A failed copy ends the photos of this folder; the folders go on.
             if (outcome == PhotoCopyOutcome::Failed || outcome == PhotoCopyOutcome::RunEnded)
@@ -95,9 +97,12 @@ public:
         return true;
     }
 
+    int copied() const { return m_copied; }
+
 private:
     const FolderTreeWork& m_c;
     PhotoCopyRun& m_run;
+    int m_copied = 0;
     ProgressState& m_progress;
     FolderEventsHeld& m_events;
 };
@@ -170,7 +175,8 @@ FolderPasteOutcome PasteFolder(const FolderTreeWork& context, const QString& sou
     outcome.node = context.model->appendFolderNode(target, *folder);
 
     FolderEventsHeld events(*context.photos);
-    progress.setMaximum(context.photos->count(sourcePath, true));
+    outcome.total = context.photos->count(sourcePath, true);
+    progress.setMaximum(outcome.total);
     progress.setValue(0);
     FolderCopier copier(context, run, progress, events);
     bool goOn = copier.copyPhotos(outcome.node, *source);
@@ -179,6 +185,7 @@ FolderPasteOutcome PasteFolder(const FolderTreeWork& context, const QString& sou
     for (qsizetype i = 0; goOn && i < children.size(); ++i)
         goOn = copier.copyTree(outcome.node, *children.at(i));
     outcome.stopped = !goOn;
+    outcome.copied = copier.copied();
     return outcome;
 }
 
@@ -192,4 +199,19 @@ QString CopyIntoSubFolderText(const QString& folderName)
 {
     return folderName + QStringLiteral("をコピーできません。") + QLatin1Char('\r')
         + QStringLiteral("受け側のフォルダは、送り側フォルダのサプフォルダです。");
+}
+
+QString PhotoPasteKeptText(int copied, int total)
+{
+    return QString::number(copied) + QStringLiteral("枚の写真を貼り付けました（全") + QString::number(total)
+        + QStringLiteral("枚中）。") + QLatin1Char('\r') + QStringLiteral("残りの写真は貼り付けられていません。");
+}
+
+QString FolderPasteKeptText(const QString& folderName, int copied, int total)
+{
+    if (folderName.isEmpty())
+        return QStringLiteral("フォルダは作成されていません。");
+    return QStringLiteral("作成したフォルダ[") + folderName + QStringLiteral("]に写真を") + QString::number(copied)
+        + QStringLiteral("枚貼り付けました（全") + QString::number(total) + QStringLiteral("枚中）。") + QLatin1Char('\r')
+        + QStringLiteral("残りのフォルダと写真は貼り付けられていません。");
 }

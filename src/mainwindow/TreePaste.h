@@ -24,7 +24,20 @@ int PastePhotos(const FolderTreeWork& context, const QStringList& photoKeys, QSt
 struct FolderPasteOutcome {
     QStandardItem* node = nullptr; // the new folder's node; nullptr when the folder was refused or not made
     bool stopped = false;          // the user stopped it, or a folder could not be made: no further path
+    int copied = 0;                // the photos copied into it and its sub-folders
+    int total = 0;                 // the photos of the source folder and its sub-folders
 };
+
+// The two commands as the user knows them: what a way out of the window names while one runs, and what its end says
+// once it was stopped.
+inline const QString kPhotoPasteWorkName = QStringLiteral("写真の貼り付け");
+inline const QString kFolderPasteWorkName = QStringLiteral("フォルダの貼り付け");
+// What a photo paste stopped on the way kept: "<copied>枚の写真を貼り付けました（全<total>枚中）。" and that the rest
+// was not pasted.
+QString PhotoPasteKeptText(int copied, int total);
+// What a folder paste stopped on the way kept: the new folder named, holding `copied` of the `total` photos, and that
+// the rest was not copied; when no folder was made, that none was.
+QString FolderPasteKeptText(const QString& folderName, int copied, int total);
 
 // "EditFolderPaste" for one path of the folder clipboard: copies that folder with its subtree and photos as the
 // last child of `target`'s folder (nullptr: the top level), under the first free name of "A", "A(1)", ... A missing

@@ -1,5 +1,7 @@
 #include "platform/SaveFile.h"
 
+#include "platform/DiskSync.h"
+
 #include "platform/OutsideFile.h"
 
 #include <QCryptographicHash>
@@ -19,6 +21,7 @@
 #include <mutex>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace platform {
@@ -35,12 +38,7 @@ void tell(int* error, int value)
 // that cannot be asked (a pipe, a device) counts as done.
 int syncHandle(int fd)
 {
-    while (::fdatasync(fd) != 0) {
-        if (errno == EINTR)
-            continue;
-        return errno == EINVAL || errno == ENOTSUP || errno == ENOSYS ? 0 : errno;
-    }
-    return 0;
+    return platform::syncDescriptor(fd, QString(), true);
 }
 
 // 0 when `fd` is a regular file, which is then read and written as a file opened without O_NONBLOCK is; else the
@@ -266,6 +264,49 @@ bool isMarkedTemporaryOf(const QString& name, const QString& fileName)
     return rest.size() >= kTagWidth && isTag(rest.first(kTagWidth)) && isWriterSuffix(rest.sliced(kTagWidth));
 }
 
+namespace {
+
+constexpr char kOwnTemporaryMark[] = "user.pictorum.temporary";
+
+} // namespace
+
+bool markOwnTemporary(int fd)
+{
+    return fd >= 0 && ::fsetxattr(fd, kOwnTemporaryMark, "1", 1, 0) == 0;
+}
+
+bool markOwnTemporary(const QString& path)
+{
+    return ::lsetxattr(QFile::encodeName(path).constData(), kOwnTemporaryMark, "1", 1, 0) == 0;
+}
+
+void unmarkOwnTemporaryAt(int folder, const QByteArray& name)
+{
+    ::lremovexattr((QFile::encodeName(descriptorPath(folder)) + '/' + name).constData(), kOwnTemporaryMark);
+}
+
+bool provenOwnTemporary(const QString& path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st {};
+    if (::lstat(name.constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    char value = 0;
+    if (st.st_size == 0 || ::lgetxattr(name.constData(), kOwnTemporaryMark, &value, 1) == 1)
+        return true;
+    // The lock file a writer takes beside its temporary (QLockFile's, which carries no mark of ours): its own short
+    // form, the process number on the first line.
+    if (!path.endsWith(QLatin1String(".lock")) || st.st_size > 1024)
+        return false;
+    QFile lock(path);
+    if (!lock.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = lock.read(1024);
+    const QByteArray first = bytes.left(bytes.indexOf('\n'));
+    bool number = false;
+    return bytes.count('\n') <= 8 && first.toLongLong(&number) > 0 && number;
+}
+
 int RemoveMarkedTemporaries(const QString& folder, const QString& fileName)
 {
     if (folder.isEmpty() || fileName.isEmpty())
@@ -276,9 +317,8 @@ int RemoveMarkedTemporaries(const QString& folder, const QString& fileName)
                                              QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks)) {
         if (!isMarkedTemporaryOf(name, fileName))
             continue;
-        const QByteArray path = QFile::encodeName(dir.absoluteFilePath(name));
-        struct stat st {};
-        if (::lstat(path.constData(), &st) == 0 && S_ISREG(st.st_mode) && ::unlink(path.constData()) == 0)
+        const QString path = dir.absoluteFilePath(name);
+        if (provenOwnTemporary(path) && ::unlink(QFile::encodeName(path).constData()) == 0)
             ++removed;
     }
     return removed;
@@ -364,6 +404,7 @@ QString newFileBeside(const QString& target, int* error)
         const QString name = markedNameFor(info);
         const int fd = openForWriting(name, O_WRONLY | O_CREAT | O_EXCL, &last);
         if (fd >= 0) {
+            markOwnTemporary(fd);
             ::close(fd);
             if (hold >= 0) {
                 const std::lock_guard<std::mutex> guard(holdsLock());
@@ -387,6 +428,8 @@ bool placeFile(const QString& made, const QString& target, int* error)
         failure = ELOOP;
     else if (::rename(QFile::encodeName(made).constData(), QFile::encodeName(target).constData()) != 0)
         failure = errno;
+    else // the file in its place is no temporary any more
+        ::lremovexattr(QFile::encodeName(target).constData(), kOwnTemporaryMark);
     if (failure != 0)
         QFile::remove(made);
     releaseHoldOf(made);
@@ -485,6 +528,8 @@ bool SaveFile::open(OpenMode mode)
     errno = 0;
     const bool opened = QSaveFile::open(mode);
     m_failure = opened ? 0 : errno;
+    if (opened)
+        markOwnTemporary(handle());
     // The new file keeps the mode of the one it replaces.
     if (opened && existing.exists())
         setPermissions(existing.permissions());

@@ -63,8 +63,18 @@ QString markedNameBeside(const QString& target);
 bool isMarkedTemporary(const QString& name);
 // Whether `name` is a marked temporary of the file named `fileName` (its name, no folder).
 bool isMarkedTemporaryOf(const QString& name, const QString& fileName);
-// Removes from `folder` the marked temporaries of the file named `fileName`: regular files only, never a link or a
-// folder. Only the holder of that file may call it (the holder of the album for its file, a writer of the settings
+// The program's own mark on a temporary it makes under a marked name (an extended attribute), set as the file is made:
+// a name of that shape alone proves nothing - a user may give a file any name - so what a sweep removes is proven the
+// program's own by the mark, or holds nothing (a file killed before it was marked is empty). Where the file system
+// keeps no extended attributes, a killed writer's file that holds something stays. The mark goes before the file
+// takes its place (placeFile, SaveFile::commit). Best effort: whether it was set.
+bool markOwnTemporary(int fd);
+bool markOwnTemporary(const QString& path);
+void unmarkOwnTemporaryAt(int folder, const QByteArray& name); // `name` in the open folder `folder`
+// Whether the regular file `path` (not followed) is proven the program's temporary: marked, or empty.
+bool provenOwnTemporary(const QString& path);
+// Removes from `folder` the marked temporaries of the file named `fileName` that are proven the program's own
+// (provenOwnTemporary): regular files only, never a link or a folder, never a file of the user's of such a name. Only the holder of that file may call it (the holder of the album for its file, a writer of the settings
 // store under the store's lock), so that no live writer's temporary is taken away. The number of files removed.
 int RemoveMarkedTemporaries(const QString& folder, const QString& fileName);
 // A writer holds the folder it makes its marked temporaries in (a shared lock on the folder) from before it makes one

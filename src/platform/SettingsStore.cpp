@@ -548,6 +548,8 @@ bool SettingsStore::change(const std::function<void(QSettings&)>& edit, QString*
             return fail(0);
         }
     }
+    // QSettings wrote it anew under its name: marked again as the program's own until it is in place.
+    markOwnTemporary(made);
     ReachFaultPoint(kUserFileReadPoint);
     // A change that leaves a store that was not there empty makes none.
     if (!existed && QFileInfo(made).size() == 0) {

@@ -9,6 +9,7 @@
 #include "common/Clock.h"
 #include "common/FileFunctions.h"
 #include "common/PictureFileCheck.h"
+#include "platform/DiskSync.h"
 #include "platform/FaultPoints.h"
 #include "platform/SaveFile.h"
 
@@ -54,6 +55,8 @@ protected:
         setClock({});
         setBackupFileCopier({});
         setFaultPointHook({});
+        platform::setSyncHook({});
+        platform::setSyncObserver({});
         AlbumFileTest::TearDown();
     }
 
@@ -312,6 +315,64 @@ TEST_F(AlbumBackupTest, FailedCopyKeepsOlderGenerationsAndReports)
 
     // The next good open prunes as usual.
     EXPECT_EQ(AutoBackupAlbum(albumFile, QStringLiteral("b00"), &album.databaseConnection()), BackupResult::Done);
+    EXPECT_EQ(generations(), (QStringList{old.last(), GenerationName(clock)}));
+}
+
+// A generation counts only once the disk has taken it: its files, its folder, and "BackUp" holding its name, each
+// synced through a descriptor. Any of them failing prunes nothing, and the failure names what was not written.
+TEST_F(AlbumBackupTest, AGenerationTheDiskDidNotTakePrunesNothingAndIsTold)
+{
+    ASSERT_FALSE(HasFatalFailure());
+    Glob().SystemSettings[Setting::BackUpCount] = QStringLiteral("2");
+    const QStringList old = {QStringLiteral("20240501_120000"), QStringLiteral("20240502_120000")};
+    for (const QString& g : old)
+        oldGeneration(g);
+    const QString backUp = QFileInfo(backupFolder()).canonicalFilePath();
+    const QString made = backUp + QLatin1Char('/') + GenerationName(clock);
+    const struct {
+        const char* what;
+        QString failing;
+    } rows[] = {
+        {"the album file's copy", made + QStringLiteral("/Album.b00")},
+        {"the database's copy", made + QStringLiteral("/Album.m00")},
+        {"the generation's folder", made},
+        {"BackUp holding its name", backUp},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        QStringList asked;
+        platform::setSyncHook([&](const QString& path) {
+            asked << path;
+            return path == row.failing ? EIO : 0;
+        });
+        CopySourceRefusal why;
+        EXPECT_EQ(AutoBackupAlbum(albumFile, QStringLiteral("b00"), &album.databaseConnection(), BackupPruning::Prune, &why),
+                  BackupResult::NotSynced);
+        EXPECT_TRUE(asked.contains(row.failing)) << asked.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(why.file, row.failing);
+        EXPECT_TRUE(why.reason.startsWith(QStringLiteral("ディスクに書き込めませんでした。"))) << why.reason.toStdString();
+        // Nothing older went for it; the generation made stays (whole, as far as the program knows).
+        EXPECT_EQ(generations().mid(0, 2), old) << generations().join(QLatin1Char(' ')).toStdString();
+        for (const QString& g : generations())
+            if (!old.contains(g))
+                DeleteFolderIfExists(backupFolder() + QLatin1Char('/') + g);
+        expectDatabaseOpen();
+    }
+
+    // Synced: "BackUp" is forced to the disk through its descriptor after the new generation and before the oldest
+    // goes.
+    platform::setSyncHook({});
+    QStringList synced;
+    bool oldestThereAtBackUp = false;
+    platform::setSyncObserver([&](const QString& path) {
+        synced << path;
+        if (path == backUp)
+            oldestThereAtBackUp = QFileInfo::exists(backupFolder() + QLatin1Char('/') + old.first());
+    });
+    ASSERT_EQ(AutoBackupAlbum(albumFile, QStringLiteral("b00"), &album.databaseConnection()), BackupResult::Done);
+    EXPECT_EQ(synced.mid(synced.indexOf(made + QStringLiteral("/Album.b00"))),
+              (QStringList{made + QStringLiteral("/Album.b00"), made + QStringLiteral("/Album.m00"), made, backUp}));
+    EXPECT_TRUE(oldestThereAtBackUp);
     EXPECT_EQ(generations(), (QStringList{old.last(), GenerationName(clock)}));
 }
 
@@ -868,6 +929,62 @@ TEST_F(AlbumCopyTest, WhatAKilledCopyLeftIsUndoneByTheNextCopyIntoItsFolder)
             EXPECT_EQ(after.value(it.key()), it.value()) << it.key().toStdString();
         EXPECT_TRUE(QFileInfo::exists(next));
         EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/Second.Files/") + kPartialCopyMarkerName));
+    }
+}
+
+// A folder a killed replacement set aside comes back to its free place only with its own album file: kept in it, or
+// still the one beside its place (killed as it set it aside). One set aside without its album file (as earlier
+// versions did) never comes back under the album file put beside its place since - the new album's, its folder moved
+// away by the user: it stays where it is, whole, and the open of the album names it.
+TEST_F(AlbumBackupTest, ASetAsideComesBackOnlyWithItsOwnAlbumFile)
+{
+    ASSERT_FALSE(HasFatalFailure());
+    const QString folder = state.dir() + QStringLiteral("/戻し");
+    const QString place = folder + QStringLiteral("/元.Files");
+    const QString file = folder + QStringLiteral("/元.qma");
+    const struct {
+        const char* name;
+        bool keptItsFile;    // its album file kept in it as it was set aside
+        bool oldFileBeside;  // its album file beside the place (the replacement killed as it set it aside)
+        bool newFileBeside;  // the new album's file put beside the place after it
+        bool comesBack;
+    } rows[] = {
+        {"its own album file kept, the new one beside", true, false, true, true},
+        {"no album file kept, the new one beside", false, false, true, false},
+        {"no album file kept, its own still beside", false, true, false, true},
+        {"no album file kept, none beside", false, false, false, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        QDir(folder).removeRecursively();
+        testsupport::writeFile(place + QStringLiteral("/Photo/P0000001.JPG"), "old photo");
+        if (row.oldFileBeside)
+            testsupport::writeFile(file, "old settings");
+        QString asidePath;
+        {
+            SetAsideFolder aside(place, AsideKind::Replaced);
+            ASSERT_TRUE(aside.ok());
+            asidePath = aside.path();
+        } // the program killed: marked as set aside, nobody holding it
+        if (row.keptItsFile)
+            testsupport::writeFile(asidePath + QLatin1Char('/') + kPartialCopyMarkerName + QStringLiteral("-元.qma"),
+                                   "old settings");
+        if (row.newFileBeside)
+            testsupport::writeFile(file, "new settings");
+        ASSERT_FALSE(QFileInfo::exists(place)); // the new folder moved away by the user
+
+        RemoveDeadPartialCopies(folder);
+        if (row.comesBack) {
+            EXPECT_EQ(testsupport::readFile(place + QStringLiteral("/Photo/P0000001.JPG")), "old photo");
+            EXPECT_FALSE(QFileInfo::exists(asidePath));
+            if (row.keptItsFile || row.oldFileBeside)
+                EXPECT_EQ(testsupport::readFile(file), "old settings");
+        } else {
+            EXPECT_FALSE(QFileInfo::exists(place));
+            EXPECT_EQ(testsupport::readFile(asidePath + QStringLiteral("/Photo/P0000001.JPG")), "old photo");
+            EXPECT_EQ(testsupport::readFile(file), "new settings");
+            EXPECT_EQ(UnsettledReplacementOf(place).asides, QStringList{asidePath});
+        }
     }
 }
 

@@ -385,6 +385,49 @@ TEST_F(FolderBackupTest, AMediumOfAnEarlierBackupIsReplacedWhole)
     EXPECT_EQ(opened.filter(QStringLiteral("folder ")).size(), 4);
 }
 
+// A split into a folder holding an earlier medium replaces that medium's album whole, with what its files folder
+// holds: asked first, as the whole backup asks. No leaves everything of the user's there - beside the medium and in
+// its files folder - as it was; Yes goes on, what is beside the album carried into the new medium.
+TEST_F(FolderBackupTest, AnEarlierMediumIsReplacedOnlyWhenTheUserAgrees)
+{
+    addSizedPhoto(500);
+    const QString target = state.dir() + QStringLiteral("/控え");
+    QDir().mkpath(target);
+    ASSERT_EQ(SplitBackupToFolder({albumFile}, target, capacityFor(1e6)), BackupEnd::Done);
+    const QString files = medium(target, 1) + QStringLiteral("Album.Files/");
+    ASSERT_TRUE(QFileInfo(files).isDir());
+    const QMap<QString, QByteArray> users = {
+        {medium(target, 1) + QStringLiteral("メモ.txt"), "beside"},
+        {files + QStringLiteral("メモ.txt"), "a note inside"},
+        {files + QStringLiteral("自分/図.png"), "a folder of my own"},
+        {files + QStringLiteral("Photo/自分.JPG"), "a photo of my own"},
+    };
+    for (auto it = users.cbegin(); it != users.cend(); ++it)
+        testsupport::writeFile(it.key(), it.value());
+    const QMap<QString, QByteArray> before = testsupport::treeOf(target);
+
+    seam.clear();
+    seam.answer(MsgResult::No);
+    EXPECT_EQ(SplitBackupToFolder({albumFile}, target, capacityFor(1e6)), BackupEnd::Declined);
+    const QString question = QStringLiteral("指定したフォルダにアルバムが既に存在します。\rバックアップを継続しますか?");
+    EXPECT_EQ(seam.texts(), (QStringList{question, QStringLiteral("処理を中断します。")}));
+    EXPECT_EQ(testsupport::treeOf(target), before);
+
+    seam.clear();
+    seam.answer(MsgResult::Yes);
+    EXPECT_EQ(SplitBackupToFolder({albumFile}, target, capacityFor(1e6)), BackupEnd::Done);
+    ASSERT_FALSE(seam.texts().isEmpty());
+    EXPECT_EQ(seam.texts().constFirst(), question);
+    EXPECT_EQ(testsupport::readFile(medium(target, 1) + QStringLiteral("メモ.txt")), "beside");
+
+    // A folder without an earlier medium's album is asked nothing.
+    const QString fresh = state.dir() + QStringLiteral("/空");
+    testsupport::writeFile(fresh + QStringLiteral("/Media1/notes.txt"), "no album here");
+    seam.clear();
+    EXPECT_EQ(SplitBackupToFolder({albumFile}, fresh, capacityFor(1e6)), BackupEnd::Done);
+    EXPECT_FALSE(seam.texts().contains(question));
+}
+
 TEST_F(FolderBackupTest, ATargetWithLessRoomThanTheAlbumIsRefusedBeforeAnythingIsWritten)
 {
     addSizedPhoto(5000);

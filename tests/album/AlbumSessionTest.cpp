@@ -1141,8 +1141,9 @@ TEST_F(SessionTest, AKilledSavesTemporaryGoesAtTheNextOpenAndSave)
     };
     const QByteArray album = testsupport::readFile(siteA);
     const auto leave = [&] {
-        for (const auto& row : rows)
-            testsupport::writeFile(folder + QString::fromUtf8(row.name), "<OrvaneAlbum " + QByteArray(row.name));
+        for (const auto& row : rows) // the program's own as its writer made them, the look-alikes as a user does
+            (row.goes ? testsupport::writeLeftover : testsupport::writeFile)(folder + QString::fromUtf8(row.name),
+                                                                             "<OrvaneAlbum " + QByteArray(row.name));
         // What the album file's own writer leaves when it is killed right after its new file is complete.
         platform::SaveFile killed(siteA);
         ASSERT_TRUE(killed.open(QIODevice::WriteOnly));

@@ -394,7 +394,7 @@ TEST(CheckResultsCsv, AMessageWithCommaQuoteAndLineBreakComesBackWhole)
     const QString path = clean.dir() + QStringLiteral("/out.csv");
     // What a killed output of that file left beside it goes with the next one.
     const QString killed = platform::markedNameBeside(path);
-    testsupport::writeFile(killed, "killed");
+    testsupport::writeLeftover(killed, "killed");
     QString error;
     ASSERT_TRUE(Spr2CSV(path, QStringLiteral("アルバム,1"), results, &error)) << error.toStdString();
     EXPECT_FALSE(QFileInfo::exists(killed));

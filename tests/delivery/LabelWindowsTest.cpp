@@ -275,7 +275,7 @@ TEST_F(LabelWindowTest, WithoutAPrinterTheLabelsGoToAPdfFile)
             atDone = filesBeside();
     });
     // What a killed print into that file left beside it goes with the next one.
-    testsupport::writeFile(platform::markedNameBeside(pdf + QStringLiteral(".PDF")), "killed");
+    testsupport::writeLeftover(platform::markedNameBeside(pdf + QStringLiteral(".PDF")), "killed");
     seam.clear();
     seam.answerSave(pdf);
     w->cmd_Print_Click();

@@ -82,7 +82,7 @@ TEST_F(PhotoXmlWriters, NothingBesideTheDisksButWhatCarriesTheMark)
     for (const QString& name : users)
         testsupport::writeFile(out + QLatin1Char('/') + name, "the user's " + name.toUtf8());
     const QString killed = platform::markedNameBeside(out + QStringLiteral("/PHOTO.XML")) + QStringLiteral(".Ab12Cd");
-    testsupport::writeFile(killed, "a killed export's");
+    testsupport::writeLeftover(killed, "a killed export's");
     ASSERT_TRUE(exportAlbum()) << messages();
     EXPECT_EQ(tiffCompression(out + QStringLiteral("/disk1/PHOTO/DRA/D0000002.TIF")), COMPRESSION_CCITTFAX4);
     for (const QString& name : users)

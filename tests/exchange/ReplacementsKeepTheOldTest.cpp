@@ -2046,7 +2046,7 @@ protected:
     // What a writer of `file` killed while it wrote leaves: its marked temporary (with what the writer adds to it).
     static void dead(const QString& file, const QString& added = QString())
     {
-        testsupport::writeFile(platform::markedNameBeside(file) + added, "killed");
+        testsupport::writeLeftover(platform::markedNameBeside(file) + added, "killed");
     }
     static QStringList markedBeside(const QString& folder)
     {

@@ -18,6 +18,7 @@
 #include "common/RunningWork.h"
 #include "mainwindow/MainWindowRules.h"
 #include "mainwindow/SortPhotoFolderCtl.h"
+#include "mainwindow/TreePaste.h"
 #include "mainwindow/BackupDialogRules.h"
 #include "mainwindow/frm_Backup.h"
 #include "photolist/ListPhotoFolderCtl.h"
@@ -57,6 +58,7 @@
 #include <QRadioButton>
 #include <QScopeGuard>
 #include <QStatusBar>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QTest>
 #include <QThread>
@@ -760,6 +762,100 @@ TEST_F(SingleWindows, AWayOutInTheMiddleOfAnIntakeStopsItFirst)
         }
         for (const PhotoPtr& p : photos)
             EXPECT_TRUE(QFileInfo(p->PhotoFullPath()).isFile()) << p->key().toStdString();
+        seam.answer(MsgResult::Yes);
+        ASSERT_TRUE(window->Command_FileClose());
+    }
+}
+
+// The tree's photo paste and folder paste stopped by the close box (はい): the question names the command, never what
+// its progress window shows, and once the paste has ended its box says what it kept - the photos pasted, or the new
+// folder by its name and how many of all the photos it holds - before the program ends. The album then holds just
+// that.
+TEST_F(SingleWindows, ATreePasteStoppedByTheCloseBoxNamesItsCommandAndWhatItKept)
+{
+    const QString name = QStringLiteral("貼付");
+    const QString site = dir + QLatin1Char('/') + name + QStringLiteral(".qma");
+    constexpr int kShots = 12;
+    ASSERT_NO_FATAL_FAILURE(openAlbumWithShots(name, QStringLiteral("p"), kShots));
+    seam.answer(MsgResult::Yes);
+    ASSERT_TRUE(window->Command_FileClose());
+    const QString closing = QStringLiteral("中止して、") + CloseQuestionText(name + QStringLiteral(".qma"));
+    const struct {
+        const char* name;
+        QString command;
+        QString work;
+        QRegularExpression kept; // what the stop says it kept, the number of photos last
+    } pastes[] = {
+        {"photos", QStringLiteral("EditPhotoPaste"), kPhotoPasteWorkName,
+         QRegularExpression(QStringLiteral("^()([0-9]+)枚の写真を貼り付けました（全12枚中）。\r残りの写真は貼り付けられていません。$"))},
+        {"folder", QStringLiteral("EditFolderPaste"), kFolderPasteWorkName,
+         QRegularExpression(QStringLiteral("^作成したフォルダ\\[(.+)\\]に写真を([0-9]+)枚貼り付けました（全12枚中）。\r"
+                                           "残りのフォルダと写真は貼り付けられていません。$"))},
+    };
+    for (const auto& paste : pastes) {
+        SCOPED_TRACE(paste.name);
+        ASSERT_NO_FATAL_FAILURE(startShownOn(site));
+        SortPhotoFolderCtl* tree = window->ocxSortPhotoFolder();
+        // The twelve photos of the first user folder, pasted into another one.
+        const QString source = firstUserFolder();
+        QString into = source;
+        for (const FolderListPtr& f : *tree->folderList())
+            if (f->FolderType() == FolderType::User && f->key() != source
+                && !f->key().startsWith(source + QLatin1Char('\\')) && into == source)
+                into = f->key();
+        ASSERT_NE(into, source);
+        const int before = window->album()->photoList()->count();
+        if (paste.command == QStringLiteral("EditPhotoPaste")) {
+            QStringList keys;
+            for (const PhotoPtr& p : *window->album()->photoList())
+                if (p->FolderKey() == source)
+                    keys << p->key();
+            ASSERT_EQ(keys.size(), kShots);
+            Glob().PhotoClipboard = keys;
+        } else {
+            Glob().FolderClipboard = {source};
+        }
+        tree->changeCurrentFolder(into);
+        activatePane(Pane::SortPhotoFolder);
+
+        // The close box is chosen while the paste lets the window work, after its second copy; until the window has
+        // had its turn, each copy waits a little, so that a fast machine cannot end the paste first.
+        int copies = 0;
+        bool chosen = false;
+        window->photoListManager()->setFileIntakeHook([&](const Photo&, const QString&) {
+            if (++copies == 2)
+                QTimer::singleShot(0, window.get(), [&] {
+                    chosen = true;
+                    window->close();
+                });
+            if (copies >= 2 && !chosen)
+                QThread::msleep(40);
+        });
+        seam.clear();
+        seam.answer(MsgResult::Yes);
+        tree->doCommand(paste.command);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, 5000));
+        window->photoListManager()->setFileIntakeHook({});
+        QCoreApplication::processEvents();
+
+        ASSERT_EQ(seam.messages().size(), 2) << seam.texts().join('\n').toStdString();
+        EXPECT_EQ(seam.texts()[0], QStringLiteral("「") + paste.work + QStringLiteral("」の途中です。\r") + closing);
+        const QString stopped = WorkStoppedText(paste.work, QString());
+        ASSERT_TRUE(seam.texts()[1].startsWith(stopped)) << seam.texts()[1].toStdString();
+        const QRegularExpressionMatch said = paste.kept.match(seam.texts()[1].mid(stopped.size()));
+        ASSERT_TRUE(said.hasMatch()) << seam.texts()[1].toStdString();
+        const int kept = said.captured(2).toInt();
+        EXPECT_GE(kept, 2);
+        EXPECT_LT(kept, kShots);
+
+        // The album as it was saved holds what the box said.
+        ASSERT_NO_FATAL_FAILURE(startShownOn(site));
+        const PhotoList& photos = *window->album()->photoList();
+        EXPECT_EQ(photos.count(), before + kept);
+        if (!said.captured(1).isEmpty()) {
+            const QString made = into + QLatin1Char('\\') + said.captured(1);
+            EXPECT_EQ(photos.count(made, true), kept) << made.toStdString();
+        }
         seam.answer(MsgResult::Yes);
         ASSERT_TRUE(window->Command_FileClose());
     }

@@ -433,7 +433,7 @@ TEST(SaveFileTest, MarkedTemporariesAreToldFromTheirLookAlikes)
     for (const auto& row : rows) {
         const QString name = QString::fromUtf8(row.name);
         EXPECT_EQ(isMarkedTemporaryOf(name, QStringLiteral("現場.qma")), row.marked) << row.name;
-        testsupport::writeFile(dir.filePath(name), row.name);
+        testsupport::writeLeftover(dir.filePath(name), row.name);
     }
     ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("現場.qma.k3x9a1b2c3d4e")),
                             dir.filePath(QStringLiteral(".pictorum-現場.qma.1nk1nk1nk1nk1"))));
@@ -444,6 +444,42 @@ TEST(SaveFileTest, MarkedTemporariesAreToldFromTheirLookAlikes)
         EXPECT_EQ(QFileInfo::exists(dir.filePath(QString::fromUtf8(row.name))), !row.marked) << row.name;
     EXPECT_TRUE(QFileInfo(dir.filePath(QStringLiteral(".pictorum-現場.qma.1nk1nk1nk1nk1"))).isSymLink());
     EXPECT_EQ(readAll(dir.filePath(QStringLiteral(".pictorum-現場.qma.d1rd1rd1rd1rd/x"))), "a folder's");
+}
+
+// A name of the program's shape proves nothing: the sweep takes a file under it only when it is proven the program's
+// own - marked so as the program made it, or empty. A user's text file named like a killed run's leftover stays,
+// whole; what the program's writers leave when killed (the file made beside its place and filled by its name) goes; a
+// file once in its place (a SaveFile's, one made beside it) carries no mark.
+TEST(SaveFileTest, TheSweepTakesOnlyWhatIsProvenTheProgramsOwn)
+{
+    QTemporaryDir dir;
+    const QString xlsx = dir.filePath(QStringLiteral("dk.xlsx"));
+    const QString user = dir.filePath(QStringLiteral(".pictorum-dk.xlsx.0000000000abc"));
+    const QString userEmpty = dir.filePath(QStringLiteral(".pictorum-dk.xlsx.0000000000abd"));
+    testsupport::writeFile(user, "the user's notes");
+    testsupport::writeFile(userEmpty, QByteArray());
+    // A writer by name killed once it had filled the file made beside the place.
+    const QString byName = newFileBeside(xlsx);
+    ASSERT_FALSE(byName.isEmpty());
+    testsupport::writeFile(byName, "half a workbook");
+    // A file once in its place carries no mark.
+    for (const QString& path : {xlsx, dir.filePath(QStringLiteral("dk2.xlsx"))}) {
+        SaveFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write("a workbook"), 10);
+        ASSERT_TRUE(file.commit());
+        EXPECT_FALSE(provenOwnTemporary(path)) << path.toStdString();
+    }
+    const QString placed = newFileBeside(dir.filePath(QStringLiteral("dk3.xlsx")));
+    testsupport::writeFile(placed, "a third workbook");
+    ASSERT_TRUE(placeFile(placed, dir.filePath(QStringLiteral("dk3.xlsx"))));
+    EXPECT_FALSE(provenOwnTemporary(dir.filePath(QStringLiteral("dk3.xlsx"))));
+
+    EXPECT_EQ(RemoveMarkedTemporaries(dir.path(), QStringLiteral("dk.xlsx")), 2);
+    EXPECT_FALSE(QFileInfo::exists(byName));
+    EXPECT_FALSE(QFileInfo::exists(userEmpty)); // nothing in it to lose
+    EXPECT_EQ(readAll(user), "the user's notes");
+    EXPECT_EQ(readAll(xlsx), "a workbook");
 }
 
 // Every tag a writer makes has the one width, whatever the random number behind it: the temporary of "現場.qma.csv"
@@ -472,8 +508,8 @@ TEST(SaveFileTest, TheSweepOfDeadTemporariesLeavesALiveWritersAlone)
     const QString docx = dir.filePath(QStringLiteral("写真帳.docx"));
     const QString dead = markedNameBeside(docx);
     const QString deadZip = markedNameBeside(docx) + QStringLiteral(".Ab12Cd");
-    testsupport::writeFile(dead, "killed");
-    testsupport::writeFile(deadZip, "killed");
+    testsupport::writeLeftover(dead, "killed");
+    testsupport::writeLeftover(deadZip, "killed");
     const QString user = dir.filePath(QStringLiteral("写真帳.docx.backup"));
     testsupport::writeFile(user, "the user's");
 
@@ -1114,7 +1150,7 @@ TEST(SettingsStoreTest, WhatAKilledWriterLeftGoesWithTheNextChange)
     const QString copy = newFileBeside(file);
     ASSERT_FALSE(copy.isEmpty());
     testsupport::writeFile(copy + QStringLiteral(".lock"), "4242\nhost\n");
-    testsupport::writeFile(copy + QStringLiteral(".Xy12Zw"), "[system]\n");
+    testsupport::writeFile(copy + QStringLiteral(".Xy12Zw"), QByteArray()); // killed as it was made
     EXPECT_EQ(others().size(), 3);
     QString why;
     EXPECT_TRUE(withStoreOf(file, [&](SettingsStore& store) {

@@ -498,7 +498,9 @@ TEST_F(DigestAlbumTest, TheNextDigestSweepsWhatAKilledOneLeft)
     const QStringList users = {QStringLiteral(".pictorum-ダイジェスト.xlsx.backup"),
                                QStringLiteral(".pictorum-ダイジェスト.xlsx"),
                                QFileInfo(platform::markedNameBeside(folder + QStringLiteral("/別.xlsx"))).fileName(),
-                               QStringLiteral("ダイジェスト.xlsx.pictorum-0123456789abc")};
+                               QStringLiteral("ダイジェスト.xlsx.pictorum-0123456789abc"),
+                               // a text file of the user's under the very name a killed run's would have
+                               QFileInfo(platform::markedNameBeside(path)).fileName()};
     for (const QString& name : users)
         testsupport::writeFile(folder + QLatin1Char('/') + name, "user's");
     const QString linked = platform::markedNameBeside(path);

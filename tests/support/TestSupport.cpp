@@ -1,9 +1,12 @@
 #include "TestSupport.h"
 
+#include "platform/SaveFile.h"
+
 #include "common/AppState.h"
 #include "platform/FaultPoints.h"
 #include "platform/OutsidePrograms.h"
 #include "platform/Paths.h"
+#include "platform/SaveFile.h"
 #include "platform/SettingsStore.h"
 #include "platform/TextCodec.h"
 
@@ -100,6 +103,12 @@ QString builtProgramFolder()
 QString sourceFolder()
 {
     return QStringLiteral(PICTORUM_TEST_SOURCE_DIR);
+}
+
+void writeLeftover(const QString& path, const QByteArray& bytes)
+{
+    writeFile(path, bytes);
+    EXPECT_TRUE(platform::markOwnTemporary(path)) << path.toStdString();
 }
 
 void writeFile(const QString& path, const QByteArray& bytes)

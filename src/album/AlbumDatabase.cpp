@@ -454,14 +454,29 @@ qint32 GetMaxValue(SqlDatabase& db, const QString& table, const DbWhere& where, 
 {
     try {
         QVariantList binds;
-        // The largest of the values that are numbers of the rows (RowNumber): one beyond them is no number, and the
-        // next number is not taken from it.
         const QString ref = db.columnRef(table, column);
-        const QString sql = QStringLiteral("SELECT MAX(CASE WHEN typeof(") + ref + QStringLiteral(")='integer' AND ")
-            + ref + QStringLiteral(" BETWEEN ") + QString::number(std::numeric_limits<qint32>::min())
-            + QStringLiteral(" AND ") + QString::number(std::numeric_limits<qint32>::max()) + QStringLiteral(" THEN ")
-            + ref + QStringLiteral(" END) AS MAXDATA FROM ") + db.tableRef(table) + BuildWhere(db, table, where, binds);
-        return RowNumber(db.scalar(sql, binds)).value_or(0);
+        const QString sql = QStringLiteral("SELECT MAX(") + ref + QStringLiteral(") AS MAXDATA FROM ") + db.tableRef(table)
+            + BuildWhere(db, table, where, binds);
+        const QVariant v = db.scalar(sql, binds);
+        if (!v.isValid())
+            return 0;
+        if (const std::optional<qint32> number = RowNumber(v))
+            return *number;
+        if (v.metaType().id() == QMetaType::LongLong) {
+            // An integer beyond the program's numbers is no number (RowNumber): the largest of those it holds, never
+            // one cut to fit, which a next number would be taken from.
+            QVariantList inRange;
+            const QString numbers = QStringLiteral("SELECT MAX(CASE WHEN typeof(") + ref
+                + QStringLiteral(")='integer' AND ") + ref + QStringLiteral(" BETWEEN ")
+                + QString::number(std::numeric_limits<qint32>::min()) + QStringLiteral(" AND ")
+                + QString::number(std::numeric_limits<qint32>::max()) + QStringLiteral(" THEN ") + ref
+                + QStringLiteral(" END) AS MAXDATA FROM ") + db.tableRef(table) + BuildWhere(db, table, where, inRange);
+            return RowNumber(db.scalar(numbers, inRange)).value_or(0);
+        }
+        // A text (which the engine orders after every number) or a real: as far as it reads as a number in range.
+        bool ok = false;
+        const qint64 n = v.toLongLong(&ok);
+        return ok ? RowNumber(QVariant(n)).value_or(0) : 0;
     } catch (const DbError&) {
         return 0;
     }

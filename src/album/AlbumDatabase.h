@@ -160,8 +160,9 @@ QVariant ConvertForColumn(const QString& text, SqlColumnType type, const QString
 bool DBInsertData(SqlDatabase& db, const QString& table, const FieldValuePairs& pairs);
 // GetRecordCount: the number of rows meeting the conditions; 0 on any error, without a message.
 qint32 GetRecordCount(SqlDatabase& db, const QString& table, const DbWhere& where = {});
-// GetMaxValue: the largest value of `column` among the rows meeting the conditions; 0 when no row qualifies and on
-// any error, without a message.
+// GetMaxValue: the largest value of `column` among the rows meeting the conditions; 0 when no row qualifies, when
+// that value is a text that is no number, and on any error, without a message. An integer beyond the program's
+// numbers (RowNumber) is passed over for the largest of those it holds.
 qint32 GetMaxValue(SqlDatabase& db, const QString& table, const DbWhere& where, const QString& column);
 // GetMaxNum: GetMaxValue with the column before the conditions, the order of "SELECT MAX(column) FROM table" and
 // its conditions.

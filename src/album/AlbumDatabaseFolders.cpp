@@ -108,7 +108,12 @@ bool InsertReservedFolderRows(SqlDatabase& db, const FolderList& root)
 
 bool AddRootFolder(FolderList& root, SqlDatabase& db, const QString& name, FolderListPtr* node)
 {
-    const qint32 folderNo = GetMaxValue(db, kFolders, {}, QStringLiteral("FolderNo")) + 1;
+    const std::optional<qint32> next = NumberAfter(GetMaxValue(db, kFolders, {}, QStringLiteral("FolderNo")));
+    if (!next) {
+        MsgBox(FolderNumbersUsedUpText(), MB::OKOnly | MB::Exclamation);
+        return false;
+    }
+    const qint32 folderNo = *next;
     const qint32 order = GetRecordCount(db, kFolders, {DbEq(QStringLiteral("ParentNo"), -1)}) + 1;
     const FieldValuePairs pairs = {
         {QStringLiteral("FolderNo"), QString::number(folderNo)},

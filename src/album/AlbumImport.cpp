@@ -128,7 +128,7 @@ public:
     void run()
     {
         // After the greatest number of all rows: a box whose position is 0 still holds its number.
-        m_nextNo = GetMaxValue(m_db, kFolders, {}, QStringLiteral("FolderNo")) + 1;
+        m_nextNo = qint64(GetMaxValue(m_db, kFolders, {}, QStringLiteral("FolderNo"))) + 1;
         // The other album's folders as its tree shows them (the rows are only read).
         const ShownFolderTree other(m_db, kFoldersLink);
         for (const ShownFolderTree::Folder& f : other.folders())
@@ -194,7 +194,11 @@ private:
             } else if (m_plannedPaths.contains(path)) {
                 number = m_plannedPaths.value(path);
             } else {
-                number = m_nextNo++;
+                // A number past the program's numbers is none: the merge stops before anything is written.
+                const std::optional<qint32> next = RowNumber(QVariant(m_nextNo++));
+                if (!next)
+                    throw DbError(0, FolderNumbersUsedUpText());
+                number = *next;
                 auto position = m_positions.find(parentNo);
                 if (position == m_positions.end())
                     position = m_positions.insert(
@@ -211,7 +215,7 @@ private:
 
     SqlDatabase& m_db;
     FolderList& m_root;
-    qint32 m_nextNo = 1;
+    qint64 m_nextNo = 1;
     QHash<qint32, QList<Child>> m_children; // the other album's shown folders under each number (-1 the top)
     QList<Planned> m_planned;
     QHash<QString, qint32> m_plannedPaths;

@@ -80,6 +80,12 @@ private:
     QHash<qint32, qint32> m_orders;
 };
 
+// The number after `greatest`, the largest of a column of the rows: none when that is the largest number the program
+// holds (a 32-bit whole number, as the rows' numbers are read) - never one that wraps round to the smallest.
+std::optional<qint32> NumberAfter(qint32 greatest);
+// Why a folder is not added once the folder numbers are used up to the largest.
+QString FolderNumbersUsedUpText();
+
 class AlbumStore {
 public:
     virtual ~AlbumStore() = default;
@@ -142,6 +148,9 @@ public:
     // ---- Folder rows ---------------------------------------------------------------------------------------
     // The greatest FolderNo of FOLDERT; 0 when the table is empty or on any error (no message).
     virtual qint32 GetMaxFolderNo() = 0;
+    // The number a new folder takes: the one after GetMaxFolderNo; none when that is the largest number the program
+    // holds (then said, FolderNumbersUsedUpText). A new number never wraps round to the smallest.
+    std::optional<qint32> NextFolderNo();
 
     // The greatest POrder among the FOLDERT rows whose ParentNo is `parentNo`; 0 when there is none or on any error
     // (no message).

@@ -136,12 +136,19 @@ FolderListPtr FolderList::Copy(FolderList* relative, const FolderList& source, c
     node->setKey(source.m_key);
     node->m_parent = relative;
     const qint32 parentNo = target->m_folNumber == 0 ? -1 : target->m_folNumber;
-    qint32 greatest = 0;
+    qint32 number = 1;
     if (writesRows()) {
-        greatest = m_store->GetMaxFolderNo();
+        const std::optional<qint32> next = m_store->NextFolderNo();
+        if (!next) {
+            // Said; a node without its row must not stay in the album's tree.
+            takeChild(*target, node.get());
+            node->m_parent = nullptr;
+            return nullptr;
+        }
+        number = *next;
         const qint32 order = m_store->GetMaxFolderPOrder(parentNo);
         FolderRow row;
-        row.FolderNo = greatest + 1;
+        row.FolderNo = number;
         row.FolderMei = node->m_key;
         row.FolderType = node->m_folderType;
         row.ParentNo = parentNo;
@@ -153,7 +160,7 @@ FolderListPtr FolderList::Copy(FolderList* relative, const FolderList& source, c
             return nullptr;
         }
     }
-    node->m_folNumber = greatest + 1;
+    node->m_folNumber = number;
     return node;
 }
 

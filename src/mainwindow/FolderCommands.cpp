@@ -39,7 +39,10 @@ FolderListPtr AddFolder(FolderList& root, const QString& name, const QString& fo
     AlbumStore* store = root.store();
     qint32 number = 0;
     if (store && !root.rowWritesSuspended()) {
-        number = store->GetMaxFolderNo() + 1;
+        const std::optional<qint32> next = store->NextFolderNo();
+        if (!next)
+            return nullptr; // said; no number that wraps round
+        number = *next;
         FolderRow row;
         row.FolderNo = number;
         row.FolderMei = name;

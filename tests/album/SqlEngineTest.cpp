@@ -19,6 +19,7 @@
 #include <csignal>
 #include <chrono>
 #include <future>
+#include <limits>
 #include <optional>
 #include <thread>
 
@@ -586,6 +587,45 @@ TEST_F(AlbumDatabaseTest, CountsAndMaxima)
     EXPECT_EQ(GetRecordCount(db(), "FOLDERT", {DbGt("POrder", 0)}), 1);
     EXPECT_EQ(GetMaxValue(db(), "FOLDERT", {DbEq("ParentNo", 99)}, "POrder"), 0);
     EXPECT_EQ(GetMaxValue(db(), "NOSUCHT", {}, "POrder"), 0);
+    EXPECT_TRUE(seam.messages().isEmpty());
+}
+
+// A number of the rows is a whole number stored as one within 32 bits: the edges of that range are numbers, one past
+// them, a real, a text and NULL are none, and none is ever a cut of the stored value. The largest of a column passes
+// over an integer past the range (the next number is taken after the largest number), and at the largest number
+// there is no next one.
+TEST_F(AlbumDatabaseTest, ARowNumberIsAWholeNumberWithin32BitsNeverACut)
+{
+    struct Case {
+        const char* sql; // the stored value
+        std::optional<qint32> number;
+    };
+    const Case cases[] = {
+        {"0", 0},
+        {"2147483647", std::numeric_limits<qint32>::max()},
+        {"-2147483648", std::numeric_limits<qint32>::min()},
+        {"2147483648", {}},
+        {"-2147483649", {}},
+        {"4294967298", {}}, // 2^32 + 2, whose cut is 2
+        {"99999999999", {}},
+        {"2.5", {}},
+        {"'7'", {}},
+        {"NULL", {}},
+    };
+    for (const Case& c : cases) {
+        SqlStatement st = db().prepare(QStringLiteral("SELECT ") + QLatin1String(c.sql), false);
+        ASSERT_TRUE(st.next());
+        EXPECT_EQ(st.number(0), c.number) << c.sql;
+        EXPECT_EQ(RowNumber(st.value(0)), c.number) << c.sql;
+    }
+
+    MiseiriFolAddDB(db(), "koji");
+    db().exec("INSERT INTO FOLDERT VALUES (99999999999, 'B', 'User', -1, 2)");
+    EXPECT_EQ(GetMaxValue(db(), "FOLDERT", {}, "FolderNo"), 1);
+    db().exec("INSERT INTO FOLDERT VALUES (2147483647, 'M', 'User', -1, 3)");
+    EXPECT_EQ(GetMaxValue(db(), "FOLDERT", {}, "FolderNo"), std::numeric_limits<qint32>::max());
+    EXPECT_EQ(NumberAfter(1), 2);
+    EXPECT_EQ(NumberAfter(std::numeric_limits<qint32>::max()), std::nullopt);
     EXPECT_TRUE(seam.messages().isEmpty());
 }
 

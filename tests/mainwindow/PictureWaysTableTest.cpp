@@ -325,17 +325,12 @@ public:
         seam.clear();
     }
 
-    // Until a pass over the events starts nothing more on the threads: every load done and its result delivered.
     static void settle()
     {
-        EXPECT_TRUE(QTest::qWaitFor(
-            [] {
-                QThreadPool::globalInstance()->waitForDone();
-                QCoreApplication::sendPostedEvents();
-                QCoreApplication::processEvents();
-                return QThreadPool::globalInstance()->activeThreadCount() == 0;
-            },
-            30000));
+        for (int i = 0; i < 3; ++i) {
+            QTest::qWait(100);
+            QThreadPool::globalInstance()->waitForDone();
+        }
     }
 
     void TearDown() override

@@ -74,9 +74,11 @@ void unmarkOwnTemporaryAt(int folder, const QByteArray& name); // `name` in the 
 // Whether the regular file `path` (not followed) is proven the program's temporary: marked, or empty.
 bool provenOwnTemporary(const QString& path);
 // Removes from `folder` the marked temporaries of the file named `fileName` that are proven the program's own
-// (provenOwnTemporary): regular files only, never a link or a folder, never a file of the user's of such a name. Only the holder of that file may call it (the holder of the album for its file, a writer of the settings
+// (provenOwnTemporary): regular files only, never a link or a folder, never a file of the user's of such a name. In a
+// folder the program alone keeps (its per-user settings folder, `ownFolder`), where no file of the user's stands and
+// a writer's library may write its file anew under the marked name (dropping the mark), the name is proof enough. Only the holder of that file may call it (the holder of the album for its file, a writer of the settings
 // store under the store's lock), so that no live writer's temporary is taken away. The number of files removed.
-int RemoveMarkedTemporaries(const QString& folder, const QString& fileName);
+int RemoveMarkedTemporaries(const QString& folder, const QString& fileName, bool ownFolder = false);
 // A writer holds the folder it makes its marked temporaries in (a shared lock on the folder) from before it makes one
 // until that file is in its place or gone: newFileBeside and SaveFile do so themselves. A sweep holding the folder
 // is waited for a few seconds at most; a folder another program keeps locked longer is written in without the hold.

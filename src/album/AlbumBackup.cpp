@@ -712,8 +712,12 @@ CopyOutcome CopyAlbumFiles(const QString& source, const QString& target, const A
     const Placing placing = PutAlbumInPlace(staging, place, targetAlbum, &replaced);
     if (placing == Placing::InUse)
         return {false, CopyStep::PutInPlace, QString(), {}, targetAlbum};
-    if (placing == Placing::NotSynced)
+    if (placing == Placing::NotSynced) {
+        // Told as failed: the folder in place is no copy for a later run to settle on, so that what it replaced stays
+        // set aside - named by the open - never removed on the strength of a write the disk refused.
+        staging.finish();
         return notSynced(CopyStep::PutInPlace);
+    }
     const CopyStep placed = stepOf(placing, CopyStep::AlbumFile);
     if (placed != CopyStep::Done)
         return failedAt(placed);
@@ -816,8 +820,12 @@ CopyOutcome MakeUserTemplateFiles(const QString& albumPath, const QString& templ
     const Placing placing = PutAlbumInPlace(staging, place, templateFile);
     if (placing == Placing::InUse)
         return {false, CopyStep::PutInPlace, QString(), {}, templateFile};
-    if (placing == Placing::NotSynced)
+    if (placing == Placing::NotSynced) {
+        // Told as failed: the folder in place is no copy for a later run to settle on, so that what it replaced stays
+        // set aside - named by the open - never removed on the strength of a write the disk refused.
+        staging.finish();
         return notSynced(CopyStep::PutInPlace);
+    }
     const CopyStep placed = stepOf(placing, CopyStep::TemplateFile);
     if (placed != CopyStep::Done)
         return failedAt(placed);

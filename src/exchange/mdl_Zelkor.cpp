@@ -419,8 +419,11 @@ bool buildAlbum(Album& album, const QString& albumPath, const QString& targetDat
         if (const Placing placing = PutAlbumInPlace(staging, filesFolder, albumPath, &replaced);
             placing == Placing::InUse)
             return refuse(InUseMessage(albumPath));
-        else if (placing == Placing::NotSynced)
+        else if (placing == Placing::NotSynced) {
+            // Told as failed: nothing for a later run to settle on (what it replaced stays set aside, named).
+            staging.finish();
             return notSynced();
+        }
         else if (placing != Placing::Done)
             return notMade(QStringLiteral("アルバムフォルダ"), filesFolder);
         if (!State().CSVImportFilePath.isEmpty())

@@ -48,8 +48,9 @@ QString temporaryFolderFailureMessage(const QString& folder, int error);
 // prefix, ".pictorum-<file name>.<tag>" (the file name cut short and followed by "~" and its digest where the whole
 // would be too long for the file system), and what writers add to it while they work (".XXXXXX", ".lock",
 // "-journal"), nothing else: the temporary of another file whose name begins with this one's ("<file name>.2.qma")
-// is not this file's. No user gives a file such a name: the holder of a folder removes what a killed program left under it (RemoveMarkedTemporaries), while a name of
-// any other shape - a user's "site.qma.backup" as much as what earlier versions left - stays.
+// is not this file's. The holder of a folder removes what a killed program left under such a name when it is proven
+// the program's own (RemoveMarkedTemporaries: marked so, or empty) - a user's file given such a name stays - while a
+// name of any other shape - a user's "site.qma.backup" as much as what earlier versions left - stays whatever it is.
 inline const QString kMarkedTemporaryPrefix = QStringLiteral(".pictorum-");
 // The tag of a new marked name: random, in lower-case base 36, always of the same width (13 characters), so that no
 // tag reads like a part of another file's name.

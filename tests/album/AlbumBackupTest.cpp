@@ -692,8 +692,10 @@ TEST_F(AlbumCopyTest, FailedStepIsNamedAndLeavesNothingBehind)
     }
 }
 
-// A save as the disk does not take - its files folder in its place, its album file, the folder holding them - is told as failed at its placing, naming what could not be written and why; never
-// "保存しました。".
+// A save as over an album that the disk does not take - its files folder in its place, its album file, the folder
+// holding them - is told as failed at its placing, naming what could not be written and why; never "保存しました。".
+// What it replaced is not removed afterwards on the strength of that write: the next run there leaves it set aside,
+// and the open names it.
 TEST_F(AlbumCopyTest, ACopyTheDiskDidNotTakeIsToldNamingWhatFailed)
 {
     ASSERT_FALSE(HasFatalFailure());
@@ -711,6 +713,8 @@ TEST_F(AlbumCopyTest, ACopyTheDiskDidNotTakeIsToldNamingWhatFailed)
         SCOPED_TRACE(row.name);
         QDir(folder).removeRecursively();
         QDir().mkpath(folder);
+        testsupport::writeFile(target, "the old album");
+        testsupport::writeFile(targetFiles() + QStringLiteral("Photo/P0000099.JPG"), "old photo");
         QString failed;
         platform::setSyncHook([&](const QString& path) {
             const QString canonical = QFileInfo(path).canonicalFilePath();
@@ -721,6 +725,7 @@ TEST_F(AlbumCopyTest, ACopyTheDiskDidNotTakeIsToldNamingWhatFailed)
             return 0;
         });
         seam.clear();
+        seam.answer(MsgResult::Yes); // the album there replaced
         EXPECT_EQ(CopyAlbumTo(albumFile, target, copyContext()), AlbumCopyResult::Failed);
         platform::setSyncHook({});
         ASSERT_FALSE(failed.isEmpty());
@@ -730,6 +735,12 @@ TEST_F(AlbumCopyTest, ACopyTheDiskDidNotTakeIsToldNamingWhatFailed)
                                            + platform::syncFailureReason(EIO));
         EXPECT_FALSE(seam.texts().contains(QStringLiteral("保存しました。")));
         expectDatabaseOpen();
+        // The next run there takes nothing of the old album away.
+        RemoveDeadPartialCopies(folder);
+        const QString place = QDir::cleanPath(targetFiles());
+        const QStringList asides = UnsettledReplacementOf(place).asides;
+        ASSERT_EQ(asides.size(), 1);
+        EXPECT_EQ(testsupport::readFile(asides.constFirst() + QStringLiteral("/Photo/P0000099.JPG")), "old photo");
     }
 }
 

@@ -614,6 +614,14 @@ CopyStep stepOf(Placing placing, CopyStep fileStep)
     return CopyStep::PutInPlace;
 }
 
+// A copy the disk did not take at `step` (its files before they were placed, or what was placed): what could not be
+// written and why named as its refusal.
+CopyOutcome notSynced(CopyStep step)
+{
+    const platform::SyncFailure failed = platform::lastSyncFailure();
+    return {false, step, QString(), {failed.path, platform::syncFailureReason(failed.error)}, QString()};
+}
+
 // A copy refused because a name of its target is a symbolic link; nothing was made or moved.
 CopyOutcome refusedLink(const QString& link)
 {
@@ -739,11 +747,17 @@ CopyOutcome CopyAlbumFiles(const QString& source, const QString& target, const A
     if (CopySourceRefusal refused; !copyFile(album, staging.heldFilePath(targetAlbum), &refused))
         return refusedSource(CopyStep::AlbumFile, refused);
     if (!FlushFileSystem(staging.path()))
-        return failedAt(CopyStep::PutInPlace);
+        return notSynced(CopyStep::PutInPlace);
 
     const Placing placing = replacement.put(staging);
     if (placing == Placing::InUse)
         return {false, CopyStep::PutInPlace, QString(), {}, targetAlbum};
+    if (placing == Placing::NotSynced) {
+        // Told as failed: the folder in place is no copy for a later run to settle on, so that what it replaced stays
+        // set aside - named by the open - never removed on the strength of a write the disk refused.
+        staging.finish();
+        return notSynced(CopyStep::PutInPlace);
+    }
     const CopyStep placed = stepOf(placing, CopyStep::AlbumFile);
     if (placed != CopyStep::Done)
         return failedAt(placed);
@@ -860,10 +874,16 @@ CopyOutcome MakeUserTemplateFiles(const QString& albumPath, const QString& templ
         return refusedSource(CopyStep::TemplateFile, refused);
     // The template's files reach the disk before it takes its place.
     if (!FlushFileSystem(staging.path()))
-        return failedAt(CopyStep::PutInPlace);
+        return notSynced(CopyStep::PutInPlace);
     const Placing placing = replacement.put(staging);
     if (placing == Placing::InUse)
         return {false, CopyStep::PutInPlace, QString(), {}, templateFile};
+    if (placing == Placing::NotSynced) {
+        // Told as failed: the folder in place is no copy for a later run to settle on, so that what it replaced stays
+        // set aside - named by the open - never removed on the strength of a write the disk refused.
+        staging.finish();
+        return notSynced(CopyStep::PutInPlace);
+    }
     const CopyStep placed = stepOf(placing, CopyStep::TemplateFile);
     if (placed != CopyStep::Done)
         return failedAt(placed);

@@ -524,9 +524,10 @@ bool keepAlbumFileIn(const QString& aside, const QString& albumFile)
     return source.open(QIODevice::ReadOnly) && platform::writeFileAtomic(held, source.readAll());
 }
 
-// Whether an album file of the files folder `place` stands beside it that was put there (or changed) after the folder
-// `aside` was marked to be set aside from it: its change time later than the marker's (or its draft's) writing - the
-// album file of what replaced it, not the one the folder set aside goes with.
+// Whether an album file of the files folder `place` stands beside it that was renamed there after the folder `aside`
+// was marked to be set aside from it: written before the marker (or its draft) was, its name changed after - the
+// album file a replacement copied before it set the folder aside and put in place after, not the one the folder set
+// aside goes with. (A file written or copied anew since - a medium copied elsewhere - shows no such thing.)
 bool albumFilePutBesideSince(const QString& place, const QString& aside)
 {
     struct stat marked {};
@@ -539,8 +540,10 @@ bool albumFilePutBesideSince(const QString& place, const QString& aside)
         if (!isAlbumFileOf(info.fileName(), file)
             || ::lstat(QFile::encodeName(info.dir().filePath(file)).constData(), &st) != 0)
             return false;
-        return st.st_ctim.tv_sec > marked.st_mtim.tv_sec
-            || (st.st_ctim.tv_sec == marked.st_mtim.tv_sec && st.st_ctim.tv_nsec > marked.st_mtim.tv_nsec);
+        const auto before = [](const timespec& a, const timespec& b) {
+            return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
+        };
+        return !before(marked.st_mtim, st.st_mtim) && before(marked.st_mtim, st.st_ctim);
     });
 }
 

@@ -9,6 +9,7 @@
 #include "common/MessageSeam.h"
 #include "common/ProgressState.h"
 #include "common/StringFunctions.h"
+#include "platform/DiskSync.h"
 #include "platform/SaveFile.h"
 
 #include <QDir>
@@ -231,8 +232,10 @@ public:
     // that is a link is not replaced, nor one another program is replacing.
     Placing putInPlace()
     {
-        if (!m_staging || !FlushFileSystem(m_staging->path()))
+        if (!m_staging)
             return Placing::FolderFailed;
+        if (!FlushFileSystem(m_staging->path()))
+            return Placing::NotSynced;
         return m_replacement.put(*m_staging, carryIntoMedium);
     }
 
@@ -539,6 +542,13 @@ private:
         return QString();
     }
 
+    // A medium the disk did not take whole, naming what could not be written and why.
+    static QString notSynced(const QString& mediumName)
+    {
+        return splitFailureText(QLatin1Char('[') + mediumName + QStringLiteral("]の書き込みを完了できませんでした。"))
+            + QStringLiteral("\r\n") + platform::syncFailureText(platform::lastSyncFailure());
+    }
+
     SplitBackupResult failed(const QString& text) const { return {SplitBackupResult::Status::Failed, m_written, text, QString()}; }
     SplitBackupResult cancelled() const { return {SplitBackupResult::Status::Cancelled, m_written, QString(), QString()}; }
 
@@ -561,12 +571,12 @@ private:
         case Placing::Done: break;
         case Placing::InUse: return InUseMessage(mediumPlace(medium.number()));
         case Placing::NotSynced:
-            return splitFailureText(QLatin1Char('[') + mediumName + QStringLiteral("]の書き込みを完了できませんでした。"));
+            return notSynced(mediumName);
         default:
             return splitFailureText(QLatin1Char('[') + mediumName + QStringLiteral("]フォルダの作成ができませんでした。"));
         }
         if (m_kind == MediaTarget::Removable && !flushMedium(mediumPlace(medium.number())))
-            return splitFailureText(QLatin1Char('[') + mediumName + QStringLiteral("]の書き込みを完了できませんでした。"));
+            return notSynced(mediumName);
         // What of an earlier medium stays beside this one: only what this backup set aside or proved its own, never a
         // folder of the user's named so.
         QStringList kept = medium.keptEarlier()

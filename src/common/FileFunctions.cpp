@@ -546,9 +546,11 @@ bool FlushFileSystem(const QString& folder)
 {
 #ifdef Q_OS_LINUX
     const int fd = openToFlush(folder, true);
-    if (fd < 0)
+    if (fd < 0) {
+        platform::syncNotBegun(folder, errno);
         return false;
-    const bool ok = ::syncfs(fd) == 0;
+    }
+    const bool ok = platform::syncFileSystem(fd, folder) == 0;
     ::close(fd);
     return ok;
 #else
@@ -586,8 +588,10 @@ bool FlushFiles(const QStringList& paths)
         for (qsizetype i = from; i < qMin(paths.size(), from + kGroup) && ok; ++i) {
             const int fd = openToFlush(paths.at(i), false);
             ok = fd >= 0;
-            if (!ok)
+            if (!ok) {
+                platform::syncNotBegun(paths.at(i), errno);
                 break;
+            }
             open << fd;
             startWritingOut(fd); // the wait below decides
             folders.insert(QFileInfo(paths.at(i)).absolutePath());
@@ -600,8 +604,10 @@ bool FlushFiles(const QStringList& paths)
     }
     for (const QString& folder : std::as_const(folders)) {
         const int fd = openToFlush(folder, true);
-        if (fd < 0)
+        if (fd < 0) {
+            platform::syncNotBegun(folder, errno);
             return false;
+        }
         const bool ok = platform::syncDescriptor(fd, folder) == 0;
         ::close(fd);
         if (!ok)

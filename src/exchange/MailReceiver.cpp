@@ -10,6 +10,7 @@
 #include "common/StringFunctions.h"
 #include "exchange/MailDataFile.h"
 #include "exchange/MailStore.h"
+#include "platform/DiskSync.h"
 #include "platform/OutsidePrograms.h"
 #include "platform/SaveFile.h"
 #include "platform/TextCodec.h"
@@ -278,8 +279,10 @@ bool MailReceiver::copyStep(const QString& line, int* step, QString* reason)
     }
     if (!copyMessage(folder, staging.path(), reason))
         return false;
-    if (replacement.put(staging) != Placing::Done) {
+    if (const Placing placing = replacement.put(staging); placing != Placing::Done) {
         *reason = QStringLiteral("メールを保存できません: ") + QDir::toNativeSeparators(target);
+        if (placing == Placing::NotSynced) // which write the disk did not take, and why
+            *reason += QStringLiteral("\r\n") + platform::syncFailureText(platform::lastSyncFailure());
         return false;
     }
     m_storedUids.insert(uid);

@@ -20,6 +20,7 @@
 #include "common/StringFunctions.h"
 #include "common/XmlDocument.h"
 #include "common/XmlHelpers.h"
+#include "platform/DiskSync.h"
 #include "platform/OutsideFile.h"
 #include "platform/SaveFile.h"
 #include "platform/TextCodec.h"
@@ -425,12 +426,24 @@ bool buildAlbum(Album& album, const QString& albumPath, const QString& targetDat
         // reach the disk first.
         if (!ConvZelkorQMFile(album, staging.heldFilePath(albumPath)))
             return false;
+        // Not on the disk: said as such, naming what could not be written.
+        const auto notSynced = [&title, &filesFolder] {
+            MsgBox(QStringLiteral("アルバムフォルダ") + filesFolder + QStringLiteral("の書き込みを完了できませんでした。")
+                       + QStringLiteral("\r\n") + platform::syncFailureText(platform::lastSyncFailure()),
+                   MB::OKOnly | MB::Exclamation, title);
+            return false;
+        };
         if (!FlushFileSystem(staging.path()))
-            return notMade(QStringLiteral("アルバムフォルダ"), filesFolder);
+            return notSynced();
         // Never over another program's replacement of the album (its folders are its own until it is through).
         if (const Placing placing = replacement.put(staging);
             placing == Placing::InUse)
             return refuse(InUseMessage(albumPath));
+        else if (placing == Placing::NotSynced) {
+            // Told as failed: nothing for a later run to settle on (what it replaced stays set aside, named).
+            staging.finish();
+            return notSynced();
+        }
         else if (placing != Placing::Done)
             return notMade(QStringLiteral("アルバムフォルダ"), filesFolder);
         if (!State().CSVImportFilePath.isEmpty())

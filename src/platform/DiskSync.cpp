@@ -96,6 +96,25 @@ int syncDescriptor(int fd, const QString& shown, bool dataOnly)
     return 0;
 }
 
+int syncFileSystem(int fd, const QString& shown)
+{
+    const auto name = [&] { return shown.isEmpty() ? openedPath(fd) : shownPath(shown); };
+    if (fd < 0)
+        return failed(name(), EBADF);
+    if (hook()) {
+        if (const int error = hook()(name()); error != 0)
+            return failed(name(), error);
+    }
+    if (::syncfs(fd) != 0) {
+        const int error = errno;
+        if (error != EINVAL && error != ENOTSUP && error != ENOSYS)
+            return failed(name(), error);
+    }
+    if (observer())
+        observer()(name());
+    return 0;
+}
+
 int syncAt(int folder, const QString& name, const QString& shown)
 {
     const auto named = [&] { return shown.isEmpty() ? joined(openedPath(folder), name) : shownPath(shown); };
@@ -121,26 +140,6 @@ int syncAt(int folder, const QString& name, const QString& shown)
     return error;
 }
 
-int syncNameAndHolder(const QString& path)
-{
-    const QString clean = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
-    const QString holder = QFileInfo(clean).absolutePath();
-    const QString name = QFileInfo(clean).fileName();
-    int folder = -1;
-    do {
-        folder = ::open(QFile::encodeName(holder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    } while (folder < 0 && errno == EINTR);
-    if (folder < 0) {
-        const int error = errno;
-        return failed(shownPath(holder), error);
-    }
-    int error = name.isEmpty() ? 0 : syncAt(folder, name, clean);
-    if (error == 0)
-        error = syncDescriptor(folder, holder);
-    ::close(folder);
-    return error;
-}
-
 int syncNotBegun(const QString& shown, int error)
 {
     return failed(shownPath(shown), error != 0 ? error : EIO);
@@ -149,11 +148,6 @@ int syncNotBegun(const QString& shown, int error)
 SyncFailure lastSyncFailure()
 {
     return lastFailure();
-}
-
-void clearSyncFailure()
-{
-    lastFailure() = {};
 }
 
 QString syncFailureText(const SyncFailure& failure)

@@ -23,19 +23,16 @@ struct SyncFailure {
 // Forces the open file or folder `fd` to the disk (its data only with `dataOnly`). `shown` names it (the path the
 // descriptor was opened at when empty). 0, or the error number (then kept as lastSyncFailure).
 int syncDescriptor(int fd, const QString& shown = QString(), bool dataOnly = false);
+// Forces everything written on the file system holding the open `fd` to the disk (syncfs): a medium to be taken out.
+// `shown` names it.
+int syncFileSystem(int fd, const QString& shown = QString());
 // Forces the folder or regular file `name` in the open folder `folder` to the disk: opened beneath it, never through
 // a link at `name` (ELOOP), nothing of another kind (EINVAL). `shown` names it.
 int syncAt(int folder, const QString& name, const QString& shown = QString());
-// Forces `path` (a folder or a regular file, never through a link at its last name) and then the folder holding it
-// to the disk, each through a descriptor: the holder is opened as its path leads (a descriptor's /proc name leads to
-// the folder open there), the name opened beneath it. 0, or the error number of the first that failed.
-int syncNameAndHolder(const QString& path);
-
 // Keeps a sync that could not even be begun (what was to be synced could not be opened: `error`) as the failure.
 int syncNotBegun(const QString& shown, int error);
-// The last sync on this thread that failed (none when every sync since clearSyncFailure held).
+// The last sync on this thread that failed.
 SyncFailure lastSyncFailure();
-void clearSyncFailure();
 // The account of a failed sync in the user's words, naming what could not be written:
 // "<path> をディスクに書き込めませんでした。(<system text>)".
 QString syncFailureText(const SyncFailure& failure);

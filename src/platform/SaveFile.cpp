@@ -292,22 +292,10 @@ bool provenOwnTemporary(const QString& path)
     if (::lstat(name.constData(), &st) != 0 || !S_ISREG(st.st_mode))
         return false;
     char value = 0;
-    if (st.st_size == 0 || ::lgetxattr(name.constData(), kOwnTemporaryMark, &value, 1) == 1)
-        return true;
-    // The lock file a writer takes beside its temporary (QLockFile's, which carries no mark of ours): its own short
-    // form, the process number on the first line.
-    if (!path.endsWith(QLatin1String(".lock")) || st.st_size > 1024)
-        return false;
-    QFile lock(path);
-    if (!lock.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray bytes = lock.read(1024);
-    const QByteArray first = bytes.left(bytes.indexOf('\n'));
-    bool number = false;
-    return bytes.count('\n') <= 8 && first.toLongLong(&number) > 0 && number;
+    return st.st_size == 0 || ::lgetxattr(name.constData(), kOwnTemporaryMark, &value, 1) == 1;
 }
 
-int RemoveMarkedTemporaries(const QString& folder, const QString& fileName)
+int RemoveMarkedTemporaries(const QString& folder, const QString& fileName, bool ownFolder)
 {
     if (folder.isEmpty() || fileName.isEmpty())
         return 0;
@@ -318,7 +306,9 @@ int RemoveMarkedTemporaries(const QString& folder, const QString& fileName)
         if (!isMarkedTemporaryOf(name, fileName))
             continue;
         const QString path = dir.absoluteFilePath(name);
-        if (provenOwnTemporary(path) && ::unlink(QFile::encodeName(path).constData()) == 0)
+        struct stat st {};
+        const bool regular = ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
+        if (regular && (ownFolder || provenOwnTemporary(path)) && ::unlink(QFile::encodeName(path).constData()) == 0)
             ++removed;
     }
     return removed;

@@ -48,8 +48,9 @@ QString temporaryFolderFailureMessage(const QString& folder, int error);
 // prefix, ".pictorum-<file name>.<tag>" (the file name cut short and followed by "~" and its digest where the whole
 // would be too long for the file system), and what writers add to it while they work (".XXXXXX", ".lock",
 // "-journal"), nothing else: the temporary of another file whose name begins with this one's ("<file name>.2.qma")
-// is not this file's. No user gives a file such a name: the holder of a folder removes what a killed program left under it (RemoveMarkedTemporaries), while a name of
-// any other shape - a user's "site.qma.backup" as much as what earlier versions left - stays.
+// is not this file's. The holder of a folder removes what a killed program left under such a name when it is proven
+// the program's own (RemoveMarkedTemporaries: marked so, or empty) - a user's file given such a name stays - while a
+// name of any other shape - a user's "site.qma.backup" as much as what earlier versions left - stays whatever it is.
 inline const QString kMarkedTemporaryPrefix = QStringLiteral(".pictorum-");
 // The tag of a new marked name: random, in lower-case base 36, always of the same width (13 characters), so that no
 // tag reads like a part of another file's name.
@@ -74,9 +75,11 @@ void unmarkOwnTemporaryAt(int folder, const QByteArray& name); // `name` in the 
 // Whether the regular file `path` (not followed) is proven the program's temporary: marked, or empty.
 bool provenOwnTemporary(const QString& path);
 // Removes from `folder` the marked temporaries of the file named `fileName` that are proven the program's own
-// (provenOwnTemporary): regular files only, never a link or a folder, never a file of the user's of such a name. Only the holder of that file may call it (the holder of the album for its file, a writer of the settings
+// (provenOwnTemporary): regular files only, never a link or a folder, never a file of the user's of such a name. In a
+// folder the program alone keeps (its per-user settings folder, `ownFolder`), where no file of the user's stands and
+// a writer's library may write its file anew under the marked name (dropping the mark), the name is proof enough. Only the holder of that file may call it (the holder of the album for its file, a writer of the settings
 // store under the store's lock), so that no live writer's temporary is taken away. The number of files removed.
-int RemoveMarkedTemporaries(const QString& folder, const QString& fileName);
+int RemoveMarkedTemporaries(const QString& folder, const QString& fileName, bool ownFolder = false);
 // A writer holds the folder it makes its marked temporaries in (a shared lock on the folder) from before it makes one
 // until that file is in its place or gone: newFileBeside and SaveFile do so themselves. A sweep holding the folder
 // is waited for a few seconds at most; a folder another program keeps locked longer is written in without the hold.

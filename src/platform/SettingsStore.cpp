@@ -509,7 +509,7 @@ bool SettingsStore::change(const std::function<void(QSettings&)>& edit, QString*
     }
     // Every change makes its copy only while it holds the lock: the marked copies found now (".pictorum-<store>.<tag>",
     // with what QSettings adds to it while it writes) were left by a writer that was killed, and go.
-    RemoveMarkedTemporaries(store.absolutePath(), store.fileName());
+    RemoveMarkedTemporaries(store.absolutePath(), store.fileName(), true);
     int error = 0;
     const QString made = newFileBeside(m_file, &error);
     if (made.isEmpty())
@@ -548,8 +548,6 @@ bool SettingsStore::change(const std::function<void(QSettings&)>& edit, QString*
             return fail(0);
         }
     }
-    // QSettings wrote it anew under its name: marked again as the program's own until it is in place.
-    markOwnTemporary(made);
     ReachFaultPoint(kUserFileReadPoint);
     // A change that leaves a store that was not there empty makes none.
     if (!existed && QFileInfo(made).size() == 0) {

@@ -16,8 +16,10 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QElapsedTimer>
 #include <QFileInfo>
 
+#include <functional>
 #include <memory>
 
 #include <fcntl.h>
@@ -745,6 +747,58 @@ TEST_F(AlbumCopyTest, FailedStepIsNamedAndLeavesNothingBehind)
     }
 }
 
+// A save as over an album that the disk does not take - its files folder in its place, its album file, the folder
+// holding them - is told as failed at its placing, naming what could not be written and why; never "保存しました。".
+// What it replaced is not removed afterwards on the strength of that write: the next run there leaves it set aside,
+// and the open names it.
+TEST_F(AlbumCopyTest, ACopyTheDiskDidNotTakeIsToldNamingWhatFailed)
+{
+    ASSERT_FALSE(HasFatalFailure());
+    const QString folder = QFileInfo(target).absolutePath();
+    const QString canonicalFolder = QFileInfo(folder).canonicalFilePath();
+    const struct {
+        const char* name;
+        std::function<bool(const QString& path)> fails;
+    } rows[] = {
+        {"its files folder in place", [&](const QString& p) { return p == canonicalFolder + QStringLiteral("/Copy.Files"); }},
+        {"its album file", [&](const QString& p) { return p == canonicalFolder + QStringLiteral("/Copy.qma"); }},
+        {"the folder holding them", [&](const QString& p) { return p == canonicalFolder; }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        QDir(folder).removeRecursively();
+        QDir().mkpath(folder);
+        testsupport::writeFile(target, "the old album");
+        testsupport::writeFile(targetFiles() + QStringLiteral("Photo/P0000099.JPG"), "old photo");
+        QString failed;
+        platform::setSyncHook([&](const QString& path) {
+            const QString canonical = QFileInfo(path).canonicalFilePath();
+            if (failed.isEmpty() && row.fails(canonical.isEmpty() ? path : canonical)) {
+                failed = path;
+                return EIO;
+            }
+            return 0;
+        });
+        seam.clear();
+        seam.answer(MsgResult::Yes); // the album there replaced
+        EXPECT_EQ(CopyAlbumTo(albumFile, target, copyContext()), AlbumCopyResult::Failed);
+        platform::setSyncHook({});
+        ASSERT_FALSE(failed.isEmpty());
+        ASSERT_FALSE(seam.texts().isEmpty());
+        EXPECT_EQ(seam.texts().last(), QStringLiteral("アルバムを保存できませんでした。\r（コピー先への配置に失敗しました。）\r")
+                                           + QDir::toNativeSeparators(failed) + QStringLiteral(" : ")
+                                           + platform::syncFailureReason(EIO));
+        EXPECT_FALSE(seam.texts().contains(QStringLiteral("保存しました。")));
+        expectDatabaseOpen();
+        // The next run there takes nothing of the old album away.
+        RemoveDeadPartialCopies(folder);
+        const QString place = QDir::cleanPath(targetFiles());
+        const QStringList asides = UnsettledReplacementOf(place).asides;
+        ASSERT_EQ(asides.size(), 1);
+        EXPECT_EQ(testsupport::readFile(asides.constFirst() + QStringLiteral("/Photo/P0000099.JPG")), "old photo");
+    }
+}
+
 // Copies killed part-way leave their half-built folders ("<files folder>.part-…", marked as a copy's); the next
 // copy into that folder, whatever its own name, removes those whose copy is gone. A live copy's folder (its marker
 // held: by a test's lock, or by a copy running at the same time) stays, and so does a folder the program did not
@@ -960,6 +1014,15 @@ TEST_F(AlbumBackupTest, ASetAsideComesBackOnlyWithItsOwnAlbumFile)
         testsupport::writeFile(place + QStringLiteral("/Photo/P0000001.JPG"), "old photo");
         if (row.oldFileBeside)
             testsupport::writeFile(file, "old settings");
+        // The new album's file is copied (keeping its source's time) before the folder is set aside, and renamed beside
+        // its place after.
+        const QString newFile = folder + QStringLiteral("/new.qma.part");
+        testsupport::writeFile(newFile, "new settings");
+        {
+            QFile copied(newFile);
+            ASSERT_TRUE(copied.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(copied.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+        }
         QString asidePath;
         {
             SetAsideFolder aside(place, AsideKind::Replaced);
@@ -969,8 +1032,21 @@ TEST_F(AlbumBackupTest, ASetAsideComesBackOnlyWithItsOwnAlbumFile)
         if (row.keptItsFile)
             testsupport::writeFile(asidePath + QLatin1Char('/') + kPartialCopyMarkerName + QStringLiteral("-元.qma"),
                                    "old settings");
-        if (row.newFileBeside)
-            testsupport::writeFile(file, "new settings");
+        if (row.newFileBeside) {
+            // Renamed once the file system's clock has passed the marker's writing (it ticks coarsely).
+            const QString marker = asidePath + QLatin1Char('/') + kPartialCopyMarkerName;
+            const QString probe = folder + QStringLiteral("/clock");
+            QElapsedTimer waited;
+            waited.start();
+            do
+                testsupport::writeFile(probe, "tick");
+            while (QFileInfo(probe).lastModified() <= QFileInfo(marker).lastModified() && waited.elapsed() < 2000);
+            ASSERT_GT(QFileInfo(probe).lastModified(), QFileInfo(marker).lastModified());
+            QFile::remove(probe);
+            ASSERT_TRUE(QFile::rename(newFile, file));
+        }
+        else
+            QFile::remove(newFile);
         ASSERT_FALSE(QFileInfo::exists(place)); // the new folder moved away by the user
 
         RemoveDeadPartialCopies(folder);

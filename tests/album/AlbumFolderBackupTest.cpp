@@ -11,6 +11,7 @@
 #include "common/FileFunctions.h"
 #include "common/ProgressSink.h"
 #include "common/ProgressState.h"
+#include "platform/DiskSync.h"
 
 #include <QDir>
 #include <QFile>
@@ -94,6 +95,7 @@ protected:
     {
         setDriveFreeSpaceProbe({});
         setBackupFileCopier({});
+        platform::setSyncHook({});
         AlbumFileTest::TearDown();
     }
 
@@ -426,6 +428,58 @@ TEST_F(FolderBackupTest, AnEarlierMediumIsReplacedOnlyWhenTheUserAgrees)
     seam.clear();
     EXPECT_EQ(SplitBackupToFolder({albumFile}, fresh, capacityFor(1e6)), BackupEnd::Done);
     EXPECT_FALSE(seam.texts().contains(question));
+}
+
+// A split whose medium the disk does not take - the medium's file system before it is placed, the medium's folder in
+// its place, the folder holding it - fails and says which: the medium, and what could not be written and why. Nothing
+// of the earlier medium is lost on the way: it stands in its place or set aside beside it, the user's note with it.
+TEST_F(FolderBackupTest, AMediumTheDiskDidNotTakeIsToldNamingWhatFailed)
+{
+    addSizedPhoto(500);
+    const QString target = state.dir() + QStringLiteral("/控え");
+    QDir().mkpath(target);
+    const QString canonicalTarget = QFileInfo(target).canonicalFilePath();
+    const struct {
+        const char* name;
+        std::function<bool(const QString& path)> fails;
+    } rows[] = {
+        {"the medium's file system", [](const QString& p) { return p.contains(QStringLiteral("/Media1.part-")); }},
+        {"the medium's folder in its place",
+         [&](const QString& p) { return p == canonicalTarget + QStringLiteral("/Media1"); }},
+        {"the folder holding it", [&](const QString& p) { return p == canonicalTarget; }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        QDir(target).removeRecursively();
+        QDir().mkpath(target);
+        ASSERT_EQ(SplitBackupToFolder({albumFile}, target, capacityFor(1e6)), BackupEnd::Done);
+        testsupport::writeFile(medium(target, 1) + QStringLiteral("メモ.txt"), "the user's");
+        QString failed;
+        platform::setSyncHook([&](const QString& path) {
+            const QString canonical = QFileInfo(path).canonicalFilePath();
+            if (failed.isEmpty() && row.fails(canonical.isEmpty() ? path : canonical)) {
+                failed = path;
+                return EIO;
+            }
+            return 0;
+        });
+        seam.clear();
+        seam.answer(MsgResult::Yes); // the earlier medium replaced
+        EXPECT_EQ(SplitBackupToFolder({albumFile}, target, capacityFor(1e6)), BackupEnd::Failed);
+        platform::setSyncHook({});
+        ASSERT_FALSE(failed.isEmpty());
+        ASSERT_EQ(seam.texts().size(), 2) << seam.texts().join('\n').toStdString();
+        EXPECT_EQ(seam.texts()[1],
+                  QStringLiteral("バックアップに失敗しました。([Media1]の書き込みを完了できませんでした。)\r\n")
+                      + platform::syncFailureText({failed, EIO}));
+        QStringList notes;
+        for (const QString& name : QDir(target).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden))
+            if (QFileInfo::exists(target + QLatin1Char('/') + name + QStringLiteral("/メモ.txt")))
+                notes << name;
+        EXPECT_EQ(notes.size(), 1) << QDir(target).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)
+                                          .join(' ')
+                                          .toStdString();
+    }
 }
 
 TEST_F(FolderBackupTest, ATargetWithLessRoomThanTheAlbumIsRefusedBeforeAnythingIsWritten)

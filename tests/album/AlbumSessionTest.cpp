@@ -18,6 +18,7 @@
 #include "common/ProgressSink.h"
 #include "common/StandardDefinition.h"
 #include "common/StringFunctions.h"
+#include "platform/DiskSync.h"
 #include "platform/FaultPoints.h"
 #include "platform/SaveFile.h"
 
@@ -548,6 +549,26 @@ TEST_F(SessionTest, AFailedOpenPrunesNoGeneration)
     ASSERT_EQ(open(siteA), Result::Done);
     EXPECT_EQ(generations(siteA).size(), 1);
     EXPECT_NE(generations(siteA).first(), QStringLiteral("20200101_120000"));
+}
+
+// An open whose generation the disk did not take ("BackUp" holding its name not synced) says so, naming the folder and
+// why, and prunes no older generation: only a generation on the disk may push one out. The album opens all the same.
+TEST_F(SessionTest, AGenerationTheDiskDidNotTakePushesNoneOut)
+{
+    madeAlbum(siteA);
+    Glob().SystemSettings[Setting::BackUpCount] = QStringLiteral("1");
+    const QString backUp = filesFolder(siteA) + kBackupFolderName;
+    const QString older = backUp + QStringLiteral("/20200101_120000");
+    testsupport::writeFile(older + QStringLiteral("/現場A.b00"), "old");
+    testsupport::writeFile(older + QStringLiteral("/現場A.m00"), "old");
+    const QString canonical = QFileInfo(backUp).canonicalFilePath();
+    platform::setSyncHook([&](const QString& path) { return path == canonical ? EIO : 0; });
+    const auto unhook = qScopeGuard([] { platform::setSyncHook({}); });
+    seam.clear();
+    EXPECT_EQ(open(siteA), Result::Done);
+    EXPECT_EQ(seam.texts(), QStringList{BackupFailedText(canonical, platform::syncFailureReason(EIO))});
+    EXPECT_EQ(generations(siteA).size(), 2);
+    EXPECT_EQ(generations(siteA).first(), QStringLiteral("20200101_120000"));
 }
 
 // ---- Albums from elsewhere ----------------------------------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include "common/ProgressState.h"
 #include "common/StringFunctions.h"
 #include "exchange/mdl_Zelkor.h"
+#include "platform/DiskSync.h"
 #include "platform/Paths.h"
 #include "platform/TextCodec.h"
 
@@ -17,6 +18,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -51,6 +54,7 @@ protected:
     void TearDown() override
     {
         setDriveFreeSpaceProbe({});
+        platform::setSyncHook({});
         State() = ImportState{};
     }
 
@@ -462,6 +466,48 @@ TEST_F(CsvImport, AnAlbumAppearsWholeOrNotAtAll)
               (QStringList{"P0000001.JPG", "P0000002.JPG", "P0000003.JPEG"}));
     EXPECT_FALSE(QFileInfo::exists(files + "/" + kPartialCopyMarkerName));
     EXPECT_TRUE(QFileInfo(AlbumDatabasePath(album, false)).isFile());
+}
+
+// An album the disk does not take - its files folder in its place, the folder holding it - is not said to be made: the import fails naming the album's folder, what could not be
+// written and why, and keeps the control file for the next run.
+TEST_F(CsvImport, AnAlbumTheDiskDidNotTakeIsToldNamingWhatFailed)
+{
+    const QString out = QFileInfo(album).absolutePath();
+    const QString canonicalOut = QFileInfo(out).canonicalFilePath();
+    const struct {
+        const char* name;
+        std::function<bool(const QString& path)> fails;
+    } rows[] = {
+        {"the files folder in its place", [&](const QString& p) { return p == canonicalOut + QStringLiteral("/site.Files"); }},
+        {"the folder holding it", [&](const QString& p) { return p == canonicalOut; }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        QDir(out).removeRecursively();
+        QDir().mkpath(out);
+        writeControl(goodLines());
+        ASSERT_TRUE(CheckCSVImportFile(control));
+        QString failed;
+        platform::setSyncHook([&](const QString& path) {
+            const QString canonical = QFileInfo(path).canonicalFilePath();
+            if (failed.isEmpty() && row.fails(canonical.isEmpty() ? path : canonical)) {
+                failed = path;
+                return EIO;
+            }
+            return 0;
+        });
+        seam.clear();
+        EXPECT_FALSE(convert());
+        platform::setSyncHook({});
+        ASSERT_FALSE(failed.isEmpty());
+        ASSERT_EQ(seam.texts().size(), 1) << seam.texts().join('|').toStdString();
+        const QString& said = seam.texts().constFirst();
+        EXPECT_TRUE(said.startsWith(QStringLiteral("アルバムフォルダ"))) << said.toStdString();
+        EXPECT_TRUE(said.endsWith(QStringLiteral("の書き込みを完了できませんでした。\r\n")
+                                  + platform::syncFailureText({failed, EIO})))
+            << said.toStdString();
+        EXPECT_TRUE(QFileInfo(control).isFile());
+    }
 }
 
 // An album replaced by the import goes only once the new one stands, handing its generation backups on to it; nothing

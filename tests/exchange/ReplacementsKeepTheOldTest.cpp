@@ -1886,10 +1886,13 @@ TEST_F(KilledCopies, TheExportAndTheSplitRemoveOnlyWhatTheyWrite)
     const QString medium = root + QStringLiteral("/split/Media1");
     addUsersOwn(medium);
     seam.clear();
+    seam.answer(MsgResult::Yes); // the earlier medium's album is replaced: asked first
     EXPECT_EQ(SplitBackupToFolder({albumFile, &album.databaseConnection()}, root + QStringLiteral("/split"), 1e12,
                                   &progress),
               BackupEnd::Done);
-    EXPECT_EQ(seam.texts(), QStringList{QStringLiteral("アルバムのバックアップが終了しました。")});
+    EXPECT_EQ(seam.texts(),
+              (QStringList{QStringLiteral("指定したフォルダにアルバムが既に存在します。\rバックアップを継続しますか?"),
+                           QStringLiteral("アルバムのバックアップが終了しました。")}));
     expectUsersOwn(medium);
     EXPECT_EQ(copiedAlbum(medium + QStringLiteral("/Album.qma"), medium + QStringLiteral("/Album.Files")), QString());
     EXPECT_EQ(leftBeside(medium), QStringList());

@@ -1150,7 +1150,7 @@ TEST(SettingsStoreTest, WhatAKilledWriterLeftGoesWithTheNextChange)
     const QString copy = newFileBeside(file);
     ASSERT_FALSE(copy.isEmpty());
     testsupport::writeFile(copy + QStringLiteral(".lock"), "4242\nhost\n");
-    testsupport::writeFile(copy + QStringLiteral(".Xy12Zw"), QByteArray()); // killed as it was made
+    testsupport::writeFile(copy + QStringLiteral(".Xy12Zw"), "[system]\n");
     EXPECT_EQ(others().size(), 3);
     QString why;
     EXPECT_TRUE(withStoreOf(file, [&](SettingsStore& store) {

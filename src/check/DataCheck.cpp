@@ -499,7 +499,7 @@ bool DataCheck::CheckProperty(int checkType, Property& property, const QString& 
             if (problem == kSourceNotFoundText)
                 return finding(QStringLiteral("参考図ファイルが存在しません"));
             if (!problem.isEmpty())
-                return finding(problem);
+                return finding(DrawingReason(problem));
         }
     }
     if (const int length = property.length(); length > 0 && !property.value().isNull()) {

@@ -125,7 +125,10 @@ QString DeliveryFiles::copyDrawing(const QString& value, DrawingForm form)
         return name;
     }
     const QString dra = QStringLiteral("DRA");
-    const auto copyAsIs = [&] { placeCopy(source, dra, name); };
+    const auto copyAsIs = [&] {
+        m_drawingCopies.insert(source.path());
+        placeCopy(source, dra, name);
+    };
     const auto convert = [&] { placeConverted(source, dra, name); };
     const QString extension = GetFileExtension(source.path());
     if (source.keepsContent()) {
@@ -185,6 +188,7 @@ QString DeliveryFiles::failureText() const
     for (const auto& [file, reason] : m_failures)
         out += QStringLiteral("\r\n") + file + QStringLiteral(" : ") + reason;
     for (const DeliveryCopyQueue::Failure& f : m_queue.failures())
-        out += QStringLiteral("\r\n") + f.source + QStringLiteral(" : ") + f.reason;
+        out += QStringLiteral("\r\n") + f.source + QStringLiteral(" : ")
+            + (m_drawingCopies.contains(f.source) ? DrawingReason(f.reason) : f.reason);
     return out;
 }

@@ -7,6 +7,7 @@
 
 #include <QList>
 #include <QPair>
+#include <QSet>
 #include <QString>
 
 class Album;
@@ -73,4 +74,5 @@ private:
     qint32 m_photoDisk = 1;
     QList<QPair<QString, QString>> m_failures; // file, reason (found by the writer itself)
     DeliveryCopyQueue m_queue;
+    QSet<QString> m_drawingCopies; // the drawings handed to the queue, whose failures are said of a drawing
 };

@@ -55,11 +55,14 @@ QString MailDataWriter::UnusableFileText(const Photo& photo, const DraftList* dr
                 files << drawing->DraftFullPath();
         }
     }
-    for (const QString& file : std::as_const(files))
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        const QString& file = files.at(i);
+        // The files after the photo are its drawings: their damage named as a drawing's.
         if (const QString problem = PictureFileProblem(file, JpegWalk::Decoded);
             !problem.isEmpty() && problem != kSourceNotFoundText)
-            return QStringLiteral("送信できないファイルがあります。") + problem + QStringLiteral("\r\n")
-                + QDir::toNativeSeparators(NativePath(file));
+            return QStringLiteral("送信できないファイルがあります。") + (i == 0 ? problem : DrawingReason(problem))
+                + QStringLiteral("\r\n") + QDir::toNativeSeparators(NativePath(file));
+    }
     return QString();
 }
 

@@ -401,7 +401,7 @@ QPointF AlbumPageRenderer::cellOrigin(const Run& run, int k) const
 }
 
 void AlbumPageRenderer::drawPicture(Run& run, Page& page, const QString& path, const QPointF& at, double boxWidth,
-                                    double boxHeight, const QString& tag, QSizeF* fitted)
+                                    double boxHeight, const QString& tag, QSizeF* fitted, bool drawing)
 {
     *fitted = QSizeF();
     // An output reads every picture through first, whole: one that is there but cannot be read or is damaged
@@ -410,7 +410,7 @@ void AlbumPageRenderer::drawPicture(Run& run, Page& page, const QString& path, c
     const bool output = !RenderToPreview && !path.isEmpty();
     if (output) {
         if (const QString problem = PictureFileProblem(path); !problem.isEmpty()) {
-            NoteUnshown(path, problem);
+            NoteUnshown(path, drawing ? DrawingReason(problem) : problem);
             return;
         }
     }
@@ -496,7 +496,8 @@ void AlbumPageRenderer::renderCell(Run& run, Page& page, const QString& fileName
         const QString tag = fileName + (k == 1 ? QStringLiteral(",1") : QStringLiteral(",0"));
         const double yPicture = y0 + ReportStyle::PhotoTwipsTop() + kInset;
         QSizeF fitted;
-        drawPicture(run, page, path, QPointF(x0 + ReportStyle::PhotoTwipsLeft() + kInset, yPicture), w, h, tag, &fitted);
+        drawPicture(run, page, path, QPointF(x0 + ReportStyle::PhotoTwipsLeft() + kInset, yPicture), w, h, tag, &fitted,
+                    !photo);
         double lastHeight = fitted.height();
         double xCursor = x0 + kInset;
         double rowTop = yPicture;
@@ -524,7 +525,8 @@ void AlbumPageRenderer::renderCell(Run& run, Page& page, const QString& fileName
                 drafts.clear();
             }
             for (qsizetype i = 0; i < drafts.size() && i < 3; ++i) {
-                drawPicture(run, page, FileInFolder(sources.draftFolder, drafts[i]), QPointF(xCursor, yd), wd, hd, tag, &fitted);
+                drawPicture(run, page, FileInFolder(sources.draftFolder, drafts[i]), QPointF(xCursor, yd), wd, hd, tag, &fitted,
+                            true);
                 lastHeight = fitted.height();
                 xCursor += wd + wd / 40;
             }
@@ -537,7 +539,7 @@ void AlbumPageRenderer::renderCell(Run& run, Page& page, const QString& fileName
                 const double hb = h / 2;
                 const double xb = x0 + kInset + w + w / 40;
                 const double yb = yPicture + h / 2;
-                drawPicture(run, page, boardPath, QPointF(xb, yb), wb, hb, tag, &fitted);
+                drawPicture(run, page, boardPath, QPointF(xb, yb), wb, hb, tag, &fitted, false);
                 lastHeight = fitted.height();
                 bottom = yb;
                 rowTop = yb;
@@ -737,7 +739,7 @@ void AlbumPageRenderer::renderBoardCell(Run& run, Page& page, const QString& fil
 
         QSizeF fitted;
         drawPicture(run, page, boardPath, QPointF(x0 + ReportStyle::PhotoTwipsLeft(), y0 + ReportStyle::PhotoTwipsTop()),
-                    w, h, QString(), &fitted);
+                    w, h, QString(), &fitted, false);
 
         if (s.PhotoPropertyListEnabled) {
             const double blank = run.metrics->horizontalAdvance(QStringLiteral(" "));

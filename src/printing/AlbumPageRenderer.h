@@ -168,8 +168,9 @@ private:
     void renderCell(Run& run, Page& page, const QString& fileName, bool delivery, int cellNumber);
     void renderBoardCell(Run& run, Page& page, const QString& fileName, int cellNumber);
     void writeAttributes(Run& run, Page& page, const QString& fileName, const AttributeBlock& block);
+    // `drawing`: the picture is a reference drawing (what keeps it from being shown is said of a drawing).
     void drawPicture(Run& run, Page& page, const QString& path, const QPointF& at, double boxWidth, double boxHeight,
-                     const QString& tag, QSizeF* fitted);
+                     const QString& tag, QSizeF* fitted, bool drawing);
     void setBand(PageTarget& target, bool header);
     QPointF cellOrigin(const Run& run, int cellNumber) const;
     bool openTemplate(const QString& path);

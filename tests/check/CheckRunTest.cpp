@@ -569,13 +569,13 @@ protected:
 class DrawingAtNameFindingTest : public DrawingFindingTest, public ::testing::WithParamInterface<fixtures::AtName> {};
 
 // The drawing a photo names, which the export copies, is judged by the same check: what stands at its name in
-// place of a whole picture is a finding of the drawing's item with the reason. (A TGA, which has no signature, is
-// known by its name.)
+// place of a whole picture is a finding of the drawing's item with the reason, its damage named as a drawing's. (A
+// TGA, which has no signature, is known by its name.)
 TEST_P(DrawingAtNameFindingTest, NamesItWithItsReason)
 {
     const QString name = QStringLiteral("D0000001.") + fixtures::extensionFor(GetParam());
     EXPECT_EQ(findingOfDrawing(name, [this](const QString& path) { return fixtures::putAtName(path, GetParam()); }),
-              fixtures::reasonAtName(GetParam()));
+              DrawingReason(fixtures::reasonAtName(GetParam())));
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, DrawingAtNameFindingTest, ::testing::ValuesIn(fixtures::kEveryAtName),
@@ -612,7 +612,8 @@ class InsideDamageFindingTest : public DrawingFindingTest,
 
 // A JPEG damaged inside (its reads failing halfway, or damage only its decoder meets: a scan ending early, a page of
 // it zeroed, a byte of an arithmetic-coded one changed, a piece cut out, a frame claiming more) is named through the
-// window's start button with the reason the export names it, each way the check meets it.
+// window's start button with the reason the export names it (a drawing's damage as a drawing's), each way the check
+// meets it.
 TEST_P(InsideDamageFindingTest, NamesTheFileWithTheReasonTheExportGives)
 {
     const auto [file, what] = GetParam();
@@ -623,7 +624,7 @@ TEST_P(InsideDamageFindingTest, NamesTheFileWithTheReasonTheExportGives)
                                        damage.emplace(path, what);
                                        return true;
                                    }),
-                  fixtures::reasonOf(what));
+                  DrawingReason(fixtures::reasonOf(what)));
         return;
     }
     addPhoto(QStringLiteral("P0000001"), QStringLiteral("A"), {{QStringLiteral("工種"), QStringLiteral("土工")}}, false);

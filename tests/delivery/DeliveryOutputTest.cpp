@@ -669,7 +669,8 @@ class UnusablePicture : public DeliveryOutput,
 
 // What stands at a photo's name, or at its drawing's, in place of a whole picture (a FIFO nobody writes into, a
 // device, a folder, a link out of the album to one of the user's own JPEGs, a picture of each type cut short): the
-// export ends, names the file with its reason, and leaves no disk folder; nothing is delivered through the link.
+// export ends, names the file with its reason (a drawing's damage as a drawing's), and leaves no disk folder;
+// nothing is delivered through the link.
 TEST_P(UnusablePicture, IsNamedAndNothingIsDelivered)
 {
     const auto& [drawing, at] = GetParam();
@@ -688,8 +689,9 @@ TEST_P(UnusablePicture, IsNamedAndNothingIsDelivered)
     DeliveryExportState s;
     EXPECT_FALSE(exportAlbum(Run(), &s));
     ASSERT_EQ(seam.messages().size(), 1) << messages();
-    EXPECT_TRUE(seam.texts().first().contains(path + QStringLiteral(" : ") + fixtures::reasonAtName(at)))
-        << messages();
+    // A drawing's damage is named as a drawing's.
+    const QString reason = drawing ? DrawingReason(fixtures::reasonAtName(at)) : fixtures::reasonAtName(at);
+    EXPECT_TRUE(seam.texts().first().contains(path + QStringLiteral(" : ") + reason)) << messages();
     EXPECT_TRUE(s.Incomplete());
     EXPECT_EQ(QDir(out).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
 }
@@ -748,7 +750,7 @@ class InsideDamagedPicture : public DeliveryOutput,
 // belongs nowhere or a second start of image in its scan) or where only its decoder meets it (a scan ending early, a
 // page of a camera's scan zeroed, a changed byte of an arithmetic-coded scan, 64 KB cut out of its scan, a frame
 // claiming 20000 × 20000 over a scan of 100 × 68): the export decodes what it copies, ends, names the file with its
-// reason, and leaves no disk folder.
+// reason (a drawing's damage as a drawing's), and leaves no disk folder.
 TEST_P(InsideDamagedPicture, IsNamedAndNothingIsDelivered)
 {
     const auto& [drawing, what] = GetParam();
@@ -766,7 +768,8 @@ TEST_P(InsideDamagedPicture, IsNamedAndNothingIsDelivered)
     DeliveryExportState s;
     EXPECT_FALSE(exportAlbum(Run(), &s));
     ASSERT_EQ(seam.messages().size(), 1) << messages();
-    EXPECT_TRUE(seam.texts().first().contains(path + QStringLiteral(" : ") + fixtures::reasonOf(what))) << messages();
+    const QString reason = drawing ? DrawingReason(fixtures::reasonOf(what)) : fixtures::reasonOf(what);
+    EXPECT_TRUE(seam.texts().first().contains(path + QStringLiteral(" : ") + reason)) << messages();
     EXPECT_TRUE(s.Incomplete());
     EXPECT_EQ(QDir(out).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
 }

@@ -4,7 +4,10 @@
 // reader asked for the same size: the decoder's scaling, then Qt's smooth scaling on its threads); and the last step
 // alone, the band reducer beside Qt's smooth scaling of the same decoded picture. Each prints the CPU time a picture
 // (user and system, every thread of the process), its wall time and the machine's load; the ratio of the reader's
-// CPU time to the standard way's is the figure to watch (the aim: at most 1.05).
+// CPU time to the standard way's is the figure to watch (the aim: at most 1.05). On a shared machine, where the CPU
+// time of the same work varies by a tenth from run to run, the instructions a picture are the steadier figure: run one
+// size under `valgrind --tool=callgrind` with `--benchmark_repetitions=1` and `=2` (the photos are made once a run)
+// and divide the difference of the two totals by the 20 pictures of a repetition.
 #include "common/PictureReader.h"
 #include "common/ShownImage.h"
 

@@ -54,16 +54,17 @@ bool goOnOverEarlierBackup()
     return false;
 }
 
-// Whether `target` holds a medium of an earlier split backup there: a "Media<n>" folder holding an album with its
-// files folder, which the backup replaces.
-bool holdsEarlierMedium(const QString& target)
+// The media of an earlier split backup in `target`: each "Media<n>" folder holding an album with its files folder,
+// which the backup replaces.
+QStringList earlierMedia(const QString& target)
 {
     static const QRegularExpression medium(QStringLiteral("^Media[1-9][0-9]*$"));
     const QDir dir(target);
-    const QStringList names = dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::NoSymLinks);
-    return std::any_of(names.cbegin(), names.cend(), [&](const QString& name) {
-        return medium.match(name).hasMatch() && HoldsAlbumWithItsFiles(dir.absoluteFilePath(name));
-    });
+    QStringList media;
+    for (const QString& name : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::NoSymLinks))
+        if (medium.match(name).hasMatch() && HoldsAlbumWithItsFiles(dir.absoluteFilePath(name)))
+            media << dir.absoluteFilePath(name);
+    return media;
 }
 
 bool refuseWhenTooLarge(const QString& albumPath, const QString& target)
@@ -215,7 +216,15 @@ BackupEnd SplitBackupToFolder(const BackupSource& source, const QString& folder,
     const QString target = Path_No_En(folder);
     // An earlier medium there is replaced whole, what its files folder holds of the user's with it: asked first, as the
     // whole backup asks.
-    if (holdsEarlierMedium(target) && !goOnOverEarlierBackup())
+    const QStringList earlier = earlierMedia(target);
+    // A medium another program is replacing is refused before anything is asked of it (its own writer refuses it too,
+    // holding the name; this only keeps the question from being asked of a place that cannot be had).
+    for (const QString& medium : earlier)
+        if (PlaceHeldElsewhere(medium)) {
+            showStepFailure(InUseMessage(QDir::toNativeSeparators(medium)));
+            return BackupEnd::Failed;
+        }
+    if (!earlier.isEmpty() && !goOnOverEarlierBackup())
         return BackupEnd::Declined;
     if (refuseWhenTooLarge(source.albumPath, target))
         return BackupEnd::Declined;

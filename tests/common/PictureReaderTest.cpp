@@ -808,8 +808,12 @@ TEST(PictureReader, APictureDecodedARowAtATimeIsThePictureItsReaderMakes)
             SCOPED_TRACE(size.width());
             const QImage reduced =
                 PictureReader::ofBytes(c.bytes, QStringLiteral("d.bin")).read([size](const QSize&) { return size; });
+            // A one-bit page is reduced at its own bits (whole pixels), a grey one at its bytes.
+            const QImage own = QString::fromLatin1(c.name).startsWith(QLatin1String("OneBit"))
+                ? made.convertToFormat(QImage::Format_Mono, Qt::ThresholdDither)
+                : made;
             EXPECT_EQ(reduced.convertToFormat(QImage::Format_Grayscale8),
-                      pictures::reducedInBands(made, size).convertToFormat(QImage::Format_Grayscale8));
+                      pictures::reducedInBands(own, size).convertToFormat(QImage::Format_Grayscale8));
         }
         PictureReader reader = PictureReader::ofBytes(c.bytes, QStringLiteral("d.bin"));
         const QByteArray jpeg = reader.asJpeg(100);

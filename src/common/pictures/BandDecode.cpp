@@ -258,12 +258,6 @@ private:
     std::vector<uchar> m_prior;
 };
 
-// The first row of the source that row `ty` of a picture of `th` rows reduced from `sh` covers.
-int sourceRow(qint64 ty, qint64 sh, qint64 th)
-{
-    return int(ty * sh / th);
-}
-
 } // namespace banddecode
 
 QImage RowSource::band(int rows) const
@@ -351,33 +345,37 @@ QImage decodedInBands(RowSource& source, const QSize& target, bool& damaged)
     QImage band = source.band(rowsPerTarget(source, target));
     if (band.isNull())
         return band;
-    QImage out;
-    // A row of the reduced picture at a time, from the rows of the source it covers (as reducedInBands covers them
-    // in the whole picture): only those are held at the source's own size.
+    QImage out(target, reducedFormatOf(band));
+    if (out.isNull())
+        return out;
+    out.setDotsPerMeterX(source.dotsPerMeterX);
+    out.setDotsPerMeterY(source.dotsPerMeterY);
+    // A row of the reduced picture at a time, from the rows of the source it covers (those at its edges in part, as
+    // reducedInBands covers them in the whole picture): only those are held at the source's own size, a row at the
+    // edge of two kept for the next.
+    int top = 0;  // the source row the band's first row holds
+    int read = 0; // the source rows read so far
+    const qsizetype stride = band.bytesPerLine();
     for (int ty = 0; ty < th; ++ty) {
-        const int from = sourceRow(ty, sh, th);
-        const int to = sourceRow(ty + 1, sh, th);
-        for (int y = from; y < to; ++y) {
-            if (!source.nextRow(band.scanLine(y - from))) {
+        const auto [from, to] = reducedRowSources(band, sh, th, ty);
+        if (from > top) { // the rows before this row's first are done with
+            const int kept = std::max(0, read - from);
+            if (kept > 0)
+                std::memmove(band.bits(), band.constScanLine(from - top), size_t(stride) * size_t(kept));
+            top = from;
+        }
+        for (; read < to; ++read) {
+            if (!source.nextRow(band.scanLine(read - top))) {
                 damaged = true;
                 return QImage();
             }
         }
-        // The rows read as a picture of their own (no copy), reduced to one row.
-        QImage rows(band.constBits(), band.width(), to - from, band.bytesPerLine(), band.format());
+        // The rows held, read as a picture of their own (no copy).
+        QImage rows(band.constBits(), band.width(), read - top, stride, band.format());
         if (band.format() == QImage::Format_Mono)
             rows.setColorTable(band.colorTable());
-        const QImage reduced = reducedInBands(rows, QSize(target.width(), 1));
-        if (reduced.isNull())
-            return reduced;
-        if (out.isNull()) {
-            out = QImage(target, reduced.format());
-            if (out.isNull())
-                return out;
-            out.setDotsPerMeterX(source.dotsPerMeterX);
-            out.setDotsPerMeterY(source.dotsPerMeterY);
-        }
-        std::memcpy(out.scanLine(ty), reduced.constScanLine(0), size_t(std::min(reduced.bytesPerLine(), out.bytesPerLine())));
+        if (!reduceRowInto(rows, top, sh, ty, out))
+            return QImage();
     }
     return out;
 }

@@ -300,44 +300,23 @@ qint64 reductionNeed(const QSize& source, QImage::Format format, const QSize& ta
     return reduced + bounds + parts + (enlarged ? qint64(target.width()) * target.height() * 4 * 2 : 0);
 }
 
-QImage reducedInBands(const QImage& source, const QSize& target)
+namespace bandreduce {
+
+// The rows [tyFrom, tyTo) of a picture of `sh` rows reduced to `target`, from `source`, which holds its rows from `top`
+// on (all of them, or a band of them: those the rows asked for cover), written into `out` (of `target`'s size, in the
+// format reducedFormatOf gives). False when a band of it cannot be converted.
+bool reduceRange(const QImage& source, int top, int sh, const QSize& target, int tyFrom, int tyTo, QImage& out)
 {
-    using namespace bandreduce;
-    if (source.isNull() || target.isEmpty() || target == source.size())
-        return source;
     const int sw = source.width();
-    const int sh = source.height();
-    if (target.width() > sw || target.height() > sh) {
-        // Enlarged in a side (a small picture in a large place): what is reduced first, then the rest by Qt.
-        const QSize within(std::min(target.width(), sw), std::min(target.height(), sh));
-        QImage reduced = reducedInBands(source, within);
-        if (reduced.isNull())
-            return reduced;
-        if (reduced.depth() < 8)
-            reduced = reduced.convertToFormat(colourFormat(reduced));
-        return reduced.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    }
     const int tw = target.width();
     const int th = target.height();
     const Kind kind = kindOf(source);
-    // A one-bit picture's two colours: grey ones make a grey picture.
-    QRgb zero = qRgb(255, 255, 255);
-    QRgb one = qRgb(0, 0, 0);
-    if (kind == Kind::Bits) {
-        const QList<QRgb> table = source.colorTable();
-        zero = table.value(0, qRgb(255, 255, 255));
-        one = table.value(1, qRgb(0, 0, 0));
-    }
-    const bool greyOut = kind == Kind::Grey || (kind == Kind::Bits && isGrey(zero) && isGrey(one));
-    const QImage::Format outFormat = greyOut ? QImage::Format_Grayscale8
-        : kind == Kind::Bits ? (qAlpha(zero) < 255 || qAlpha(one) < 255 ? QImage::Format_ARGB32_Premultiplied
-                                                                         : QImage::Format_RGB32)
-                             : colourFormat(source);
-    QImage out(tw, th, outFormat);
-    if (out.isNull())
-        return out;
-    out.setDotsPerMeterX(source.dotsPerMeterX());
-    out.setDotsPerMeterY(source.dotsPerMeterY());
+    // A one-bit picture's two colours (grey ones make a grey picture).
+    const QList<QRgb> table = kind == Kind::Bits ? source.colorTable() : QList<QRgb>();
+    const QRgb zero = table.value(0, qRgb(255, 255, 255));
+    const QRgb one = table.value(1, qRgb(0, 0, 0));
+    const QImage::Format outFormat = reducedFormatOf(source);
+    const bool greyOut = outFormat == QImage::Format_Grayscale8;
     // Each part writes its own rows (taken once here: a scan line asked of the picture in each thread would touch
     // what they share).
     uchar* const outBits = out.bits();
@@ -369,9 +348,13 @@ QImage reducedInBands(const QImage& source, const QSize& target)
     // Parts of about a quarter of a million source pixels, so that the threads share a large picture and a small one
     // is one part.
     const int threads = mostThreads();
-    const qint64 sourcePixels = qint64(sw) * sh;
-    const int partCount = int(std::clamp<qint64>(sourcePixels >> 18, 1, std::min<qint64>(th, qint64(threads) * 4)));
-    const auto partRows = [th, partCount](int part) { return int(qint64(part) * th / partCount); };
+    const int range = tyTo - tyFrom;
+    const qint64 sourcePixels = qint64(sw) * source.height();
+    const int partCount =
+        int(std::clamp<qint64>(sourcePixels >> 18, 1, std::min<qint64>(range, qint64(threads) * 4)));
+    const auto partRows = [tyFrom, range, partCount](int part) {
+        return tyFrom + int(qint64(part) * range / partCount);
+    };
 
     // Each thread's own scratch: the band converted, the sums of a row of the reduced picture.
     const std::function<Parts::Scratch()> scratch = [&]() -> Parts::Scratch {
@@ -391,10 +374,11 @@ QImage reducedInBands(const QImage& source, const QSize& target)
         return [&, own](int part) -> bool {
             const auto rowOf = [&](int y) -> const uchar* {
                 if (!converted)
-                    return source.constScanLine(y);
+                    return source.constScanLine(y - top);
                 if (own->bandFrom < 0 || y < own->bandFrom || y >= own->bandFrom + own->band.height()) {
                     own->bandFrom = y;
-                    own->band = source.copy(0, y, sw, std::min(bandRows, sh - y)).convertToFormat(outFormat);
+                    own->band = source.copy(0, y - top, sw, std::min(bandRows, top + source.height() - y))
+                                    .convertToFormat(outFormat);
                     if (own->band.isNull())
                         return nullptr;
                 }
@@ -408,7 +392,7 @@ QImage reducedInBands(const QImage& source, const QSize& target)
                     std::vector<quint64>& sums = own->bits;
                     std::fill(sums.begin(), sums.end(), 0);
                     for (int y = from; y < to; ++y) {
-                        const uchar* row = source.constScanLine(y);
+                        const uchar* row = source.constScanLine(y - top);
                         if (const int uniform = uniformBits(row, sw); uniform >= 0) {
                             if (uniform == 1)
                                 for (int tx = 0; tx < tw; ++tx)
@@ -477,7 +461,64 @@ QImage reducedInBands(const QImage& source, const QSize& target)
             return true;
         };
     };
-    if (!Parts::run(partCount, threads, scratch))
+    return Parts::run(partCount, threads, scratch);
+}
+
+} // namespace bandreduce
+
+QImage::Format reducedFormatOf(const QImage& source)
+{
+    using namespace bandreduce;
+    const Kind kind = kindOf(source);
+    if (kind == Kind::Grey)
+        return QImage::Format_Grayscale8;
+    if (kind != Kind::Bits)
+        return colourFormat(source);
+    const QList<QRgb> table = source.colorTable();
+    const QRgb zero = table.value(0, qRgb(255, 255, 255));
+    const QRgb one = table.value(1, qRgb(0, 0, 0));
+    if (isGrey(zero) && isGrey(one))
+        return QImage::Format_Grayscale8;
+    return qAlpha(zero) < 255 || qAlpha(one) < 255 ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
+}
+
+QPair<int, int> reducedRowSources(const QImage& source, int sh, int th, int ty)
+{
+    using namespace bandreduce;
+    if (kindOf(source) == Kind::Bits) // a one-bit page counts the whole rows that fall in a row
+        return {int(qint64(ty) * sh / th), int(qint64(ty + 1) * sh / th)};
+    const qint64 y0 = qint64(ty) * sh * kFine / th;
+    const qint64 y1 = qint64(ty + 1) * sh * kFine / th;
+    return {int(y0 / kFine), int((y1 + kFine - 1) / kFine)};
+}
+
+bool reduceRowInto(const QImage& rows, int top, int sh, int ty, QImage& out)
+{
+    return bandreduce::reduceRange(rows, top, sh, out.size(), ty, ty + 1, out);
+}
+
+QImage reducedInBands(const QImage& source, const QSize& target)
+{
+    if (source.isNull() || target.isEmpty() || target == source.size())
+        return source;
+    const int sw = source.width();
+    const int sh = source.height();
+    if (target.width() > sw || target.height() > sh) {
+        // Enlarged in a side (a small picture in a large place): what is reduced first, then the rest by Qt.
+        const QSize within(std::min(target.width(), sw), std::min(target.height(), sh));
+        QImage reduced = reducedInBands(source, within);
+        if (reduced.isNull())
+            return reduced;
+        if (reduced.depth() < 8)
+            reduced = reduced.convertToFormat(bandreduce::colourFormat(reduced));
+        return reduced.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
+    QImage out(target, reducedFormatOf(source));
+    if (out.isNull())
+        return out;
+    out.setDotsPerMeterX(source.dotsPerMeterX());
+    out.setDotsPerMeterY(source.dotsPerMeterY());
+    if (!bandreduce::reduceRange(source, 0, sh, target, 0, target.height(), out))
         return QImage();
     return out;
 }

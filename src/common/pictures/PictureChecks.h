@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QImage>
 #include <QList>
+#include <QPair>
 #include <QSize>
 #include <QString>
 
@@ -138,6 +139,15 @@ private:
 // picture of two colours, in those colours). No copy of the whole picture at another depth is made. Null when the
 // reduced picture cannot be allocated.
 QImage reducedInBands(const QImage& source, const QSize& target);
+// The format reducedInBands puts `source` out in.
+QImage::Format reducedFormatOf(const QImage& source);
+// The source rows [first, second) that row `ty` of a picture of `sh` rows (of `source`'s format) reduced to `th` rows
+// covers, the rows at its edges in part included.
+QPair<int, int> reducedRowSources(const QImage& source, int sh, int th, int ty);
+// Row `ty` of a picture of `sh` rows reduced to `out`'s size, written into `out`, from `rows`, a band of the picture
+// holding its rows from `top` on, those reducedRowSources names among them: the row reducedInBands makes of the whole
+// picture. False when it could not be made.
+bool reduceRowInto(const QImage& rows, int top, int sh, int ty, QImage& out);
 // The memory reducedInBands takes for a picture of `source` size in `format` to `target`, beside the picture itself.
 qint64 reductionNeed(const QSize& source, QImage::Format format, const QSize& target);
 

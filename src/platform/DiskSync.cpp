@@ -57,6 +57,19 @@ QString joined(const QString& folder, const QString& name)
     return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
 }
 
+// A descriptor that is none, or a sync the test hook fails: the failure recorded (naming the file), else 0.
+template <typename Name>
+int refusedBeforeSync(int fd, const Name& name)
+{
+    if (fd < 0)
+        return failed(name(), EBADF);
+    if (hook()) {
+        if (const int error = hook()(name()); error != 0)
+            return failed(name(), error);
+    }
+    return 0;
+}
+
 } // namespace
 
 QString shownPath(const QString& path)
@@ -77,12 +90,8 @@ int syncDescriptor(int fd, const QString& shown, bool dataOnly)
 {
     // Named only when someone is told (a batch of photos syncs many files).
     const auto name = [&] { return shown.isEmpty() ? openedPath(fd) : shownPath(shown); };
-    if (fd < 0)
-        return failed(name(), EBADF);
-    if (hook()) {
-        if (const int error = hook()(name()); error != 0)
-            return failed(name(), error);
-    }
+    if (const int refused = refusedBeforeSync(fd, name); refused != 0)
+        return refused;
     while ((dataOnly ? ::fdatasync(fd) : ::fsync(fd)) != 0) {
         if (errno == EINTR)
             continue;
@@ -99,12 +108,8 @@ int syncDescriptor(int fd, const QString& shown, bool dataOnly)
 int syncFileSystem(int fd, const QString& shown)
 {
     const auto name = [&] { return shown.isEmpty() ? openedPath(fd) : shownPath(shown); };
-    if (fd < 0)
-        return failed(name(), EBADF);
-    if (hook()) {
-        if (const int error = hook()(name()); error != 0)
-            return failed(name(), error);
-    }
+    if (const int refused = refusedBeforeSync(fd, name); refused != 0)
+        return refused;
     if (::syncfs(fd) != 0) {
         const int error = errno;
         if (error != EINVAL && error != ENOTSUP && error != ENOSYS)

@@ -771,14 +771,7 @@ TEST_F(AlbumCopyTest, ACopyTheDiskDidNotTakeIsToldNamingWhatFailed)
         testsupport::writeFile(target, "the old album");
         testsupport::writeFile(targetFiles() + QStringLiteral("Photo/P0000099.JPG"), "old photo");
         QString failed;
-        platform::setSyncHook([&](const QString& path) {
-            const QString canonical = QFileInfo(path).canonicalFilePath();
-            if (failed.isEmpty() && row.fails(canonical.isEmpty() ? path : canonical)) {
-                failed = path;
-                return EIO;
-            }
-            return 0;
-        });
+        testsupport::failFirstSyncWhere(row.fails, &failed);
         seam.clear();
         seam.answer(MsgResult::Yes); // the album there replaced
         EXPECT_EQ(CopyAlbumTo(albumFile, target, copyContext()), AlbumCopyResult::Failed);

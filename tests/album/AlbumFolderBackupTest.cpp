@@ -455,14 +455,7 @@ TEST_F(FolderBackupTest, AMediumTheDiskDidNotTakeIsToldNamingWhatFailed)
         ASSERT_EQ(SplitBackupToFolder({albumFile}, target, capacityFor(1e6)), BackupEnd::Done);
         testsupport::writeFile(medium(target, 1) + QStringLiteral("メモ.txt"), "the user's");
         QString failed;
-        platform::setSyncHook([&](const QString& path) {
-            const QString canonical = QFileInfo(path).canonicalFilePath();
-            if (failed.isEmpty() && row.fails(canonical.isEmpty() ? path : canonical)) {
-                failed = path;
-                return EIO;
-            }
-            return 0;
-        });
+        testsupport::failFirstSyncWhere(row.fails, &failed);
         seam.clear();
         seam.answer(MsgResult::Yes); // the earlier medium replaced
         EXPECT_EQ(SplitBackupToFolder({albumFile}, target, capacityFor(1e6)), BackupEnd::Failed);

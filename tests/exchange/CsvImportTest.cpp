@@ -488,14 +488,7 @@ TEST_F(CsvImport, AnAlbumTheDiskDidNotTakeIsToldNamingWhatFailed)
         writeControl(goodLines());
         ASSERT_TRUE(CheckCSVImportFile(control));
         QString failed;
-        platform::setSyncHook([&](const QString& path) {
-            const QString canonical = QFileInfo(path).canonicalFilePath();
-            if (failed.isEmpty() && row.fails(canonical.isEmpty() ? path : canonical)) {
-                failed = path;
-                return EIO;
-            }
-            return 0;
-        });
+        testsupport::failFirstSyncWhere(row.fails, &failed);
         seam.clear();
         EXPECT_FALSE(convert());
         platform::setSyncHook({});

@@ -3,6 +3,7 @@
 #include "platform/SaveFile.h"
 
 #include "common/AppState.h"
+#include "platform/DiskSync.h"
 #include "platform/FaultPoints.h"
 #include "platform/OutsidePrograms.h"
 #include "platform/Paths.h"
@@ -24,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
 #include <iconv.h>
 #include <malloc.h>
@@ -341,6 +343,18 @@ void typeText(QWidget* w, const QString& text)
     QInputMethodEvent commit;
     commit.setCommitString(text);
     QCoreApplication::sendEvent(w, &commit);
+}
+
+void failFirstSyncWhere(std::function<bool(const QString& path)> fails, QString* failed)
+{
+    platform::setSyncHook([fails = std::move(fails), failed](const QString& path) {
+        const QString canonical = QFileInfo(path).canonicalFilePath();
+        if (failed->isEmpty() && fails(canonical.isEmpty() ? path : canonical)) {
+            *failed = path;
+            return EIO;
+        }
+        return 0;
+    });
 }
 
 } // namespace testsupport

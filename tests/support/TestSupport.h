@@ -108,4 +108,8 @@ bool waitForFile(const QString& path, int msecs = 30000);
 // whole text, with no key that ends the entry (QTest's key clicks take ASCII only).
 void typeText(QWidget* w, const QString& text);
 
+// Sets the sync hook so that the first sync of a path `fails` takes (given its canonical path where it has one) fails
+// with EIO, that path noted in `failed`; every other sync goes through. The test sets the hook back itself.
+void failFirstSyncWhere(std::function<bool(const QString& path)> fails, QString* failed);
+
 } // namespace testsupport

@@ -112,7 +112,9 @@ constexpr qint64 kFine = 256;
 // into a 64-bit one: below 2^31, taken as a signed number.
 constexpr qint64 kMostHeldWeight = qint64(0x7FFFFFFF) / 255;
 
-// Adds the `n` bytes of `row`, each times `weight` (at most kFine), into `sums`.
+// Adds the `n` bytes of `row`, each times `weight` (at most kFine), into `sums`; puts them there for a pixel's first row
+// (`first`), so that the sums need no clearing.
+template<bool First>
 void addWeightedRow(quint32* sums, const uchar* row, qsizetype n, quint32 weight)
 {
     qsizetype i = 0;
@@ -125,14 +127,14 @@ void addWeightedRow(quint32* sums, const uchar* row, qsizetype n, quint32 weight
         const __m128i low = _mm_mullo_epi16(_mm_unpacklo_epi8(bytes, zero), times);
         const __m128i high = _mm_mullo_epi16(_mm_unpackhi_epi8(bytes, zero), times);
         auto* at = reinterpret_cast<__m128i*>(sums + i);
-        _mm_storeu_si128(at, _mm_add_epi32(_mm_loadu_si128(at), _mm_unpacklo_epi16(low, zero)));
-        _mm_storeu_si128(at + 1, _mm_add_epi32(_mm_loadu_si128(at + 1), _mm_unpackhi_epi16(low, zero)));
-        _mm_storeu_si128(at + 2, _mm_add_epi32(_mm_loadu_si128(at + 2), _mm_unpacklo_epi16(high, zero)));
-        _mm_storeu_si128(at + 3, _mm_add_epi32(_mm_loadu_si128(at + 3), _mm_unpackhi_epi16(high, zero)));
+        const __m128i parts[4] = {_mm_unpacklo_epi16(low, zero), _mm_unpackhi_epi16(low, zero),
+                                  _mm_unpacklo_epi16(high, zero), _mm_unpackhi_epi16(high, zero)};
+        for (int k = 0; k < 4; ++k)
+            _mm_storeu_si128(at + k, First ? parts[k] : _mm_add_epi32(_mm_loadu_si128(at + k), parts[k]));
     }
 #endif
     for (; i < n; ++i)
-        sums[i] += weight * row[i];
+        sums[i] = (First ? 0 : sums[i]) + weight * row[i];
 }
 
 // Where a reduced pixel's columns lie: its first and last source columns, their weights, 1 / its width (in 256ths).
@@ -183,27 +185,28 @@ void putRow(uchar* line, const Sum* sums, const std::vector<Span>& spans, double
 template<>
 void putRow<4, quint32>(uchar* line, const quint32* sums, const std::vector<Span>& spans, double rowInverse)
 {
-    const __m128 rowScale = _mm_set1_ps(float(rowInverse));
-    const auto column = [sums](qint64 x) {
-        return _mm_cvtepi32_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(sums + x * 4)));
+    const auto column = [](const quint32* at) {
+        return _mm_cvtepi32_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)));
     };
-    const __m128 fine = _mm_set1_ps(float(kFine));
-    const int tw = int(spans.size());
-    for (int tx = 0; tx < tw; ++tx) {
-        const Span& span = spans[size_t(tx)];
-        __m128 total = _mm_mul_ps(column(span.first), _mm_set1_ps(span.firstWeight));
-        if (span.last > span.first) {
+    const float rowScale = float(rowInverse);
+    const float fine = float(kFine);
+    for (const Span& span : spans) {
+        const quint32* at = sums + span.first * 4;
+        __m128 total = _mm_mul_ps(column(at), _mm_set1_ps(span.firstWeight));
+        const qint64 more = span.last - span.first;
+        if (more > 0) {
             __m128 middle = _mm_setzero_ps();
-            for (qint64 x = span.first + 1; x < span.last; ++x)
-                middle = _mm_add_ps(middle, column(x));
-            total = _mm_add_ps(total, _mm_mul_ps(middle, fine));
-            total = _mm_add_ps(total, _mm_mul_ps(column(span.last), _mm_set1_ps(span.lastWeight)));
+            for (qint64 k = 1; k < more; ++k)
+                middle = _mm_add_ps(middle, column(at + k * 4));
+            total = _mm_add_ps(total, _mm_mul_ps(middle, _mm_set1_ps(fine)));
+            total = _mm_add_ps(total, _mm_mul_ps(column(at + more * 4), _mm_set1_ps(span.lastWeight)));
         }
         // Rounded to the nearest, packed to bytes within 0 to 255.
-        const __m128i mean = _mm_cvtps_epi32(_mm_mul_ps(_mm_mul_ps(total, rowScale), _mm_set1_ps(span.inverse)));
+        const __m128i mean = _mm_cvtps_epi32(_mm_mul_ps(total, _mm_set1_ps(span.inverse * rowScale)));
         const __m128i words = _mm_packs_epi32(mean, mean);
         const int bytes = _mm_cvtsi128_si32(_mm_packus_epi16(words, words));
-        std::memcpy(line + qsizetype(tx) * 4, &bytes, 4);
+        std::memcpy(line, &bytes, 4);
+        line += 4;
     }
 }
 #endif
@@ -424,8 +427,7 @@ bool reduceRange(const QImage& source, int top, int sh, const QSize& target, int
                 const qint64 y0 = fineRow(ty);
                 const qint64 y1 = fineRow(ty + 1);
                 std::vector<quint32>& held = own->held;
-                std::fill(held.begin(), held.end(), 0);
-                qint64 heldWeight = 0;
+                qint64 heldWeight = 0; // none: the next row is put into the sums, not added
                 bool carried = false;
                 const auto carry = [&] {
                     if (!carried)
@@ -433,7 +435,6 @@ bool reduceRange(const QImage& source, int top, int sh, const QSize& target, int
                     carried = true;
                     for (qsizetype i = 0; i < rowBytes; ++i)
                         own->carried[size_t(i)] += held[size_t(i)];
-                    std::fill(held.begin(), held.end(), 0);
                     heldWeight = 0;
                 };
                 for (qint64 y = y0 / kFine; y * kFine < y1; ++y) {
@@ -443,10 +444,13 @@ bool reduceRange(const QImage& source, int top, int sh, const QSize& target, int
                     const qint64 weight = std::min(y1, (y + 1) * kFine) - std::max(y0, y * kFine);
                     if (heldWeight + weight > kMostHeldWeight)
                         carry();
-                    addWeightedRow(held.data(), row, rowBytes, quint32(weight));
+                    if (heldWeight == 0)
+                        addWeightedRow<true>(held.data(), row, rowBytes, quint32(weight));
+                    else
+                        addWeightedRow<false>(held.data(), row, rowBytes, quint32(weight));
                     heldWeight += weight;
                 }
-                if (carried)
+                if (carried && heldWeight > 0)
                     carry();
                 const double rowInverse = 1.0 / double(y1 - y0);
                 if (channels == 4 && carried)

@@ -17,7 +17,7 @@ namespace {
 // The checks the outputs ask of an album's picture, on the file and on its bytes, then every way
 // the one reader takes it in (an album's file, an outside file, its descriptor, its bytes): its header, its verdict
 // before the decode, then the decode at an eighth of its size, so that a picture the verdict lets through larger
-// than its file can hold is a large allocation here. The file's path.
+// than its file can hold is a large allocation here, and the export's JPEG of it. The file's path.
 QString checkPicture(const QByteArray& bytes, const QString& name)
 {
     const QString file = fuzz::writeInput(bytes, QStringLiteral("現場.Files/Photo/") + name);
@@ -39,6 +39,8 @@ QString checkPicture(const QByteArray& bytes, const QString& name)
     }
     QString problem;
     ReadOutputPicture(file, eighth, &problem);
+    // The delivery export's JPEG of a drawing, coded from the reader's rows.
+    PictureReader::ofBytes(bytes, name).asJpeg(90);
     return file;
 }
 

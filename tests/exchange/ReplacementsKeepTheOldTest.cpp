@@ -2934,7 +2934,7 @@ TEST_F(OneOwnerPerPlace, EveryDoneIsOnTheDiskBeforeItIsSaid)
 }
 
 // A file of the user's standing at the name a replacement holds its place by, whatever it holds, is never taken for a
-// lock a killed run left: the command is refused and says so, and the file and all beside it stay as they were. A lock
+// lock a killed run left: the command is refused naming it, and the file and all beside it stay as they were. A lock
 // a killed program left there (its holder's text, nobody holding it) is taken over as ever.
 TEST_F(OneOwnerPerPlace, AFileOfTheUsersAtTheHoldsNameStays)
 {
@@ -2966,7 +2966,8 @@ TEST_F(OneOwnerPerPlace, AFileOfTheUsersAtTheHoldsNameStays)
             const bool done = row.run(*this, root);
             if (kind.userFile) {
                 EXPECT_FALSE(done);
-                EXPECT_FALSE(seam.messages().isEmpty());
+                EXPECT_TRUE(seam.texts().join(QLatin1Char('|')).contains(QFileInfo(hold).fileName()))
+                    << seam.texts().join(QLatin1Char('|')).toStdString();
                 EXPECT_EQ(testsupport::readFile(hold), kind.text);
                 EXPECT_EQ(testsupport::treeOf(parent), before);
             } else {

@@ -679,8 +679,9 @@ CopyOutcome NotBegun(const Replacement& replacement, Replacement::Start start)
     switch (start) {
     case Replacement::Start::Linked: return refusedLink(replacement.refused());
     case Replacement::Start::InUse: return {false, CopyStep::PutInPlace, QString(), {}, replacement.refused()};
-    case Replacement::Start::Ready:
-    case Replacement::Start::Failed: break;
+    case Replacement::Start::Failed: // why the name could not be held (its lock names itself)
+        return refusedSource(CopyStep::FilesFolder, {PlaceHoldPath(replacement.plan().place), replacement.refused()});
+    case Replacement::Start::Ready: break;
     }
     return failedAt(CopyStep::FilesFolder);
 }

@@ -178,7 +178,8 @@ BackupEnd BackupAlbumToFolder(const BackupSource& source, const QString& folder,
             return BackupEnd::Declined;
         }
         const CopyOutcome refused = NotBegun(replacement, start);
-        showStepFailure(refused.inUse.isEmpty() ? wholeFailureText(refused.step) : CopyFailureText(QString(), refused));
+        showStepFailure(refused.inUse.isEmpty() ? wholeFailureText(refused.step) + CopyRefusalLine(refused.refused)
+                                                : CopyFailureText(QString(), refused));
         return BackupEnd::Failed;
     }
     if (FileExists(targetAlbum) && !goOnOverEarlierBackup())

@@ -196,7 +196,8 @@ public:
         case Replacement::Start::Linked: return platform::linkRefusalText(m_replacement.refused());
         case Replacement::Start::InUse: return InUseMessage(m_replacement.refused());
         case Replacement::Start::Failed:
-            return splitFailureText(QLatin1Char('[') + mediumName + QStringLiteral("]フォルダの作成ができませんでした。"));
+            return splitFailureText(QLatin1Char('[') + mediumName + QStringLiteral("]フォルダの作成ができませんでした。"))
+                + QLatin1Char('\r') + m_replacement.refused();
         }
         // What of an earlier medium a backup killed while it replaced it left set aside: the user's own goes into the
         // medium that took its place (or the folder comes back to a free place).

@@ -268,8 +268,11 @@ bool MailReceiver::copyStep(const QString& line, int* step, QString* reason)
         *reason = platform::linkRefusalText(QDir::toNativeSeparators(target));
         return false;
     case Replacement::Start::InUse:
-    case Replacement::Start::Failed:
         *reason = QStringLiteral("メールを保存できません: ") + QDir::toNativeSeparators(target);
+        return false;
+    case Replacement::Start::Failed: // and why the name could not be held
+        *reason = QStringLiteral("メールを保存できません: ") + QDir::toNativeSeparators(target) + QStringLiteral("\r\n")
+            + replacement.refused();
         return false;
     }
     PartialCopyFolder staging(target, QDir(store).filePath(QLatin1Char('.') + uid));

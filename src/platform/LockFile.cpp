@@ -56,6 +56,14 @@ bool holderGone(const QByteArray& text)
     return (host.isEmpty() || host == QSysInfo::machineHostName().toUtf8()) && !processRuns(pid);
 }
 
+// Whether `text` is a lock's: nothing (a holder killed before it wrote its name), or a process id on its first line.
+bool inLockForm(const QByteArray& text)
+{
+    const QByteArray first = text.left(text.indexOf('\n'));
+    return text.isEmpty()
+        || (!first.isEmpty() && std::all_of(first.begin(), first.end(), [](char c) { return c >= '0' && c <= '9'; }));
+}
+
 // The holder's text read from the open lock `fd` (from its start).
 QByteArray readText(int fd)
 {
@@ -177,7 +185,12 @@ bool LockFile::tryLock(int waitMs)
         bool stale = false;
         if (::flock(held, LOCK_EX | LOCK_NB) == 0) {
             // Nobody holds it. An empty one may be a live holder's between its making and its lock: it is stale
-            // once it has stayed empty and unlocked for a moment.
+            // once it has stayed empty and unlocked for a moment. A file of another text is no lock: someone's own
+            // file under that name, never taken over.
+            if (size > 0 && !inLockForm(readText(held))) {
+                ::close(held);
+                return failed(Failure::NotALock, EEXIST);
+            }
             stale = size > 0;
             if (!stale) {
                 ::flock(held, LOCK_UN);
@@ -188,6 +201,10 @@ bool LockFile::tryLock(int waitMs)
         } else if (errno != EWOULDBLOCK && errno != EINTR) {
             // No flock on this file system: the holder named in the text, or an empty text, decides.
             const QByteArray text = readText(held);
+            if (!inLockForm(text)) {
+                ::close(held);
+                return failed(Failure::NotALock, EEXIST);
+            }
             if (text.isEmpty()) {
                 QThread::msleep(kEmptyLockSettleMs);
                 stale = readText(held).isEmpty();
@@ -218,10 +235,7 @@ bool isLockFile(const QString& path)
     const std::optional<QByteArray> text = readOutsideFile(path, nullptr, OutsideFileLimits{kMaxLockText});
     if (!text)
         return false;
-    const QByteArray first = text->left(text->indexOf('\n'));
-    return text->isEmpty() || (!first.isEmpty() && std::all_of(first.begin(), first.end(), [](char c) {
-                                   return c >= '0' && c <= '9';
-                               }));
+    return inLockForm(*text);
 }
 
 QString LockFile::failureText() const
@@ -232,6 +246,8 @@ QString LockFile::failureText() const
     case Failure::Link: return writeFailureMessage(m_path, ELOOP);
     case Failure::NotRegular:
         return writeFailureMessage(m_path, 0, outsideFileRefusalText(OutsideFileRefusal::NotRegular));
+    case Failure::NotALock:
+        return writeFailureMessage(m_path, 0, QStringLiteral("ロックファイルではないファイルがこの名前で置かれています"));
     case Failure::System: return writeFailureMessage(m_path, m_error);
     }
     return QString();

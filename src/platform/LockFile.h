@@ -8,7 +8,8 @@
 // A lock whose holder is gone is taken over at once: no process holds its flock (a holder takes it before it writes
 // its name), or - on a file system without flock - the process it names no longer runs. An empty lock, left by a
 // holder killed between making it and writing its name, is taken over once it has stayed empty and unlocked for a
-// moment (a live holder locks it right after making it).
+// moment (a live holder locks it right after making it). A file at the name holding anything else than a lock's text
+// (its first line a process id) is no lock: it is never taken over, and the lock is refused naming it.
 #include <QString>
 
 namespace platform {
@@ -26,6 +27,7 @@ public:
         Busy,       // a live process held it throughout the wait
         NotRegular, // a FIFO, a device, a folder or a socket stands at its name
         Link,       // a symbolic link stands at its name (never followed)
+        NotALock,   // a file holding another text than a lock's stands at its name: someone's own, left as it is
         System,     // the system refused to make or read it: error()
     };
 

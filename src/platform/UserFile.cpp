@@ -27,7 +27,8 @@ bool UserFileLock::take(QString* errorText)
         why = writeFailureMessage(m_file, 0, QStringLiteral("ほかのプログラムが変更中のまま終わりません"));
         break;
     case LockFile::Failure::Link:
-    case LockFile::Failure::NotRegular: why = m_lock.failureText(); break;
+    case LockFile::Failure::NotRegular:
+    case LockFile::Failure::NotALock: why = m_lock.failureText(); break;
     default: {
         // A folder that cannot hold the file is told by its own reason: the one a new file there meets.
         int error = 0;

@@ -31,6 +31,7 @@
 #include <QDirIterator>
 #include <QImage>
 #include <QProcess>
+#include <QSysInfo>
 
 #include <csignal>
 #include <functional>
@@ -2928,6 +2929,53 @@ TEST_F(OneOwnerPerPlace, EveryDoneIsOnTheDiskBeforeItIsSaid)
                 << synced.join(QLatin1Char('|')).toStdString();
             if (!row.file.isEmpty())
                 EXPECT_TRUE(synced.contains(root + row.file)) << synced.join(QLatin1Char('|')).toStdString();
+        }
+    }
+}
+
+// A file of the user's standing at the name a replacement holds its place by, whatever it holds, is never taken for a
+// lock a killed run left: the command is refused naming it, and the file and all beside it stay as they were. A lock
+// a killed program left there (its holder's text, nobody holding it) is taken over as ever.
+TEST_F(OneOwnerPerPlace, AFileOfTheUsersAtTheHoldsNameStays)
+{
+    ASSERT_FALSE(HasFatalFailure());
+    const QByteArray deadHolder = "999999999\nsome-program\n" + QSysInfo::machineHostName().toUtf8() + '\n';
+    const struct {
+        const char* what;
+        QByteArray text;
+        bool userFile;
+    } kinds[] = {
+        {"a note", "my notes on the lock\n", true},
+        {"one line without a break", "x", true},
+        {"a number after text", "lock 12345\n", true},
+        {"a killed holder's lock", deadHolder, false},
+    };
+    int n = 0;
+    for (const OwnerRow& row : ownerRows()) {
+        for (const auto& kind : kinds) {
+            SCOPED_TRACE(std::string(row.name) + " / " + kind.what);
+            const QString root = prepared(row, QStringLiteral("named%1").arg(++n), false);
+            ASSERT_FALSE(HasFatalFailure());
+            const QString hold = PlaceHoldPath(root + row.place);
+            testsupport::writeFile(hold, kind.text);
+            const QString parent = QFileInfo(root + row.place).absolutePath();
+            const QMap<QString, QByteArray> before = testsupport::treeOf(parent);
+
+            seam.clear();
+            seam.answer(MsgResult::Yes);
+            const bool done = row.run(*this, root);
+            if (kind.userFile) {
+                EXPECT_FALSE(done);
+                EXPECT_TRUE(seam.texts().join(QLatin1Char('|')).contains(QFileInfo(hold).fileName()))
+                    << seam.texts().join(QLatin1Char('|')).toStdString();
+                EXPECT_EQ(testsupport::readFile(hold), kind.text);
+                EXPECT_EQ(testsupport::treeOf(parent), before);
+            } else {
+                EXPECT_TRUE(done) << seam.texts().join(QLatin1Char('|')).toStdString();
+                EXPECT_EQ(row.whole(*this, root), QString());
+                EXPECT_EQ(holdsBeside(row, root), QStringList());
+            }
+            EXPECT_EQ(testsupport::readFile(userNote(row, root)), QByteArray("the user's note"));
         }
     }
 }

@@ -99,14 +99,15 @@ void expectReturnsPromptly(const QString& path, const std::function<void()>& rea
 
 void expectReturnsPromptly(const QStringList& paths, const std::function<void()>& read)
 {
-    // The read runs here (it may make windows); a watchdog lets an open held on the FIFO go after a few seconds, and
+    // The read runs here (it may make windows); a watchdog lets an open held on the FIFO go after half a minute, and
     // again as long as the read goes on: the other end opened and closed at once ends its wait (a reader then reads
-    // an empty file, a writer finds nobody reading), and the test fails.
+    // an empty file, a writer finds nobody reading), and the test fails. Half a minute, not less: a read that only
+    // syncs a busy disk (syncfs while other tests write) may take seconds without waiting on any FIFO.
     std::promise<void> finished;
     std::future<void> done = finished.get_future();
     bool heldUp = false;
     std::thread watchdog([&] {
-        if (done.wait_for(std::chrono::seconds(5)) == std::future_status::ready)
+        if (done.wait_for(std::chrono::seconds(30)) == std::future_status::ready)
             return;
         heldUp = true;
         do {

@@ -2677,6 +2677,14 @@ protected:
         return QDir(QFileInfo(root + row.place).absolutePath())
             .entryList({QStringLiteral(".*.lock")}, QDir::Files | QDir::Hidden | QDir::System);
     }
+    // A replacement through: its result whole, nothing of its copies or holds beside it, the user's note as it was.
+    void expectWholeAndNothingBeside(const OwnerRow& row, const QString& root)
+    {
+        EXPECT_EQ(row.whole(*this, root), QString());
+        EXPECT_EQ(leftBeside(root + row.place), QStringList());
+        EXPECT_EQ(testsupport::readFile(userNote(row, root)), QByteArray("the user's note"));
+        EXPECT_EQ(holdsBeside(row, root), QStringList());
+    }
 };
 
 QList<OneOwnerPerPlace::OwnerRow> OneOwnerPerPlace::ownerRows()
@@ -2848,10 +2856,7 @@ TEST_F(OneOwnerPerPlace, ADeadCopyOfItsOwnNeverTakesTheName)
             seam.clear();
             seam.answer(MsgResult::Yes);
             EXPECT_TRUE(row.run(*this, root)) << seam.texts().join(QLatin1Char('|')).toStdString();
-            EXPECT_EQ(row.whole(*this, root), QString());
-            EXPECT_EQ(leftBeside(root + row.place), QStringList());
-            EXPECT_EQ(testsupport::readFile(userNote(row, root)), QByteArray("the user's note"));
-            EXPECT_EQ(holdsBeside(row, root), QStringList());
+            expectWholeAndNothingBeside(row, root);
         }
     }
 }
@@ -2890,10 +2895,7 @@ TEST_F(OneOwnerPerPlace, ASecondProgramAtTheSameNameIsRefusedAtEveryPoint)
                 testsupport::writeFile(root + QStringLiteral("/other.go"), "go");
                 ASSERT_TRUE(other->waitForFinished(60000));
                 EXPECT_EQ(testsupport::readFile(root + QStringLiteral("/other.result")), QByteArray("done"));
-                EXPECT_EQ(row.whole(*this, root), QString());
-                EXPECT_EQ(leftBeside(root + row.place), QStringList());
-                EXPECT_EQ(testsupport::readFile(userNote(row, root)), QByteArray("the user's note"));
-                EXPECT_EQ(holdsBeside(row, root), QStringList());
+                expectWholeAndNothingBeside(row, root);
             }
         }
     }

@@ -17,21 +17,25 @@
 
 namespace drawingfiles {
 
+// Appends a PNG chunk of `type` holding `data` (its length, type, data and CRC) to `png`.
+inline void appendPngChunk(QByteArray& png, const char* type, const QByteArray& data)
+{
+    char length[4];
+    qToBigEndian(quint32(data.size()), length);
+    png.append(length, 4);
+    const QByteArray body = QByteArray(type, 4) + data;
+    png += body;
+    char crc[4];
+    qToBigEndian(quint32(crc32(0, reinterpret_cast<const Bytef*>(body.constData()), uInt(body.size()))), crc);
+    png.append(crc, 4);
+}
+
 // A blank one-bit PNG (grey, every pixel white) of `width` × `height`, its rows deflated as they are made: some
 // 8 KB for 8000 × 8000 pixels, some 110 KB for 30000 × 30000, never held whole.
 inline QByteArray blankOneBitPng(quint32 width, quint32 height)
 {
     QByteArray png("\x89PNG\r\n\x1a\n", 8);
-    const auto chunk = [&png](const char* type, const QByteArray& data) {
-        char length[4];
-        qToBigEndian(quint32(data.size()), length);
-        png.append(length, 4);
-        const QByteArray body = QByteArray(type, 4) + data;
-        png += body;
-        char crc[4];
-        qToBigEndian(quint32(crc32(0, reinterpret_cast<const Bytef*>(body.constData()), uInt(body.size()))), crc);
-        png.append(crc, 4);
-    };
+    const auto chunk = [&png](const char* type, const QByteArray& data) { appendPngChunk(png, type, data); };
     QByteArray header(13, '\0');
     qToBigEndian(width, header.data());
     qToBigEndian(height, header.data() + 4);
@@ -181,16 +185,7 @@ inline bool writeGreyA0Png(const QString& path)
     const quint32 w = kA0Width;
     const quint32 h = kA0Height;
     QByteArray png("\x89PNG\r\n\x1a\n", 8);
-    const auto chunk = [&png](const char* type, const QByteArray& data) {
-        char length[4];
-        qToBigEndian(quint32(data.size()), length);
-        png.append(length, 4);
-        const QByteArray body = QByteArray(type, 4) + data;
-        png += body;
-        char crc[4];
-        qToBigEndian(quint32(crc32(0, reinterpret_cast<const Bytef*>(body.constData()), uInt(body.size()))), crc);
-        png.append(crc, 4);
-    };
+    const auto chunk = [&png](const char* type, const QByteArray& data) { appendPngChunk(png, type, data); };
     QByteArray header(13, '\0');
     qToBigEndian(w, header.data());
     qToBigEndian(h, header.data() + 4);

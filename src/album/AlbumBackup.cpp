@@ -745,8 +745,12 @@ CopyOutcome CopyAlbumFiles(const QString& source, const QString& target, const A
         !copyDatabase(context.connection, sourceDatabase, staging.filePath(databaseName), &refused))
         return refusedSource(CopyStep::DatabaseFile, refused);
     showAction(window, QStringLiteral("アルバムファイルをコピー中･･･"));
-    if (CopySourceRefusal refused; !copyFile(album, staging.heldFilePath(targetAlbum), &refused))
+    if (context.writeAlbumFile) {
+        if (QString why; !context.writeAlbumFile(staging.heldFilePath(targetAlbum), &why))
+            return refusedSource(CopyStep::AlbumFile, {why.isEmpty() ? QString() : targetAlbum, why});
+    } else if (CopySourceRefusal refused; !copyFile(album, staging.heldFilePath(targetAlbum), &refused)) {
         return refusedSource(CopyStep::AlbumFile, refused);
+    }
     if (!FlushFileSystem(staging.path()))
         return notSynced(CopyStep::PutInPlace);
 

@@ -745,8 +745,16 @@ CopyOutcome CopyAlbumFiles(const QString& source, const QString& target, const A
         !copyDatabase(context.connection, sourceDatabase, staging.filePath(databaseName), &refused))
         return refusedSource(CopyStep::DatabaseFile, refused);
     showAction(window, QStringLiteral("アルバムファイルをコピー中･･･"));
-    if (CopySourceRefusal refused; !copyFile(album, staging.heldFilePath(targetAlbum), &refused))
+    if (context.writeAlbumFile) {
+        // Written from the album as it is now; the file at the album's name must still be its own, as the copy of it
+        // would take it (never a link put there).
+        if (const QString refusal = UnlinkedSourceRefusal(album); !refusal.isEmpty())
+            return refusedSource(CopyStep::AlbumFile, {album, refusal});
+        if (QString why; !context.writeAlbumFile(staging.heldFilePath(targetAlbum), &why))
+            return refusedSource(CopyStep::AlbumFile, {why.isEmpty() ? QString() : targetAlbum, why});
+    } else if (CopySourceRefusal refused; !copyFile(album, staging.heldFilePath(targetAlbum), &refused)) {
         return refusedSource(CopyStep::AlbumFile, refused);
+    }
     if (!FlushFileSystem(staging.path()))
         return notSynced(CopyStep::PutInPlace);
 

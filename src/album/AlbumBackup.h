@@ -160,6 +160,11 @@ struct AlbumCopyContext {
     // Where CopyAlbumTo hands the hold of the target's name on once the copy stands (save as keeps it until it has the
     // copy open); null: let go of with the copy's end.
     std::unique_ptr<platform::LockFile>* keepHold = nullptr;
+    // Writes the copy's album file at the path it is handed (beside the copy's files, before the copy takes its place)
+    // from the open album as it is now, instead of copying the album file on the disk, which may hold less (a folder
+    // the album can no longer be saved in): true when written, else false with why. Null: the file on the disk is
+    // copied.
+    std::function<bool(const QString& file, QString* why)> writeAlbumFile;
 };
 
 // Results of CopyAlbumTo and CreateUserTemplate.

@@ -571,19 +571,32 @@ bool AlbumPersisterQma::saveAlbum(Album& album)
 
 bool AlbumPersisterQma::write(Album& album, Writer writer)
 {
-    const QString text = writer == Writer::Pro
-        ? kSaveError + QLatin1Char('\r') + QStringLiteral("(AlbumPersister_SavePro)")
-        : kSaveError;
+    const QString file = NativePath(m_path);
     QString why;
+    if (WriteSettingsFile(album, writer, file, &why))
+        return true;
+    // Naming the file and why it could not be written: kept for the caller, or said in one box.
+    const QString failure = why.isEmpty() ? QDir::toNativeSeparators(file) : platform::failureNamingFile(file, why);
+    if (m_keptFailure) {
+        *m_keptFailure = failure;
+        return false;
+    }
+    MsgBox(kSaveError + QLatin1Char('\r') + failure, MB::OKOnly | MB::Exclamation);
+    return false;
+}
+
+bool AlbumPersisterQma::WriteSettingsFile(Album& album, Writer writer, const QString& file, QString* why)
+{
+    QString reason;
     try {
         // What a save killed in the middle left beside the file goes; the file is replaced only once the whole new
         // text is on disk. The text is written as it is made, and read as it is made by the open's own reader: a text
         // that reader refuses is never placed.
-        SweepAlbumFileTemporaries(NativePath(m_path));
+        SweepAlbumFileTemporaries(file);
         const bool written = platform::writeFileAtomic(
-            NativePath(m_path),
-            [&](QIODevice& file) {
-                SaveXML2Stream stream(file);
+            file,
+            [&](QIODevice& device) {
+                SaveXML2Stream stream(device);
                 // The note is written only with this user's key, which the digest is made with.
                 const std::optional<AlbumSettingsDigest::Key> key = AlbumSettingsNoteKey();
                 AlbumSettingsDigest digest(key.value_or(AlbumSettingsDigest::Key{}));
@@ -608,23 +621,20 @@ bool AlbumPersisterQma::write(Album& album, Writer writer)
                     return true;
                 const QByteArray note = AlbumSettingsListsNote(lists, digest.size(), digest.value());
                 errno = 0;
-                return file.write(note) == note.size();
+                return device.write(note) == note.size();
             },
-            &why);
+            &reason);
         if (written)
             return true;
     } catch (const NotPlaced& refused) {
-        why = SettingsNotPlacedText(refused.refusal);
+        reason = SettingsNotPlacedText(refused.refusal);
     } catch (const AppError& e) {
-        why = e.description(); // a name the file cannot hold, among others
+        reason = e.description(); // a name the file cannot hold, among others
     } catch (const std::exception& e) {
-        why = QString::fromLocal8Bit(e.what());
+        reason = QString::fromLocal8Bit(e.what());
     }
-    // One box, naming the file and why it could not be written.
-    const QString file = NativePath(m_path);
-    MsgBox(text + QLatin1Char('\r')
-               + (why.isEmpty() ? QDir::toNativeSeparators(file) : platform::failureNamingFile(file, why)),
-           MB::OKOnly | MB::Exclamation);
+    if (why)
+        *why = reason;
     return false;
 }
 

@@ -62,6 +62,10 @@ public:
     bool InitSave(Album& album) override;
     // The silent save (after open, at close, after settings changes); `saveType` is not used here.
     bool SavePro(Album& album, qint16 saveType) override;
+    // A writer that fails says so in one box, "アルバムSAVEエラー" and the file with why it could not be written; with
+    // `failure` given, that file and why are put there instead and nothing is shown (the caller says it in its own
+    // box). Null: shown again.
+    void keepFailure(QString* failure) { m_keptFailure = failure; }
 
     // What the last open met in the folder and photo rows that a sound album does not hold (the open tells it).
     const DamagedRows& damagedRows() const { return m_damagedRows; }
@@ -136,6 +140,10 @@ public:
     // written as SaveXML2 writes a tree, which the stream gives byte for byte. The album keeps the index and label
     // data written, as after the writer.
     static QByteArray SettingsText(Album& album, Writer writer, bool wholeTree = false);
+    // The text `writer` puts into the settings file, written to `file` and replacing it whole once complete (what the
+    // writers do at the album's own file), without a box: for a copy of the album being made, whose settings file is
+    // the album as it is now. False with why (`why`, "" when the system gave no reason) when it was not placed.
+    static bool WriteSettingsFile(Album& album, Writer writer, const QString& file, QString* why = nullptr);
 
 private:
     bool write(Album& album, Writer writer);
@@ -170,4 +178,5 @@ private:
     MasterFolderLoader m_masterLoader;
     DamagedRows m_damagedRows;
     RepeatedSections m_repeatedSections;
+    QString* m_keptFailure = nullptr;
 };

@@ -83,8 +83,7 @@ AlbumSession::AlbumSession(QObject* parent)
 
 AlbumSession::~AlbumSession()
 {
-    if (isOpen())
-        closeSilently();
+    closeAtEnd();
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -162,10 +161,11 @@ QString AlbumSession::ReplacedFilesFolderText(const QString& filesFolder)
         + QLatin1Char('\r') + VisibleName(QDir::toNativeSeparators(filesFolder));
 }
 
-bool AlbumSession::SaveSettingsSilently(Album& album, const QString& albumFilePath)
+bool AlbumSession::SaveSettingsSilently(Album& album, const QString& albumFilePath, QString* failure)
 {
     AlbumPersisterQma silent;
     silent.setConnectionString(albumFilePath);
+    silent.keepFailure(failure);
     try {
         return album.SavePro(silent, 0);
     } catch (const std::exception&) {
@@ -186,6 +186,17 @@ AlbumCopyContext AlbumSession::copyContext()
     context.generalAlbum = m_generalAlbum;
     context.connection = &m_album->databaseConnection();
     context.templateToAlbum = m_openMode == OpenMode::TemplateAsAlbum;
+    return context;
+}
+
+AlbumCopyContext AlbumSession::copyContextAsItIsNow(bool fullText)
+{
+    AlbumCopyContext context = copyContext();
+    Album* album = m_album.get();
+    const AlbumPersisterQma::Writer writer = fullText ? AlbumPersisterQma::Writer::Full : AlbumPersisterQma::Writer::Pro;
+    context.writeAlbumFile = [album, writer](const QString& file, QString* why) {
+        return AlbumPersisterQma::WriteSettingsFile(*album, writer, file, why);
+    };
     return context;
 }
 
@@ -229,9 +240,12 @@ AlbumSession::Result AlbumSession::close(bool agreed)
     // Only now do the windows on the album go; one that keeps unsaved work open keeps the album open too.
     if (!passCloseGate())
         return Result::Cancelled;
+    // An album that could not be saved stays open, with its changes, unless the user lets them go.
+    if (!saveForClose())
+        return Result::Cancelled;
     if (m_openMode != OpenMode::Reenter)
         emit closeConfirmed(m_albumFilePath);
-    closeSilently();
+    release();
     return Result::Done;
 }
 
@@ -240,15 +254,62 @@ bool AlbumSession::passCloseGate()
     return !m_closeGate || m_closeGate();
 }
 
-void AlbumSession::closeSilently()
+bool AlbumSession::closeSilently()
+{
+    if (!isOpen())
+        return true;
+    if (!saveForClose())
+        return false;
+    release();
+    return true;
+}
+
+void AlbumSession::closeAtEnd()
 {
     if (!isOpen())
         return;
     {
         BusyScope busy(*this);
-        // The silent save: the settings file is rewritten whether or not anything changed (the persister shows its
-        // own message when it cannot write).
+        // The persister says why when it cannot write; the album goes all the same.
         saveSilently();
+    }
+    release();
+}
+
+QString AlbumSession::silentSaveFailure()
+{
+    // Never beside another album that took the files folder's name since the open.
+    if (!filesFolderStillOwn())
+        return ReplacedFilesFolderText(m_files->folder());
+    QString failure;
+    if (SaveSettingsSilently(*m_album, m_albumFilePath, &failure))
+        return QString();
+    return failure.isEmpty() ? QDir::toNativeSeparators(NativePath(m_albumFilePath)) : failure;
+}
+
+bool AlbumSession::saveForClose()
+{
+    QString failure;
+    {
+        BusyScope busy(*this);
+        // The silent save: the settings file is rewritten whether or not anything changed.
+        failure = silentSaveFailure();
+    }
+    if (failure.isEmpty())
+        return true;
+    // What the user changed since the last save is only in this album now: it stays open, to be saved elsewhere,
+    // unless the user chooses to close it as it is.
+    return MsgBox(CloseUnsavedQuestionText(failure), MB::YesNo | MB::Exclamation | MB::DefaultButton2,
+                  kCloseUnsavedTitle)
+        == MsgResult::Yes;
+}
+
+void AlbumSession::release()
+{
+    if (!isOpen())
+        return;
+    {
+        BusyScope busy(*this);
         m_currentTemplateName.clear();
         // Whoever shows the lists lets go of them before the album releases them.
         emit aboutToClose();
@@ -805,10 +866,15 @@ bool AlbumSession::checkPhotoFiles()
 
 AlbumSession::Result AlbumSession::save()
 {
-    if (!isOpen() || !checkPhotoFiles())
+    if (!isOpen())
         return Result::Cancelled;
     if (m_album->IsNew())
         return saveAs();
+    // A files folder another album took the place of is said first: what is missing there is none of this album's.
+    if (!refuseReplacedFilesFolder())
+        return Result::Failed;
+    if (!checkPhotoFiles())
+        return Result::Cancelled;
     return saveInPlace() ? Result::Done : Result::Failed;
 }
 
@@ -835,7 +901,12 @@ bool AlbumSession::saveInPlace()
 
 AlbumSession::Result AlbumSession::saveAs()
 {
-    if (!isOpen() || !checkPhotoFiles())
+    if (!isOpen())
+        return Result::Cancelled;
+    // The copy is made of the files at the files folder's name: never of another album that took its place.
+    if (!refuseReplacedFilesFolder())
+        return Result::Failed;
+    if (!checkPhotoFiles())
         return Result::Cancelled;
     const bool general = m_generalAlbum;
     const QString target = askTarget(QStringLiteral("名前を付けてアルバムの保存"), QString(),
@@ -856,15 +927,11 @@ AlbumSession::Result AlbumSession::saveAs()
     if (!passCloseGate())
         return Result::Cancelled;
 
-    // First the album as it is, in place.
-    if (!saveInPlace())
-        return Result::Failed;
-
-    // Then the whole album (settings file, files folder, database) under the new name; the session goes on with the
-    // copy. A copy that was declined or failed leaves the open album as it is. The new name stays held until the copy
-    // is open here: no other program replaces it in between.
+    // The whole album under the new name - its settings file the full text of the album as it is now, its files
+    // folder and database - and the session goes on with the copy. A copy that was declined or failed leaves the open
+    // album as it is. The new name stays held until the copy is open here: no other program replaces it in between.
     std::unique_ptr<platform::LockFile> heldName;
-    AlbumCopyContext context = copyContext();
+    AlbumCopyContext context = copyContextAsItIsNow(true);
     context.keepHold = &heldName;
     const Result copied = resultOf(CopyAlbumTo(m_albumFilePath, target, context, m_copyWindow),
                                    AlbumCopyResult::Copied);
@@ -872,7 +939,14 @@ AlbumSession::Result AlbumSession::saveAs()
         return copied;
     const QString original = m_albumFilePath;
     const int mode = m_openMode;
-    closeSilently();
+    // The album left behind is saved as at every close. Where it cannot be (a folder no longer written to), nothing
+    // is lost: the copy holds it all, and the box that says why says so.
+    {
+        const MessageNote note(KeptInCopyNote(target));
+        BusyScope busy(*this);
+        saveSilently();
+    }
+    release();
     if (openAlbumFile(target)) {
         m_openMode = mode;
         return Result::Done;
@@ -898,10 +972,12 @@ AlbumSession::Result AlbumSession::saveCopyAs()
                                      albumExtension(general));
     if (target.isEmpty())
         return Result::Cancelled;
-    // The copy is made from the files on disk: the settings file first takes the album as it is now.
-    if (!saveSilently())
+    // The files folder, database and settings file of the copy: the settings file as the silent save would write it
+    // now, so that the copy holds what the user changed even where the album itself can no longer be saved.
+    if (!refuseReplacedFilesFolder())
         return Result::Failed;
-    return resultOf(CopyAlbumTo(m_albumFilePath, target, copyContext(), m_copyWindow), AlbumCopyResult::Copied);
+    return resultOf(CopyAlbumTo(m_albumFilePath, target, copyContextAsItIsNow(false), m_copyWindow),
+                    AlbumCopyResult::Copied);
 }
 
 AlbumSession::Result AlbumSession::saveAsTemplate()

@@ -36,14 +36,15 @@ class AlbumSession : public QObject {
     Q_OBJECT
 public:
     explicit AlbumSession(QObject* parent = nullptr);
-    // An album still open is saved silently and closed.
+    // An album still open is saved silently and closed (closeAtEnd).
     ~AlbumSession() override;
 
     // ---- The values the album is made or opened with -------------------------------------------------------------
     // The album file: the open album's, or the one the next new album is made at. Kept after a close; emptied by a
     // failed make or open.
-    // The silent save (SavePro) of `album`'s settings file at `albumFilePath`; false after the persister's message.
-    static bool SaveSettingsSilently(Album& album, const QString& albumFilePath);
+    // The silent save (SavePro) of `album`'s settings file at `albumFilePath`; false after the persister's message,
+    // or (with `failure` given) with the file and why put there instead of said.
+    static bool SaveSettingsSilently(Album& album, const QString& albumFilePath, QString* failure = nullptr);
     // The refusal of a save whose album's files folder another album took the place of since its open.
     static QString ReplacedFilesFolderText(const QString& filesFolder);
     const QString& albumFilePath() const { return m_albumFilePath; }
@@ -127,12 +128,16 @@ public:
     Result openFile(const QString& fileName);
     // "FileClose": nothing open gives Done. Unless the open mode is 9 or the user has `agreed` to close this album
     // already (in the question that stopped a running operation and named the album), the user is asked; No gives
-    // Cancelled and changes nothing. Then the close gate runs (a window that stays open gives Cancelled), Yes raises
-    // closeConfirmed, and the album is saved silently and closed.
+    // Cancelled and changes nothing. Then the close gate runs (a window that stays open gives Cancelled), the album
+    // is saved silently (saveForClose: one that cannot be saved stays open, Cancelled), Yes raises closeConfirmed,
+    // and the album is closed.
     Result close(bool agreed = false);
-    // The silent save and close, without a question and without the close gate: for the callers that have passed
-    // the gate already (close, save as, the window's end) and the session's own end.
-    void closeSilently();
+    // The silent save and close, without the close question and without the close gate: for the callers that have
+    // passed the gate already (the program's end). An album that cannot be saved stays open as at close(): false.
+    bool closeSilently();
+    // The silent save and close of an owner that cannot keep the album (the session's own end, a window destroyed
+    // without its close): a save that fails is said, and the album is closed all the same.
+    void closeAtEnd();
     // Whether the album file must not be opened, said first (true when refused); they read at most the head of the
     // settings file and open nothing. RefuseUntrustedAlbum: what is there but is no regular file, or an album the
     // program does not trust (AlbumTrust.h). RefuseIncompleteAlbum: its files folder or database missing, a
@@ -154,10 +159,13 @@ public:
     // The full settings file in place; says so and answers false when it could not be written.
     bool saveInPlace();
     // "FileSaveAs": asks for the file, then (for another name than the album's) runs the close gate - a window
-    // that keeps its work gives Cancelled with nothing saved or copied -, saves the album in place, copies it whole
-    // under the new name and goes on with the copy (the original opened again when the copy will not open).
+    // that keeps its work gives Cancelled with nothing saved or copied -, copies the album whole under the new name,
+    // its settings file the album as it is now, saves the album left behind as a close does (where it cannot be
+    // saved, the box says the copy holds it all) and goes on with the copy (the original opened again when the copy
+    // will not open). A files folder another album took the place of is refused first, as by "FileSave".
     Result saveAs();
-    // "mnuFileSaveAs": a copy of the album under another name; the open album stays the open one.
+    // "mnuFileSaveAs": a copy of the album under another name, its settings file the album as it is now (also where
+    // the album's own folder can no longer be written); the open album stays the open one.
     Result saveCopyAs();
     // "mnuFileTemplate": the album saved as a user template; nothing for a general album.
     Result saveAsTemplate();
@@ -194,11 +202,21 @@ private:
     Result refuseOpen();
     // The close gate (setCloseGate); true without one.
     bool passCloseGate();
+    // The silent save at a close. Where it fails, the user is asked, naming the file and why, whether to close the
+    // album without saving it (No, the default, keeps it open to be saved elsewhere): true when saved or let go.
+    bool saveForClose();
+    // The silent save: "" when saved, else the file (or the files folder another album took) and why, not yet said.
+    QString silentSaveFailure();
+    // Closes the open album without saving it: whoever shows its lists lets go, the album and its files are released.
+    void release();
     void abandonFailedAlbum();
     void applyKind();
     AlbumPersisterQma& persister();
     // The context of a copy of the open album, and the session's answer for a copy's result.
     AlbumCopyContext copyContext();
+    // The context of a copy whose settings file is written from the album as it is now: the full save's text
+    // (`fullText`) or the silent save's.
+    AlbumCopyContext copyContextAsItIsNow(bool fullText);
     static Result resultOf(qint32 copyResult, qint32 done);
     // The save dialog of a copy's target with `extension` added; "" when cancelled.
     static QString askTarget(const QString& title, const QString& initialFolder, const QString& defaultName,

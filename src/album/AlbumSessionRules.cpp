@@ -33,6 +33,20 @@ QString CloseQuestionText(const QString& albumFileName)
     return QStringLiteral("現在編集中の[ ") + albumFileName + QStringLiteral(" ] を閉じてもいいですか？");
 }
 
+QString CloseUnsavedQuestionText(const QString& failure)
+{
+    return QStringLiteral("アルバムを保存できませんでした。") + kCrLf + failure + kCrLf + kCrLf
+        + QStringLiteral("前回の保存の後の変更は、まだどこにも保存されていません。「いいえ」でアルバムは開いたままになり、"
+                         "ファイルメニューの「名前を付けてｱﾙﾊﾞﾑを保存」で書き込める別の場所に保存できます。")
+        + kCrLf + kCrLf + QStringLiteral("保存しないでアルバムを閉じますか？（変更は失われます）");
+}
+
+QString KeptInCopyNote(const QString& copyFile)
+{
+    return QStringLiteral("変更は名前を付けて保存したアルバムに保存されています。") + kCrLf
+        + VisibleName(QDir::toNativeSeparators(copyFile));
+}
+
 QString BackupFailedText(const QString& file, const QString& reason)
 {
     if (file.isEmpty())

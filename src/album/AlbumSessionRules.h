@@ -13,6 +13,11 @@ inline const QString kCloseQuestionTitle = QStringLiteral("編集完了確認");
 QString CloseQuestionText(const QString& albumFileName);
 
 inline const QString kSaveFailedText = QStringLiteral("アルバムの保存が出来ませんでした");
+// The question of a close whose save failed: `failure` names the file (or folder) and why. No keeps the album open.
+inline const QString kCloseUnsavedTitle = QStringLiteral("アルバムの保存");
+QString CloseUnsavedQuestionText(const QString& failure);
+// The line a failed save of the album left behind by "save as" ends with: the copy `copyFile` holds the changes.
+QString KeptInCopyNote(const QString& copyFile);
 inline const QString kBackupFailedText = QStringLiteral("バックアップファイルの生成に失敗しました。");
 // kBackupFailedText, followed (when a file is named) by the file or folder that failed the generation and why.
 QString BackupFailedText(const QString& file, const QString& reason);

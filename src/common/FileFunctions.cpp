@@ -718,6 +718,36 @@ bool CopyAlbumFileSilent(const AlbumFiles& files, const QString& name, const QSt
     return false;
 }
 
+namespace {
+
+// Why the opening of `path` for a copy failed (`refusal`, the error number `why`), in the copy's words.
+QString unlinkedOpenRefusal(const QString& path, platform::OutsideFileRefusal refusal, int why)
+{
+    if (refusal == platform::OutsideFileRefusal::Link)
+        return QStringLiteral("シンボリックリンクのため、コピーしません。");
+    if (refusal == platform::OutsideFileRefusal::NotRegular) {
+        struct stat st {};
+        return platform::outsideFileRefusalText(refusal)
+            + (::lstat(QFile::encodeName(path).constData(), &st) == 0 ? KindOfModeNoted(unsigned(st.st_mode))
+                                                                      : QString());
+    }
+    return ReadFailureReason(why != 0 ? why : EIO);
+}
+
+} // namespace
+
+QString UnlinkedSourceRefusal(const QString& source)
+{
+    const QString path = NativePath(source);
+    platform::OutsideFileRefusal refusal = platform::OutsideFileRefusal::None;
+    int why = 0;
+    const int fd = platform::openRegularFile(path, true, &refusal, &why);
+    if (fd < 0)
+        return unlinkedOpenRefusal(path, refusal, why);
+    ::close(fd);
+    return QString();
+}
+
 bool CopyUnlinkedFileSilent(const QString& source, const QString& target, CopyDurability durability,
                             CopySourceRefusal* refused, int* error)
 {
@@ -738,15 +768,8 @@ bool CopyUnlinkedFileSilent(const QString& source, const QString& target, CopyDu
         reason = readError != 0 ? ReadFailureReason(readError)
             : writeError != 0   ? platform::writeFailureText(target, writeError)
                                 : QString();
-    } else if (refusal == platform::OutsideFileRefusal::Link) {
-        reason = QStringLiteral("シンボリックリンクのため、コピーしません。");
-    } else if (refusal == platform::OutsideFileRefusal::NotRegular) {
-        struct stat st {};
-        reason = platform::outsideFileRefusalText(refusal)
-            + (::lstat(QFile::encodeName(path).constData(), &st) == 0 ? KindOfModeNoted(unsigned(st.st_mode))
-                                                                      : QString());
     } else {
-        reason = ReadFailureReason(why != 0 ? why : EIO);
+        reason = unlinkedOpenRefusal(path, refusal, why);
     }
     if (refused && !reason.isEmpty())
         *refused = {path, reason};

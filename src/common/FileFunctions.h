@@ -145,6 +145,11 @@ bool CopyAlbumFileSilent(const AlbumFiles& files, const QString& name, const QSt
 bool CopyUnlinkedFileSilent(const QString& source, const QString& target,
                             CopyDurability durability = CopyDurability::Durable, CopySourceRefusal* refused = nullptr,
                             int* error = nullptr);
+// Why CopyUnlinkedFileSilent would refuse `source` (a link at its name, anything but a regular file, a file that
+// cannot be opened for reading), in its words; "" when it would take it. It is opened as that copy opens it, and
+// nothing of it is read: for a copy whose file is written from elsewhere (an album's settings file as the album is
+// now) that still takes only the album's own file at that name for the album's.
+QString UnlinkedSourceRefusal(const QString& source);
 
 // The recursive listing of a folder import: entries at indexes 1 to n, index 0 empty. Entries are relative paths
 // with "\" that begin with the folder's own name: a file whose extension (after its last ".", compared without

@@ -424,7 +424,7 @@ bool buildAlbum(Album& album, const QString& albumPath, const QString& targetDat
         db.reset();
         // The settings file waits in the folder and goes beside it as the folder takes its name; the photo copies
         // reach the disk first.
-        if (!ConvZelkorQMFile(album, staging.heldFilePath(albumPath)))
+        if (!ConvZelkorQMFile(album, staging.heldFilePath(albumPath), albumPath))
             return false;
         // Not on the disk: said as such, naming what could not be written.
         const auto notSynced = [&title, &filesFolder] {
@@ -568,9 +568,10 @@ bool saveReportStyle(const AlbumTemplate& albumTemplate, XmlNode& root)
     }
 }
 
-bool ConvZelkorQMFile(Album& album, const QString& albumPath)
+bool ConvZelkorQMFile(Album& album, const QString& albumPath, const QString& shownAs)
 {
     const QString title = QStringLiteral("ConvZelkorQMFile");
+    const QString named = shownAs.isEmpty() ? albumPath : shownAs;
     AlbumTemplate albumTemplate;
     if (!openImportTemplate(album, albumTemplate))
         return false;
@@ -600,11 +601,11 @@ bool ConvZelkorQMFile(Album& album, const QString& albumPath)
         const QByteArray bytes = SaveXML2Bytes(root);
         QString error = AlbumSettingsRefusal(bytes);
         if (!error.isEmpty()) {
-            MsgBox(albumPath + kCrLf + SettingsNotPlacedText(error), MB::OKOnly, title);
+            MsgBox(named + kCrLf + SettingsNotPlacedText(error), MB::OKOnly, title);
             return false;
         }
         if (!platform::writeFileAtomic(albumPath, bytes, &error)) {
-            MsgBox(albumPath + kCrLf + error, MB::OKOnly, title);
+            MsgBox(named + kCrLf + error, MB::OKOnly, title);
             return false;
         }
         return true;

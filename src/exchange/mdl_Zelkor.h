@@ -105,8 +105,10 @@ QString UnchangedAlbumText(const QString& albumPath);
 // The photo rows into PHOTOT of `db` (in one transaction with whatever the caller has begun) and the photo copies
 // into `photoFolder` (ending with a separator). False after a message, or when stopped on `progress`.
 bool ConvZelkorPhotoData(SqlDatabase& db, Album& album, const QString& photoFolder, ProgressState* progress = nullptr);
-// The album settings file at `albumPath`, replaced whole. False after a message (no file written).
-bool ConvZelkorQMFile(Album& album, const QString& albumPath);
+// The album settings file at `albumPath`, replaced whole. False after a message (no file written) naming `shownAs`
+// (the album file the user knows, where `albumPath` is the place it waits in before it is put there; `albumPath`
+// itself when empty).
+bool ConvZelkorQMFile(Album& album, const QString& albumPath, const QString& shownAs = QString());
 // Appends to `root` the "ReportStyle" element of a fresh print layout (the user's default layout when one is
 // stored) whose attribute list marks exactly the print items of line 5 with "1". False after a message titled
 // "saveReportStyle".

@@ -166,8 +166,10 @@ AlbumUI::AlbumUI(QWidget* parent)
 AlbumUI::~AlbumUI()
 {
     // A window destroyed without its close (a test) still saves and closes its album.
-    if (isAlbumOpen())
-        closeAlbumNow();
+    if (isAlbumOpen()) {
+        m_listPane->DoSpreadChange();
+        m_session->closeAtEnd();
+    }
     // The panes lose the focus and report command states while they are destroyed; the window no longer
     // listens by then.
     disconnect(qApp, nullptr, this, nullptr);
@@ -659,12 +661,17 @@ void AlbumUI::closeEvent(QCloseEvent* event)
             return;
         }
     }
-    // A window that keeps its unsaved work open (No to its own question) keeps the program running.
-    if (!UnloadToolWindows()) {
+    // A window that keeps its unsaved work open (No to its own question) keeps the program running; so does an album
+    // that could not be saved, unless the user let it go ("FileExit" closes the album without the question and still
+    // saves it; either way it heads the recent list).
+    const QString album = isAlbumOpen() ? m_session->albumFilePath() : QString();
+    if (!UnloadToolWindows() || (isAlbumOpen() && !closeAlbumNow())) {
         m_unloadFromProgram = false;
         event->ignore();
         return;
     }
+    if (!album.isEmpty())
+        SetUsedFileInfo(album);
     m_unloadFromProgram = false;
     unloadWindow();
     event->accept();
@@ -672,11 +679,6 @@ void AlbumUI::closeEvent(QCloseEvent* event)
 
 void AlbumUI::unloadWindow()
 {
-    // "FileExit" closes the album without the question and still saves it; either way it heads the recent list.
-    if (isAlbumOpen()) {
-        SetUsedFileInfo(m_session->albumFilePath());
-        closeAlbumNow();
-    }
     SetAlbumCommandsEnabled(false);
     m_listPane->Terminate();
     if (!m_iniPath.isEmpty())

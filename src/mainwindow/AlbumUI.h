@@ -294,7 +294,9 @@ private:
     void connectSession();
     void attachPanes();
     void detachPanes();
-    void closeAlbumNow();
+    // The album saved silently and closed without its question (its windows gone already); false when it could not
+    // be saved and the user kept it open (AlbumSession::closeSilently).
+    bool closeAlbumNow();
     // Closes the open windows of those names, in the order of the names; false when one stayed open (after its own
     // question), and the later ones stay open too.
     bool unloadWindowsNamed(const QStringList& names);

@@ -164,9 +164,8 @@ void AlbumUI::FormRedraw()
         // The album still open here goes as at every close: its windows first, and one that keeps its work keeps
         // the album.
         if (isAlbumOpen()) {
-            if (!UnloadToolWindows())
+            if (!UnloadToolWindows() || !closeAlbumNow())
                 return;
-            closeAlbumNow();
         }
         session.setTemplateFolder(EnvironmentTemplateFolder());
         session.album()->setAlbumFolder(folderOf(session.albumFilePath()));
@@ -409,10 +408,10 @@ bool AlbumUI::Command_FileClose(bool agreed)
     return m_session->close(agreed) != AlbumSession::Result::Cancelled;
 }
 
-void AlbumUI::closeAlbumNow()
+bool AlbumUI::closeAlbumNow()
 {
     m_listPane->DoSpreadChange();
-    m_session->closeSilently();
+    return m_session->closeSilently();
 }
 
 // ---------------------------------------------------------------------------------------------------------------

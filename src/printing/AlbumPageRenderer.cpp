@@ -283,8 +283,7 @@ void AlbumPageRenderer::beginRun(Run& run)
     ReportStyle& s = *run.style;
     PageTarget& t = *run.target;
     TextOverflow = false;
-    m_unshown.clear();
-    m_unshownFiles.clear();
+    ClearUnshown();
     PageTotal = int(run.data->PrintPageList.size());
     t.document.clear();
     s.PageTwipsWidth = float(t.document.paperSize.width());
@@ -408,9 +407,10 @@ void AlbumPageRenderer::drawPicture(Run& run, Page& page, const QString& path, c
     // anywhere leaves its place empty and is named at the output's end. A missing one leaves its place empty
     // unnamed, and the preview shows what it can.
     const bool output = !RenderToPreview && !path.isEmpty();
+    QSize own;
     if (output) {
-        if (const QString problem = PictureFileProblem(path); !problem.isEmpty()) {
-            NoteUnshown(path, drawing ? DrawingReason(problem) : problem);
+        if (const QString problem = OutputPictureProblem(path, drawing, &own); !problem.isEmpty()) {
+            NoteUnshown(path, problem);
             return;
         }
     }
@@ -425,12 +425,11 @@ void AlbumPageRenderer::drawPicture(Run& run, Page& page, const QString& path, c
         }
     }
     // Every picture is fitted and resampled by its own pixel size, opened as the album's files are.
-    const QSize own = ShownImageSize(path, ImageFileOf::Album);
-    if (own.isEmpty()) {
-        if (output)
-            NoteUnshown(path, kUnreadablePictureText);
+    if (!output)
+        own = ShownImageSize(path, ImageFileOf::Album);
+    if (own.isEmpty())
         return; // a missing or unreadable picture leaves its place empty
-    }
+
     RefPixelWidth = own.width();
     RefPixelHeight = own.height();
     const QSizeF size = FitPictureSize(boxWidth, boxHeight);
@@ -446,6 +445,24 @@ void AlbumPageRenderer::drawPicture(Run& run, Page& page, const QString& path, c
     if (RenderToPreview || run.style->PrintQuality)
         picture.quality = std::clamp(double(run.style->PreviewQuality), 0.01, 1.0);
     page.ops.emplace_back(std::move(picture));
+}
+
+QString AlbumPageRenderer::OutputPictureProblem(const QString& path, bool drawing, QSize* shownSize)
+{
+    if (const QString problem = PictureFileProblem(path); !problem.isEmpty())
+        return drawing ? DrawingReason(problem) : problem;
+    const QSize own = ShownImageSize(path, ImageFileOf::Album);
+    if (own.isEmpty())
+        return kUnreadablePictureText;
+    if (shownSize)
+        *shownSize = own;
+    return QString();
+}
+
+void AlbumPageRenderer::ClearUnshown()
+{
+    m_unshown.clear();
+    m_unshownFiles.clear();
 }
 
 void AlbumPageRenderer::NoteUnshown(const QString& path, const QString& reason)

@@ -135,6 +135,13 @@ public:
     // Notes a picture of the last run that an output could not draw, and why (PagePaintOptions::unshown); one
     // already noted is not noted again, and a file that is not there is not named: its place stays empty.
     void NoteUnshown(const QString& path, const QString& reason);
+    // Forgets the pictures noted: an output that draws without a run (the Word output) starts so.
+    void ClearUnshown();
+    // Why an output leaves the place of the picture at `path` empty, "" when it shows it (its size as shown then in
+    // `shownSize`): a file that cannot be read or is damaged anywhere (read whole, PictureFileProblem), said of a
+    // reference drawing (`drawing`) as a drawing's, or one whose size cannot be read (kUnreadablePictureText). A
+    // file that is not there gives kSourceNotFoundText, which NoteUnshown does not name. Every output asks it.
+    static QString OutputPictureProblem(const QString& path, bool drawing, QSize* shownSize = nullptr);
 
     // ---- Page numbers, header and footer ------------------------------------------------------------------------
     // The header and footer of `target` for page CurrentPage: the page number (prefix, the page's number in its run

@@ -278,7 +278,8 @@ void AlbumPrintSettingUI::ExportWord()
     }
     if (!made)
         return;
-    MsgBox(kWordDoneText, MB::OKOnly | MB::Information, kDoneTitle);
+    // The pictures left out named as the PDF names them.
+    showOutputEnd(kWordDoneText, kDoneTitle);
 }
 
 bool AlbumPrintSettingUI::MakeWordDocument(const QString& fileName)
@@ -295,6 +296,8 @@ bool AlbumPrintSettingUI::MakeWordDocument(const QString& fileName)
     sources.landscape = printer->pageLayout().orientation() == QPageLayout::Landscape;
     AlbumWordExport word(sources);
     word.progress = progressSink();
+    m_renderer.ClearUnshown();
+    word.unshown = [this](const QString& file, const QString& reason) { m_renderer.NoteUnshown(file, reason); };
     PrintOutputWork work(m_renderer, kWordWorkName);
     word.work = &work.work();
     OutputRun run(*this, m_progressSink ? nullptr : m_progressWindow.get());

@@ -181,7 +181,8 @@ public:
     // which replaces the file only once complete; "PDF形式の出力が完了しました". A stop keeps the pages made.
     void ExportPDF();
     // "Word出力": asks for the file (the name it held last; no extension added) and runs MakeWordDocument;
-    // "WORD形式の出力が完了しました" only after the document was built and saved.
+    // "WORD形式の出力が完了しました" only after the document was built and saved, with the pictures it left out named
+    // as the PDF names them (showOutputEnd).
     void ExportWord();
     // The Word document of all pages (AlbumWordExport) saved as `fileName`; true when built and saved.
     bool MakeWordDocument(const QString& fileName);

@@ -36,28 +36,29 @@ double round2(double v)
     return RoundHalfEven(v, 2);
 }
 
-// A picture or an attribute that the document cannot hold, which ends the output: the file of the cell and why.
+// An attribute that the document cannot hold, which ends the output: the file of the cell and why.
 struct Unplaced {
     QString file;
     QString reason;
 };
 
-// The pixel size of a picture as it is shown (its Exif orientation applied); Unplaced when the file cannot be read,
-// is damaged anywhere (PictureFileProblem, the file read whole) or tells no size.
-QSizeF shownPixelSize(const QString& path)
-{
-    if (QString problem = PictureFileProblem(path); !problem.isEmpty())
-        throw Unplaced{NativePath(path), std::move(problem)};
-    const QSize size = ShownImageSize(path, ImageFileOf::Album);
-    if (!size.isValid() || size.isEmpty())
-        throw Unplaced{NativePath(path), kUnreadablePictureText};
-    return QSizeF(size);
-}
+// Told of a picture the document leaves out, and why (AlbumWordExport::unshown).
+using UnshownTeller = std::function<void(const QString& file, const QString& reason)>;
 
-// A picture fitted upright into its box and placed with its top left corner at `left`, `top` (centimetres).
-WordPicture fitted(const QString& path, double left, double top, double boxWidth, double boxHeight)
+// A picture fitted upright into its box and placed with its top left corner at `left`, `top` (centimetres); nothing
+// when an output leaves its place empty (AlbumPageRenderer::OutputPictureProblem), `unshown` told why. A name that
+// leads out of its folder (`path` empty) is left out unnamed, as the PDF leaves it.
+std::optional<WordPicture> fitted(const QString& path, bool drawing, double left, double top, double boxWidth,
+                                  double boxHeight, const UnshownTeller& unshown)
 {
-    const QSizeF pixels = shownPixelSize(path);
+    if (path.isEmpty())
+        return std::nullopt;
+    QSize pixels;
+    if (const QString problem = AlbumPageRenderer::OutputPictureProblem(path, drawing, &pixels); !problem.isEmpty()) {
+        if (unshown)
+            unshown(NativePath(path), problem);
+        return std::nullopt;
+    }
     const QSizeF size = FitWordPicture(boxWidth, boxHeight, pixels.width(), pixels.height());
     WordPicture picture;
     picture.FileName = path;
@@ -68,21 +69,22 @@ WordPicture fitted(const QString& path, double left, double top, double boxWidth
     return picture;
 }
 
-// A shape of a page, in the order it is placed: a picture, or a text box with its text; `cell` is the page's cell
-// (from 0) it belongs to.
+// A shape of a page, in the order it is placed: a picture (of a reference drawing: `drawing`), or a text box with its
+// text; `cell` is the page's cell (from 0) it belongs to.
 struct PageShape {
     int cell = 0;
     bool isPicture = true;
     WordPicture picture;
     WordTextBox box;
     QString text;
+    bool drawing = false;
 };
 
 // The pictures of a page's shapes made as the PDF holds them: decoded upright at kPrintPictureDpi of their boxes
 // (never above their own size, as an output decodes them: read and judged once more) and encoded at the PDF's JPEG
-// quality, side by side on the thread pool. The number of leading shapes that can be placed: all of them, or those
-// before the first picture that cannot be put out, whose reason goes to `problem`.
-qsizetype makePictures(QList<PageShape>& shapes, QString& problem)
+// quality, side by side on the thread pool. A picture that cannot be put out leaves the shapes, its place empty as
+// in the PDF, and `unshown` is told why.
+void makePictures(QList<PageShape>& shapes, const UnshownTeller& unshown)
 {
     Page page;
     std::vector<WordPicture*> pictures;
@@ -102,16 +104,21 @@ qsizetype makePictures(QList<PageShape>& shapes, QString& problem)
             pictures[i]->Picture = PagePainter::EncodeJpeg(std::move(image), kPrintJpegQuality);
         });
     size_t picture = 0;
-    for (qsizetype i = 0; i < shapes.size(); ++i) {
-        if (!shapes[i].isPicture)
+    for (qsizetype i = 0; i < shapes.size();) {
+        if (!shapes[i].isPicture) {
+            ++i;
             continue;
-        const QString& why = problems[picture++];
-        if (shapes[i].picture.Picture.isEmpty()) {
-            problem = why.isEmpty() ? kUnreadablePictureText : why;
-            return i;
         }
+        const QString& why = problems[picture++];
+        if (!shapes[i].picture.Picture.isEmpty()) {
+            ++i;
+            continue;
+        }
+        const QString reason = why.isEmpty() ? kUnreadablePictureText : why;
+        if (unshown)
+            unshown(NativePath(shapes[i].picture.FileName), shapes[i].drawing ? DrawingReason(reason) : reason);
+        shapes.removeAt(i);
     }
-    return shapes.size();
 }
 
 } // namespace
@@ -243,6 +250,10 @@ bool AlbumWordExport::MakeWordDocument(const QString& path)
             // had they been placed one by one: the document saved then holds every cell up to it, and ends there.
             QList<PageShape> shapes;
             QString cellFile;
+            const auto addPicture = [&shapes](int cell, std::optional<WordPicture> picture, bool drawing) {
+                if (picture)
+                    shapes.append({cell, true, std::move(*picture), {}, {}, drawing});
+            };
             try {
                 for (qsizetype k = 0; k < page.FileNames.size(); ++k) {
                     const QString& fileName = page.FileNames[k];
@@ -259,14 +270,17 @@ bool AlbumWordExport::MakeWordDocument(const QString& path)
                     const double left = cellLeft + ReportStyle::PhotoTwipsLeft() / kTwipsPerCm;
                     const double top = cellTop + ReportStyle::PhotoTwipsTop() / kTwipsPerCm;
 
-                    WordPicture picture = fitted(path, left, top, boxWidth, boxHeight);
-                    picture.Left = float(round2(picture.Left));
-                    picture.Top = float(round2(picture.Top));
-                    picture.Width = float(round2(picture.Width));
-                    picture.Height = float(round2(picture.Height));
-                    const double pictureLeft = picture.Left;
-                    const double pictureTop = picture.Top;
-                    shapes.append({int(k), true, std::move(picture), {}, {}});
+                    // A picture that cannot be put out leaves its place empty, and the rest of the cell is placed.
+                    std::optional<WordPicture> picture = fitted(path, !photo, left, top, boxWidth, boxHeight, unshown);
+                    if (picture) {
+                        picture->Left = float(round2(picture->Left));
+                        picture->Top = float(round2(picture->Top));
+                        picture->Width = float(round2(picture->Width));
+                        picture->Height = float(round2(picture->Height));
+                    }
+                    const double pictureLeft = round2(left);
+                    const double pictureTop = round2(top);
+                    addPicture(int(k), std::move(picture), !photo);
 
                     if (s.DraftEnabled && !s.DraftLarge && src.reader) {
                         // Up to three drawings in a row beside the photo, in its bottom quarter.
@@ -276,8 +290,8 @@ bool AlbumWordExport::MakeWordDocument(const QString& path)
                         double x = pictureLeft + boxWidth + boxWidth / 40;
                         const double y = pictureTop + boxHeight - boxHeight / 4;
                         for (qsizetype i = 0; i < drafts.size() && i < 3; ++i) {
-                            shapes.append(
-                                {int(k), true, fitted(FileInFolder(src.draftFolder, drafts[i]), x, y, wd, hd), {}, {}});
+                            addPicture(int(k), fitted(FileInFolder(src.draftFolder, drafts[i]), true, x, y, wd, hd, unshown),
+                                       true);
                             x += wd + wd / 40;
                         }
                     }
@@ -310,22 +324,20 @@ bool AlbumWordExport::MakeWordDocument(const QString& path)
                             }
                             text = AttributeText(attributes, s.PhotoPropertyNameEnabled);
                         }
-                        shapes.append({int(k), false, {}, box, text});
+                        shapes.append({int(k), false, {}, box, text, false});
                     }
                 }
-            } catch (const Unplaced& unplaced) {
-                failure = unplaced;
             } catch (const AppError& e) {
                 failure = Unplaced{cellFile, e.description()};
             }
-            QString pictureProblem;
-            const qsizetype placeable = makePictures(shapes, pictureProblem);
-            if (placeable < shapes.size()) // a picture that cannot be put out comes before any later failure
-                failure = Unplaced{NativePath(shapes[placeable].picture.FileName), pictureProblem};
+            makePictures(shapes, unshown);
+            const qsizetype placeable = shapes.size();
 
-            if (placeable > 0)
+            // A page whose cells are all left empty is a page all the same; a page the failure came at before
+            // anything of it was made is none.
+            if (placeable > 0 || !failure)
                 document.goToSection(int(j));
-            for (qsizetype k = 0, at = 0; k < page.FileNames.size() && at < placeable; ++k) {
+            for (qsizetype k = 0, at = 0; k < page.FileNames.size() && (at < placeable || !failure); ++k) {
                 ++done;
                 if (state) {
                     state->setOperation(QStringLiteral("Word文書生成中   ") + QString::number(done) + QLatin1Char('/')

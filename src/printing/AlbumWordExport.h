@@ -43,15 +43,20 @@ public:
     // The output this document belongs to: a stop the user agreed to for it (to close, open ...) ends the page loop
     // and saves nothing.
     RunningWork* work = nullptr;
+    // Told of every picture the document leaves out, with why, as the PDF leaves it out and names it
+    // (AlbumPageRenderer::OutputPictureProblem, said of a reference drawing as a drawing's): its place stays empty
+    // and the rest of its cell is placed. A file that is not there is told too (kSourceNotFoundText), for the
+    // teller to leave unnamed (AlbumPageRenderer::NoteUnshown).
+    std::function<void(const QString& file, const QString& reason)> unshown;
 
     // Builds the document of all pages and saves it as `path`. A stop in the progress window (confirmed) ends the
     // page loop and saves the pages made so far (the pages not reached stay empty). True when the document was saved
-    // (the completion message is then due); false after the failure message - a picture that cannot be read or is
-    // damaged, or an attribute that cannot be placed, ends the output: the document saved holds every cell before
-    // it and ends with the last one placed, and the message (WordFailedText) names the file, the reason and the
-    // pages held; a file that cannot be written leaves none. A file already at `path` is replaced only by the
-    // complete document: a stop then saves nothing and says nothing (false), a failure saves nothing and says the
-    // file was kept (kWordKeptText).
+    // (the completion message is then due, naming what `unshown` was told); false after the failure message - an
+    // attribute that cannot be placed ends the output: the document saved holds every cell before it and ends with
+    // the last one placed, and the message (WordFailedText) names the file, the reason and the pages held; a file
+    // that cannot be written leaves none. A file already at `path` is replaced only by the complete document: a stop
+    // then saves nothing and says nothing (false), a failure saves nothing and says the file was kept
+    // (kWordKeptText).
     bool MakeWordDocument(const QString& path);
 
     // The text of a photo's text box from its attributes (caption and value pairs in print order): with names, each

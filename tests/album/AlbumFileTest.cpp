@@ -1666,7 +1666,8 @@ TEST_F(AlbumFileTest, ASaveTheOpenWouldRefuseLeavesTheFileAndNamesTheBound)
         EXPECT_EQ(testsupport::readFile(file), before);
         const QString why =
             QStringLiteral("\r") + platform::failureNamingFile(NativePath(file), SettingsNotPlacedText(row.bound));
-        EXPECT_EQ(seam.texts(), (QStringList{QStringLiteral("アルバムSAVEエラー\r(AlbumPersister_SavePro)") + why,
+        // Every writer says it in the same words, naming no routine.
+        EXPECT_EQ(seam.texts(), (QStringList{QStringLiteral("アルバムSAVEエラー") + why,
                                              QStringLiteral("アルバムSAVEエラー") + why}));
         EXPECT_EQ(QDir(QFileInfo(file).absolutePath()).entryList(QDir::Files | QDir::Hidden),
                   QStringList{QStringLiteral("Album.qma")});

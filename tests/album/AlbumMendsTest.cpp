@@ -17,7 +17,8 @@ using namespace albumfile;
 
 namespace album_AlbumMendsTest {
 
-const QString kSaveProError = QStringLiteral("アルバムSAVEエラー\r(AlbumPersister_SavePro)");
+// The silent save's failure, in the words of every writer's (no routine named).
+const QString kSaveProError = QStringLiteral("アルバムSAVEエラー");
 
 class AlbumMends : public AlbumFileTest {
 protected:

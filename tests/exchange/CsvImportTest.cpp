@@ -3,6 +3,7 @@
 #include "album/AlbumDatabase.h"
 #include "album/AlbumTemplate.h"
 #include "album/Property.h"
+#include "common/AlbumSettingsTree.h"
 #include "common/AppState.h"
 #include "common/MessageSeam.h"
 #include "common/ProgressState.h"
@@ -18,6 +19,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QScopeGuard>
 
 #include <functional>
 
@@ -410,6 +412,35 @@ TEST_F(CsvImport, AlbumFileBytes)
         + margins + ">" + nl + "<PhotoPropertyList/>" + nl + "</ReportStylePhotoInfo>" + nl + "</ReportStyle>" + nl
         + "</OrvaneAlbum>" + nl;
     EXPECT_EQ(testsupport::readFile(album), platform::toCp932(expected));
+}
+
+// The settings file the conversion makes is placed only when the open's own reader takes it. Every list and name it
+// writes comes through readers bound as the open's reader is (the template's lists, the standards' names); the
+// standard's file name, written as the root's KENSAMODE, is given here longer than the XML parser takes a value
+// (10,000,000 bytes): the file made would be refused by the open. The conversion fails naming the album and why,
+// places no album and keeps the control file; the same conversion with the name as it was places the album.
+TEST_F(CsvImport, ASettingsFileTheOpenWouldRefuseIsNeverPlaced)
+{
+    const QString kept = Glob().KensaModeFile;
+    const auto restore = qScopeGuard([&] { Glob().KensaModeFile = kept; });
+    writeControl(goodLines("READ"));
+    ASSERT_TRUE(CheckCSVImportFile(control));
+    Glob().KensaModeFile = QString(10'000'001, QLatin1Char('k')) + QStringLiteral(".xml");
+    seam.clear();
+    EXPECT_FALSE(convert());
+    ASSERT_EQ(seam.texts().size(), 1);
+    EXPECT_TRUE(seam.texts()[0].startsWith(album + QStringLiteral("\r\n") + SettingsNotPlacedText(QString())))
+        << seam.texts()[0].left(300).toStdString();
+    EXPECT_FALSE(QFileInfo::exists(album));
+    EXPECT_FALSE(QFileInfo::exists(AlbumFilesFolder(album, false)));
+    EXPECT_TRUE(QFileInfo(control).isFile());
+
+    Glob().KensaModeFile = kept;
+    writeControl(goodLines("READ"));
+    ASSERT_TRUE(CheckCSVImportFile(control));
+    seam.clear();
+    EXPECT_TRUE(convert()) << seam.texts().join('|').toStdString();
+    EXPECT_TRUE(QFileInfo(album).isFile());
 }
 
 // A conversion that fails (no template of the standard) or that the user stops keeps the control file for the next

@@ -728,8 +728,6 @@ const QList<ReplacementsKeepTheOld::Row>& ReplacementsKeepTheOld::rows()
          [](F& f, const QString& root, Way way) {
              f.layout(LayoutFormat::Free, 1, 1);
              f.ensurePhotos();
-             if (way == Way::Failure)
-                 fixtures::write(f.photoFile(2), QByteArrayLiteral("damaged"));
              AlbumPrintSettingUI& d = f.open();
              d.setProgressSink(&f.progress);
              QObject::connect(&f.progress.state, &ProgressState::changed, [&f] {
@@ -737,7 +735,10 @@ const QList<ReplacementsKeepTheOld::Row>& ReplacementsKeepTheOld::rows()
                      f.midway(f.progress.state);
              });
              f.seam.answerSave(root + QStringLiteral("/出力/写真帳.docx"));
-             d.ExportWord();
+             if (way == Way::Failure) // the medium fills up (a damaged photo no longer fails it: its place stays empty)
+                 testsupport::withFileSizeLimit(64, [&d] { d.ExportWord(); });
+             else
+                 d.ExportWord();
          },
          [](F&, const QString& root) {
              const QByteArray bytes = testsupport::readFile(root + QStringLiteral("/出力/写真帳.docx"));

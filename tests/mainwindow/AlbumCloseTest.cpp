@@ -631,6 +631,194 @@ TEST_F(AlbumLifecycle, AWayOutRefusedAfterAPreviewStoppedLeavesItDrawingWhole)
     }
 }
 
+// Every way that closes the album, its save failing (the album's folder no longer written to): the album stays open
+// with what the user changed, and one box says so - the album file and why, in the user's words, and that it can be
+// saved elsewhere - asking whether to close it unsaved; its No (the default) keeps the program, the album and its
+// change, nothing made and no start menu shown. 名前を付けてｱﾙﾊﾞﾑを保存 into a folder that is written to then saves the
+// album with the change; the same way again, answered Yes, completes (the album file keeps what it held). The ways:
+// the window's close box, 終了, ｱﾙﾊﾞﾑを開く and 開く, 新しいｱﾙﾊﾞﾑ and 作成, and the start menu's other file and
+// template.
+TEST_F(AlbumLifecycle, AFailedSaveKeepsTheAlbumOpen)
+{
+    QDir().mkpath(dir + QStringLiteral("/現場"));
+    const QString site = makeAlbum(dir + QStringLiteral("/現場/現場S.qma"));
+    const QString other = copyAlbum(site, QStringLiteral("別現場S"));
+    const QString siteFolder = QFileInfo(site).absolutePath();
+    const QString templateFile = dir + QStringLiteral("/雛形/現場S.qmt");
+    QDir().mkpath(QFileInfo(templateFile).absolutePath());
+    startShownOn(other);
+    ASSERT_FALSE(HasFatalFailure());
+    seam.answerSave(templateFile);
+    window->menuItem(QStringLiteral("mnuFileTemplate"))->trigger();
+    ASSERT_TRUE(QFileInfo(templateFile).isFile()) << seam.texts().join('|').toStdString();
+
+    enum class End { Program, Other, Made };
+    struct Way {
+        const char* name;
+        std::function<void(const QString& made)> act; // `made`: where a new album or a template's copy is made
+        bool albumQuestion;                          // the album's own close question comes first
+        End end;
+    };
+    const auto menuThen = [this](const std::function<MenuStep(const QString&)>& step,
+                                 const std::function<void()>& trigger) {
+        return [this, step, trigger](const QString& made) {
+            menuSteps = {step(made)};
+            trigger();
+        };
+    };
+    const auto toolbarNew = [this] { window->toolButton(QStringLiteral("FileNew"))->trigger(); };
+    const Way ways[] = {
+        {"close box", [&](const QString&) { window->close(); }, true, End::Program},
+        {"終了", [&](const QString&) { window->menuItem(QStringLiteral("mnuFileExit"))->trigger(); }, false,
+         End::Program},
+        {"ｱﾙﾊﾞﾑを開く",
+         [&](const QString&) {
+             seam.answerOpen({other});
+             window->menuItem(QStringLiteral("mnuFileOpen"))->trigger();
+         },
+         true, End::Other},
+        {"開く",
+         [&](const QString&) {
+             seam.answerOpen({other});
+             window->toolButton(QStringLiteral("FileOpen"))->trigger();
+         },
+         true, End::Other},
+        {"新しいｱﾙﾊﾞﾑ", menuThen([&](const QString& made) { return newAlbum(made); },
+                               [&] { window->menuItem(QStringLiteral("mnuFileNew"))->trigger(); }),
+         true, End::Made},
+        {"作成", menuThen([&](const QString& made) { return newAlbum(made); }, toolbarNew), true, End::Made},
+        {"start menu その他のファイル",
+         menuThen([&](const QString&) { return fileChoice(StartChoice::OtherFile, other); }, toolbarNew), true,
+         End::Other},
+        {"start menu テンプレート",
+         menuThen(
+             [&](const QString& made) -> MenuStep {
+                 return [this, made, templateFile](frm_Menu& menu) {
+                     seam.answerSave(made); // the album the template becomes
+                     return fileChoice(StartChoice::Template, templateFile)(menu);
+                 };
+             },
+             toolbarNew),
+         true, End::Made},
+    };
+
+    int row = 0;
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        ++row;
+        const QString made = dir + QStringLiteral("/新規S%1.qma").arg(row);
+        const QString rescue = dir + QStringLiteral("/救出S%1.qma").arg(row);
+        const QString change = QStringLiteral("変更%1").arg(row);
+        startShownOn(site);
+        ASSERT_FALSE(HasFatalFailure());
+        setAlbumName(change);
+        const QByteArray before = testsupport::readFile(site);
+        testsupport::UnwritableFolder locked(siteFolder);
+        if (!locked.refused().empty())
+            GTEST_SKIP() << locked.refused();
+        const int menusBefore = menuShown;
+
+        // No: everything stays.
+        seam.clear();
+        if (way.albumQuestion)
+            seam.answer(MsgResult::Yes);
+        seam.answer(MsgResult::No);
+        way.act(made);
+        QCoreApplication::processEvents();
+        const QStringList told = seam.texts();
+        ASSERT_EQ(told.size(), way.albumQuestion ? 2 : 1) << told.join('|').toStdString();
+        if (way.albumQuestion)
+            EXPECT_EQ(told.first(), CloseQuestionText(QStringLiteral("現場S.qma")));
+        const MessageRequest& box = seam.messages().last();
+        EXPECT_TRUE(box.text.startsWith(QStringLiteral("アルバムを保存できませんでした。\r\n")
+                                        + QDir::toNativeSeparators(site) + QStringLiteral(" : ")))
+            << box.text.toStdString();
+        EXPECT_EQ(box.text, CloseUnsavedQuestionText(box.text.section(QStringLiteral("\r\n"), 1, 1)));
+        EXPECT_FALSE(box.text.contains(QStringLiteral("AlbumPersister"))) << box.text.toStdString();
+        EXPECT_EQ(box.style & MB::ButtonMask, MB::YesNo);
+        EXPECT_EQ(box.style & MB::DefaultMask, MB::DefaultButton2);
+        EXPECT_TRUE(window->isVisible());
+        ASSERT_TRUE(window->isAlbumOpen());
+        EXPECT_EQ(session().albumFilePath(), site);
+        EXPECT_EQ(albumName(), change);
+        EXPECT_TRUE(commandEnabled(QStringLiteral("FileSave")));
+        EXPECT_EQ(testsupport::readFile(site), before);
+        EXPECT_EQ(menuShown, menusBefore);
+        EXPECT_FALSE(QFileInfo::exists(made));
+
+        // The album saved elsewhere, with the change; it stays the open one.
+        seam.clear();
+        seam.answerSave(rescue);
+        window->menuItem(QStringLiteral("mnuFileSaveAs"))->trigger();
+        EXPECT_EQ(seam.texts(), QStringList{QStringLiteral("保存しました。")});
+        EXPECT_TRUE(fileText(rescue).contains(change));
+        EXPECT_TRUE(QFileInfo(database(rescue)).isFile());
+        EXPECT_EQ(session().albumFilePath(), site);
+
+        // Yes: the way completes, the album file as it was.
+        seam.clear();
+        if (way.albumQuestion)
+            seam.answer(MsgResult::Yes);
+        seam.answer(MsgResult::Yes);
+        way.act(made);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(seam.messages().value(way.albumQuestion ? 1 : 0).text, box.text);
+        EXPECT_EQ(testsupport::readFile(site), before);
+        switch (way.end) {
+        case End::Program:
+            EXPECT_FALSE(window->isVisible());
+            EXPECT_FALSE(window->isAlbumOpen());
+            break;
+        case End::Other:
+        case End::Made:
+            ASSERT_TRUE(window->isAlbumOpen()) << seam.texts().join('|').toStdString();
+            EXPECT_EQ(session().albumFilePath(), way.end == End::Made ? made : other);
+            break;
+        }
+        locked.release();
+        menuSteps.clear();
+    }
+}
+
+// "FileSaveAs" of an album whose folder is no longer written to: the copy takes the album as it is now, with the
+// change; the album left behind cannot be saved, which one box says, naming it and why and that the copy holds the
+// change; the window goes on with the copy, which closes and saves as any album.
+TEST_F(AlbumLifecycle, SaveAsFromAFolderNoLongerWrittenGoesOnWithTheCopy)
+{
+    QDir().mkpath(dir + QStringLiteral("/現場"));
+    const QString site = makeAlbum(dir + QStringLiteral("/現場/現場T.qma"));
+    const QString copy = dir + QStringLiteral("/写し/現場T.qma");
+    QDir().mkpath(QFileInfo(copy).absolutePath());
+    startShownOn(site);
+    ASSERT_FALSE(HasFatalFailure());
+    setAlbumName(QStringLiteral("写しへ"));
+    const QByteArray before = testsupport::readFile(site);
+    testsupport::UnwritableFolder locked(QFileInfo(site).absolutePath());
+    if (!locked.refused().empty())
+        GTEST_SKIP() << locked.refused();
+
+    seam.clear();
+    seam.answerSave(copy);
+    window->DispatchCommand(QStringLiteral("FileSaveAs"));
+    const QStringList told = seam.texts();
+    ASSERT_EQ(told.size(), 2) << told.join('|').toStdString();
+    EXPECT_EQ(told[0], QStringLiteral("保存しました。"));
+    EXPECT_TRUE(told[1].startsWith(QStringLiteral("アルバムSAVEエラー\r") + QDir::toNativeSeparators(site)))
+        << told[1].toStdString();
+    EXPECT_TRUE(told[1].endsWith(QStringLiteral("\r\n") + KeptInCopyNote(copy))) << told[1].toStdString();
+    ASSERT_TRUE(window->isAlbumOpen());
+    EXPECT_EQ(session().albumFilePath(), copy);
+    EXPECT_EQ(albumName(), QStringLiteral("写しへ"));
+    EXPECT_TRUE(fileText(copy).contains(QStringLiteral("写しへ")));
+    EXPECT_EQ(testsupport::readFile(site), before);
+
+    seam.clear();
+    seam.answer(MsgResult::Yes);
+    EXPECT_TRUE(window->Command_FileClose());
+    EXPECT_EQ(seam.texts(), QStringList{CloseQuestionText(QStringLiteral("現場T.qma"))});
+    EXPECT_FALSE(window->isAlbumOpen());
+}
+
 // The imports into the open album (another album, delivery data, mail data; from the toolbar's "外取込", its entries
 // and the menu) close nothing of the album: the master editor stays open with its unsaved work, and nobody is asked.
 TEST_F(AlbumLifecycle, ImportsLeaveTheMasterEditorAndAskNothing)

@@ -579,7 +579,8 @@ TEST_F(AlbumFileLink, TheCopiesRefuseALinkAtTheAlbumFile)
             ASSERT_EQ(outcome.told.size(), 1) << outcome.told.join('|').toStdString();
             EXPECT_TRUE(outcome.told.first().contains(QDir::toNativeSeparators(site)))
                 << outcome.told.first().toStdString();
-            // (Save as and the album copy save the album first, which writes no album file through a link.)
+            // (Save as and the album copy write the copy's album file from the album as it is now, and take the file
+            // at the album's name as the copy of it would, never through a link.)
             EXPECT_TRUE(outcome.told.first().contains(QStringLiteral("シンボリックリンクのため、コピーしません。"))
                         || outcome.told.first().contains(platform::linkRefusalText(site)))
                 << outcome.told.first().toStdString();

@@ -9,6 +9,7 @@
 #include "album/SqlEngine.h"
 #include "app/OrvaneMain.h"
 #include "common/AppState.h"
+#include "common/FileFunctions.h"
 #include "common/MessageSeam.h"
 #include "common/ReInput.h"
 #include "common/StandardDefinition.h"
@@ -195,6 +196,43 @@ TEST_F(AlbumLifecycle, NewCloseOpenSaveSaveAsTemplateAndQuit)
     EXPECT_FALSE(session().database());
     EXPECT_TRUE(fileText(siteC).contains(QStringLiteral("最終")));
     EXPECT_EQ(seam.texts(), QStringList{});
+}
+
+// 保存 (the toolbar's button) of an album whose files folder another program put another album in the place of since
+// the open: the replaced folder is said first and alone - what is missing there is none of this album's files, so
+// nobody is asked about them - and the settings file is not written. With its own folder back, a photo file that is
+// missing is asked about (naming it), and OK saves.
+TEST_F(AlbumLifecycle, ASaveSaysAReplacedFilesFolderBeforeAskingAboutMissingFiles)
+{
+    const QString site = dir + QStringLiteral("/現場R.qma");
+    QList<PhotoPtr> photos;
+    startAlbumWithPhotos(site, 2, photos);
+    ASSERT_FALSE(HasFatalFailure());
+    window->show();
+    setAlbumName(QStringLiteral("置換後"));
+    const QString files = AlbumFilesFolder(site, false);
+    const QString moved = dir + QStringLiteral("/移動.Files");
+    ASSERT_TRUE(QDir().rename(files, moved));
+    ASSERT_TRUE(QDir().mkpath(files + QStringLiteral("/Photo")));
+    testsupport::writeFile(database(site), "another album's database");
+    const QByteArray settings = testsupport::readFile(site);
+
+    QAction* save = window->toolButton(QStringLiteral("FileSave"));
+    ASSERT_TRUE(save && save->isEnabled());
+    seam.clear();
+    save->trigger();
+    EXPECT_EQ(seam.texts(), QStringList{AlbumSession::ReplacedFilesFolderText(files)});
+    EXPECT_EQ(testsupport::readFile(site), settings);
+
+    ASSERT_TRUE(DeleteFolderIfExists(files));
+    ASSERT_TRUE(QDir().rename(moved, files));
+    const QString missing = photos.first()->PhotoFullPath();
+    ASSERT_TRUE(QFile::remove(missing));
+    seam.clear();
+    seam.answer(MsgResult::Ok);
+    save->trigger();
+    EXPECT_EQ(seam.texts(), QStringList{kMissingFilesQuestion + QStringLiteral("\r\n") + QDir::toNativeSeparators(missing)});
+    EXPECT_TRUE(fileText(site).contains(QStringLiteral("置換後")));
 }
 
 // "FileSaveAs" refuses a name whose files folder exists without its album file, and leaves everything as it was.

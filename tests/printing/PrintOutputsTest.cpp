@@ -20,6 +20,7 @@
 #include <QButtonGroup>
 #include <QProcess>
 #include <QPushButton>
+#include <QTest>
 
 #include <cerrno>
 
@@ -208,20 +209,63 @@ TEST_F(PrintOutputsTest, WordThroughTheDialog)
     EXPECT_EQ(seam.fileDialogs()[1].defaultName, file);
 }
 
-// A failed Word output shows its failure alone, naming the photo.
-TEST_F(PrintOutputsTest, FailedWordOutputHasNoCompletionMessage)
+// A damaged photo and a damaged drawing (drawings in cells of their own, and drawings printed small beside their
+// photo) sink neither output. The Word output, chosen in the dialog and started with its print button, makes the
+// whole document with their places empty, every other picture and page there, and names them once it is made in the
+// words the PDF beside it names them with - the drawing as a drawing.
+class DamagedPicturesTest : public PrintOutputsTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(DamagedPicturesTest, WordLeavesTheirPlacesEmptyAndNamesThemAsThePdfDoes)
 {
-    layout(LayoutFormat::Free, 1, 1);
+    layout(LayoutFormat::ThreePhotos, 3, 1);
+    ReportStyle& r = *album.reportStyle();
+    r.DraftEnabled = true;
+    r.DraftLarge = GetParam();
     addPhotos(3);
+    const QString photo = album.photoList()->PhotoFolder() + QStringLiteral("P0000002.JPG");
+    fixtures::write(photo, QByteArrayLiteral("broken"));
+    const QString drawing = album.photoList()->DraftFolder() + QStringLiteral("D0000001.JPG");
+    fixtures::write(drawing, QByteArrayLiteral("broken drawing"));
+    fixtures::writeImage(album.photoList()->DraftFolder() + QStringLiteral("D0000002.JPG"),
+                         fixtures::twoColourImage(60, 80), "JPEG");
+    album.database()->execute(QStringLiteral(
+        "INSERT INTO DRAFTT (DraftNo, PhotoNo, DraftFileName) VALUES (1, 1, 'D0000001.JPG'), (2, 3, 'D0000002.JPG')"));
     AlbumPrintSettingUI& d = openWithProgress();
-    const QString second = album.photoList()->PhotoFolder() + QStringLiteral("P0000002.JPG");
-    fixtures::write(second, QByteArrayLiteral("broken"));
+    const QString named = UnshownPicturesText({drawing + QStringLiteral(" : ") + kDamagedDrawingText,
+                                               photo + QStringLiteral(" : ") + kDamagedPictureText});
+    const QString sep = QStringLiteral("\r\n\r\n");
+
+    const QString word = out + QStringLiteral("/写真帳.docx");
     seam.clear();
-    seam.answerSave(out + QStringLiteral("/a.docx"));
-    d.ExportWord();
-    EXPECT_EQ(seam.texts(), QStringList{WordFailedText(second, kDamagedPictureText, 1)});
-    EXPECT_TRUE(QFileInfo::exists(out + QStringLiteral("/a.docx")));
+    seam.answerSave(word);
+    QTest::mouseClick(d.optPrint->button(2), Qt::LeftButton);
+    QTest::mouseClick(d.ocxCommandPrint, Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return !seam.texts().isEmpty(); }, 20000));
+    EXPECT_EQ(seam.texts(), QStringList{kWordDoneText + sep + named});
+    EXPECT_EQ(seam.messages().value(0).style & MB::IconMask, MB::Exclamation);
+    EXPECT_EQ(seam.messages().value(0).title, QStringLiteral("完了確認"));
+    const XmlDocument doc = docx::Package(word).document();
+    QStringList pictures;
+    for (const XmlNode& page : docx::pageParagraphs(doc))
+        pictures += docx::pictureNames(page);
+    EXPECT_EQ(pictures, (QStringList{QStringLiteral("P0000001.JPG"), QStringLiteral("P0000003.JPG"),
+                                     QStringLiteral("D0000002.JPG")}));
+    EXPECT_EQ(doc.selectNodes(QStringLiteral("//w:sectPr")).size(), d.PageTotal());
+
+    const QString pdf = out + QStringLiteral("/写真帳.PDF");
+    seam.clear();
+    seam.answerSave(pdf);
+    QTest::mouseClick(d.optPrint->button(1), Qt::LeftButton);
+    QTest::mouseClick(d.ocxCommandPrint, Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return !seam.texts().isEmpty(); }, 20000));
+    EXPECT_EQ(seam.texts(), QStringList{kPdfDoneText + sep + named});
+    EXPECT_EQ(testsupport::pdfPageCount(pdf), d.PageTotal());
+    EXPECT_FALSE(progress.open);
 }
+
+INSTANTIATE_TEST_SUITE_P(Drawings, DamagedPicturesTest, ::testing::Bool(), [](const auto& info) {
+    return std::string(info.param ? "InCellsOfTheirOwn" : "BesideTheirPhoto");
+});
 
 // A file chosen for the album's outputs that is a link to a file elsewhere is refused in one box that names it;
 // what the link leads to stays as it was.
@@ -442,7 +486,7 @@ TEST_F(JobRegistrationTest, CancelledNameRegistersNothing)
 
 struct UnshownCase {
     const char* name;
-    int output;       // the print button's choice: 0 print, 1 PDF, 3 print job
+    int output;       // the print button's choice: 0 print, 1 PDF, 2 Word, 3 print job
     const char* done; // the output's completion message; "" for the print, which has none
     const char* title;
 };
@@ -452,10 +496,17 @@ void PrintTo(const UnshownCase& c, std::ostream* os)
     *os << c.name;
 }
 
-// The three outputs through the print button.
+// The four outputs through the print button.
 const UnshownCase kOutputs[] = {UnshownCase{"Print", 0, "", ""},
                                 UnshownCase{"Pdf", 1, "PDF形式の出力が完了しました", "完了確認"},
+                                UnshownCase{"Word", 2, "WORD形式の出力が完了しました", "完了確認"},
                                 UnshownCase{"PrintJob", 3, "一括印刷へ登録しました", "一括印刷登録"}};
+
+// The sections of the Word document at `file`.
+int wordSections(const QString& file)
+{
+    return int(docx::Package(file).document().selectNodes(QStringLiteral("//w:sectPr")).size());
+}
 
 class UnshownPicturesTest : public JobRegistrationTest, public ::testing::WithParamInterface<UnshownCase> {};
 
@@ -494,10 +545,12 @@ TEST_P(UnshownPicturesTest, AreNamedInOneMessageAtTheEnd)
     EXPECT_EQ(seam.messages()[0].style & MB::IconMask, MB::Exclamation);
     if (*c.title)
         EXPECT_EQ(seam.messages()[0].title, QString::fromUtf8(c.title));
-    // The output itself was made: the PDF's three pages, the job registered, the print's job sent.
+    // The output itself was made: the PDF's three pages, the Word document's, the job registered, the print's job
+    // sent.
     switch (c.output) {
     case 0: EXPECT_EQ(sink.jobs, (QList<QList<int>>{{1, 2, 3}})); break;
     case 1: EXPECT_EQ(testsupport::pdfPageCount(out + QStringLiteral("/写真帳.PDF")), 3); break;
+    case 2: EXPECT_EQ(wordSections(out + QStringLiteral("/写真帳.PDF")), 3); break;
     default: EXPECT_EQ(jobs.Count(), 1); break;
     }
 }
@@ -566,6 +619,7 @@ TEST_P(InsidePictureTest, IsNamedWithItsReason)
     switch (c.output) {
     case 0: EXPECT_EQ(testsupport::pdfPageCount(out + QStringLiteral("/job1.pdf")), 3); break;
     case 1: EXPECT_EQ(testsupport::pdfPageCount(out + QStringLiteral("/写真帳.PDF")), 3); break;
+    case 2: EXPECT_EQ(wordSections(out + QStringLiteral("/写真帳.PDF")), 3); break;
     default: EXPECT_EQ(jobs.Count(), 1); break;
     }
 }

@@ -173,6 +173,15 @@ protected:
         style->setPhotoPropertyList(list);
     }
 
+    // What `word` tells of the pictures it leaves out, each "file : reason", gathered into `left`.
+    QStringList left;
+    void gatherLeftOut(AlbumWordExport& word)
+    {
+        word.unshown = [this](const QString& file, const QString& reason) {
+            left << file + QStringLiteral(" : ") + reason;
+        };
+    }
+
     // The attribute column of a template key.
     QString column(const QString& key)
     {
@@ -414,9 +423,9 @@ TEST_F(WordOutputTest, StopAnsweredNoGoesOn)
     EXPECT_EQ(progress.state.operation(), QStringLiteral("Word文書 作成完了"));
 }
 
-// A picture that cannot be read ends the output with the failure message naming it; the pages made so far are saved
-// and the document ends with them.
-TEST_F(WordOutputTest, UnreadablePictureFailsAndKeepsThePagesMade)
+// A picture that cannot be read leaves its place empty, as in the PDF: the document holds every page and every other
+// picture, nothing is said, and the picture is told with why for the dialog to name.
+TEST_F(WordOutputTest, AnUnreadablePictureLeavesItsPlaceEmpty)
 {
     photoPages(4, 1);
     const QString third = photoFolder + QStringLiteral("P0000003.JPG");
@@ -424,24 +433,61 @@ TEST_F(WordOutputTest, UnreadablePictureFailsAndKeepsThePagesMade)
     RecordingProgress progress;
     AlbumWordExport word(sources());
     word.progress = &progress;
-    EXPECT_FALSE(word.MakeWordDocument(target));
-    ASSERT_EQ(seam.messages().size(), 1);
-    EXPECT_EQ(seam.messages()[0].text, WordFailedText(third, QStringLiteral("写真ファイルが壊れています。"), 2));
-    EXPECT_EQ(seam.messages()[0].title, QStringLiteral("Word形式出力エラー"));
-    EXPECT_EQ(seam.messages()[0].style & MB::IconMask, MB::Critical);
+    gatherLeftOut(word);
+    EXPECT_TRUE(word.MakeWordDocument(target));
+    EXPECT_TRUE(seam.messages().isEmpty()) << seam.texts().join('|').toStdString();
+    EXPECT_EQ(left, QStringList{third + QStringLiteral(" : 写真ファイルが壊れています。")});
     EXPECT_EQ(progress.ended, 1);
+    EXPECT_EQ(progress.state.operation(), QStringLiteral("Word文書 作成完了"));
     const XmlDocument doc = docx::Package(target).document();
-    EXPECT_EQ(doc.selectNodes(QStringLiteral("//w:sectPr")).size(), 2);
+    EXPECT_EQ(doc.selectNodes(QStringLiteral("//w:sectPr")).size(), 4);
     const QList<XmlNode> pages = docx::pageParagraphs(doc);
-    ASSERT_EQ(pages.size(), 2);
+    ASSERT_EQ(pages.size(), 4);
     EXPECT_EQ(docx::pictureNames(pages[1]), QStringList{QStringLiteral("P0000002.JPG")});
+    EXPECT_TRUE(docx::pictureNames(pages[2]).isEmpty());
+    EXPECT_EQ(docx::pictureNames(pages[3]), QStringList{QStringLiteral("P0000004.JPG")});
+}
+
+// A damaged drawing is told as a drawing, in the PDF's words, whether in a cell of its own or printed small beside
+// its photo; a missing one is told as not found (which nobody names), and its place stays empty too.
+TEST_F(WordOutputTest, ADamagedDrawingIsToldAsADrawing)
+{
+    style->DraftEnabled = true;
+    style->DraftLarge = false;
+    style->PhotoPropertyListEnabled = true;
+    choose({QStringLiteral("工種")});
+    photoPages(1, 2);
+    const QString beside = draftFolder + QStringLiteral("D0000001.JPG");
+    fixtures::write(beside, QByteArrayLiteral("not a drawing"));
+    picture(draftFolder + QStringLiteral("D0000002.JPG"), 300, 300);
+    reader.drafts[1] = {QStringLiteral("D0000001.JPG"), QStringLiteral("D0000002.JPG"), QStringLiteral("D0000009.JPG")};
+    const QString own = draftFolder + QStringLiteral("D0000003.JPG");
+    fixtures::write(own, QByteArrayLiteral("not a drawing either"));
+    PrintPageRecord page;
+    page.PageNumber = 2;
+    page.FileNames << QStringLiteral("D0000003.JPG");
+    page.NohinFlags << false;
+    data.PrintPageList.push_back(page);
+    data.PrintPhotoList.push_back({QStringLiteral("D0000003.JPG")});
+    AlbumWordExport word(sources());
+    gatherLeftOut(word);
+    EXPECT_TRUE(word.MakeWordDocument(target));
+    EXPECT_TRUE(seam.messages().isEmpty()) << seam.texts().join('|').toStdString();
+    EXPECT_EQ(left, (QStringList{beside + QStringLiteral(" : ") + kDamagedDrawingText,
+                                 draftFolder + QStringLiteral("D0000009.JPG : ") + kSourceNotFoundText,
+                                 own + QStringLiteral(" : ") + kDamagedDrawingText}));
+    const QList<XmlNode> pages = docx::pageParagraphs(docx::Package(target).document());
+    ASSERT_EQ(pages.size(), 2);
+    EXPECT_EQ(docx::pictureNames(pages[0]), (QStringList{QStringLiteral("P0000001.JPG"), QStringLiteral("D0000002.JPG"),
+                                                           QStringLiteral("P0000002.JPG")}));
+    EXPECT_TRUE(docx::pictureNames(pages[1]).isEmpty());
+    // The drawing's cell keeps its text box.
+    EXPECT_EQ(docx::textBoxes(pages[1]), (QList<QStringList>{{QStringLiteral("参考図")}}));
 }
 
 // Three pages of three photos whose fifth (the second of page 2) cannot be read: its size cannot be read (no
-// picture at all), only its pixels (a PNG cut short), it is a JPEG cut short or it may not be read. The output ends
-// with the failure message naming the file, its reason and the two pages the document holds; the saved document
-// ends with the last cell placed - page 2 holds its first cell, its picture and its text box - and has no pages
-// after it.
+// picture at all), only its pixels (a PNG cut short), it is a JPEG cut short or it may not be read. Its place stays
+// empty and it is told with its reason; the rest of its cell (its text box) and every other cell and page are there.
 struct UnreadableCase {
     const char* name;
     QByteArray (*bytes)();
@@ -456,7 +502,7 @@ void PrintTo(const UnreadableCase& c, std::ostream* os)
 
 class WordUnreadableTest : public WordOutputTest, public ::testing::WithParamInterface<UnreadableCase> {};
 
-TEST_P(WordUnreadableTest, CellsBeforeItOnItsPageAreSaved)
+TEST_P(WordUnreadableTest, ItsPlaceStaysEmptyAndTheRestIsThere)
 {
     const UnreadableCase& c = GetParam();
     style->PhotoPropertyListEnabled = true;
@@ -473,17 +519,21 @@ TEST_P(WordUnreadableTest, CellsBeforeItOnItsPageAreSaved)
     RecordingProgress progress;
     AlbumWordExport word(sources());
     word.progress = &progress;
-    EXPECT_FALSE(word.MakeWordDocument(target));
-    EXPECT_EQ(seam.texts(), QStringList{WordFailedText(fifth, QString::fromUtf8(c.reason), 2)});
-    EXPECT_TRUE(seam.texts().value(0).endsWith(QStringLiteral("保存した文書には、この前までの2ページを収めました。")));
+    gatherLeftOut(word);
+    EXPECT_TRUE(word.MakeWordDocument(target));
+    EXPECT_TRUE(seam.texts().isEmpty()) << seam.texts().join('|').toStdString();
+    EXPECT_EQ(left, QStringList{fifth + QStringLiteral(" : ") + QString::fromUtf8(c.reason)});
     EXPECT_EQ(progress.ended, 1);
     const XmlDocument doc = docx::Package(target).document();
-    EXPECT_EQ(doc.selectNodes(QStringLiteral("//w:sectPr")).size(), 2);
+    EXPECT_EQ(doc.selectNodes(QStringLiteral("//w:sectPr")).size(), 3);
     const QList<XmlNode> pages = docx::pageParagraphs(doc);
-    ASSERT_EQ(pages.size(), 2);
+    ASSERT_EQ(pages.size(), 3);
     EXPECT_EQ(docx::pictureNames(pages[0]).size(), 3);
-    EXPECT_EQ(docx::pictureNames(pages[1]), QStringList{QStringLiteral("P0000004.JPG")});
-    EXPECT_EQ(docx::textBoxes(pages[1]), (QList<QStringList>{{QStringLiteral("写真タイトル:  写真4")}}));
+    EXPECT_EQ(docx::pictureNames(pages[1]), (QStringList{QStringLiteral("P0000004.JPG"), QStringLiteral("P0000006.JPG")}));
+    EXPECT_EQ(docx::textBoxes(pages[1]),
+              (QList<QStringList>{{QStringLiteral("写真タイトル:  写真4")}, {QStringLiteral("写真タイトル:  写真5")},
+                                  {QStringLiteral("写真タイトル:  写真6")}}));
+    EXPECT_EQ(docx::pictureNames(pages[2]).size(), 3);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -508,9 +558,9 @@ INSTANTIATE_TEST_SUITE_P(
         return QString::fromLatin1(info.param.name).replace(QLatin1Char(' '), QLatin1Char('_')).toStdString();
     });
 
-// A photo that cannot be read ends the output, and the pages made before it cannot be saved either: its folder is
-// gone, or a link stands at its name. The message names the photo and its reason, says that no document exists and
-// why the save failed (naming the file); nothing is left at the name, and the link and what it leads to stay.
+// A photo that cannot be read, and the document cannot be saved: its folder is gone, or a link stands at its name.
+// The photo is told for its place left empty; the failure says the document could not be saved and why (naming the
+// file); nothing is left at the name, and the link and what it leads to stay.
 struct UnsavedCase {
     const char* name;
     bool link; // a link at the name, else the name in a missing folder
@@ -540,12 +590,12 @@ TEST_P(WordUnsavedTest, SaysThatNoDocumentExists)
         ASSERT_TRUE(QFile::link(elsewhere, path));
     }
     AlbumWordExport word(sources());
+    gatherLeftOut(word);
     EXPECT_FALSE(word.MakeWordDocument(path));
+    EXPECT_EQ(left, QStringList{second + QStringLiteral(" : ") + ReadFailureReason(EIO)});
     ASSERT_EQ(seam.messages().size(), 1);
     const QString text = seam.messages()[0].text;
-    EXPECT_TRUE(text.startsWith(kWordFailedText + QStringLiteral("\r\n") + second + QStringLiteral(" : ")
-                                + ReadFailureReason(EIO) + QStringLiteral("\r\n") + kWordNotSavedText + QStringLiteral("\r\n")))
-        << qPrintable(text);
+    EXPECT_TRUE(text.startsWith(kWordFailedText)) << qPrintable(text);
     EXPECT_TRUE(text.contains(path)) << qPrintable(text); // the save's reason names the file
     EXPECT_FALSE(text.contains(QStringLiteral("保存した文書には"))) << qPrintable(text);
     EXPECT_EQ(seam.messages()[0].title, kWordFailedTitle);
@@ -564,17 +614,21 @@ INSTANTIATE_TEST_SUITE_P(Saves, WordUnsavedTest,
 class WordUnusableTest : public WordOutputTest, public ::testing::WithParamInterface<fixtures::AtName> {};
 
 // What stands at the fifth photo's name in place of its file (a FIFO nobody writes into, a device, a folder, a link
-// out of the album, a picture of each type cut short): the output ends with the failure message naming the file and
-// its reason, the document saved with the two pages before it.
-TEST_P(WordUnusableTest, EndsNamingItsReason)
+// out of the album, a picture of each type cut short): its place stays empty and it is told with its reason; the
+// document holds all three pages.
+TEST_P(WordUnusableTest, ItsPlaceStaysEmptyNamingItsReason)
 {
     photoPages(3, 3);
     const QString fifth = photoFolder + QStringLiteral("P0000005.JPG");
     ASSERT_TRUE(fixtures::putAtName(fifth, GetParam()));
     AlbumWordExport word(sources());
-    EXPECT_FALSE(word.MakeWordDocument(target));
-    EXPECT_EQ(seam.texts(), QStringList{WordFailedText(fifth, fixtures::reasonAtName(GetParam()), 2)});
-    EXPECT_EQ(docx::pageParagraphs(docx::Package(target).document()).size(), 2);
+    gatherLeftOut(word);
+    EXPECT_TRUE(word.MakeWordDocument(target));
+    EXPECT_TRUE(seam.texts().isEmpty()) << seam.texts().join('|').toStdString();
+    EXPECT_EQ(left, QStringList{fifth + QStringLiteral(" : ") + fixtures::reasonAtName(GetParam())});
+    const QList<XmlNode> pages = docx::pageParagraphs(docx::Package(target).document());
+    ASSERT_EQ(pages.size(), 3);
+    EXPECT_EQ(docx::pictureNames(pages[1]), (QStringList{QStringLiteral("P0000004.JPG"), QStringLiteral("P0000006.JPG")}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, WordUnusableTest, ::testing::ValuesIn(fixtures::kEveryAtName),
@@ -584,17 +638,20 @@ class WordInsideTest : public WordOutputTest, public ::testing::WithParamInterfa
 
 // A large fifth photo damaged where its ends do not show it (a read that fails halfway, a marker that belongs nowhere
 // or a second start of image in its scan, a scan that ends early, which only its decode meets as its picture is
-// made): the output ends with the failure message naming the file and its reason, the document saved with the two
-// pages before it.
-TEST_P(WordInsideTest, EndsNamingItsReason)
+// made): its place stays empty and it is told with its reason; the document holds all three pages.
+TEST_P(WordInsideTest, ItsPlaceStaysEmptyNamingItsReason)
 {
     photoPages(3, 3);
     const QString fifth = photoFolder + QStringLiteral("P0000005.JPG");
     const fixtures::InsideDamage damage(fifth, GetParam());
     AlbumWordExport word(sources());
-    EXPECT_FALSE(word.MakeWordDocument(target));
-    EXPECT_EQ(seam.texts(), QStringList{WordFailedText(fifth, fixtures::reasonOf(GetParam()), 2)});
-    EXPECT_EQ(docx::pageParagraphs(docx::Package(target).document()).size(), 2);
+    gatherLeftOut(word);
+    EXPECT_TRUE(word.MakeWordDocument(target));
+    EXPECT_TRUE(seam.texts().isEmpty()) << seam.texts().join('|').toStdString();
+    EXPECT_EQ(left, QStringList{fifth + QStringLiteral(" : ") + fixtures::reasonOf(GetParam())});
+    const QList<XmlNode> pages = docx::pageParagraphs(docx::Package(target).document());
+    ASSERT_EQ(pages.size(), 3);
+    EXPECT_EQ(docx::pictureNames(pages[1]), (QStringList{QStringLiteral("P0000004.JPG"), QStringLiteral("P0000006.JPG")}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Damage, WordInsideTest, ::testing::ValuesIn(fixtures::kEveryInsideDecoded),

@@ -30,7 +30,11 @@
 #include <iconv.h>
 #include <malloc.h>
 #include <memory>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace testsupport {
 
@@ -276,6 +280,71 @@ void withFileSizeLimit(qint64 bytes, const std::function<void()>& run)
         Limit& operator=(const Limit&) = delete;
     } limit(bytes);
     run();
+}
+
+namespace {
+
+// Sets or clears the immutable flag of `folder`; whether it could.
+bool setImmutable(const QString& folder, bool on)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    int flags = 0;
+    bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    if (done) {
+        flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+        done = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    ::close(fd);
+    return done;
+}
+
+// Whether a file can be made in `folder` now.
+bool canMakeFileIn(const QString& folder)
+{
+    const QByteArray probe = QFile::encodeName(folder + QStringLiteral("/.writable-probe"));
+    const int fd = ::open(probe.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    ::unlink(probe.constData());
+    return true;
+}
+
+} // namespace
+
+UnwritableFolder::UnwritableFolder(const QString& folder) : m_folder(folder)
+{
+    if (setImmutable(folder, true) && !canMakeFileIn(folder)) {
+        m_immutable = true;
+        return;
+    }
+    setImmutable(folder, false);
+    const QFileDevice::Permissions before = QFile::permissions(folder);
+    if (QFile::setPermissions(folder, before & ~(QFileDevice::WriteOwner | QFileDevice::WriteUser
+                                                 | QFileDevice::WriteGroup | QFileDevice::WriteOther))) {
+        m_permissions = true;
+        if (!canMakeFileIn(folder))
+            return;
+    }
+    release();
+    m_refused = "no way to keep this user from writing into " + folder.toStdString();
+}
+
+UnwritableFolder::~UnwritableFolder()
+{
+    release();
+}
+
+void UnwritableFolder::release()
+{
+    if (m_immutable)
+        setImmutable(m_folder, false);
+    if (m_permissions)
+        QFile::setPermissions(m_folder, QFile::permissions(m_folder) | QFileDevice::WriteOwner | QFileDevice::WriteUser);
+    m_immutable = false;
+    m_permissions = false;
 }
 
 namespace {

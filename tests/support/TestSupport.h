@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 
 #include <functional>
+#include <string>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -84,6 +85,27 @@ void killAtFaultPoint(const QString& point, int nth = 1);
 
 // Runs `run` while no file may grow beyond `bytes`: a write past it fails as on a full disk.
 void withFileSizeLimit(qint64 bytes, const std::function<void()>& run);
+
+// A folder in which nothing may be made, replaced or removed any more, as a folder its user may no longer write, for
+// as long as the object lives: its immutable flag set (so that root meets the refusal too, "Operation not
+// permitted"), else (a file system without the flag, a user who may not set it) its write permission taken away.
+// refused() says why neither held (the test skips then); the folder is writable again at the end.
+class UnwritableFolder {
+public:
+    explicit UnwritableFolder(const QString& folder);
+    ~UnwritableFolder();
+    UnwritableFolder(const UnwritableFolder&) = delete;
+    UnwritableFolder& operator=(const UnwritableFolder&) = delete;
+    const std::string& refused() const { return m_refused; }
+    // Writable again now (before the object's end).
+    void release();
+
+private:
+    QString m_folder;
+    std::string m_refused;
+    bool m_immutable = false;
+    bool m_permissions = false;
+};
 
 // The most memory `run` took over what this process held before it, in bytes: its resident peak (VmHWM) over its
 // resident size before, the heap's free memory handed back first and the peak started again there; -1 when the system

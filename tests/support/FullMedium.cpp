@@ -55,6 +55,27 @@ FolderWithoutRoom::FolderWithoutRoom(const QString& path) : m_folder(path)
     m_mounted = true;
 }
 
+SmallMedium::SmallMedium(const QString& path, qint64 bytes, int entries) : m_folder(path)
+{
+    QDir().mkpath(path);
+    const QByteArray options =
+        "size=" + QByteArray::number(std::max<qint64>(bytes, 4096)) + ",nr_inodes=" + QByteArray::number(entries)
+        + ",mode=0755";
+    if (::mount("tmpfs", QFile::encodeName(path).constData(), "tmpfs", MS_NOSUID | MS_NODEV, options.constData())
+        != 0) {
+        m_refused = std::string("a small file system cannot be mounted (") + std::strerror(errno)
+            + "): mounting needs a right the user running the tests lacks";
+        return;
+    }
+    m_mounted = true;
+}
+
+SmallMedium::~SmallMedium()
+{
+    if (m_mounted)
+        ::umount2(QFile::encodeName(m_folder).constData(), MNT_DETACH);
+}
+
 FolderWithoutRoom::~FolderWithoutRoom()
 {
     if (m_mounted)

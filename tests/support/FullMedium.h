@@ -77,6 +77,25 @@ private:
     bool m_mounted = false;
 };
 
+// A folder with a file system of its own mounted on it (a tmpfs) that holds at most `bytes` bytes (whole pages) and
+// `entries` files and folders, its own top counted: a medium that runs out of room or of entries part-way. Mounting
+// needs a right the user running the tests may lack: refused() then says why, and the test skips.
+class SmallMedium {
+public:
+    SmallMedium(const QString& path, qint64 bytes, int entries);
+    ~SmallMedium();
+    SmallMedium(const SmallMedium&) = delete;
+    SmallMedium& operator=(const SmallMedium&) = delete;
+
+    const std::string& refused() const { return m_refused; }
+    const QString& folder() const { return m_folder; }
+
+private:
+    QString m_folder;
+    std::string m_refused;
+    bool m_mounted = false;
+};
+
 // Both kinds, for a table of cases.
 inline const MediumKind kEveryMediumKind[] = {MediumKind::SmallFileSystem, MediumKind::FileSizeLimit};
 inline std::string nameOf(MediumKind kind)

@@ -1646,6 +1646,8 @@ Placing Replacement::put(PartialCopyFolder& staging, const CarryUnwritten& carry
 {
     if (!m_hold && !m_plan.heldByAlbum)
         return Placing::InUse;
+    if (m_plan.intoFolder) // a folder that stays takes entries, never a folder in its place (putEntries)
+        return Placing::FolderFailed;
     return PutAlbumInPlace(staging, m_plan.place, m_plan.file, m_albums.get(), carry);
 }
 

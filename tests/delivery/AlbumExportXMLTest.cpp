@@ -217,6 +217,19 @@ protected:
     }
 
     QString delivery() const { return out + QStringLiteral("/納品"); }
+
+    // The export runs the check window itself (loaded, not shown), with the installation's tables.
+    void useTheCheckWindow()
+    {
+        const QString shipped = testsupport::builtProgramFolder();
+        for (const char* table : {"xml.cod", "cod.xml"})
+            ASSERT_TRUE(QFile::copy(shipped + QLatin1Char('/') + QLatin1String(table),
+                                    program + QLatin1Char('/') + QLatin1String(table)));
+        QDir().mkpath(Glob().DataFolder + QStringLiteral("/IniFiles"));
+        ASSERT_TRUE(QFile::copy(shipped + QStringLiteral("/IniFiles/SConvert.ini"),
+                                Glob().DataFolder + QStringLiteral("/IniFiles/SConvert.ini")));
+        context.dataCheck = ExportDataCheck();
+    }
 };
 
 TEST_F(ExportDialog, LoadsInTheLastOutputFolderWithoutSplitAndTheFirstMedium)
@@ -621,14 +634,8 @@ TEST(ExportRules, AFindingLineOfAPhotoRowAndOfAnIndexRow)
 // The check window itself runs before the export (loaded, not shown) and is closed again when it found nothing.
 TEST_F(ExportDialog, TheCheckWindowRunsHidden)
 {
-    const QString shipped = testsupport::builtProgramFolder();
-    for (const char* table : {"xml.cod", "cod.xml"})
-        ASSERT_TRUE(QFile::copy(shipped + QLatin1Char('/') + QLatin1String(table),
-                                program + QLatin1Char('/') + QLatin1String(table)));
-    QDir().mkpath(Glob().DataFolder + QStringLiteral("/IniFiles"));
-    ASSERT_TRUE(QFile::copy(shipped + QStringLiteral("/IniFiles/SConvert.ini"),
-                            Glob().DataFolder + QStringLiteral("/IniFiles/SConvert.ini")));
-    context.dataCheck = ExportDataCheck();
+    useTheCheckWindow();
+    ASSERT_FALSE(HasFatalFailure());
     addPhoto(QStringLiteral("施工状況写真"), QStringLiteral("JPG"), fixtures::encode(fixtures::twoColourImage(16, 12), "JPEG"),
              {{QStringLiteral("写真タイトル"), QStringLiteral("日付の写真")},
               {QStringLiteral("撮影年月日"), QStringLiteral("2024-13-45")}});
@@ -655,14 +662,8 @@ TEST_F(ExportDialog, TheCheckWindowRunsHidden)
 // is none), the findings shown, and nothing made in the output folder.
 TEST_F(ExportDialog, FilesTheExportWouldStopOnAreNamedBeforeItStarts)
 {
-    const QString shipped = testsupport::builtProgramFolder();
-    for (const char* table : {"xml.cod", "cod.xml"})
-        ASSERT_TRUE(QFile::copy(shipped + QLatin1Char('/') + QLatin1String(table),
-                                program + QLatin1Char('/') + QLatin1String(table)));
-    QDir().mkpath(Glob().DataFolder + QStringLiteral("/IniFiles"));
-    ASSERT_TRUE(QFile::copy(shipped + QStringLiteral("/IniFiles/SConvert.ini"),
-                            Glob().DataFolder + QStringLiteral("/IniFiles/SConvert.ini")));
-    context.dataCheck = ExportDataCheck();
+    useTheCheckWindow();
+    ASSERT_FALSE(HasFatalFailure());
     const PhotoPtr cut = addPhoto(QStringLiteral("施工状況写真"), QStringLiteral("JPG"), fixtures::cutShortJpeg(),
                                   {{QStringLiteral("写真タイトル"), QStringLiteral("切れた写真")}});
     const PhotoPtr unsorted = addPhoto(QStringLiteral("未整理箱"), QStringLiteral("JPG"), fixtures::cutShortJpeg(),

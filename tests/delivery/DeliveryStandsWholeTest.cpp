@@ -84,7 +84,7 @@ protected:
     {
         DeliveryTest::SetUp();
         installTemplate(kH28, kH28);
-        makeAlbum(*this, root, qRgb(30, 90, 160));
+        makeAlbum(root, qRgb(30, 90, 160));
     }
     void TearDown() override
     {
@@ -96,32 +96,21 @@ protected:
         DeliveryTest::TearDown();
     }
 
-    // The album below `folder`, its photos of `colour`; made into `album` of `f`.
-    static void makeAlbum(WholeDelivery& f, const QString& folder, QRgb colour)
+    // The album below `folder`, its photos of `colour`, as the test's `album`.
+    void makeAlbum(const QString& folder, QRgb colour)
     {
-        auto made = std::make_unique<Album>();
-        made->setTemplateFolder(f.templates);
-        made->setAlbumFolder(folder + QLatin1Char('/'));
-        ASSERT_TRUE(made->CreateAlbum(kH28));
-        PhotoList& photos = *made->photoList();
-        photos.setPhotoFolder(folder + QStringLiteral("/Album.Files/Photo/"));
-        photos.setStampFolder(folder + QStringLiteral("/Album.Files/Stamp/"));
-        photos.setDraftFolder(folder + QStringLiteral("/Album.Files/Draft/"));
-        QDir().mkpath(photos.PhotoFolder());
-        QDir().mkpath(photos.DraftFolder());
-        std::swap(f.album, made);
-        f.setAlbumValue(QStringLiteral("工事名称"), QStringLiteral("市道1号線改良工事"));
+        newAlbum(kH28, folder);
         PhotoPtr last;
         for (int n = 1; n <= 4; ++n) {
             QByteArray jpeg = encodeImage(colourImage(24, 16, qRgb(qRed(colour), qGreen(colour), n * 40)), "JPG");
-            jpeg += QByteArray(6000 - jpeg.size(), char(n)); // after the picture's end: a few kB each
-            last = f.addPhoto(QStringLiteral("施工状況写真"), QStringLiteral("JPG"), jpeg,
-                              {{QStringLiteral("写真タイトル"), QStringLiteral("写真%1").arg(n)},
-                               {QStringLiteral("撮影年月日"), QStringLiteral("2020-05-0%1").arg(n)}});
+            jpeg += QByteArray(6000 - jpeg.size(), char(n)); // after the picture's end: 6,000 bytes each
+            last = addPhoto(QStringLiteral("施工状況写真"), QStringLiteral("JPG"), jpeg,
+                            {{QStringLiteral("写真タイトル"), QStringLiteral("写真%1").arg(n)},
+                             {QStringLiteral("撮影年月日"), QStringLiteral("2020-05-0%1").arg(n)}});
         }
-        testsupport::writeFile(photos.DraftFolder() + QStringLiteral("D0000001.jpg"),
+        testsupport::writeFile(album->photoList()->DraftFolder() + QStringLiteral("D0000001.jpg"),
                                encodeImage(colourImage(30, 20, colour), "JPG"));
-        f.addDrawing(last, 1, QStringLiteral("D0000001.jpg"), QStringLiteral("平面図"));
+        addDrawing(last, 1, QStringLiteral("D0000001.jpg"), QStringLiteral("平面図"));
     }
 
     // A second album, of other photos, for the second program of a test.
@@ -129,7 +118,7 @@ protected:
     void makeOther()
     {
         std::unique_ptr<Album> mine = std::move(album);
-        makeAlbum(*this, root + QStringLiteral("/other"), qRgb(200, 40, 40));
+        makeAlbum(root + QStringLiteral("/other"), qRgb(200, 40, 40));
         other = std::move(album);
         album = std::move(mine);
     }

@@ -43,18 +43,6 @@ FullMedium::FullMedium(MediumKind kind, const QString& parent, qint64 room)
     fillTo(room);
 }
 
-FolderWithoutRoom::FolderWithoutRoom(const QString& path) : m_folder(path)
-{
-    QDir().mkpath(path);
-    if (::mount("tmpfs", QFile::encodeName(path).constData(), "tmpfs", MS_NOSUID | MS_NODEV, "size=64k,nr_inodes=1")
-        != 0) {
-        m_refused = std::string("a small file system cannot be mounted (") + std::strerror(errno)
-            + "): mounting needs a right the user running the tests lacks";
-        return;
-    }
-    m_mounted = true;
-}
-
 SmallMedium::SmallMedium(const QString& path, qint64 bytes, int entries) : m_folder(path)
 {
     QDir().mkpath(path);
@@ -71,12 +59,6 @@ SmallMedium::SmallMedium(const QString& path, qint64 bytes, int entries) : m_fol
 }
 
 SmallMedium::~SmallMedium()
-{
-    if (m_mounted)
-        ::umount2(QFile::encodeName(m_folder).constData(), MNT_DETACH);
-}
-
-FolderWithoutRoom::~FolderWithoutRoom()
 {
     if (m_mounted)
         ::umount2(QFile::encodeName(m_folder).constData(), MNT_DETACH);

@@ -84,11 +84,13 @@ bool carryAll(const QString& from, const QString& to)
 // The input: a first line of letters naming what lies beside the album (P the files folder, O the folder set aside
 // under the first tag, R the folder built under it, N that folder's hidden first name, U the folder set aside under
 // the second tag; H the album file still held in the files folder, D its database there, B its own backups), then
-// pieces cut at the lines "--8<--", each a slot digit and the text of a file: digit 2k the marker of folder k, 2k+1
-// its draft. The sweeps run as an open and a copy there run them; nothing the user had may be lost: a folder with no
-// marker nor draft keeps every file, the files folder keeps its photo unless it held the album file (a copy that never
-// finished), the backups and unclaimed photos of a folder set aside are found somewhere, and a folder set aside loses
-// its photos only to a files folder that stands with the database.
+// pieces cut at the lines "--8<--", each a slot character and the text of a file: digit 2k the marker of folder k,
+// 2k+1 its draft; letter "a" + k the journal of a replacement into the album's folder that built its entries in folder
+// k (Replacement::putEntries). The sweeps run as an open and a copy there run them; nothing the user had may be lost:
+// a folder with no marker nor draft keeps every file, the files folder keeps its photo unless it held the album file
+// (a copy that never finished), the backups and unclaimed photos of a folder set aside are found somewhere, and a
+// folder set aside loses its photos only to a files folder that stands with the database - but for a folder marked as
+// an entry such a replacement put there, which a journal may take back.
 PICTORUM_FUZZ_TARGET(copy_markers)
 {
     const QString album = fuzz::writeInput(QByteArray(), QStringLiteral("albums/現場.qma"));
@@ -121,6 +123,8 @@ PICTORUM_FUZZ_TARGET(copy_markers)
             written = writeFile(place + QStringLiteral("/BackUp/backup0.zip"), "zip") && written;
     }
     bool marked[kFolderCount] = {};
+    bool entry[kFolderCount] = {}; // marked as an entry put in the folder
+    bool journal = false;
     if (lineEnd >= 0) {
         qsizetype at = lineEnd + 1;
         const QByteArray cut = "--8<--\n";
@@ -128,6 +132,18 @@ PICTORUM_FUZZ_TARGET(copy_markers)
             qsizetype end = bytes.indexOf(cut, at);
             if (end < 0)
                 end = bytes.size();
+            if (const char c = bytes[at]; c >= 'a' && c < 'a' + kFolderCount) {
+                const int k = c - 'a';
+                if (layout.folder[k]) {
+                    written = writeFile(root + QLatin1Char('/') + kFolders[k] + QLatin1Char('/') + kPartialCopyMarkerName
+                                            + QStringLiteral(".placed"),
+                                        bytes.mid(at + 1, end - at - 1))
+                        && written;
+                    journal = true;
+                }
+                at = end + cut.size();
+                continue;
+            }
             const int digit = int(quint8(bytes[at])) - '0';
             const int slot = (digit % (2 * kFolderCount) + 2 * kFolderCount) % (2 * kFolderCount);
             const QString folder = root + QLatin1Char('/') + kFolders[slot / 2];
@@ -135,6 +151,7 @@ PICTORUM_FUZZ_TARGET(copy_markers)
                 const QString name = kPartialCopyMarkerName + (slot % 2 ? QStringLiteral(".new") : QString());
                 written = writeFile(folder + QLatin1Char('/') + name, bytes.mid(at + 1, end - at - 1)) && written;
                 marked[slot / 2] = true;
+                entry[slot / 2] = entry[slot / 2] || (slot % 2 == 0 && bytes.mid(at + 1, 8) == "2 entry ");
             }
             at = end + cut.size();
         }
@@ -159,7 +176,7 @@ PICTORUM_FUZZ_TARGET(copy_markers)
     const bool replaced = QFileInfo(place + QStringLiteral("/現場.db")).isFile();
     const auto lost = [](const QString& what) { fuzz::finding("copy_markers", what + QStringLiteral(" is lost")); };
     for (int i = 0; i < kFolderCount; ++i) {
-        if (!layout.folder[i] || i == 3)
+        if (!layout.folder[i] || i == 3 || (entry[i] && journal))
             continue;
         const bool aside = i == 1 || i == 4;
         // A folder no copy marked is left as it is; one set aside only to a files folder proven its replacement.

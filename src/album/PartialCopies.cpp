@@ -12,13 +12,16 @@
 #include "platform/SaveFile.h"
 #include "platform/TextCodec.h"
 
+#include <QCryptographicHash>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QScopeGuard>
 
 #include <algorithm>
+#include <iterator>
 #include <cerrno>
 #include <cstdio>
 #include <optional>
@@ -83,10 +86,12 @@ void handOnCarriedFolders(const QString& from, const QString& to)
 
 // What a folder is to the copy that marked it: the folder it builds (in its place once moved there), a files folder it
 // set aside, or a folder set aside that holds what is not all the program's (an export folder the user added to): it
-// comes back when its place is free, and otherwise waits for the one that set it aside to finish with it.
-enum class MarkRole { Copy, Aside, Held };
+// comes back when its place is free, and otherwise waits for the one that set it aside to finish with it; or an entry
+// a replacement into a folder put there from its building folder (Replacement::putEntries), its own until that
+// replacement's journal goes.
+enum class MarkRole { Copy, Aside, Held, Entry };
 
-const char* const kRoleNames[] = {"copy", "aside", "held"};
+const char* const kRoleNames[] = {"copy", "aside", "held", "entry"};
 
 QByteArray markerPath(const QString& folder)
 {
@@ -126,7 +131,7 @@ struct MarkText {
 
 std::optional<MarkRole> roleNamed(const QByteArray& word)
 {
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < int(std::size(kRoleNames)); ++i)
         if (word == kRoleNames[i])
             return MarkRole(i);
     return std::nullopt;
@@ -201,6 +206,10 @@ Standing markMadeFor(const MarkText& m, MarkRole role, const QString& folder)
     if (m.role != role)
         return Standing::NotIts;
     const QString name = QFileInfo(folder).fileName();
+    // An entry stands only at its own name (inside the building folder before it moves, in the folder after), and
+    // only as this version marks it.
+    if (role == MarkRole::Entry)
+        return m.form == MarkText::Named && name == m.place ? Standing::AtPlace : Standing::NotIts;
     if (m.form == MarkText::Named) {
         if (name == m.place)
             return Standing::AtPlace;
@@ -772,8 +781,11 @@ PartialCopyFolder::PartialCopyFolder(const QString& place, const QString& builtA
     const QFileInfo target(NativePath(place));
     const QFileInfo beside(builtAs.isEmpty() ? target.absoluteFilePath() : NativePath(builtAs));
     const QString parent = beside.absolutePath();
-    if (!QFileInfo(parent).isDir() && !QDir().mkpath(parent))
+    m_error = EEXIST;
+    if (!QFileInfo(parent).isDir() && !QDir().mkpath(parent)) {
+        m_error = errno != 0 ? errno : ENOENT;
         return;
+    }
     QString made;
     QString named;
     QString tag;
@@ -784,19 +796,23 @@ PartialCopyFolder::PartialCopyFolder(const QString& place, const QString& builtA
         const QString hidden = parent + QLatin1Char('/') + platform::kMarkedTemporaryPrefix + beside.fileName() + stem;
         if (!isFree(named) || !isFree(target.absoluteFilePath() + QStringLiteral(".old-") + tag))
             continue;
-        if (::mkdir(QFile::encodeName(hidden).constData(), 0777) == 0)
+        if (::mkdir(QFile::encodeName(hidden).constData(), 0777) == 0) {
             made = hidden;
-        else if (errno != EEXIST)
+        } else if (errno != EEXIST) {
+            m_error = errno;
             return;
+        }
     }
     if (made.isEmpty())
         return;
     ReachFaultPoint("copy.made");
     m_marker = std::max(markFolder(made, MarkRole::Copy, tag, target.fileName()), -1);
-    if (!isFree(named) || !QDir().rename(made, named)) {
+    if (!isFree(named) || ::rename(QFile::encodeName(made).constData(), QFile::encodeName(named).constData()) != 0) {
+        m_error = isFree(named) ? errno : EEXIST;
         removeMarkedFolder(made, m_marker);
         return;
     }
+    m_error = 0;
     rememberNumbers(named);
     m_path = named;
     m_built = named;
@@ -983,10 +999,147 @@ void SetAsideFolder::keep()
     m_path.clear();
 }
 
+namespace {
+
+// ---- Entries put into a folder that stays (Replacement::putEntries) -------------------------------------------
+
+// The journal of a replacement into a folder, in its building folder: the entries it puts there, named before the
+// first one moves and gone once every one stands on the disk. While it is there, what it names in the folder is the
+// replacement's to take back.
+const QString kEntriesJournalName = kPartialCopyMarkerName + QStringLiteral(".placed");
+
+// One entry the journal names: a folder (proven by its marker) or a file (proven by its size and digest).
+struct JournaledEntry {
+    QString name;
+    bool folder = false;
+    qint64 size = 0;
+    QByteArray digest; // hex
+};
+
+// The digest of the regular file `path` (never through a link at its name), hex; empty when it cannot be read.
+QByteArray fileDigest(const QString& path, qint64* size)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0)
+        return {};
+    const auto closing = qScopeGuard([fd] { ::close(fd); });
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+        return {};
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    char buffer[1 << 16];
+    qint64 total = 0;
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return {};
+        if (n == 0)
+            break;
+        hash.addData(QByteArrayView(buffer, n));
+        total += n;
+    }
+    *size = total;
+    return hash.result().toHex();
+}
+
+QByteArray journalText(const QList<JournaledEntry>& entries)
+{
+    QByteArray text;
+    for (const JournaledEntry& e : entries)
+        text += (e.folder ? QByteArray("d\t0\t-\t") : "f\t" + QByteArray::number(e.size) + '\t' + e.digest + '\t')
+            + e.name.toUtf8() + '\n';
+    return text;
+}
+
+QList<JournaledEntry> readJournal(const QString& path)
+{
+    QList<JournaledEntry> entries;
+    const std::optional<QByteArray> text =
+        platform::readOutsideFile(path, nullptr, platform::OutsideFileLimits{1 << 20, true});
+    if (!text)
+        return entries;
+    for (const QByteArray& line : text->split('\n')) {
+        const QList<QByteArray> fields = line.split('\t');
+        if (fields.size() < 4 || (fields[0] != "d" && fields[0] != "f"))
+            continue;
+        JournaledEntry e;
+        e.folder = fields[0] == "d";
+        e.size = fields[1].toLongLong();
+        e.digest = fields[2];
+        e.name = QString::fromUtf8(line.mid(fields[0].size() + fields[1].size() + fields[2].size() + 3));
+        if (e.name.isEmpty() || e.name.contains(QLatin1Char('/')) || e.name == QLatin1String("..")
+            || e.name == QLatin1String("."))
+            continue;
+        entries << e;
+    }
+    return entries;
+}
+
+// Whether what stands at `path` is the entry `e` a replacement of the tag `tag` put there: a folder carrying the
+// marker of that tag made for it (held by nobody), a regular file of the size and digest the journal names.
+bool provenPlaced(const QString& path, const JournaledEntry& e, const QString& tag)
+{
+    const QFileInfo info(path);
+    if (info.isSymLink())
+        return false;
+    if (e.folder) {
+        if (!info.isDir())
+            return false;
+        FolderMark mark(path);
+        return mark.deadFor(MarkRole::Entry) == Standing::AtPlace && mark.tag() == tag;
+    }
+    qint64 size = -1;
+    return info.isFile() && fileDigest(path, &size) == e.digest && size == e.size;
+}
+
+// Takes back into its building folder what a replacement into `dir` that is gone had put there while its journal
+// stood (the building folder then goes with the rest of what dead copies left), and drops the journal. A live
+// replacement's, and anything not proven its own, stay.
+void undoDeadEntries(const QDir& dir)
+{
+    for (const QString& name : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::NoSymLinks)) {
+        const QString building = dir.absoluteFilePath(name);
+        const QString journal = building + QLatin1Char('/') + kEntriesJournalName;
+        if (!QFileInfo(journal).isFile())
+            continue;
+        FolderMark mark(building);
+        if (!mark.namedFor(MarkRole::Copy) || mark.deadFor(MarkRole::Copy) != Standing::Building)
+            continue;
+        bool all = true;
+        for (const JournaledEntry& e : readJournal(journal)) {
+            const QString placed = dir.absoluteFilePath(e.name);
+            const QString back = building + QLatin1Char('/') + e.name;
+            if (isFree(placed) || !provenPlaced(placed, e, mark.tag()))
+                continue;
+            if (!isFree(back) || ::rename(QFile::encodeName(placed).constData(), QFile::encodeName(back).constData()) != 0)
+                all = false;
+        }
+        // Kept while something could not go back: the next sweep tries again on the same proof.
+        if (all)
+            ::unlink(QFile::encodeName(journal).constData());
+    }
+}
+
+// Whether a building folder in `dir` of the tag `tag` still holds its journal: what that replacement put there is not
+// through.
+bool entriesJournalStands(const QDir& dir, const QString& tag)
+{
+    const QString ending = QStringLiteral(".part-") + tag;
+    for (const QString& name : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::NoSymLinks))
+        if (name.endsWith(ending) && QFileInfo(dir.absoluteFilePath(name) + QLatin1Char('/') + kEntriesJournalName).isFile())
+            return true;
+    return false;
+}
+
+} // namespace
+
 int RemoveDeadPartialCopies(const QString& folder)
 {
     const QDir dir(NativePath(folder));
     removeDeadHolds(dir);
+    undoDeadEntries(dir);
     int undone = 0;
     QStringList asides;
     QStringList placed;
@@ -1021,6 +1174,10 @@ int RemoveDeadPartialCopies(const QString& folder)
                 ++undone;
         } else if (!setAsideFrom(name).isEmpty() && deadReplacedAside(mark)) {
             asides << name;
+        } else if (mark.deadFor(MarkRole::Entry) == Standing::AtPlace) {
+            // Put in a folder by a replacement that is gone and was through (its journal gone): it stands.
+            if (!entriesJournalStands(dir, mark.tag()))
+                mark.drop(path);
         } else if (mark.deadFor(MarkRole::Aside) == Standing::AtPlace
                    || mark.deadFor(MarkRole::Held) == Standing::AtPlace) {
             // Marked, but never set aside; or given its name back by the user: with its own album file, if it holds
@@ -1405,8 +1562,35 @@ Replacement::Replacement(ReplacementPlan plan)
 
 Replacement::~Replacement() = default;
 
+QString FolderHoldPath(const QString& folder)
+{
+    return QDir::cleanPath(QFileInfo(NativePath(folder)).absoluteFilePath()) + QStringLiteral("/.pictorum.lock");
+}
+
+std::unique_ptr<PartialCopyFolder> EntriesStaging(const QString& folder)
+{
+    const QString clean = QDir::cleanPath(QFileInfo(NativePath(folder)).absoluteFilePath());
+    return std::make_unique<PartialCopyFolder>(clean, clean + QStringLiteral("/.") + QFileInfo(clean).fileName());
+}
+
 Replacement::Start Replacement::begin()
 {
+    // Into a folder that stays: held from inside it (the folder may be a medium's top, whose own folder the user may
+    // not write), what killed runs left in it undone. The entries never go through a link (putEntries takes free
+    // names only); the folder itself is taken as it leads.
+    if (m_plan.intoFolder) {
+        if (!m_hold) {
+            auto hold = std::make_unique<platform::LockFile>(FolderHoldPath(m_plan.place));
+            if (!hold->tryLock(0)) {
+                const bool busy = hold->failure() == platform::LockFile::Failure::Busy;
+                m_refused = busy ? m_plan.place : hold->failureText();
+                return busy ? Start::InUse : Start::Failed;
+            }
+            m_hold = std::move(hold);
+        }
+        RemoveDeadPartialCopies(m_plan.place);
+        return Start::Ready;
+    }
     // 1. Nothing is written, replaced or removed through a link at the names.
     if (const QString link = LinkedCopyTarget({m_plan.writesPlace ? m_plan.place : QString(), m_plan.file});
         !link.isEmpty()) {
@@ -1462,7 +1646,156 @@ Placing Replacement::put(PartialCopyFolder& staging, const CarryUnwritten& carry
 {
     if (!m_hold && !m_plan.heldByAlbum)
         return Placing::InUse;
+    if (m_plan.intoFolder) // a folder that stays takes entries, never a folder in its place (putEntries)
+        return Placing::FolderFailed;
     return PutAlbumInPlace(staging, m_plan.place, m_plan.file, m_albums.get(), carry);
+}
+
+namespace {
+
+// Renames `from` to `to` only while nothing stands at `to` (in one step where the file system can, else under the
+// hold the caller has of the folder). 0 or the error number.
+int renameToFree(const QString& from, const QString& to)
+{
+    const QByteArray source = QFile::encodeName(from);
+    const QByteArray target = QFile::encodeName(to);
+    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
+        return errno;
+    if (!isFree(to))
+        return EEXIST;
+    return ::rename(source.constData(), target.constData()) == 0 ? 0 : errno;
+}
+
+// Every file and folder below `folder` (never through a link), then the folder itself.
+QStringList everythingIn(const QString& folder)
+{
+    QStringList paths;
+    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        paths << it.next();
+    paths << folder;
+    return paths;
+}
+
+} // namespace
+
+Placing Replacement::putEntries(PartialCopyFolder& staging)
+{
+    if (!m_hold || !m_plan.intoFolder)
+        return Placing::InUse;
+    const QString folder = m_plan.place;
+    const QString built = staging.path();
+    const auto failed = [this](const QString& path, int error, Placing placing) {
+        m_refused = platform::writeFailureMessage(path, error);
+        return placing;
+    };
+
+    // 1. Every name free in the folder.
+    QList<JournaledEntry> entries;
+    for (const QString& name : QDir(built).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                                                     QDir::Name)) {
+        if (name == kPartialCopyMarkerName || name == kPartialCopyMarkerName + QStringLiteral(".new")
+            || name == kEntriesJournalName)
+            continue;
+        const QString at = folder + QLatin1Char('/') + name;
+        if (!isFree(at))
+            return failed(at, EEXIST, Placing::FolderFailed);
+        const QFileInfo entry(built + QLatin1Char('/') + name);
+        if (entry.isSymLink() || (!entry.isDir() && !entry.isFile()))
+            return failed(at, EINVAL, Placing::FolderFailed);
+        JournaledEntry e;
+        e.name = name;
+        e.folder = entry.isDir();
+        if (!e.folder && (e.digest = fileDigest(entry.filePath(), &e.size)).isEmpty())
+            return failed(at, errno != 0 ? errno : EIO, Placing::FolderFailed);
+        entries << e;
+    }
+
+    // 2. The folders marked with the replacement's tag, made for the name each takes; then the journal, on the disk
+    // before anything moves.
+    struct Marked {
+        QString name;
+        int fd = -1;
+    };
+    std::vector<Marked> markers;
+    const auto letGo = qScopeGuard([&markers] {
+        for (Marked& m : markers)
+            release(m.fd);
+    });
+    for (const JournaledEntry& e : std::as_const(entries))
+        if (e.folder)
+            markers.push_back({e.name, std::max(markFolder(built + QLatin1Char('/') + e.name, MarkRole::Entry,
+                                                           staging.tag(), e.name),
+                                                -1)});
+    const QString journal = built + QLatin1Char('/') + kEntriesJournalName;
+    {
+        platform::SaveFile file(journal);
+        const QByteArray text = journalText(entries);
+        if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit())
+            return failed(folder, file.failure() != 0 ? file.failure() : EIO, Placing::FolderFailed);
+    }
+    if (!SyncPlaced({journal})) {
+        m_refused = platform::syncFailureText(platform::lastSyncFailure());
+        return Placing::NotSynced;
+    }
+
+    // 3. Into the folder; what moved goes back when one cannot.
+    QStringList moved;
+    const auto takeBack = [&] {
+        for (const QString& name : std::as_const(moved))
+            renameToFree(folder + QLatin1Char('/') + name, built + QLatin1Char('/') + name);
+        ::unlink(QFile::encodeName(journal).constData());
+    };
+    for (const JournaledEntry& e : std::as_const(entries)) {
+        const QString at = folder + QLatin1Char('/') + e.name;
+        if (const int error = renameToFree(built + QLatin1Char('/') + e.name, at)) {
+            takeBack();
+            return failed(at, error, Placing::FolderFailed);
+        }
+        moved << e.name;
+    }
+    ReachFaultPoint("entries.placed");
+
+    // 4. Everything placed on the disk: the file system's writes at once, then every file and folder by its
+    // descriptor, the folder holding them last.
+    QStringList placed;
+    for (const JournaledEntry& e : std::as_const(entries))
+        placed += e.folder ? everythingIn(folder + QLatin1Char('/') + e.name)
+                           : QStringList{folder + QLatin1Char('/') + e.name};
+    bool synced = false;
+    if (const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); fd >= 0) {
+        synced = platform::syncFileSystem(fd, folder) == 0;
+        ::close(fd);
+    } else {
+        platform::syncNotBegun(folder, errno);
+    }
+    synced = synced && SyncPlaced(placed);
+    if (!synced) {
+        const platform::SyncFailure why = platform::lastSyncFailure();
+        takeBack();
+        m_refused = platform::syncFailureText(why);
+        return Placing::NotSynced;
+    }
+
+    // 5. They stand from here on: the journal goes, and with it what would take them back.
+    ::unlink(QFile::encodeName(journal).constData());
+    SyncPlaced({built});
+    ReachFaultPoint("entries.committed");
+
+    // 6. The markers and the building folder go, on the disk before the replacement says it is done (a medium taken
+    // out right after holds nothing of the program's).
+    QStringList unmarked;
+    for (Marked& m : markers) {
+        const QString at = folder + QLatin1Char('/') + m.name;
+        unmark(at, m.fd);
+        unmarked << at;
+    }
+    staging.discard();
+    SyncPlaced(unmarked.isEmpty() ? QStringList{folder} : unmarked);
+    return Placing::Done;
 }
 
 std::unique_ptr<platform::LockFile> Replacement::handOnHold()

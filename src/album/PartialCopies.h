@@ -47,6 +47,8 @@ public:
     PartialCopyFolder& operator=(const PartialCopyFolder&) = delete;
 
     bool ok() const { return !m_path.isEmpty(); }
+    // Why it could not be made (the system's error number) when not ok().
+    int error() const { return m_error; }
     QString path() const { return m_path; }
     // The tag of its name, which its marker names too.
     QString tag() const { return m_tag; }
@@ -85,6 +87,7 @@ private:
     QString m_exchangedInto;
     int m_placeMarker = -1;
     bool m_kept = false;
+    int m_error = 0;
 };
 
 // What a folder set aside is to the one that set it aside.
@@ -142,7 +145,10 @@ private:
 // back the same way when its place is free; the dead draft of a folder nobody set aside is removed. A live copy's
 // folders, folders without a marker and folders whose marker was not made for them are left alone. A marker an
 // earlier version wrote (naming its folder by device and file numbers) counts only while those match, and never
-// licenses a folder set aside to go. The number of folders removed or put back.
+// licenses a folder set aside to go. Before all that, what a replacement into `folder` (Replacement::putEntries) that
+// is gone had put there while its journal stood goes back into its building folder - a folder only when it carries
+// the marker of that replacement's tag made for it, a file only when its size and digest are those the journal
+// names - and goes with it. The number of folders removed or put back.
 int RemoveDeadPartialCopies(const QString& folder);
 
 // Settles what the copy in the place `place` set aside, when that copy is gone and proven its replacement (as
@@ -270,6 +276,11 @@ struct ReplacementPlan {
     // Whether the place lies inside an album this program holds open (a generation in its "BackUp" folder): the
     // album's own lock holds the name, and no lock file of its own is made for it.
     bool heldByAlbum = false;
+    // Whether the replacement puts what it built into the folder `place`, which stays (an export's output folder, a
+    // medium's top, perhaps a mount point): each entry of its building folder to a name free there, all or none
+    // (Replacement::putEntries). The folder must exist; it is taken as it leads, and held from inside
+    // (FolderHoldPath).
+    bool intoFolder = false;
 };
 
 // Every replacement of what stands at a name (save as, the copy save, a user template, a whole backup into a folder, a
@@ -307,6 +318,15 @@ public:
     AlbumReplacementLock& albums() { return *m_albums; }
     // Puts the folder built in `staging` in the place with the file it holds (PutAlbumInPlace).
     Placing put(PartialCopyFolder& staging, const CarryUnwritten& carry = {});
+    // For a plan into a folder: puts every entry of `staging` (built inside the folder, EntriesStaging) into the
+    // folder, all or none. Every name must be free there (else nothing moves: Placing::FolderFailed). The entries are
+    // named first in a journal in the building folder, and the folders among them marked with its tag; then they
+    // move, every file and folder placed is forced to the disk (syncfs, then each by its descriptor: SyncPlaced), the
+    // journal goes - from then on they stand - and their markers and the building folder go. A program killed before
+    // the journal went leaves what the next undo of dead copies there takes back (RemoveDeadPartialCopies); one
+    // killed after leaves them standing, their markers dropped by that undo. Anything but Placing::Done: nothing of
+    // it stands in the folder (moved back into `staging`), and refused() says why, naming the file or folder.
+    Placing putEntries(PartialCopyFolder& staging);
     // Hands the hold of the name on to the caller (save as keeps it until it has the new album open); the
     // replacement holds nothing afterwards.
     std::unique_ptr<platform::LockFile> handOnHold();
@@ -323,6 +343,12 @@ private:
 QString PlaceHoldPath(const QString& place);
 // Whether another program (or another replacement of this one) holds the name of `place` now.
 bool PlaceHeldElsewhere(const QString& place);
+// The lock file that holds the folder `folder` while a replacement puts entries into it (ReplacementPlan::intoFolder):
+// ".pictorum.lock" inside it. One a killed run left goes with the next undo of dead copies there.
+QString FolderHoldPath(const QString& folder);
+// The folder a replacement into the folder `folder` builds in: inside it, under a hidden name (".<its name>.part-<tag>",
+// ".pictorum-" before it until it is marked), marked as every copy's building folder is. Check ok().
+std::unique_ptr<PartialCopyFolder> EntriesStaging(const QString& folder);
 
 // Finishes what a replacement that is gone left once its complete folder stood in the place `place`: the file it held
 // to go beside it (PartialCopyFolder::heldFilePath) goes beside it, replacing what stands at that name, when

@@ -190,7 +190,7 @@ bool DataCheck::pixelBoundsValid() const
 
 CheckRunResult DataCheck::runResult(CheckRunStatus status) const
 {
-    return {status, m_results.count(), m_soundJpegs};
+    return {status, m_results.count(), m_soundJpegs, m_unusableFiles};
 }
 
 CheckRunResult DataCheck::CheckAction()
@@ -199,6 +199,7 @@ CheckRunResult DataCheck::CheckAction()
         return {CheckRunStatus::NotPrepared, m_results.count(), nullptr};
     const RunningScope running(m_running, *this);
     m_soundJpegs = std::make_shared<SoundJpegs>();
+    m_unusableFiles.clear();
     // The index and photo checks look up many files of a few folders: each folder is listed once at most.
     const NativePathCache listings;
     m_progress.reset();
@@ -476,6 +477,11 @@ bool DataCheck::CheckProperty(int checkType, Property& property, const QString& 
         if (!CheckPhotoDateEx(property, notice))
             return finding(notice);
     }
+    // A file the export will refuse is also kept with its photo, for the export to name before it starts.
+    const auto unusable = [&](const QString& path, const QString& message) {
+        m_unusableFiles.append({m_currentPhoto, path, message});
+        return finding(message);
+    };
     if (checkType == kPhotoCheckType && property.Caption() == kPhotoFileNameKey) {
         if (!FileExists(m_currentPhotoPath)) {
             // Something else at its name (a folder, a FIFO, a device, a link out of the album) is named as it is.
@@ -483,12 +489,12 @@ bool DataCheck::CheckProperty(int checkType, Property& property, const QString& 
             if (there.exists() || there.isSymLink())
                 if (const QString problem = currentFileProblem();
                     !problem.isEmpty() && problem != kSourceNotFoundText)
-                    return finding(problem);
-            return finding(QStringLiteral("写真ファイルが存在しません"));
+                    return unusable(m_currentPhotoPath, problem);
+            return unusable(m_currentPhotoPath, QStringLiteral("写真ファイルが存在しません"));
         }
         // A file that is there but cannot be read, or is damaged, is named with the reason the export gives.
         if (const QString problem = currentFileProblem(); !problem.isEmpty())
-            return finding(problem);
+            return unusable(m_currentPhotoPath, problem);
     }
     // A drawing the export copies is judged as the photo is, by the same check.
     if (checkType == kPhotoCheckType && property.MultiValue() && property.key().startsWith(u"参考図ファイル名")
@@ -497,9 +503,9 @@ bool DataCheck::CheckProperty(int checkType, Property& property, const QString& 
         if (const DraftPtr draft = drafts ? drafts->Item(StripExtension(value)) : nullptr) {
             const QString problem = drawingFileProblem(draft->DraftFullPath());
             if (problem == kSourceNotFoundText)
-                return finding(QStringLiteral("参考図ファイルが存在しません"));
+                return unusable(draft->DraftFullPath(), QStringLiteral("参考図ファイルが存在しません"));
             if (!problem.isEmpty())
-                return finding(DrawingReason(problem));
+                return unusable(draft->DraftFullPath(), DrawingReason(problem));
         }
     }
     if (const int length = property.length(); length > 0 && !property.value().isNull()) {

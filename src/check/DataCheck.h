@@ -87,12 +87,22 @@ enum class CheckRunStatus {
 
 class SoundJpegs;
 
+// A photo's or drawing's file a run found unusable (missing, unreadable, damaged, of another type than its name says:
+// what the export refuses to deliver), with the photo that names it and the finding's words.
+struct UnusableFile {
+    PhotoPtr photo;
+    QString path;
+    QString reason;
+};
+
 struct CheckRunResult {
     CheckRunStatus status = CheckRunStatus::NotPrepared;
     int findings = 0; // the rows in the results
     // The photos' and drawings' JPEGs this run found whole and sound with their picture decoded (null when it checked
     // none): the export run after the check copies those unchanged since without decoding them again.
     std::shared_ptr<const SoundJpegs> soundJpegs;
+    // The files of the photos in scope and of their drawings this run found unusable, in the order found.
+    QList<UnusableFile> unusableFiles;
 };
 
 class DataCheck : public QObject {
@@ -241,6 +251,8 @@ private:
     std::map<QString, QString> m_drawingProblems;
     // The JPEGs this run found sound with their picture decoded (CheckRunResult::soundJpegs).
     std::shared_ptr<SoundJpegs> m_soundJpegs;
+    // The files this run found unusable (CheckRunResult::unusableFiles).
+    QList<UnusableFile> m_unusableFiles;
     // The result of this run ending with `status`.
     CheckRunResult runResult(CheckRunStatus status) const;
     QChar m_currentCharType;

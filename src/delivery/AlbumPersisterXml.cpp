@@ -10,6 +10,9 @@
 #include "delivery/DeliveryIndexWriters.h"
 #include "delivery/DeliverySettings.h"
 #include "delivery/DeliveryStandards.h"
+#include "delivery/DeliveryWriterSupport.h"
+#include "delivery/DeliveryWrites.h"
+#include "delivery/ExportRules.h"
 #include "delivery/PhotoXmlBuilders.h"
 #include "delivery/PhotoXmlTextWriters.h"
 
@@ -86,7 +89,7 @@ bool AlbumPersisterXml::saveAlbum(Album& album)
     try {
         m_state.resetDisks();
         Glob().NohinEncoding.clear(); // the writers read it again from the album's template
-        if (hasPhotoFolder(m_state.DeliveryBaseFolder())) {
+        if (hasPhotoFolder(m_state.OutputFolder())) {
             MsgBox(QStringLiteral("作成先にPhotoフォルダが存在します。\r別のフォルダを指定してください。"),
                    MB::OKOnly | MB::Critical, QStringLiteral("XML作成エラー"));
             return false;
@@ -121,10 +124,14 @@ bool AlbumPersisterXml::saveAlbum(Album& album)
         }
         return result && indexFiles;
     } catch (const std::exception& e) {
+        // A file or folder that could not be made (the first disk folder among them): the delivery cannot be
+        // completed, and no disk is left.
         const AppError* appError = dynamic_cast<const AppError*>(&e);
-        MsgBox(QStringLiteral("XML作成エラー [AlbumPersister_saveAlbum] (")
-                   + (appError ? appError->description() : QString::fromStdString(e.what())) + QLatin1Char(')'),
-               MB::OKOnly | MB::Exclamation);
+        if (dynamic_cast<const delivery::DeliveryWriteError*>(&e)) {
+            m_state.setIncomplete();
+            m_state.DiscardMadeDisks();
+        }
+        delivery::ShowWriterError(m_state, appError ? appError->description() : QString::fromLocal8Bit(e.what()));
         return false;
     }
 }
@@ -182,7 +189,7 @@ bool AlbumPersisterXml::writeIndexFiles(DeliverySettings& settings, const Album&
     }
     if (failures.isEmpty())
         return true;
-    MsgBox(kIndexFailureText + QStringLiteral("\r\n") + failures.join(QStringLiteral("\r\n")),
-           MB::OKOnly | MB::Exclamation);
+    MsgBox(m_state.shownText(kIndexFailureText + QStringLiteral("\r\n") + failures.join(QStringLiteral("\r\n"))),
+           MB::OKOnly | MB::Exclamation, ExportRules::kExportFailedTitle);
     return false;
 }

@@ -246,8 +246,9 @@ void DeliveryCopyQueue::fail(const Job& job, int error, bool reading)
         : error == kTooLargeSource                 ? kTooLargePictureText
         : reading                                  ? ReadFailureReason(error)
                                                    : platform::writeFailureText(QFile::decodeName(job.target), error);
+    const bool ofSource = reading || error == kDamagedSource || error == kTooLargeSource;
     std::lock_guard lock(m_mutex);
-    m_failures.append({job.sourceName, reason});
+    m_failures.append({ofSource ? job.sourceName : QFile::decodeName(job.target), reason});
 }
 
 void DeliveryCopyQueue::finish()

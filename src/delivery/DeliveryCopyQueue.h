@@ -24,8 +24,10 @@ class SoundJpegs;
 
 class DeliveryCopyQueue {
 public:
+    // A copy that failed: the file it is told of - the source when it could not be read or is no whole picture, the
+    // target when it could not be written (the medium full among them) - and why.
     struct Failure {
-        QString source;
+        QString file;
         QString reason;
     };
 

@@ -1,8 +1,16 @@
 #pragma once
 // The delivery export as the export dialog's OK starts it, without the window: the last output folder kept, the
-// capacity, the data check before the export, the style sheet, the output folder made, the album settings file
-// saved, the delivery persister run with the export's state, options and index writers, and the outcome reported.
-// The dialog reads its controls once into DeliveryExportChoices; nothing reads a control while the export runs.
+// capacity, the data check before the export, the style sheet, the output folder made and held, the album settings
+// file saved, the delivery persister run with the export's state, options and index writers, and the outcome
+// reported. The dialog reads its controls once into DeliveryExportChoices; nothing reads a control while the export
+// runs.
+//
+// The export is a replacement into its output folder (Replacement, ReplacementPlan::intoFolder): the folder is held
+// from its check to the end - another export into it (another window, another program) is refused while this one
+// runs - what an export killed there left is undone first, the disks and the files beside them are built in a marked
+// folder inside it and put in place together, every file and folder forced to the disk, before
+// "納品ｲﾒｰｼﾞを作成しました。" is said. A stop or a failure leaves nothing of the export in the folder, and a folder
+// the export made for it goes again.
 #include "check/DataCheck.h"
 #include "delivery/DeliveryOptions.h"
 

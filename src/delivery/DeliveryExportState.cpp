@@ -5,6 +5,7 @@
 #include "common/FileFunctions.h"
 #include "common/ProgressState.h"
 #include "common/StringFunctions.h"
+#include "delivery/DeliveryWrites.h"
 
 #include <QDir>
 #include <QFile>
@@ -40,6 +41,37 @@ QString PlainNumber(double value)
 void DeliveryExportState::setDeliveryBaseFolder(const QString& folder)
 {
     m_baseFolder = NativePath(RemoveBackslash(folder));
+}
+
+void DeliveryExportState::setOutputFolder(const QString& folder)
+{
+    m_outputFolder = NativePath(RemoveBackslash(folder));
+}
+
+QString DeliveryExportState::shown(const QString& path) const
+{
+    if (m_outputFolder.isEmpty() || m_baseFolder.isEmpty() || m_outputFolder == m_baseFolder)
+        return path;
+    if (path == m_baseFolder)
+        return m_outputFolder;
+    const QString below = m_baseFolder + QLatin1Char('/');
+    return path.startsWith(below) ? m_outputFolder + path.mid(m_baseFolder.size()) : path;
+}
+
+QString DeliveryExportState::shownText(const QString& text) const
+{
+    if (m_outputFolder.isEmpty() || m_baseFolder.isEmpty() || m_outputFolder == m_baseFolder)
+        return text;
+    QString out = text;
+    return out.replace(m_baseFolder + QLatin1Char('/'), m_outputFolder + QLatin1Char('/'));
+}
+
+QStringList DeliveryExportState::shown(const QStringList& paths) const
+{
+    QStringList out;
+    for (const QString& path : paths)
+        out << shown(path);
+    return out;
 }
 
 QString DeliveryExportState::DeliveryTargetFolder() const
@@ -122,8 +154,8 @@ bool DeliveryExportState::makeFolder(const QString& folder)
     if (m_folders.contains(folder))
         return false;
     const bool made = !QFileInfo(folder).isDir();
-    if (made && !QDir().mkpath(folder))
-        throw AppError(kErrPathAccess, QStringLiteral("フォルダを作成できません。(") + folder + QLatin1Char(')'));
+    if (made)
+        delivery::MakeDeliveryFolder(folder);
     m_folders.insert(folder);
     return made;
 }

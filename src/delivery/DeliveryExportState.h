@@ -28,6 +28,15 @@ public:
     void setDeliveryBaseFolder(const QString& folder);
     // The same folder with a trailing separator (DeliveryTargetFolder, the persister's connection string).
     QString DeliveryTargetFolder() const;
+    // The folder the delivery stands in once it is through: where the export driver puts what was written in the
+    // base folder (its building folder inside the output folder); the base folder itself when none is set.
+    QString OutputFolder() const { return m_outputFolder.isEmpty() ? m_baseFolder : m_outputFolder; }
+    void setOutputFolder(const QString& folder);
+    // A path below the base folder as the user will find it: below the output folder. Any other path as it is.
+    QString shown(const QString& path) const;
+    // A message's text with every path below the base folder given as shown() gives it.
+    QString shownText(const QString& text) const;
+    QStringList shown(const QStringList& paths) const;
 
     // Bytes per medium as a real number (4.6 MB is 4,823,449.6 bytes); exactly 1 means no split.
     double MediaCapacity() const { return m_capacity; }
@@ -63,7 +72,8 @@ public:
     // with a trailing separator. Missing folders are made. The file goes to the current disk unless it would take
     // the disk's charge beyond the capacity: then to the next disk (never back to an earlier one). The first file
     // of a new disk always fits. Charges: the file's size, and 500,000 bytes for every folder made (the JH folder
-    // excepted). Two lines per call go to the trace log. An AppError when a folder cannot be made.
+    // excepted). Two lines per call go to the trace log. A DeliveryWriteError naming the folder that cannot be made,
+    // with the reason.
     QString GetDiskFolder(const QString& genre, const QString& subPath, qint64 size);
 
     // base/disk<n>/<genre> (native, no trailing separator): where PHOTO.XML and its DTD lie on disk `disk`.
@@ -102,11 +112,12 @@ public:
 
 private:
     QString diskFolder(qint32 disk) const;
-    // Makes `folder` when it is missing; true when it was made. An AppError when it cannot be made.
+    // Makes `folder` when it is missing; true when it was made. A DeliveryWriteError when it cannot be made.
     bool makeFolder(const QString& folder);
     void charge(qint64 bytes);
 
     QString m_baseFolder;
+    QString m_outputFolder;
     double m_capacity = kNoSplit;
     QString m_xslFileName;
     QString m_photoStandard;

@@ -188,7 +188,7 @@ QString DeliveryFiles::failureText() const
     for (const auto& [file, reason] : m_failures)
         out += QStringLiteral("\r\n") + file + QStringLiteral(" : ") + reason;
     for (const DeliveryCopyQueue::Failure& f : m_queue.failures())
-        out += QStringLiteral("\r\n") + f.source + QStringLiteral(" : ")
-            + (m_drawingCopies.contains(f.source) ? DrawingReason(f.reason) : f.reason);
+        out += QStringLiteral("\r\n") + f.file + QStringLiteral(" : ")
+            + (m_drawingCopies.contains(f.file) ? DrawingReason(f.reason) : f.reason);
     return out;
 }

@@ -13,20 +13,17 @@
 #include "delivery/DeliveryOptions.h"
 #include "delivery/DeliverySettings.h"
 #include "delivery/DeliveryWrites.h"
+#include "delivery/ExportRules.h"
 
 #include <QFile>
 #include <QFileInfo>
 
 namespace delivery {
 
-QString WriterErrorText(const QString& writer, const QString& text)
+void ShowWriterError(const DeliveryExportState& state, const QString& text)
 {
-    return QStringLiteral("XML作成エラー[") + writer + QStringLiteral("] (") + text + QLatin1Char(')');
-}
-
-void ShowWriterError(const QString& writer, const QString& text)
-{
-    MsgBox(WriterErrorText(writer, text), MB::OKOnly | MB::Exclamation);
+    if (!text.isEmpty())
+        MsgBox(state.shownText(text), MB::OKOnly | MB::Exclamation, ExportRules::kExportFailedTitle);
 }
 
 namespace {

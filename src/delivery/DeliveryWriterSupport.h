@@ -29,10 +29,10 @@ inline const QString kItemMediaReserve = QStringLiteral("媒体情報予備");
 inline const QString kItemTitle = QStringLiteral("写真タイトル");
 inline const QString kItemMediaNumber = QStringLiteral("メディア番号");
 
-// "XML作成エラー[" writer "] (" text ")".
-QString WriterErrorText(const QString& writer, const QString& text);
-// That text in a message box with the exclamation icon, titled with the program's title.
-void ShowWriterError(const QString& writer, const QString& text);
+// Why a writer could not write the delivery (`text`: the file and the reason, in the user's words), in a message
+// box with the exclamation icon titled "電子納品ﾌｧｲﾙ作成エラー", its paths as the user will find them
+// (DeliveryExportState::shownText). Nothing when the text is empty (the step that failed has said why).
+void ShowWriterError(const DeliveryExportState& state, const QString& text);
 
 // The texts of the main window's status bar during a writer run.
 QString StartStatusText(int total);

@@ -4,7 +4,11 @@
 #include "delivery/DeliveryWriterSupport.h"
 #include "platform/SaveFile.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstring>
@@ -38,6 +42,30 @@ void WriteDeliveryFile(const QString& target, const std::function<bool(QFile& ne
 void WriteDeliveryFile(const QString& target, const QByteArray& bytes)
 {
     WriteDeliveryFile(target, [&bytes](QFile& file) { return file.write(bytes) == bytes.size(); });
+}
+
+QString MakeDeliveryFolder(const QString& folder)
+{
+    QString topmost;
+    const QString clean = QDir::cleanPath(folder);
+    QStringList missing;
+    for (QString at = clean; !at.isEmpty() && !QFileInfo(at).isDir(); at = QFileInfo(at).path()) {
+        missing.prepend(at);
+        if (QFileInfo(at).path() == at)
+            break;
+    }
+    for (const QString& at : std::as_const(missing)) {
+        if (::mkdir(QFile::encodeName(at).constData(), 0777) == 0) {
+            if (topmost.isEmpty())
+                topmost = at;
+            continue;
+        }
+        const int error = errno;
+        if (error == EEXIST && QFileInfo(at).isDir())
+            continue;
+        throw DeliveryWriteError(at, platform::writeFailureText(at, error == EEXIST ? ENOTDIR : error));
+    }
+    return topmost;
 }
 
 void CopyDeliveryFile(const QString& source, const QString& target)

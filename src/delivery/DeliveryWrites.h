@@ -41,6 +41,10 @@ private:
 // when it cannot.
 void WriteDeliveryFile(const QString& target, const std::function<bool(QFile& newFile)>& write);
 void WriteDeliveryFile(const QString& target, const QByteArray& bytes);
+// Makes the folder `folder` (a native path) and every missing folder above it. The topmost folder this call made
+// ("" when every one was there). A DeliveryWriteError naming the first folder that could not be made, with the reason
+// (the medium full among them).
+QString MakeDeliveryFolder(const QString& folder);
 // Copies the small file `source` (a DTD or style sheet of the program folder) to `target`. An AppError (file not
 // found) when the source cannot be read, a DeliveryWriteError when the target cannot be written.
 void CopyDeliveryFile(const QString& source, const QString& target);

@@ -3,6 +3,7 @@
 #include "common/Addition.h"
 #include "common/Errors.h"
 #include "common/StandardDefinition.h"
+#include "common/StringFunctions.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -95,7 +96,7 @@ bool HoldsOutput(const QString& folder)
     return false;
 }
 
-OutputFolder ChooseOutputFolder(const QString& chosenFolder, bool newFolderTicked, const QString& newFolderName)
+OutputFolder OutputFolderOf(const QString& chosenFolder, bool newFolderTicked, const QString& newFolderName)
 {
     OutputFolder out;
     const QString chosen = withoutSeparator(chosenFolder);
@@ -111,21 +112,29 @@ OutputFolder ChooseOutputFolder(const QString& chosenFolder, bool newFolderTicke
             out.refusal = kBadNameText;
             return out;
         }
-        const QString folder = QDir::cleanPath(chosen + QLatin1Char('/') + name);
-        if (HoldsOutput(folder)) {
-            out.refusal = kAlreadyMadeText;
-            return out;
-        }
-        out.baseFolder = folder;
-        return out;
-    }
-    if (HoldsOutput(chosen)) {
-        out.refusal = kNotEmptyText;
-        out.style = MB::OKOnly;
+        out.baseFolder = QDir::cleanPath(chosen + QLatin1Char('/') + name);
         return out;
     }
     out.baseFolder = chosen;
     return out;
+}
+
+OutputFolder ChooseOutputFolder(const QString& chosenFolder, bool newFolderTicked, const QString& newFolderName)
+{
+    OutputFolder out = OutputFolderOf(chosenFolder, newFolderTicked, newFolderName);
+    if (!out.accepted() || !HoldsOutput(out.baseFolder))
+        return out;
+    const bool newFolder = newFolderTicked || !newFolderName.isEmpty();
+    out.refusal = newFolder ? kAlreadyMadeText : kNotEmptyText;
+    out.style = newFolder ? MB::OKOnly | MB::Critical : MB::OKOnly;
+    out.baseFolder.clear();
+    return out;
+}
+
+QString OutputInUseText(const QString& folder)
+{
+    return QDir::toNativeSeparators(folder) + QStringLiteral(" には他のプログラムが電子納品データを作成しています。\r")
+        + QStringLiteral("終わるのを待つか、別のフォルダを指定してください。");
 }
 
 QString StoredStartFolder(const QString& stored)
@@ -200,6 +209,13 @@ QString FailedText(const QStringList& removedDisks, const QStringList& leftDisks
 QString IncompleteCheckQuestion()
 {
     return QStringLiteral("データチェックが最後まで行われていません。\r\nイメージ作成処理を続行しますか？");
+}
+
+QString UndeliverableFilesText(const QStringList& files)
+{
+    return QStringLiteral("次のファイルは電子納品データに書き出せないため、納品イメージを作成できません。\r\n")
+        + VisibleNamesWithRest(files, kNamedFindings, QStringLiteral("\r\n"))
+        + QStringLiteral("\r\nデータチェックの結果を表示します。ファイルを直してから作成してください。");
 }
 
 QString MissingStyleSheetQuestion()

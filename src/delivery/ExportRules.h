@@ -44,11 +44,18 @@ struct OutputFolder {
     QString title; // "" for the program's title
     bool accepted() const { return refusal.isEmpty(); }
 };
-// The output folder of an export into `chosenFolder`. New-folder mode (the box ticked, or a name left in the name
-// box) makes the trimmed `newFolderName` below it: refused when the name is empty or is not one path component
-// (separators, ":" and ".." are refused), and when that folder holds output. Otherwise the chosen folder itself,
-// refused when it holds output. An AppError when a folder cannot be listed.
+// The folder an export into `chosenFolder` writes into, by its name alone (nothing is looked at on the disk).
+// New-folder mode (the box ticked, or a name left in the name box) takes the trimmed `newFolderName` below it:
+// refused when the name is empty or is not one path component (separators, ":" and ".." are refused). Otherwise the
+// chosen folder itself.
+OutputFolder OutputFolderOf(const QString& chosenFolder, bool newFolderTicked, const QString& newFolderName);
+// The output folder of an export into `chosenFolder`: OutputFolderOf, and refused when that folder holds output
+// (in new-folder mode "指定したフォルダは既に作成されています。…", else "空のフォルダを指定してください。"). An
+// AppError when a folder cannot be listed. The export asks it while it holds the folder (DeliveryExport::Run).
 OutputFolder ChooseOutputFolder(const QString& chosenFolder, bool newFolderTicked, const QString& newFolderName);
+// Another program (or another window of this one) is writing a delivery into `folder`: the export is refused, the
+// dialog stays open.
+QString OutputInUseText(const QString& folder);
 
 // ---- Start folder and volume -----------------------------------------------------------------------------------
 
@@ -70,6 +77,9 @@ constexpr int kNamedFindings = 5;
 QString FindingLine(const std::array<QString, 7>& cells);
 // The question after a check run that did not come to its end (stopped, not prepared, failed).
 QString IncompleteCheckQuestion();
+// After a check that found files the export cannot deliver (`files`, one line each: the file and why): the export
+// would stop on them, so it is not offered; the check's findings are shown.
+QString UndeliverableFilesText(const QStringList& files);
 // "スタイルシートファイルが存在しません。" CR LF "スタイルシートの無い状態でイメージ作成処理を続行しますか？"
 QString MissingStyleSheetQuestion();
 

@@ -419,13 +419,6 @@ QString nativeFile(const QString& folder, const QString& name)
     return QDir::toNativeSeparators(folder + QLatin1Char('/') + name);
 }
 
-void makeFolder(const QString& folder)
-{
-    if (!QDir().mkpath(folder))
-        throw WriterStopped{QStringLiteral("フォルダを作成できません。(") + QDir::toNativeSeparators(folder)
-                            + QLatin1Char(')')};
-}
-
 } // namespace
 
 IndexXmlWriters::IndexXmlWriters(DeliveryWriterOptions options) : m_options(options) {}
@@ -454,7 +447,7 @@ bool IndexXmlWriters::write(Kind kind, const QString& writer, const DeliveryInde
             ? build.buildTransmittal(job.transmittal.XMLRoot, job.transmittal.XMLVersion, kind == Kind::Send)
             : build.buildIndex(job.settings.XMLRoot, job.settings.XMLVersion, dtd.name);
 
-        makeFolder(folder);
+        MakeDeliveryFolder(folder);
         if (atTop) {
             job.state.noteTopFile(GetFileName(dtd.name).toUpper());
             job.state.noteTopFile(QFileInfo(file).fileName());

@@ -32,8 +32,10 @@ enum class Family { Photo05, Photo0304, Highway };
 
 const QString kRepresentative = QStringLiteral("代表写真");
 
-// Ends a build whose step has shown its own message (or needs none): false, status 0, empty text.
-struct BuildAborted {};
+// Ends a build on a step that failed: false, status 0, and why (empty when the step has said it itself).
+struct BuildAborted {
+    QString reason;
+};
 
 QString threeDigits(int n)
 {
@@ -116,7 +118,7 @@ void DocumentBuild::writeBase()
     out.open(QStringLiteral("基礎情報"));
     AlbumTemplate albumTemplate;
     if (!albumTemplate.OpenTemplate(m_album.TemplateFolder() + m_album.TemplateName()))
-        throw BuildAborted{};
+        throw BuildAborted{QStringLiteral("テンプレートを読み込めません。")};
     const bool drawings = albumHasDrawings();
     const PropertyListPtr& list = albumTemplate.BasePropertyList();
     if (!list) {
@@ -275,8 +277,8 @@ void DocumentBuild::writeDisks(QIODevice& body)
                             m_buildFiles.dtdName, m_buildFiles.styleSheet, save);
         } catch (const DeliveryWriteError&) {
             throw;
-        } catch (const AppError&) {
-            throw BuildAborted{};
+        } catch (const AppError& e) {
+            throw BuildAborted{e.description()};
         }
     }
 }
@@ -309,9 +311,11 @@ bool DocumentBuild::run()
         const int hold = platform::holdFolder(m_state.DeliveryBaseFolder());
         const auto letGo = qScopeGuard([hold] { platform::releaseFolder(hold); });
         QTemporaryFile body(platform::markedNameBeside(bodyOf) + QStringLiteral(".XXXXXX"));
+        // Its failures are told of the PHOTO.XML it becomes.
+        const QString photoXml = m_buildFiles.photoXmlFolder + QStringLiteral("PHOTO.XML");
         errno = 0;
         if (!body.open())
-            streamFailed(body, body.fileTemplate(), errno);
+            streamFailed(body, photoXml, errno);
         platform::markOwnTemporary(body.handle());
         const NohinSaveSettings save = DeliverySaveSettings(m_options, m_state);
         m_out = std::make_unique<DeliveryXmlStream>(body, save.indent, save.utf8);
@@ -345,9 +349,9 @@ bool DocumentBuild::run()
         m_out->close();
         errno = 0;
         if (!m_out->finish() || !body.flush())
-            streamFailed(body, body.fileName(), errno);
+            streamFailed(body, photoXml, errno);
         if (const int error = DeliveryFaultFor(body.fileName(), DeliveryAccess::Write))
-            throw DeliveryWriteError(body.fileName(), platform::writeFailureText(body.fileName(), error));
+            throw DeliveryWriteError(photoXml, platform::writeFailureText(photoXml, error));
         // PHOTO.XML only once every file is on its disk: a delivery that lacks a file does not look complete.
         if (!m_files.finish())
             return incomplete();
@@ -358,10 +362,19 @@ bool DocumentBuild::run()
         m_files.cancel();
         m_files.writeFailed(e.file(), e.reason());
         return incomplete();
-    } catch (const BuildAborted&) {
-    } catch (const std::exception&) {
+    } catch (const BuildAborted& e) {
+        m_files.cancel();
+        m_result = PhotoXmlBuildResult();
+        m_result.failureText = e.reason;
+    } catch (const AppError& e) {
+        m_files.cancel();
+        m_result = PhotoXmlBuildResult();
+        m_result.failureText = e.description();
+    } catch (const std::exception& e) {
+        m_files.cancel();
+        m_result = PhotoXmlBuildResult();
+        m_result.failureText = QString::fromLocal8Bit(e.what());
     }
-    m_result = PhotoXmlBuildResult();
     return false;
 }
 
@@ -401,13 +414,17 @@ bool enter(const QString& writer, bool wholeAlbum, Album& album, DeliverySetting
         else
             ok = BuildPhotoXml(album, files, wholeAlbum, settings, state, options, status, result);
         if (!ok && result.status != PhotoXmlBuildResult::Stopped)
-            ShowWriterError(writer, result.failureText);
+            ShowWriterError(state, result.failureText);
         status.clear();
         return ok;
+    } catch (const DeliveryWriteError& e) {
+        // The genre folder could not be made: the delivery cannot be completed.
+        state.setIncomplete();
+        ShowWriterError(state, e.description());
     } catch (const AppError& e) {
-        ShowWriterError(writer, e.description());
+        ShowWriterError(state, e.description());
     } catch (const std::exception& e) {
-        ShowWriterError(writer, QString::fromStdString(e.what()));
+        ShowWriterError(state, QString::fromLocal8Bit(e.what()));
     }
     status.clear();
     return false;

@@ -24,7 +24,7 @@ struct PhotoXmlBuildFiles {
 struct PhotoXmlBuildResult {
     enum Status { Done = 0, NoPhotos = 1, NoSerialNumber = 2, Stopped = 3 };
     Status status = Done;
-    QString failureText; // "" for a failure other than the two above (after the message of the step that failed)
+    QString failureText; // why, in the user's words: the file and the reason ("" when the step that failed said it)
     bool filesFailed = false; // a photo or drawing could not be written: no PHOTO.XML was written
 };
 
@@ -49,7 +49,7 @@ bool BuildPhotoXmlHighway(Album& album, const PhotoXmlBuildFiles& files, bool wh
 
 // The entry points: the PHOTO.XML folder of the current disk, the DTD of the settings (from the folder "DTDFiles",
 // its sub-folder "003201207JH" for the expressway standards, or "sub-folder;source;name"), then the builder; a
-// failure is shown as "XML作成エラー[CreatePXml6] (" + the failure text + ")". `diskFolder` is not read.
+// failure is shown with its failure text, the file and why (ShowWriterError). `diskFolder` is not read.
 bool CreatePXml4(Album& album, const QString& diskFolder, bool wholeAlbum, DeliverySettings& settings,
                  DeliveryExportState& state, const DeliveryWriterOptions& options,
                  const DeliveryStatusCallback& status);

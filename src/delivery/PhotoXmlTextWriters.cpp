@@ -63,7 +63,6 @@ public:
 private:
     // Ends a run that could not write every file: the export is incomplete, the files are named.
     bool incomplete();
-    QString writerName() const;
     void line(int tabs, const QString& text) { m_lines << QString(tabs, QLatin1Char('\t')) + text; }
     void element(int tabs, const QString& name, const QString& value)
     {
@@ -100,16 +99,6 @@ private:
     PhotoItemArray m_items;
     QStringList m_mimes;
 };
-
-QString TextWrite::writerName() const
-{
-    switch (m_format) {
-    case Format::V01: return QStringLiteral("CreatePXml");
-    case Format::V02: return QStringLiteral("CreatePXml2");
-    case Format::V02N: return QStringLiteral("CreatePXml3");
-    }
-    return QString();
-}
 
 void TextWrite::writeBase(const PropertyList& base)
 {
@@ -356,14 +345,13 @@ void TextWrite::writePhoto01()
 bool TextWrite::incomplete()
 {
     m_state.setIncomplete();
-    ShowWriterError(writerName(), m_files.failureText());
+    ShowWriterError(m_state, m_files.failureText());
     m_status.clear();
     return false;
 }
 
 bool TextWrite::run()
 {
-    const QString writer = writerName();
     try {
         const QString photoXmlFolder = m_state.GetDiskFolder(m_settings.genre, QString(), 0);
         line(0, QStringLiteral("<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>"));
@@ -383,7 +371,7 @@ bool TextWrite::run()
         const QList<PhotoPtr> photos = DeliveryPhotos(m_album, m_whole, m_options.allPhotosOfScope);
         if (photos.isEmpty()) {
             m_state.setNothingToDeliver();
-            ShowWriterError(writer, kNoDeliveryPhotosText);
+            ShowWriterError(m_state, kNoDeliveryPhotosText);
             m_status.clear();
             return false;
         }
@@ -433,9 +421,9 @@ bool TextWrite::run()
         m_files.writeFailed(e.file(), e.reason());
         return incomplete();
     } catch (const AppError& e) {
-        ShowWriterError(writer, e.description());
+        ShowWriterError(m_state, e.description());
     } catch (const std::exception& e) {
-        ShowWriterError(writer, QString::fromStdString(e.what()));
+        ShowWriterError(m_state, QString::fromStdString(e.what()));
     }
     m_status.clear();
     return false;

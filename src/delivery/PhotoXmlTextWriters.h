@@ -13,9 +13,9 @@ class Album;
 class DeliveryExportState;
 struct DeliverySettings;
 
-// True when PHOTO.XML was written and every photo and drawing copied. A failure shows
-// "XML作成エラー[CreatePXml2] (" + the reason + ")" (the other writers' names likewise); a photo or drawing that cannot
-// be read, converted or copied does not stop the writer: the files are named together in that message at the end.
+// True when PHOTO.XML was written and every photo and drawing copied. A failure shows the file and the reason
+// (ShowWriterError); a photo or drawing that cannot be read, converted or copied does not stop the writer: the files
+// are named together in that message at the end.
 // `diskFolder` is not read.
 bool CreatePXml(Album& album, const QString& diskFolder, bool wholeAlbum, DeliverySettings& settings,
                 DeliveryExportState& state, const DeliveryWriterOptions& options, const DeliveryStatusCallback& status);

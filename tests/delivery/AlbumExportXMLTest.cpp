@@ -1,6 +1,7 @@
 // The delivery export dialog: the capacity and output-folder rules, the start folder, the scope layouts and the
 // style-sheet box, the data check before the export, the export run through the dialog with its outcome, and the
 // index file written for a shipped works standard.
+#include "album/PartialCopies.h"
 #include "delivery/AlbumExportXML.h"
 #include "delivery/DeliveryStandards.h"
 #include "delivery/ExportRules.h"
@@ -10,8 +11,10 @@
 #include "InsideDamage.h"
 
 #include "check/DataCheckEntry.h"
+#include "check/frm_Check.h"
 #include "common/Branding.h"
 #include "common/SoundJpegs.h"
+#include "platform/LockFile.h"
 #include "platform/Paths.h"
 #include "platform/SaveFile.h"
 #include "platform/SettingsStore.h"
@@ -214,6 +217,19 @@ protected:
     }
 
     QString delivery() const { return out + QStringLiteral("/納品"); }
+
+    // The export runs the check window itself (loaded, not shown), with the installation's tables.
+    void useTheCheckWindow()
+    {
+        const QString shipped = testsupport::builtProgramFolder();
+        for (const char* table : {"xml.cod", "cod.xml"})
+            ASSERT_TRUE(QFile::copy(shipped + QLatin1Char('/') + QLatin1String(table),
+                                    program + QLatin1Char('/') + QLatin1String(table)));
+        QDir().mkpath(Glob().DataFolder + QStringLiteral("/IniFiles"));
+        ASSERT_TRUE(QFile::copy(shipped + QStringLiteral("/IniFiles/SConvert.ini"),
+                                Glob().DataFolder + QStringLiteral("/IniFiles/SConvert.ini")));
+        context.dataCheck = ExportDataCheck();
+    }
 };
 
 TEST_F(ExportDialog, LoadsInTheLastOutputFolderWithoutSplitAndTheFirstMedium)
@@ -618,14 +634,8 @@ TEST(ExportRules, AFindingLineOfAPhotoRowAndOfAnIndexRow)
 // The check window itself runs before the export (loaded, not shown) and is closed again when it found nothing.
 TEST_F(ExportDialog, TheCheckWindowRunsHidden)
 {
-    const QString shipped = testsupport::builtProgramFolder();
-    for (const char* table : {"xml.cod", "cod.xml"})
-        ASSERT_TRUE(QFile::copy(shipped + QLatin1Char('/') + QLatin1String(table),
-                                program + QLatin1Char('/') + QLatin1String(table)));
-    QDir().mkpath(Glob().DataFolder + QStringLiteral("/IniFiles"));
-    ASSERT_TRUE(QFile::copy(shipped + QStringLiteral("/IniFiles/SConvert.ini"),
-                            Glob().DataFolder + QStringLiteral("/IniFiles/SConvert.ini")));
-    context.dataCheck = ExportDataCheck();
+    useTheCheckWindow();
+    ASSERT_FALSE(HasFatalFailure());
     addPhoto(QStringLiteral("施工状況写真"), QStringLiteral("JPG"), fixtures::encode(fixtures::twoColourImage(16, 12), "JPEG"),
              {{QStringLiteral("写真タイトル"), QStringLiteral("日付の写真")},
               {QStringLiteral("撮影年月日"), QStringLiteral("2024-13-45")}});
@@ -645,6 +655,72 @@ TEST_F(ExportDialog, TheCheckWindowRunsHidden)
     EXPECT_EQ(texts[2], ExportRules::kExportDoneQuestion);
     EXPECT_TRUE(QFileInfo::exists(delivery() + QStringLiteral("/disk1/PHOTO/PHOTO.XML")))
         << seam.texts().join(QLatin1Char('|')).toStdString();
+}
+
+// A file the export would stop on, found by the check, is named before anything is written: no "続行" past it, one
+// box naming the photo's file and why (only files of the photos the export takes: a damaged photo of the unsorted box
+// is none), the findings shown, and nothing made in the output folder.
+TEST_F(ExportDialog, FilesTheExportWouldStopOnAreNamedBeforeItStarts)
+{
+    useTheCheckWindow();
+    ASSERT_FALSE(HasFatalFailure());
+    const PhotoPtr cut = addPhoto(QStringLiteral("施工状況写真"), QStringLiteral("JPG"), fixtures::cutShortJpeg(),
+                                  {{QStringLiteral("写真タイトル"), QStringLiteral("切れた写真")}});
+    const PhotoPtr unsorted = addPhoto(QStringLiteral("未整理箱"), QStringLiteral("JPG"), fixtures::cutShortJpeg(),
+                                       {{QStringLiteral("写真タイトル"), QStringLiteral("未整理の切れた写真")}});
+    seam.answer(MsgResult::Ok); // the check's end
+    const auto d = open();
+    QSignalSpy finished(d.get(), &QDialog::finished);
+    d->txtMakeFol->setText(QStringLiteral("納品"));
+    d->cmdOK->click();
+    const QList<MessageRequest>& m = seam.messages();
+    ASSERT_EQ(m.size(), 2) << seam.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(m[0].text, QStringLiteral("納品データチェックが終了しました。"));
+    EXPECT_EQ(m[1].style & MB::ButtonMask, MB::OKOnly);
+    EXPECT_TRUE(m[1].text.contains(cut->PhotoFullPath() + QStringLiteral(" : ") + kDamagedPictureText))
+        << m[1].text.toStdString();
+    EXPECT_FALSE(m[1].text.contains(unsorted->PhotoFullPath())) << m[1].text.toStdString();
+    EXPECT_EQ(m[1].text, ExportRules::UndeliverableFilesText({cut->PhotoFullPath() + QStringLiteral(" : ")
+                                                              + kDamagedPictureText}));
+    EXPECT_EQ(finished.count(), 1);
+    EXPECT_FALSE(QFileInfo::exists(delivery()));
+    // The findings are shown, as after "キャンセル".
+    QWidget* findings = DataCheckEntry::OpenCheckWindow();
+    ASSERT_NE(findings, nullptr);
+    EXPECT_TRUE(findings->isVisible());
+    findings->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// OK into a folder another export is writing into (here held as another program holds it) is refused with one box
+// naming the folder, before anything is asked or made; the window stays with the user's entries. Once the other is
+// through, the same OK exports.
+TEST_F(ExportDialog, AFolderAnotherExportIsWritingIntoIsRefusedAndTheWindowStays)
+{
+    album->exportXML()->setDataCheckEnabled(false);
+    QDir().mkpath(delivery());
+    auto other = std::make_unique<platform::LockFile>(FolderHoldPath(delivery()));
+    ASSERT_TRUE(other->tryLock(0));
+    const auto d = open();
+    QSignalSpy finished(d.get(), &QDialog::finished);
+    d->txtMakeFol->setText(QStringLiteral("納品"));
+    d->cmdOK->click();
+    ASSERT_EQ(seam.messages().size(), 1) << seam.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(seam.messages().first().text, ExportRules::OutputInUseText(delivery()));
+    EXPECT_EQ(seam.messages().first().style & MB::ButtonMask, MB::OKOnly);
+    EXPECT_EQ(finished.count(), 0);
+    EXPECT_EQ(d->txtMakeFol->text(), QStringLiteral("納品"));
+    EXPECT_EQ(QDir(delivery()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList({QStringLiteral(".pictorum.lock")}));
+
+    other.reset();
+    seam.clear();
+    seam.answer(MsgResult::No);
+    d->cmdOK->click();
+    EXPECT_EQ(seam.texts(), QStringList({ExportRules::kExportDoneQuestion}));
+    EXPECT_EQ(finished.count(), 1);
+    EXPECT_TRUE(QFileInfo::exists(delivery() + QStringLiteral("/disk1/PHOTO/PHOTO.XML")));
+    EXPECT_FALSE(QFileInfo::exists(delivery() + QStringLiteral("/.pictorum.lock")));
 }
 
 // Each photo is decoded once: the check run before the export hands on the JPEGs it decoded and found sound, and the

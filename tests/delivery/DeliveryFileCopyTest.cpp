@@ -170,7 +170,7 @@ TEST_P(CopyReadFailure, IsToldAsARead)
         queue.finish();
         EXPECT_FALSE(queue.mediumFull());
         ASSERT_EQ(queue.failures().size(), 1);
-        EXPECT_EQ(queue.failures().first().source, source);
+        EXPECT_EQ(queue.failures().first().file, source);
         reason = queue.failures().first().reason;
     }
     EXPECT_EQ(reason, ReadFailureReason(EIO));
@@ -227,7 +227,7 @@ TEST_F(FileCopy, WalkedJpegCopiesAreByteForByteOrNone)
     }
     QStringList failed;
     for (const DeliveryCopyQueue::Failure& f : queue.failures()) {
-        failed << f.source;
+        failed << f.file;
         EXPECT_EQ(f.reason, kDamagedPictureText);
     }
     failed.sort();

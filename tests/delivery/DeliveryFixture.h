@@ -318,17 +318,19 @@ protected:
             QFile::copy(testsupport::builtProgramFolder() + QStringLiteral("/Template/") + shipped, templates + name));
     }
 
-    // A new album of the template `name` in the test's template folder, with its files folders.
-    Album& newAlbum(const QString& name)
+    // A new album of the template `name` in the test's template folder, with its files folders, in `folder` (the
+    // test's folder when empty).
+    Album& newAlbum(const QString& name, const QString& folder = QString())
     {
+        const QString in = folder.isEmpty() ? root : folder;
         album = std::make_unique<Album>();
         album->setTemplateFolder(templates);
-        album->setAlbumFolder(root + QLatin1Char('/'));
+        album->setAlbumFolder(in + QLatin1Char('/'));
         EXPECT_TRUE(album->CreateAlbum(name)) << name.toStdString();
         PhotoList& photos = *album->photoList();
-        photos.setPhotoFolder(root + QStringLiteral("/Album.Files/Photo/"));
-        photos.setStampFolder(root + QStringLiteral("/Album.Files/Stamp/"));
-        photos.setDraftFolder(root + QStringLiteral("/Album.Files/Draft/"));
+        photos.setPhotoFolder(in + QStringLiteral("/Album.Files/Photo/"));
+        photos.setStampFolder(in + QStringLiteral("/Album.Files/Stamp/"));
+        photos.setDraftFolder(in + QStringLiteral("/Album.Files/Draft/"));
         QDir().mkpath(photos.PhotoFolder());
         QDir().mkpath(photos.DraftFolder());
         setAlbumValue(QStringLiteral("工事名称"), QStringLiteral("市道1号線改良工事"));

@@ -546,8 +546,9 @@ TEST_P(WriteFailure, LeavesNoDiskFolderAndSaysWhy)
 INSTANTIATE_TEST_SUITE_P(
     Cases, WriteFailure,
     ::testing::Values(
-        WriteFailureCase{"Stream", "国土交通省 デジタル写真管理情報基準 H28年3月版", "/納品/\\.pictorum-PHOTO\\.XML\\.\\w+\\.\\w+",
-                         ENOSPC, "出力先の空き容量が足りません。"},
+        // The document written while the photos are copied, told of the PHOTO.XML it becomes.
+        WriteFailureCase{"Stream", "国土交通省 デジタル写真管理情報基準 H28年3月版", "/\\.pictorum-PHOTO\\.XML\\.\\w+\\.\\w+",
+                         ENOSPC, "出力先の空き容量が足りません。", false, "/納品/disk1/PHOTO/PHOTO\\.XML : "},
         WriteFailureCase{"DtdOnDisk2", "国土交通省 デジタル写真管理情報基準 H28年3月版",
                          "/disk2/PHOTO/PHOTO05\\.DTD", ENOSPC, "出力先の空き容量が足りません。"},
         WriteFailureCase{"StyleSheetOnDisk1", "国土交通省 デジタル写真管理情報基準 H28年3月版",
@@ -560,7 +561,7 @@ INSTANTIATE_TEST_SUITE_P(
                          ENOSPC, "出力先の空き容量が足りません。"},
         WriteFailureCase{"PhotoOnAFullDevice", "国土交通省 デジタル写真管理情報基準 H28年3月版",
                          "/disk3/PHOTO/PIC/P0000005\\.JPG", kFullDevice, "出力先の空き容量が足りません。", false,
-                         "P0000005\\.JPG : ", "/納品/\\.pictorum-PHOTO\\.XML\\.\\w+\\.\\w+$"},
+                         "/納品/disk3/PHOTO/PIC/P0000005\\.JPG : ", "/\\.pictorum-PHOTO\\.XML\\.\\w+\\.\\w+$"},
         WriteFailureCase{"IndexDtdOnDisk3", "国土交通省 デジタル写真管理情報基準 H28年3月版",
                          "/disk3/INDE_C05\\.DTD", EIO, "ファイルを保存できません。"},
         WriteFailureCase{"TextPhotoXmlOnDisk2", "国土交通省 デジタル写真管理情報基準 Ｈ１４年７月版",

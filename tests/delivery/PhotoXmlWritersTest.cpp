@@ -375,17 +375,15 @@ TEST_P(WriterFailure, IsReportedAndTheExportFails)
 INSTANTIATE_TEST_SUITE_P(
     Cases, WriterFailure,
     ::testing::Values(
-        FailureCase{"国土交通省 デジタル写真管理情報基準 H28年3月版", "drawing", "XML作成エラー[CreatePXml6] ()", false,
-                    true},
+        FailureCase{"国土交通省 デジタル写真管理情報基準 H28年3月版", "drawing", "参考図がアルバムにありません。(D0000009.jpg)", false, true},
         FailureCase{"国土交通省 デジタル写真管理情報基準 Ｈ１４年７月版", "drawing",
-                    "XML作成エラー[CreatePXml2] (参考図がアルバムにありません。(D0000009.jpg))", false, true},
+                    "参考図がアルバムにありません。(D0000009.jpg)", false, true},
         FailureCase{"国土交通省 デジタル写真管理情報基準 H28年3月版", "unsorted",
-                    "XML作成エラー[CreatePXml6] (電子納品対象のファイルがありません)", false, false},
+                    "電子納品対象のファイルがありません", false, false},
         FailureCase{"国土交通省 デジタル写真管理情報基準 Ｈ１４年７月版", "unsorted",
-                    "XML作成エラー[CreatePXml2] (電子納品対象のファイルがありません)", false, false},
+                    "電子納品対象のファイルがありません", false, false},
         FailureCase{"国土交通省 デジタル写真管理情報基準 H28年3月版", "serial",
-                    "XML作成エラー[CreatePXml6] (シリアル番号がないため電子納品ファイルが作成できません。)", false,
-                    true},
+                    "シリアル番号がないため電子納品ファイルが作成できません。", false, true},
         FailureCase{"国土交通省 デジタル写真管理情報基準 Ｈ１４年７月版", "serial",
                     "シリアル番号がないため電子納品ファイルが作成できません。", false, true}));
 
@@ -510,7 +508,10 @@ TEST_F(PhotoXmlWriters, AStandardOfNoGroupFailsAtItsDtd)
 {
     prepare(QStringLiteral("国土交通省 官庁営繕工事電子納品要領(建築工事) 平成14年11月改訂版"), kH28);
     EXPECT_FALSE(exportAlbum());
-    EXPECT_EQ(seam.texts(), QStringList({QStringLiteral("XML作成エラー[CreatePXml6] ()")}));
+    // Named with what is missing: the standard names no DTD.
+    ASSERT_EQ(seam.messages().size(), 1) << messages();
+    EXPECT_TRUE(seam.texts().first().startsWith(QStringLiteral("DTDファイルが見つかりません。(")))
+        << messages();
 }
 
 TEST_F(PhotoXmlWriters, ThePhotoSettingsFileGivesTheMergedCode)

@@ -43,10 +43,13 @@ FullMedium::FullMedium(MediumKind kind, const QString& parent, qint64 room)
     fillTo(room);
 }
 
-FolderWithoutRoom::FolderWithoutRoom(const QString& path) : m_folder(path)
+SmallMedium::SmallMedium(const QString& path, qint64 bytes, int entries) : m_folder(path)
 {
     QDir().mkpath(path);
-    if (::mount("tmpfs", QFile::encodeName(path).constData(), "tmpfs", MS_NOSUID | MS_NODEV, "size=64k,nr_inodes=1")
+    const QByteArray options =
+        "size=" + QByteArray::number(std::max<qint64>(bytes, 4096)) + ",nr_inodes=" + QByteArray::number(entries)
+        + ",mode=0755";
+    if (::mount("tmpfs", QFile::encodeName(path).constData(), "tmpfs", MS_NOSUID | MS_NODEV, options.constData())
         != 0) {
         m_refused = std::string("a small file system cannot be mounted (") + std::strerror(errno)
             + "): mounting needs a right the user running the tests lacks";
@@ -55,7 +58,7 @@ FolderWithoutRoom::FolderWithoutRoom(const QString& path) : m_folder(path)
     m_mounted = true;
 }
 
-FolderWithoutRoom::~FolderWithoutRoom()
+SmallMedium::~SmallMedium()
 {
     if (m_mounted)
         ::umount2(QFile::encodeName(m_folder).constData(), MNT_DETACH);

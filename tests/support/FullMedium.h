@@ -57,16 +57,15 @@ private:
     qint64 m_room = 0;
 };
 
-// A folder on a file system that holds no further entry (a small tmpfs whose one file entry is its own root): making
-// a file or a folder in it fails with "no space left". Mounting needs a right the user running the tests may lack:
-// refused() then says why, and the test skips.
-class FolderWithoutRoom {
+// A folder with a file system of its own mounted on it (a tmpfs) that holds at most `bytes` bytes (whole pages) and
+// `entries` files and folders, its own top counted: a medium that runs out of room or of entries part-way. Mounting
+// needs a right the user running the tests may lack: refused() then says why, and the test skips.
+class SmallMedium {
 public:
-    // The folder `path` (made when missing) with such a file system mounted on it.
-    explicit FolderWithoutRoom(const QString& path);
-    ~FolderWithoutRoom();
-    FolderWithoutRoom(const FolderWithoutRoom&) = delete;
-    FolderWithoutRoom& operator=(const FolderWithoutRoom&) = delete;
+    SmallMedium(const QString& path, qint64 bytes, int entries);
+    ~SmallMedium();
+    SmallMedium(const SmallMedium&) = delete;
+    SmallMedium& operator=(const SmallMedium&) = delete;
 
     const std::string& refused() const { return m_refused; }
     const QString& folder() const { return m_folder; }
@@ -75,6 +74,15 @@ private:
     QString m_folder;
     std::string m_refused;
     bool m_mounted = false;
+};
+
+// A folder on a file system that holds no further entry (a small tmpfs whose one file entry is its own root): making
+// a file or a folder in it fails with "no space left". Mounting needs a right the user running the tests may lack:
+// refused() then says why, and the test skips.
+class FolderWithoutRoom : public SmallMedium {
+public:
+    // The folder `path` (made when missing) with such a file system mounted on it.
+    explicit FolderWithoutRoom(const QString& path) : SmallMedium(path, 64 << 10, 1) {}
 };
 
 // Both kinds, for a table of cases.

@@ -506,7 +506,7 @@ bool ExportBox(const QString& target, const PhotoList& photos, bool withFiles, P
         if (!staging->ok() || !QDir().mkpath(drawingCopies))
             return fail(QDir::toNativeSeparators(photoFolder + QLatin1Char('/') + kDrawingFolderName)
                         + QStringLiteral(" を作成できません。"));
-        QSet<QString> copyNames;
+        QSet<QString> copyNames{kExportedFilesName.toLower()}; // the list's name is no photo's
         QStringList written; // what the folder lists as the export's
         ProgressState quiet;
         ProgressState& state = progress ? progress->begin() : quiet;

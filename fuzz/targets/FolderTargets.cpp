@@ -1,9 +1,12 @@
-// Fuzz target of the markers a copy leaves in the folders it builds and sets aside: a folder beside an album - on a
-// medium, in an album received from elsewhere - may carry any marker text, and the sweeps of the open, the copies and
-// the exports read it and decide by it what to remove, put back or hand on.
+// Fuzz targets of what the program leaves in the folders it writes and reads again: the markers a copy leaves in the
+// folders it builds and sets aside - a folder beside an album (on a medium, in an album received from elsewhere) may
+// carry any marker text, and the sweeps of the open, the copies and the exports read it and decide by it what to
+// remove, put back or hand on - and the list an export keeps of the files it wrote, by which the next export there
+// tells them from the user's.
 #include "FuzzTarget.h"
 
 #include "album/PartialCopies.h"
+#include "mainwindow/AttributeCsv.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -195,4 +198,57 @@ PICTORUM_FUZZ_TARGET(copy_markers)
                      + QStringLiteral(", with no files folder holding the database in its place,"));
         }
     }
+}
+
+// The list of what an export wrote into its "_JPG" folder, read from such a folder set aside by an export killed once
+// its new folder stood: the export's settle carries what the list does not name into the new folder. The input is
+// the list of the folder set aside (any bytes); the new folder's own list names "a.jpg". Every name the reader gives is
+// a file of the folder or of its "DRA" folder, the list the export writes of those names reads back the same, and
+// nothing the two lists do not name is lost: it stands in the new folder or stays in the one set aside.
+PICTORUM_FUZZ_TARGET(exported_files)
+{
+    const QString place = QFileInfo(fuzz::writeInput(bytes, QStringLiteral("exp/out_JPG.old-fuzzfuzzfuzz1/")
+                                                                + AttributeCsv::kExportedFilesName))
+                              .absolutePath()
+                              .chopped(QStringLiteral(".old-fuzzfuzzfuzz1").size());
+    const QString aside = place + QStringLiteral(".old-fuzzfuzzfuzz1");
+    const QStringList files = {QStringLiteral("a.jpg"),       QStringLiteral("b.jpg"),     QStringLiteral("メモ.txt"),
+                               QStringLiteral(".hidden"),     QStringLiteral("DRA/c.tif"), QStringLiteral("DRA/u.txt"),
+                               QStringLiteral("sub/x.txt")};
+    bool written = true;
+    for (const QString& file : files)
+        written = writeFile(aside + QLatin1Char('/') + file, file.toUtf8()) && written;
+    written = writeFile(aside + QLatin1Char('/') + kPartialCopyMarkerName,
+                        "2 held fuzzfuzzfuzz1 " + QFileInfo(place).fileName().toUtf8() + '\n')
+        && writeFile(place + QLatin1Char('/') + kPartialCopyMarkerName,
+                     "2 copy fuzzfuzzfuzz1 " + QFileInfo(place).fileName().toUtf8() + '\n')
+        && writeFile(place + QStringLiteral("/a.jpg"), "new") && written;
+    if (!written || !AttributeCsv::WriteExportedFiles(place, {QStringLiteral("a.jpg")}))
+        return;
+
+    const std::optional<QSet<QString>> listed = AttributeCsv::ExportedFilesOf(aside);
+    if (listed) {
+        QStringList names(listed->cbegin(), listed->cend());
+        for (const QString& name : std::as_const(names)) {
+            const QString bare = name.startsWith(QStringLiteral("DRA/")) ? name.mid(4) : name;
+            if (bare.isEmpty() || bare == QLatin1String(".") || bare.contains(QLatin1Char('/'))
+                || bare.contains(QStringLiteral("..")))
+                fuzz::finding("exported_files", QStringLiteral("a name out of the folder: ") + name);
+        }
+        const QString again = fuzz::scratchFolder() + QStringLiteral("/again");
+        QDir(again).removeRecursively();
+        QDir().mkpath(again);
+        if (!AttributeCsv::WriteExportedFiles(again, names) || AttributeCsv::ExportedFilesOf(again) != listed)
+            fuzz::finding("exported_files", QStringLiteral("the list written of its names reads back otherwise"));
+    }
+    QSet<QString> users;
+    for (const QString& file : files)
+        if (file != QStringLiteral("a.jpg") && !(listed && listed->contains(file)))
+            users.insert(file);
+
+    AttributeCsv::SettleKilledExport(place);
+
+    for (const QString& file : std::as_const(users))
+        if (!QFileInfo::exists(place + QLatin1Char('/') + file) && !QFileInfo::exists(aside + QLatin1Char('/') + file))
+            fuzz::finding("exported_files", QStringLiteral("the user's ") + file + QStringLiteral(" is lost"));
 }

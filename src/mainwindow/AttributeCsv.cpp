@@ -12,7 +12,9 @@
 #include "common/RunningWork.h"
 #include "common/StringFunctions.h"
 #include "photolist/PhotoArrivals.h"
+#include "platform/DiskSync.h"
 #include "platform/FaultPoints.h"
+#include "platform/OutsideFile.h"
 #include "platform/SaveFile.h"
 #include "platform/TextCodec.h"
 
@@ -155,116 +157,155 @@ bool holdsFiles(const QString& folder)
 
 const QString kDrawingFolderName = QStringLiteral("DRA");
 
-// Whether `entry` is a file an export into its folder writes: a "*.JPG" photo at the top of the export folder (the
-// letter case aside), any file of its "DRA" folder.
-bool exportWrites(const QFileInfo& entry, bool inDrawings)
+// The first line of the list of what an export wrote: no user's file begins so.
+const QByteArray kExportedFilesHeader = QByteArrayLiteral("Pictorum CSV export, files written:");
+
+// Whether `name` is a name the list may hold: a file directly in the export folder, or in its "DRA" folder.
+bool listableName(const QString& name)
 {
-    return entry.isFile() && !entry.isSymLink()
-        && (inDrawings || entry.suffix().compare(QLatin1String("JPG"), Qt::CaseInsensitive) == 0);
+    const QString bare = name.startsWith(kDrawingFolderName + QLatin1Char('/'))
+        ? name.mid(kDrawingFolderName.size() + 1)
+        : name;
+    return !bare.isEmpty() && bare != QLatin1String(".") && IsBareFileName(bare) && !bare.contains(QChar(0));
 }
 
-// Moves what of the export folder `from` an export does not write - everything but its "*.JPG" files and its "DRA"
-// folder's files: the user's own files, folders and hidden files - into the new export folder `to`. False when
-// something could not move (it stays in `from`).
-bool carryUnwritten(const QString& from, const QString& to, bool inDrawings = false)
+// What of the export folder `from` is what an export writes: the files its own list names and those the list of the
+// new folder `to` names (the export about to stand there writes them: the user agreed to the files going), and the
+// list itself. What else it holds is the user's.
+QSet<QString> writtenNames(const QString& from, const QString& to)
+{
+    QSet<QString> written = ExportedFilesOf(to).value_or(QSet<QString>());
+    if (const std::optional<QSet<QString>> earlier = ExportedFilesOf(from)) {
+        written.unite(*earlier);
+        written.insert(kExportedFilesName);
+    }
+    return written;
+}
+
+// Moves what of the folder `from` (of the export folder when `prefix` is empty, else of its "DRA" folder) is not in
+// `written` - a regular file, no link, at a name it holds - into `to`. False when something could not move (it stays
+// in `from`).
+bool carryInto(const QString& from, const QString& to, const QSet<QString>& written, const QString& prefix)
 {
     bool all = true;
     const bool rest = CarryEntries(from, to, [&](const QFileInfo& entry) {
-        if (!inDrawings && entry.fileName() == kDrawingFolderName && entry.isDir() && !entry.isSymLink()) {
-            // Its files go with the old folder; what else it holds goes into the new "DRA".
+        if (prefix.isEmpty() && entry.fileName() == kDrawingFolderName && entry.isDir() && !entry.isSymLink()) {
+            // Its files the export wrote go with the old folder; what else it holds goes into the new "DRA".
             const QString target = to + QLatin1Char('/') + entry.fileName();
             const bool made = !QFileInfo::exists(target) && !QFileInfo(target).isSymLink() && QDir().mkdir(target);
             all = QFileInfo(target).isDir() && !QFileInfo(target).isSymLink()
-                && carryUnwritten(entry.filePath(), target, true) && all;
+                && carryInto(entry.filePath(), target, written, kDrawingFolderName + QLatin1Char('/')) && all;
             if (made)
                 QDir().rmdir(target); // only when empty
             return true;
         }
-        return exportWrites(entry, inDrawings);
+        return entry.isFile() && !entry.isSymLink() && written.contains(prefix + entry.fileName());
     });
     return rest && all;
 }
 
-// Whether the folder `folder` holds a file an export writes at its top (a "*.JPG" photo) or in its "DRA" folder: an
-// earlier export folder, as one an export set aside holds.
+// Moves what of the export folder `from` an export did not write - everything but the files the lists of the two
+// folders name - into the new export folder `to`. False when something could not move (it stays in `from`).
+bool carryUnwritten(const QString& from, const QString& to)
+{
+    return carryInto(from, to, writtenNames(from, to), QString());
+}
+
+// Whether the folder `folder` is an export folder: it holds the list of what an export wrote, as one an export set
+// aside does.
 bool holdsExportFiles(const QString& folder)
 {
-    const auto writes = [](const QString& in, bool inDrawings) {
-        const QFileInfoList entries = QDir(in).entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
-        return std::any_of(entries.cbegin(), entries.cend(),
-                           [inDrawings](const QFileInfo& entry) { return exportWrites(entry, inDrawings); });
-    };
-    const QFileInfo drawings(folder + QLatin1Char('/') + kDrawingFolderName);
-    return writes(folder, false) || (drawings.isDir() && !drawings.isSymLink() && writes(drawings.filePath(), true));
+    return ExportedFilesOf(folder).has_value();
+}
+
+// Moves the folder `staging` holds now (the old export folder exchanged out of its place) beside the place as
+// "<place>.old-<tag>", unmarked: the user's from then on (added to `kept`).
+void keepBeside(PartialCopyFolder& staging, const QString& place, QStringList* kept)
+{
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        const QString at = place + QStringLiteral(".old-") + (attempt == 0 ? staging.tag() : platform::randomTag());
+        if (staging.moveTo(at)) {
+            *kept << at;
+            return;
+        }
+    }
 }
 
 // Puts the export folder built in `staging` in the place `place`. An export folder there gives its place up only to
 // the complete new one - in one step where the file system can exchange two folders, so that a kill leaves one of
 // them at the name; elsewhere (exFAT, vfat) it is first set aside marked, so that a kill before the new one stands
 // leaves it to be put back by the next export or open there - and goes after what the export did not write of it
-// moved into the new one (it stays, holding what could not move). False when the new folder could not take the
-// place (another program's export there under way among the reasons): the old one is as it was. `placeFile` puts the
-// CSV file the new folder holds beside it as soon as the folder stands, before anything of the old one goes (false:
-// the folder stays marked with the file in it, for the next export or settle to finish). What stays beside it
-// (what could not move) is added to `kept`.
-bool placeExportFolder(PartialCopyFolder& staging, const QString& place, QStringList* kept,
-                       const std::function<bool()>& placeFile)
+// moved into the new one (it stays, holding what could not move). `placeFile` puts the CSV file the new folder holds
+// beside it as soon as the folder stands (false: the folder stays marked with the file in it, for the next export or
+// settle to finish: Placing::FileFailed); `synced` forces the two to the disk before anything of the old one goes
+// (false: Placing::NotSynced, the old folder kept whole beside the new one, unmarked). Placing::FolderFailed when the
+// new folder could not take the place (another program's export there under way among the reasons): the old one is
+// as it was. What stays beside it is added to `kept`.
+Placing placeExportFolder(PartialCopyFolder& staging, const QString& place, QStringList* kept,
+                          const std::function<bool()>& placeFile, const std::function<bool()>& synced)
 {
     // Never over another program's export into that folder while it is under way (its folders are its own).
     if (ReplacementUnderWay(place))
-        return false;
+        return Placing::FolderFailed;
     const QFileInfo old(place);
     if (!old.exists() && !old.isSymLink()) {
         if (!staging.moveMarked(place))
-            return false;
+            return Placing::FolderFailed;
         ReachFaultPoint("export.placed");
         // Marked until the CSV file it holds stands beside it: a kill in between leaves it to be finished.
         if (!placeFile())
-            return false;
+            return Placing::FileFailed;
+        const bool onDisk = synced();
         staging.finish();
-        return true;
+        return onDisk ? Placing::Done : Placing::NotSynced;
     }
     if (old.isSymLink() || !old.isDir())
-        return false;
+        return Placing::FolderFailed;
     if (staging.exchangeWith(place)) {
         // The old folder stands where the new one was built, and is removed with that folder unless something of it
         // stays.
         ReachFaultPoint("export.placed");
         if (!placeFile())
-            return false;
-        if (!carryUnwritten(staging.path(), place)) {
-            for (int attempt = 0; attempt < 20; ++attempt) {
-                const QString at = place + QStringLiteral(".old-") + platform::randomTag();
-                if (staging.moveTo(at)) {
-                    *kept << at; // kept, with what could not move
-                    break;
-                }
-            }
+            return Placing::FileFailed;
+        // Not on the disk: nothing of the old one goes; it stays whole beside the new one.
+        if (!synced()) {
+            keepBeside(staging, place, kept);
+            return Placing::NotSynced;
         }
-        return true;
+        ReachFaultPoint("export.in-place");
+        if (!carryUnwritten(staging.path(), place))
+            keepBeside(staging, place, kept); // kept, with what could not move
+        return Placing::Done;
     }
     // Set aside under the new folder's tag, and the new folder stays marked until the old one is gone or kept: a
     // process killed in between leaves the proof that the folder in the place is the one that replaced it.
     SetAsideFolder aside(place, AsideKind::Held, staging.tag());
     if (!aside.ok())
-        return false;
+        return Placing::FolderFailed;
     ReachFaultPoint("export.set-aside");
     if (!staging.moveMarked(place)) {
         aside.putBack();
-        return false;
+        return Placing::FolderFailed;
     }
     ReachFaultPoint("export.placed");
     if (!placeFile())
-        return false;
+        return Placing::FileFailed;
+    if (!synced()) {
+        *kept << aside.path();
+        aside.keep();
+        staging.finish();
+        return Placing::NotSynced;
+    }
+    ReachFaultPoint("export.in-place");
     if (carryUnwritten(aside.path(), place)) {
         if (!aside.remove())
-            return true; // both stay marked: the next export removes the rest on the same proof
+            return Placing::Done; // both stay marked: the next export removes the rest on the same proof
     } else {
         *kept << aside.path();
         aside.keep(); // kept, with what could not move
     }
     staging.finish();
-    return true;
+    return Placing::Done;
 }
 
 } // namespace
@@ -272,6 +313,44 @@ bool placeExportFolder(PartialCopyFolder& staging, const QString& place, QString
 QString ExportInUseText(const QString& csvPath)
 {
     return QDir::toNativeSeparators(csvPath) + QStringLiteral(" は他のプログラムが書き出し中のため、書き出せません。");
+}
+
+QString ExportErrorText(const QString& why)
+{
+    return QStringLiteral("CSVﾃﾞｰﾀExportエラー（") + why + QStringLiteral("）");
+}
+
+bool WriteExportedFiles(const QString& folder, const QStringList& names, QString* why)
+{
+    QByteArray text = kExportedFilesHeader + '\n';
+    for (const QString& name : names) {
+        if (!listableName(name)) {
+            if (why)
+                *why = QStringLiteral("写真ファイル名が不正です：") + name;
+            return false;
+        }
+        text += name.toUtf8() + '\n';
+    }
+    return platform::writeFileAtomic(folder + QLatin1Char('/') + kExportedFilesName, text, why);
+}
+
+std::optional<QSet<QString>> ExportedFilesOf(const QString& folder)
+{
+    // From anywhere: a folder received, copied or made by hand may hold any file at that name.
+    const std::optional<QByteArray> text = platform::readOutsideFile(
+        folder + QLatin1Char('/') + kExportedFilesName, nullptr,
+        platform::OutsideFileLimits{kMostExportedFilesBytes, true});
+    if (!text || !text->startsWith(kExportedFilesHeader + '\n'))
+        return std::nullopt;
+    QSet<QString> names;
+    qsizetype at = kExportedFilesHeader.size() + 1;
+    // Only whole lines: a name cut short names nothing.
+    for (qsizetype end = text->indexOf('\n', at); end >= 0; at = end + 1, end = text->indexOf('\n', at)) {
+        const QString name = QString::fromUtf8(text->constData() + at, end - at);
+        if (listableName(name))
+            names.insert(name);
+    }
+    return names;
 }
 
 const QStringList& DrawingGroupStems()
@@ -364,14 +443,13 @@ bool ExportBox(const QString& target, const PhotoList& photos, bool withFiles, P
     switch (replacement.begin()) {
     case Replacement::Start::Ready: break;
     case Replacement::Start::Linked:
-        MsgBox(QStringLiteral("CSVﾃﾞｰﾀExportエラー（") + platform::linkRefusalText(replacement.refused()) + QLatin1Char(')'),
-               MB::Exclamation);
+        MsgBox(ExportErrorText(platform::linkRefusalText(replacement.refused())), MB::Exclamation);
         return false;
     case Replacement::Start::InUse:
-        MsgBox(QStringLiteral("CSVﾃﾞｰﾀExportエラー（") + ExportInUseText(csvPath) + QLatin1Char(')'), MB::Exclamation);
+        MsgBox(ExportErrorText(ExportInUseText(csvPath)), MB::Exclamation);
         return false;
     case Replacement::Start::Failed:
-        MsgBox(QStringLiteral("CSVﾃﾞｰﾀExportエラー（") + replacement.refused() + QLatin1Char(')'), MB::Exclamation);
+        MsgBox(ExportErrorText(replacement.refused()), MB::Exclamation);
         return false;
     }
 
@@ -398,13 +476,11 @@ bool ExportBox(const QString& target, const PhotoList& photos, bool withFiles, P
 
     // Nothing is written through a link at the folder's name, nor over what is no folder.
     if (withFiles && platform::isLinkPath(photoFolder)) {
-        MsgBox(QStringLiteral("CSVﾃﾞｰﾀExportエラー（") + platform::linkRefusalText(photoFolder) + QLatin1Char(')'),
-               MB::Exclamation);
+        MsgBox(ExportErrorText(platform::linkRefusalText(photoFolder)), MB::Exclamation);
         return false;
     }
     if (withFiles && QFileInfo::exists(photoFolder) && !QFileInfo(photoFolder).isDir()) {
-        MsgBox(QStringLiteral("CSVﾃﾞｰﾀExportエラー（") + QDir::toNativeSeparators(photoFolder)
-                   + QStringLiteral(" を作成できません。)"),
+        MsgBox(ExportErrorText(QDir::toNativeSeparators(photoFolder) + QStringLiteral(" を作成できません。")),
                MB::Exclamation);
         return false;
     }
@@ -415,7 +491,7 @@ bool ExportBox(const QString& target, const PhotoList& photos, bool withFiles, P
     std::unique_ptr<PartialCopyFolder> staging;
     const auto fail = [&](const QString& why) {
         staging.reset();
-        MsgBox(QStringLiteral("CSVﾃﾞｰﾀExportエラー（") + why + QLatin1Char(')'), MB::Exclamation);
+        MsgBox(ExportErrorText(why), MB::Exclamation);
         return false;
     };
 
@@ -430,7 +506,8 @@ bool ExportBox(const QString& target, const PhotoList& photos, bool withFiles, P
         if (!staging->ok() || !QDir().mkpath(drawingCopies))
             return fail(QDir::toNativeSeparators(photoFolder + QLatin1Char('/') + kDrawingFolderName)
                         + QStringLiteral(" を作成できません。"));
-        QSet<QString> copyNames;
+        QSet<QString> copyNames{kExportedFilesName.toLower()}; // the list's name is no photo's
+        QStringList written; // what the folder lists as the export's
         ProgressState quiet;
         ProgressState& state = progress ? progress->begin() : quiet;
         const auto shown = qScopeGuard([progress] {
@@ -457,6 +534,7 @@ bool ExportBox(const QString& target, const PhotoList& photos, bool withFiles, P
             int error = 0;
             if (!CopyAlbumFileSilent(source, QDir(copies).filePath(name), CopyDurability::Cached, &refused, &error))
                 return fail(copyFailure(source, QDir(photoFolder).filePath(name), refused, error));
+            written << name;
             for (const QString& drawing : table.drawingFiles[r]) {
                 const QString from = FileInFolder(photos.DraftFolder(), drawing);
                 if (from.isEmpty() || !FileExists(from))
@@ -466,8 +544,14 @@ bool ExportBox(const QString& target, const PhotoList& photos, bool withFiles, P
                     return fail(copyFailure(
                         from, photoFolder + QLatin1Char('/') + kDrawingFolderName + QLatin1Char('/') + drawing, refused,
                         error));
+                written << kDrawingFolderName + QLatin1Char('/') + drawing;
             }
         }
+        written.removeDuplicates(); // a drawing several photos name is one file
+        QString why;
+        if (!WriteExportedFiles(copies, written, &why))
+            return fail(QDir::toNativeSeparators(photoFolder) + QStringLiteral(" に書き込めません。") + QStringLiteral("\r\n")
+                        + why);
         if (!FlushFileSystem(copies))
             return fail(QDir::toNativeSeparators(photoFolder) + QStringLiteral(" に書き込めません。"));
         QDir().rmdir(drawingCopies); // only when empty
@@ -492,37 +576,58 @@ bool ExportBox(const QString& target, const PhotoList& photos, bool withFiles, P
         return fail(QDir::toNativeSeparators(csvPath) + QStringLiteral(" に書き込めません。") + QStringLiteral("\r\n")
                     + why);
     QStringList kept = keptBefore;
-    bool csvPlaced = !withFiles;
-    bool csvTried = false;
-    const auto placeCsv = [&] {
-        csvTried = true;
-        // Held by the new folder, which stands in the place now.
-        const QString held = photoFolder + QLatin1Char('/') + QFileInfo(csvWritten).fileName();
-        csvPlaced = ::rename(QFile::encodeName(held).constData(), QFile::encodeName(csvPath).constData()) == 0;
-        return csvPlaced;
-    };
-    if (withFiles && !placeExportFolder(*staging, photoFolder, &kept, placeCsv)) {
-        staging.reset();
-        if (csvTried && !csvPlaced) // it stands with the CSV in it: the next export finishes it
-            MsgBox(QStringLiteral("CSVﾃﾞｰﾀExportエラー（") + QDir::toNativeSeparators(csvPath)
-                       + QStringLiteral(" を置き換えできません。)"),
-                   MB::Exclamation);
-        else
-            MsgBox(QStringLiteral("CSVﾃﾞｰﾀExportエラー（") + QDir::toNativeSeparators(photoFolder)
-                       + QStringLiteral(" を置き換えできません。)"),
-                   MB::Exclamation);
+    // Why the disk did not take what stands in place (told as the export's failure).
+    platform::SyncFailure notSynced;
+    const auto synced = [&](const QStringList& placed) {
+        if (SyncPlaced(placed))
+            return true;
+        notSynced = platform::lastSyncFailure();
         return false;
-    }
-    // The folder and the CSV file in their places are on the disk before the export says it is done.
-    if (!SyncPlaced({withFiles ? photoFolder : QString(), csvPath}))
-        return fail(QDir::toNativeSeparators(withFiles ? photoFolder : csvPath) + QStringLiteral(" に書き込めません。"));
-    // A folder of an earlier export kept beside it (what could not move into the new one, or what an export killed
-    // on the way left beside a folder made again there) is named: it is the user's from now on.
-    // (Only what this export set aside or proved its own: never a folder of the user's named so.)
-    if (withFiles)
-        for (const QString& aside : KeptSetAsidesOf(photoFolder, {staging->tag()}, holdsExportFiles))
+    };
+    const auto notOnDisk = [&](const QString& placed) {
+        return ExportErrorText(QDir::toNativeSeparators(placed) + QStringLiteral(" の書き込みを完了できませんでした。")
+                               + QStringLiteral("\r\n") + platform::syncFailureText(notSynced));
+    };
+    if (withFiles) {
+        const auto placeCsv = [&] {
+            // Held by the new folder, which stands in the place now.
+            const QString held = photoFolder + QLatin1Char('/') + QFileInfo(csvWritten).fileName();
+            return ::rename(QFile::encodeName(held).constData(), QFile::encodeName(csvPath).constData()) == 0;
+        };
+        const QString tag = staging->tag();
+        // The folder and the CSV file in their places are on the disk before anything of the old folder goes.
+        const Placing placing = placeExportFolder(*staging, photoFolder, &kept, placeCsv,
+                                                  [&] { return synced({photoFolder, csvPath}); });
+        // The old folder exchanged out of the place goes with it (unless kept), and the new folder's marker.
+        staging.reset();
+        switch (placing) {
+        case Placing::Done: break;
+        case Placing::NotSynced:
+            // What it replaced stays whole beside it, named: nothing for a later export to settle.
+            MsgBox(notOnDisk(photoFolder) + KeptSetAsidesText(kept), MB::Exclamation);
+            return false;
+        case Placing::FileFailed: // it stands with the CSV in it: the next export finishes it
+            MsgBox(ExportErrorText(QDir::toNativeSeparators(csvPath) + QStringLiteral(" を置き換えできません。")),
+                   MB::Exclamation);
+            return false;
+        default:
+            MsgBox(ExportErrorText(QDir::toNativeSeparators(photoFolder) + QStringLiteral(" を置き換えできません。")),
+                   MB::Exclamation);
+            return false;
+        }
+        // The removal of the old one too (the new one is on the disk already: a power cut that loses the removal
+        // leaves the old one marked beside it, for the next export to settle).
+        SyncPlaced({photoFolder});
+        // A folder of an earlier export kept beside it (what could not move into the new one, or what an export
+        // killed on the way left beside a folder made again there) is named: it is the user's from now on.
+        // (Only what this export set aside or proved its own: never a folder of the user's named so.)
+        for (const QString& aside : KeptSetAsidesOf(photoFolder, {tag}, holdsExportFiles))
             if (!kept.contains(aside))
                 kept << aside;
+    } else if (!synced({csvPath})) {
+        MsgBox(notOnDisk(csvPath), MB::Exclamation);
+        return false;
+    }
     MsgBox(losses.appendedTo(QStringLiteral("正常に出力しました") + KeptSetAsidesText(kept), csvPath),
            losses.isEmpty() ? MB::OKOnly : MB::OKOnly | MB::Exclamation);
     return true;

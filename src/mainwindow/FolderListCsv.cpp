@@ -131,8 +131,8 @@ bool ExportFolderListCsv(const FolderList& root, const PhotoList& photos, Mode m
     Cp932Losses losses;
     QString why;
     if (!WriteFolderListCsv(path, FolderListCsvLines(CollectFolderLines(root), all, mode, &losses), &why)) {
-        MsgBox(QStringLiteral("CSVﾃﾞｰﾀExportエラー（%1 に書き込めません。)").arg(QDir::toNativeSeparators(path))
-                   + QStringLiteral("\r\n") + why,
+        MsgBox(AttributeCsv::ExportErrorText(QDir::toNativeSeparators(path) + QStringLiteral(" に書き込めません。")
+                                             + QStringLiteral("\r\n") + why),
                MB::Exclamation);
         return false;
     }

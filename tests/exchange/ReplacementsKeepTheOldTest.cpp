@@ -21,6 +21,7 @@
 #include "exchange/mdl_Zelkor.h"
 #include "mainwindow/AttributeCsv.h"
 #include "mainwindow/MasterFiles.h"
+#include "platform/DiskSync.h"
 #include "platform/FaultPoints.h"
 #include "platform/OutsidePrograms.h"
 #include "platform/SaveFile.h"
@@ -301,10 +302,14 @@ protected:
         return found;
     }
 
-    // Whether the files of `folder` are exactly `names` with the bytes of the files `sources`.
-    static QString sameFiles(const QString& folder, const QStringList& names, const QStringList& sources)
+    // Whether the files of `folder` are exactly `names` with the bytes of the files `sources` (besides those named
+    // `besides`, looked at apart).
+    static QString sameFiles(const QString& folder, const QStringList& names, const QStringList& sources,
+                             const QStringList& besides = {})
     {
-        const QStringList found = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+        QStringList found = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+        for (const QString& name : besides)
+            found.removeAll(name);
         if (found != names)
             return folder + QStringLiteral(" holds ") + found.join(QLatin1Char(','));
         for (qsizetype i = 0; i < names.size(); ++i) {
@@ -312,6 +317,40 @@ protected:
                 return folder + QLatin1Char('/') + names[i] + QStringLiteral(" differs");
         }
         return QString();
+    }
+
+    // Whether the "_JPG" folder `folder` of an export of this album's three photos holds them under their names in
+    // the export's fifth column and lists them as what it wrote (the user's files it holds too, `usersOwn`, looked at
+    // apart).
+    QString exportedThePhotos(const QString& folder, const QStringList& usersOwn = {}) const
+    {
+        if (AttributeCsv::ExportedFilesOf(folder) != QSet<QString>{"s1.jpg", "s2.jpg", "s3.jpg"})
+            return folder + QStringLiteral(" lists another set of files as the export's");
+        return sameFiles(folder, {"s1.jpg", "s2.jpg", "s3.jpg"}, {photoFile(1), photoFile(2), photoFile(3)},
+                         usersOwn + QStringList{AttributeCsv::kExportedFilesName});
+    }
+    // An earlier export into the "_JPG" folder `folder` (of other photos, a drawing and a photo of the extension a
+    // ".jpeg" file is taken in under), listing what it wrote, with the user's own folder and a file of the user's that
+    // looks like an export's photo (kUsersLookAlike) beside them.
+    static void earlierExport(const QString& folder)
+    {
+        testsupport::writeFile(folder + QStringLiteral("/s1.jpg"), "an earlier photo");
+        testsupport::writeFile(folder + QStringLiteral("/P0000002.JPEG"), "an earlier photo taken in from a .jpeg");
+        testsupport::writeFile(folder + QStringLiteral("/DRA/d1.jpg"), "an earlier drawing");
+        ASSERT_TRUE(AttributeCsv::WriteExportedFiles(folder, {"s1.jpg", "P0000002.JPEG", "DRA/d1.jpg"}));
+        testsupport::writeFile(folder + QStringLiteral("/mine/keep.txt"), "the user's own");
+        testsupport::writeFile(folder + QLatin1Char('/') + kUsersLookAlike, "the user's look-alike");
+    }
+    static inline const QString kUsersLookAlike = QStringLiteral("P0000005.JPEG");
+    // The CSV export with its photos of this album's photos to "<root>/exp/out.csv", the files of the folder there
+    // allowed to go; whether it says it is done.
+    bool exportThePhotos(const QString& root)
+    {
+        seam.clear();
+        seam.answer(MsgResult::Yes);
+        seam.answerSave(root + QStringLiteral("/exp/out.csv"));
+        ensurePhotos();
+        return AttributeCsv::ExportBox(kUnsortedBoxKey, *album.photoList(), true);
     }
 
     // A copy of this album (its files folder `files` beside the album file `albumPath`) complete at its names.
@@ -582,9 +621,7 @@ const QList<ReplacementsKeepTheOld::Row>& ReplacementsKeepTheOld::rows()
          [](F& f, const QString& root) {
              f.ensurePhotos();
              testsupport::writeFile(root + QStringLiteral("/exp/out.csv"), "an earlier export");
-             testsupport::writeFile(root + QStringLiteral("/exp/out_JPG/s1.jpg"), "an earlier photo");
-             testsupport::writeFile(root + QStringLiteral("/exp/out_JPG/DRA/d1.jpg"), "an earlier drawing");
-             testsupport::writeFile(root + QStringLiteral("/exp/out_JPG/mine/keep.txt"), "the user's own");
+             earlierExport(root + QStringLiteral("/exp/out_JPG"));
          },
          [](F& f, const QString& root, Way way) {
              f.ensurePhotos();
@@ -599,15 +636,16 @@ const QList<ReplacementsKeepTheOld::Row>& ReplacementsKeepTheOld::rows()
                  return QStringLiteral("the earlier CSV");
              if (QFileInfo::exists(folder + QLatin1Char('/') + kPartialCopyMarkerName))
                  return QStringLiteral("still marked");
-             // The user's own folder is in the new one, or still in the earlier one set aside beside it.
-             bool kept = QFileInfo::exists(folder + QStringLiteral("/mine/keep.txt"));
-             for (const QString& name :
-                  QDir(root + QStringLiteral("/exp")).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
-                 kept = kept
-                     || QFileInfo::exists(root + QStringLiteral("/exp/") + name + QStringLiteral("/mine/keep.txt"));
-             if (!kept)
-                 return QStringLiteral("the user's folder is gone");
-             return sameFiles(folder, {"s1.jpg", "s2.jpg", "s3.jpg"}, {f.photoFile(1), f.photoFile(2), f.photoFile(3)});
+             // The user's own folder and file are in the new one, or still in the earlier one set aside beside it.
+             for (const QString& own : {QStringLiteral("/mine/keep.txt"), QLatin1Char('/') + kUsersLookAlike}) {
+                 bool kept = QFileInfo::exists(folder + own);
+                 for (const QString& name :
+                      QDir(root + QStringLiteral("/exp")).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+                     kept = kept || QFileInfo::exists(root + QStringLiteral("/exp/") + name + own);
+                 if (!kept)
+                     return QStringLiteral("the user's ") + own + QStringLiteral(" is gone");
+             }
+             return f.exportedThePhotos(folder, {kUsersLookAlike});
          },
          [](const QString& root) { AttributeCsv::SettleKilledExport(root + QStringLiteral("/exp/out_JPG")); }},
 
@@ -1697,12 +1735,7 @@ TEST_F(KilledCopies, AnExportFindsWhatAKilledOneSetAside)
         ASSERT_EQ(killedAtItsPoint(QString::fromUtf8(row.name), QString::fromLatin1(point), root, !exchange),
                   QStringLiteral("killed"));
         setFolderExchangeRefused(!exchange);
-        seam.clear();
-        seam.answer(MsgResult::Yes); // the earlier folder's files may go
-        seam.answerSave(root + QStringLiteral("/exp/out.csv"));
-        ensurePhotos();
-        EXPECT_TRUE(AttributeCsv::ExportBox(kUnsortedBoxKey, *album.photoList(), true))
-            << seam.texts().join('|').toStdString();
+        EXPECT_TRUE(exportThePhotos(root)) << seam.texts().join('|').toStdString();
         if (QLatin1String(point) == QLatin1String("export.set-aside")) {
             // What the next export found in its place before it began: the earlier folder, back.
             EXPECT_TRUE(seam.texts().contains(
@@ -1716,9 +1749,9 @@ TEST_F(KilledCopies, AnExportFindsWhatAKilledOneSetAside)
         QStringList beside = QDir(root + QStringLiteral("/exp")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
         beside.sort();
         EXPECT_EQ(beside, (QStringList{QStringLiteral("out.csv"), QStringLiteral("out_JPG")}));
-        EXPECT_EQ(sameFiles(root + QStringLiteral("/exp/out_JPG"), {"s1.jpg", "s2.jpg", "s3.jpg"},
-                            {photoFile(1), photoFile(2), photoFile(3)}),
-                  QString());
+        EXPECT_EQ(testsupport::readFile(root + QStringLiteral("/exp/out_JPG/") + kUsersLookAlike),
+                  QByteArray("the user's look-alike"));
+        EXPECT_EQ(exportedThePhotos(root + QStringLiteral("/exp/out_JPG"), {kUsersLookAlike}), QString());
     }
 }
 
@@ -1843,8 +1876,9 @@ TEST_F(KilledCopies, AFolderKeptBesideOneMadeAgainIsNamedByTheEndMessage)
 
 // The CSV export with its photos into a folder holding an earlier export and the user's own files, and the split
 // backup into a folder whose earlier medium holds the user's note, folder and hidden file: each removes only what it
-// writes (the export its "*.JPG" photos and its drawings, the medium its album file and files folder) and keeps every
-// other thing in the new folder, without a question about them; nothing is left beside.
+// writes (the export the photos and drawings the earlier export's list names, whatever their extension, the medium
+// its album file and files folder) and keeps every other thing in the new folder - the user's photos, however they
+// are named - without a question about them; nothing is left beside.
 TEST_F(KilledCopies, TheExportAndTheSplitRemoveOnlyWhatTheyWrite)
 {
     ASSERT_FALSE(HasFatalFailure());
@@ -1852,7 +1886,8 @@ TEST_F(KilledCopies, TheExportAndTheSplitRemoveOnlyWhatTheyWrite)
                                                 {QStringLiteral("site-plan.pdf"), "%PDF the site plan"},
                                                 {QStringLiteral("写真一覧.xlsx"), "a list of photos"},
                                                 {QStringLiteral(".hidden"), "a hidden file"},
-                                                {QStringLiteral("sub/x.txt"), "in a folder of the user's"}};
+                                                {QStringLiteral("sub/x.txt"), "in a folder of the user's"},
+                                                {QStringLiteral("IMG_0001.JPG"), "the user's own photo"}};
     const auto addUsersOwn = [&](const QString& folder) {
         for (auto it = usersOwn.cbegin(); it != usersOwn.cend(); ++it)
             testsupport::writeFile(folder + QLatin1Char('/') + it.key(), it.value());
@@ -1868,6 +1903,7 @@ TEST_F(KilledCopies, TheExportAndTheSplitRemoveOnlyWhatTheyWrite)
         const QString folder = root + QStringLiteral("/exp/out_JPG");
         addUsersOwn(folder);
         testsupport::writeFile(folder + QStringLiteral("/old.JPG"), "an earlier export's photo");
+        ASSERT_TRUE(AttributeCsv::WriteExportedFiles(folder, {"s1.jpg", "P0000002.JPEG", "DRA/d1.jpg", "old.JPG"}));
         setFolderExchangeRefused(!exchange);
         seam.clear();
         seam.answer(MsgResult::Yes);
@@ -1877,8 +1913,11 @@ TEST_F(KilledCopies, TheExportAndTheSplitRemoveOnlyWhatTheyWrite)
         EXPECT_EQ(seam.texts().constLast(), QStringLiteral("正常に出力しました"));
         expectUsersOwn(folder);
         EXPECT_EQ(testsupport::readFile(folder + QStringLiteral("/mine/keep.txt")), QByteArray("the user's own"));
+        EXPECT_EQ(testsupport::readFile(folder + QLatin1Char('/') + kUsersLookAlike), "the user's look-alike");
         EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/old.JPG")));
+        EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/P0000002.JPEG")));
         EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/DRA/d1.jpg")));
+        EXPECT_EQ(exportedThePhotos(folder, QStringList{kUsersLookAlike} + usersOwn.keys()), QString());
         EXPECT_EQ(testsupport::readFile(folder + QStringLiteral("/s2.jpg")), testsupport::readFile(photoFile(2)));
         EXPECT_EQ(leftBeside(folder), QStringList());
         setFolderExchangeRefused(false);
@@ -1898,6 +1937,98 @@ TEST_F(KilledCopies, TheExportAndTheSplitRemoveOnlyWhatTheyWrite)
     expectUsersOwn(medium);
     EXPECT_EQ(copiedAlbum(medium + QStringLiteral("/Album.qma"), medium + QStringLiteral("/Album.Files")), QString());
     EXPECT_EQ(leftBeside(medium), QStringList());
+}
+
+// The CSV export with its photos over an earlier export (whose list names a photo taken in from a ".jpeg" file) and
+// the user's own files, on a medium that exchanges two folders in one step and on one that cannot, each point of its
+// way taken from a run of it: the fault points it passes, and the folders and files it forces to the disk before it
+// says it is done.
+// - Killed at each point: once the next export settled what the kill left, the earlier export or the new one stands
+//   whole; the export run again says "正常に出力しました" and leaves the folder holding this export's photos, its list
+//   and the user's own files, and nothing beside it.
+// - The disk refusing each sync: the export says it failed, naming what the disk did not take and the earlier folder
+//   it keeps whole beside the new one; the next export leaves that folder as it is - nothing of it carried, removed or
+//   put back on the strength of a run that failed.
+TEST_F(KilledCopies, AnExportKilledOrRefusedByTheDiskOnItsWayLeavesNoMixture)
+{
+    ASSERT_FALSE(HasFatalFailure());
+    const Row& row = *rowNamed(QStringLiteral("CSV export of a box with its photos over an earlier export"));
+    for (const bool exchange : {true, false}) {
+        SCOPED_TRACE(exchange ? "the folders exchanged" : "the earlier folder set aside");
+        const QString root = state.dir() + (exchange ? QStringLiteral("/x") : QStringLiteral("/s"));
+        const QString folder = root + QStringLiteral("/exp/out_JPG");
+        setFolderExchangeRefused(!exchange);
+        // The points a whole run passes and what it syncs, in order.
+        QStringList points;
+        QStringList synced;
+        row.prepare(*this, root);
+        setFaultPointHook([&points](const char* point) {
+            if (!points.contains(QLatin1String(point)))
+                points << QString::fromLatin1(point);
+        });
+        setPlacedSyncObserver([&synced](const QString& path) {
+            const QString canonical = QFileInfo(path).canonicalFilePath();
+            if (!synced.contains(canonical))
+                synced << canonical;
+        });
+        seam.clear();
+        seam.answerSave(root + QStringLiteral("/exp/out.csv"));
+        EXPECT_TRUE(AttributeCsv::ExportBox(kUnsortedBoxKey, *album.photoList(), true));
+        setFaultPointHook({});
+        setPlacedSyncObserver({});
+        for (const char* point : {"copy.made", "export.copied", "export.placed", "export.in-place"})
+            EXPECT_TRUE(points.contains(QLatin1String(point))) << point << " in " << points.join(' ').toStdString();
+        ASSERT_GE(synced.size(), 3) << synced.join(' ').toStdString(); // the folder, the CSV, the folder holding them
+        const auto exportAgain = [&] {
+            EXPECT_TRUE(exportThePhotos(root)) << seam.texts().join('|').toStdString();
+            EXPECT_EQ(seam.texts().constLast(), QStringLiteral("正常に出力しました"));
+        };
+
+        for (const QString& point : std::as_const(points)) {
+            SCOPED_TRACE(point.toStdString());
+            ASSERT_TRUE(DeleteFolderIfExists(root + QStringLiteral("/exp")));
+            row.prepare(*this, root);
+            const QMap<QString, QByteArray> before = snapshot(row.names(root));
+            ASSERT_EQ(killedAtItsPoint(QString::fromUtf8(row.name), point, root, !exchange), QStringLiteral("killed"));
+            row.settle(root);
+            const QString whole = row.newWhole(*this, root);
+            EXPECT_TRUE(snapshot(row.names(root)) == before || whole.isEmpty())
+                << "neither the old nor the new: " << whole.toStdString();
+            exportAgain();
+            EXPECT_EQ(exportedThePhotos(folder, {kUsersLookAlike}), QString());
+            EXPECT_EQ(testsupport::readFile(folder + QLatin1Char('/') + kUsersLookAlike), "the user's look-alike");
+            EXPECT_EQ(testsupport::readFile(folder + QStringLiteral("/mine/keep.txt")), "the user's own");
+            EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/DRA")));
+            EXPECT_EQ(leftBeside(folder), QStringList());
+        }
+
+        for (const QString& refused : std::as_const(synced)) {
+            SCOPED_TRACE(refused.toStdString());
+            ASSERT_TRUE(DeleteFolderIfExists(root + QStringLiteral("/exp")));
+            row.prepare(*this, root);
+            const QMap<QString, QByteArray> earlier = testsupport::treeOf(folder);
+            QString failed;
+            testsupport::failFirstSyncWhere([&refused](const QString& path) { return path == refused; }, &failed);
+            seam.clear();
+            seam.answerSave(root + QStringLiteral("/exp/out.csv"));
+            EXPECT_FALSE(AttributeCsv::ExportBox(kUnsortedBoxKey, *album.photoList(), true));
+            platform::setSyncHook({});
+            ASSERT_FALSE(failed.isEmpty());
+            const QStringList asides = SetAsideFoldersOf(folder);
+            ASSERT_EQ(asides.size(), 1) << leftBeside(folder).join(' ').toStdString();
+            EXPECT_EQ(seam.texts().constLast(),
+                      AttributeCsv::ExportErrorText(QDir::toNativeSeparators(folder)
+                                                    + QStringLiteral(" の書き込みを完了できませんでした。\r\n")
+                                                    + platform::syncFailureText({failed, EIO}))
+                          + KeptSetAsidesText(asides));
+            EXPECT_EQ(testsupport::treeOf(asides.constFirst()), earlier);
+            exportAgain();
+            EXPECT_EQ(exportedThePhotos(folder), QString());
+            EXPECT_EQ(testsupport::treeOf(asides.constFirst()), earlier);
+            EXPECT_EQ(leftBeside(folder), QStringList{QFileInfo(asides.constFirst()).fileName()});
+        }
+    }
+    setFolderExchangeRefused(false);
 }
 
 // The CSV export with its photos and the user template: the folder they place and the folder it stands in are forced
@@ -2782,8 +2913,7 @@ QList<OneOwnerPerPlace::OwnerRow> OneOwnerPerPlace::ownerRows()
         {"attribute CSV export with its photos", QStringLiteral("/exp/out_JPG"), QStringLiteral("/exp/out.csv"), nothing,
          [](F&, const QString& root) {
              testsupport::writeFile(root + QStringLiteral("/exp/out.csv"), "an earlier export");
-             testsupport::writeFile(root + QStringLiteral("/exp/out_JPG/s1.jpg"), "an earlier photo");
-             testsupport::writeFile(root + QStringLiteral("/exp/out_JPG/mine/keep.txt"), "the user's own");
+             earlierExport(root + QStringLiteral("/exp/out_JPG"));
          },
          [](F& f, const QString& root) {
              f.ensurePhotos();
@@ -2801,7 +2931,10 @@ QList<OneOwnerPerPlace::OwnerRow> OneOwnerPerPlace::ownerRows()
              if (QFileInfo::exists(root + QStringLiteral("/exp/out_JPG/mine"))
                  && testsupport::readFile(folder + QStringLiteral("/mine/keep.txt")) != "the user's own")
                  return QStringLiteral("the user's folder changed");
-             return sameFiles(folder, {"s1.jpg", "s2.jpg", "s3.jpg"}, {f.photoFile(1), f.photoFile(2), f.photoFile(3)});
+             if (QFileInfo::exists(folder + QLatin1Char('/') + kUsersLookAlike)
+                 && testsupport::readFile(folder + QLatin1Char('/') + kUsersLookAlike) != "the user's look-alike")
+                 return QStringLiteral("the user's file changed");
+             return f.exportedThePhotos(folder, {kUsersLookAlike});
          },
          "export.placed", {"export.copied", "export.placed"}},
         // A second receive of the same mail finds it stored (or being stored) and stores nothing: no race of two

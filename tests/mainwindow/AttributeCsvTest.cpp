@@ -6,6 +6,7 @@
 #include "album/PhotoList.h"
 #include "album/PropertyList.h"
 #include "common/CsvText.h"
+#include "common/FileFunctions.h"
 #include "common/MessageSeam.h"
 #include "common/PictureFileCheck.h"
 #include "platform/TextCodec.h"
@@ -29,7 +30,7 @@ class AttributeCsvTest : public ::testing::Test {
 protected:
     PhotoList photos;
 
-    PhotoPtr photo(const QString& tag, int drawings)
+    PhotoPtr photo(const QString& tag, int drawings, PhotoList* into = nullptr)
     {
         auto list = std::make_shared<PropertyList>();
         const auto add = [&](const QString& key, const QString& caption, const QString& value) {
@@ -50,7 +51,7 @@ protected:
             for (const QString& stem : DrawingGroupStems())
                 EXPECT_TRUE(AddMultiProperty(*list, stem, n, tag + stem + QString::number(n)));
         }
-        PhotoPtr p = photos.Add();
+        PhotoPtr p = (into ? *into : photos).Add();
         p->setPropertyList(list);
         return p;
     }
@@ -143,7 +144,7 @@ TEST_F(AttributeCsvTest, ExportWithFilesWritesTheBoxAndCleansUpAfterAFailure)
     seam.answer(MsgResult::Yes);
     EXPECT_TRUE(ExportBox("A", photos, true));
     EXPECT_EQ(seam.messages().last().text, "正常に出力しました");
-    // Only the "*.JPG" files go: the user's own file stays. Column 5 names a copy where it holds a file name of the
+    // The user's own file stays. Column 5 names a copy where it holds a file name of the
     // photo ("xcopy.jpg"); "yb5" is none: the photo's own.
     EXPECT_EQ(QDir(jpg).entryList(QDir::Files), (QStringList{"mine.txt", "xcopy.jpg", "y.JPG"}));
     EXPECT_EQ(QDir(jpg + "/DRA").entryList(QDir::Files), QStringList{"x参考図ファイル名1"});
@@ -159,6 +160,7 @@ TEST_F(AttributeCsvTest, ExportWithFilesWritesTheBoxAndCleansUpAfterAFailure)
     seam.answerSave(csv2);
     EXPECT_FALSE(ExportBox("C", photos, true));
     EXPECT_TRUE(seam.messages().last().text.startsWith("CSVﾃﾞｰﾀExportエラー（"));
+    EXPECT_TRUE(seam.messages().last().text.endsWith("）")) << seam.messages().last().text.toStdString();
     EXPECT_FALSE(QFile::exists(csv2));
     EXPECT_FALSE(QFileInfo::exists(dir.filePath("second_JPG")));
 
@@ -239,6 +241,126 @@ TEST_F(AttributeCsvTest, EachPhotoIsCopiedUnderANameOfItsOwn)
     }
 }
 
+// The extensions a file dialog's pattern list names ("*.jpg;*.jpeg"), in lower case.
+QStringList extensionsOf(const QString& patterns)
+{
+    QStringList extensions;
+    for (const QString& pattern : patterns.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+        extensions << pattern.section(QLatin1Char('.'), 1).toLower();
+    return extensions;
+}
+
+// Every kind of photo an album takes, by the extension its intake keeps for it (the types the intake offers for a
+// standard album and for a general one), with a drawing of each kind a drawing may be, exported with its photos into
+// a folder holding the user's own files - look-alikes of the export's copies among them: the first export (the
+// folder's files asked about), the same export again answered No (nothing changes) and Yes, then another album's box
+// into the same CSV. After each "正常に出力しました" the folder holds exactly the files the CSV's rows name (column 3,
+// the photo's own name, column 5 being empty; column 15 in "DRA"), the user's own files and the list of what the
+// export wrote, and nothing stands beside it. A user's file at a name the new export writes is replaced by it (the
+// user agreed to the folder's files going); every other one stays as it was.
+TEST_F(AttributeCsvTest, TheFolderHoldsWhatItsCsvNamesAndTheUsersOwn)
+{
+    QStringList photoExtensions =
+        extensionsOf(PictureFilterItems(false).value(1)) + extensionsOf(PictureFilterItems(true).value(1));
+    photoExtensions.removeDuplicates();
+    const QStringList drawingExtensions = extensionsOf(DrawingFilterItems().value(1));
+    ASSERT_TRUE(photoExtensions.contains("jpeg"));
+    ASSERT_FALSE(drawingExtensions.isEmpty());
+    for (qsizetype n = 0; n < photoExtensions.size(); ++n) {
+        const QString ext = photoExtensions[n].toUpper(); // the intake names an album's copy so
+        const QString drawingExt = drawingExtensions[n % drawingExtensions.size()].toUpper();
+        SCOPED_TRACE((ext + " / " + drawingExt).toStdString());
+        QTemporaryDir dir;
+        // Two albums, each a box "箱" of photos, its last photo with a drawing.
+        const auto album = [&](PhotoList& list, const QString& name, const QStringList& files, const QString& drawing) {
+            const QString folder = dir.filePath(name) + "/";
+            ASSERT_TRUE(QDir().mkpath(folder + "Draft"));
+            list.setDraftFolder(folder + "Draft/");
+            for (const QString& file : files) {
+                const bool withDrawing = file == files.last();
+                PhotoPtr p = photo(name + file, withDrawing ? 1 : 0, &list);
+                p->setPhotoFolder(folder);
+                p->setPhotoFileName(file);
+                p->setFolderKey("箱");
+                p->propertyList()->Item("B5")->setValue(QString()); // each copy under the photo's own name
+                testsupport::writeFile(folder + file, (name + "/" + file).toUtf8());
+                if (withDrawing) {
+                    p->propertyList()->Item(DrawingGroupStems().value(1) + "001")->setValue(drawing);
+                    testsupport::writeFile(folder + "Draft/" + drawing, (name + "/" + drawing).toUtf8());
+                }
+            }
+        };
+        PhotoList first;
+        PhotoList other;
+        ASSERT_NO_FATAL_FAILURE(
+            album(first, "a", {"P0000001.JPG", "P0000002." + ext}, "D0000001." + drawingExt));
+        ASSERT_NO_FATAL_FAILURE(album(other, "b", {"P0000003." + ext}, "D0000002." + drawingExt));
+        const QString csv = dir.filePath("out.csv");
+        const QString folder = dir.filePath("out_JPG");
+        QMap<QString, QByteArray> usersOwn = {{"メモ.txt", "the user's note"},
+                                              {".hidden", "a hidden file"},
+                                              {"sub/x.txt", "in a folder of the user's"},
+                                              {"P0000009." + ext, "the user's look-alike"},
+                                              {"P0000003." + ext, "the user's, where the other album's goes"},
+                                              {"DRA/D0000009." + drawingExt, "the user's look-alike drawing"},
+                                              {"DRA/メモ.txt", "the user's note on the drawings"}};
+        for (auto it = usersOwn.cbegin(); it != usersOwn.cend(); ++it)
+            testsupport::writeFile(folder + "/" + it.key(), it.value());
+
+        const QString question =
+            QDir::toNativeSeparators(folder) + " にはファイルがあります。\r中のファイルを削除して書き出しますか？";
+        const auto exportBox = [&](PhotoList& list, MsgResult answer) {
+            ScriptedMessageSeam seam;
+            setMessageSeam(&seam);
+            seam.answer(MsgResult::Ok);
+            seam.answerSave(csv);
+            seam.answer(answer);
+            ExportBox("箱", list, true);
+            setMessageSeam(nullptr);
+            return seam.texts();
+        };
+        // The folder holds the files the CSV names, with the bytes of the album's `source` folder, and the user's
+        // own; the folder and the CSV alone stand beside the albums.
+        const auto holdsWhatItsCsvNames = [&](const QString& source) {
+            const QList<QStringList> records = ParseCsv(platform::readTextCp932(csv));
+            ASSERT_GE(records.size(), 2);
+            QMap<QString, QByteArray> expected = usersOwn;
+            for (const QStringList& row : records.mid(1)) {
+                expected.insert(row.value(2), testsupport::readFile(dir.filePath(source) + "/" + row.value(2)));
+                if (!row.value(14).isEmpty())
+                    expected.insert("DRA/" + row.value(14),
+                                    testsupport::readFile(dir.filePath(source) + "/Draft/" + row.value(14)));
+            }
+            QMap<QString, QByteArray> found = testsupport::treeOf(folder);
+            found.removeIf([](const auto& entry) { return entry.value() == "<folder>"; });
+            ASSERT_TRUE(found.contains(kExportedFilesName));
+            found.remove(kExportedFilesName);
+            EXPECT_EQ(found, expected);
+            QStringList beside = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+            beside.sort();
+            EXPECT_EQ(beside, (QStringList{"a", "b", "out.csv", "out_JPG"}));
+        };
+        const QStringList done{"箱 フォルダの書き出しを行います。", question, "正常に出力しました"};
+
+        EXPECT_EQ(exportBox(first, MsgResult::Yes), done);
+        ASSERT_NO_FATAL_FAILURE(holdsWhatItsCsvNames("a"));
+
+        const QMap<QString, QByteArray> before = testsupport::treeOf(dir.path());
+        EXPECT_EQ(exportBox(first, MsgResult::No), (QStringList{"箱 フォルダの書き出しを行います。", question}));
+        EXPECT_EQ(testsupport::treeOf(dir.path()), before);
+
+        EXPECT_EQ(exportBox(first, MsgResult::Yes), done);
+        ASSERT_NO_FATAL_FAILURE(holdsWhatItsCsvNames("a"));
+
+        // The other album's box: the first album's copies go, its own stand, the user's file at its name replaced.
+        usersOwn.remove("P0000003." + ext);
+        EXPECT_EQ(exportBox(other, MsgResult::Yes), done);
+        ASSERT_NO_FATAL_FAILURE(holdsWhatItsCsvNames("b"));
+        EXPECT_FALSE(QFileInfo::exists(folder + "/P0000002." + ext));
+        EXPECT_FALSE(QFileInfo::exists(folder + "/DRA/D0000001." + drawingExt));
+    }
+}
+
 // A photo's copy onto a medium that fills part-way (no room for its 64 KB): the export names the copy where it
 // would have been with the medium's reason, in one box, and leaves neither the CSV nor the "_JPG" folder.
 TEST_F(AttributeCsvTest, ACopyOntoAFullMediumNamesTheCopyAndTheReason)
@@ -268,7 +390,7 @@ TEST_F(AttributeCsvTest, ACopyOntoAFullMediumNamesTheCopyAndTheReason)
         EXPECT_FALSE(exported);
         EXPECT_EQ(seam.texts(),
                   (QStringList{box + " フォルダの書き出しを行います。",
-                               "CSVﾃﾞｰﾀExportエラー（" + medium.refusal(medium.folder() + "/属性_JPG/f.JPG") + ")"}));
+                               ExportErrorText(medium.refusal(medium.folder() + "/属性_JPG/f.JPG"))}));
         EXPECT_EQ(medium.files(), QStringList());
     }
 }

@@ -9,6 +9,7 @@
 #include "album/PhotoList.h"
 #include "album/PropertyList.h"
 #include "common/CsvText.h"
+#include "mainwindow/AttributeCsv.h"
 #include "mainwindow/AttributeCsvImport.h"
 #include "mainwindow/FolderTreeModel.h"
 #include "mainwindow/FolderTreeView.h"
@@ -88,6 +89,7 @@ TEST_F(AlbumLifecycle, TheCsvExportWhereFoldersCannotBeExchangedFindsWhatAKilled
     const QString folder = out + QStringLiteral("/box_JPG");
     testsupport::writeFile(out + QStringLiteral("/box.csv"), "an earlier export");
     testsupport::writeFile(folder + QStringLiteral("/s1.jpg"), "an earlier photo");
+    ASSERT_TRUE(AttributeCsv::WriteExportedFiles(folder, {QStringLiteral("s1.jpg")}));
     testsupport::writeFile(folder + QStringLiteral("/mine/keep.txt"), "the user's own");
     {
         const SetAsideFolder killed(folder, AsideKind::Held); // let go of unfinished, as by a killed export
@@ -115,6 +117,82 @@ TEST_F(AlbumLifecycle, TheCsvExportWhereFoldersCannotBeExchangedFindsWhatAKilled
     beside.sort();
     EXPECT_EQ(beside, (QStringList{QStringLiteral("box.csv"), QStringLiteral("box_JPG")}));
     EXPECT_FALSE(QFileInfo::exists(folder + QLatin1Char('/') + kPartialCopyMarkerName));
+}
+
+// The CSV export with its photos from the file menu of a box holding a photo taken in from a ".jpeg" file (kept in
+// the album as "P0000002.JPEG"), run three times into the same CSV - the second and third time over the folder the
+// first wrote, its files allowed to go - and then for another box: each run shows the command's boxes and no other,
+// the folder holds exactly the photos of the last CSV's rows with the list of what the export wrote, and nothing
+// stands beside it.
+TEST_F(AlbumLifecycle, TheCsvExportAgainOverItsOwnFolderLeavesOnlyWhatTheCsvNames)
+{
+    menuSteps << newAlbum(dir + QStringLiteral("/csv.qma"));
+    ASSERT_EQ(start(), OrvaneMain::StartResult::MainLoop);
+    SortPhotoFolderCtl* tree = window->ocxSortPhotoFolder();
+    ASSERT_TRUE(tree->Import_FolderNew(QStringLiteral("A")));
+    ASSERT_TRUE(tree->Import_FolderNew(QStringLiteral("B")));
+    const QString jpg = writeShot();
+    ASSERT_FALSE(jpg.isEmpty());
+    const QString jpeg = dir + QStringLiteral("/in/shot2.jpeg");
+    ASSERT_TRUE(QFile::copy(jpg, jpeg));
+    QList<PhotoPtr> taken;
+    for (const auto& [file, box] : {std::pair{jpg, "A"}, std::pair{jpeg, "A"}, std::pair{jpg, "B"}}) {
+        taken << window->photoListManager()->AddPhotoFromFile(file);
+        ASSERT_TRUE(taken.last());
+        taken.last()->setFolderKey(QString::fromLatin1(box));
+    }
+    ASSERT_EQ(taken[1]->PhotoFileName(), QStringLiteral("P0000002.JPEG"));
+
+    const QString out = dir + QStringLiteral("/out");
+    ASSERT_TRUE(QDir().mkpath(out));
+    const QString csv = out + QStringLiteral("/out.csv");
+    const QString folder = out + QStringLiteral("/out_JPG");
+    const QString question = QDir::toNativeSeparators(folder)
+        + QStringLiteral(" にはファイルがあります。\r中のファイルを削除して書き出しますか？");
+    const auto exportBox = [&](const QString& box) {
+        tree->changeCurrentFolder(QStringLiteral("未整理箱"));
+        tree->changeCurrentFolder(box);
+        emit window->menu(QStringLiteral("mnuFileExport"))->aboutToShow();
+        QAction* entry = window->menuItem(QStringLiteral("mnuFileExportCsvPlusJpg"));
+        ASSERT_EQ(entry->data().toString(), box);
+        seam.clear();
+        seam.answerSave(csv);
+        seam.answer(MsgResult::Ok);
+        seam.answer(MsgResult::Yes);
+        entry->trigger();
+    };
+    // The folder holds the photos the CSV's rows are of (the photos' own names: column 5 is empty), and the list.
+    const auto holdsTheBox = [&](const QString& box) {
+        QStringList expected;
+        for (const PhotoPtr& photo : std::as_const(taken))
+            if (photo->FolderKey() == box) {
+                expected << photo->PhotoFileName();
+                EXPECT_EQ(testsupport::readFile(folder + QLatin1Char('/') + photo->PhotoFileName()),
+                          testsupport::readFile(photo->PhotoFullPath()));
+            }
+        EXPECT_EQ(ParseCsv(platform::fromCp932(testsupport::readFile(csv))).size(), 1 + expected.size()); // header
+        expected << AttributeCsv::kExportedFilesName;
+        expected.sort();
+        EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name), expected);
+        QStringList beside = QDir(out).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        beside.sort();
+        EXPECT_EQ(beside, (QStringList{QStringLiteral("out.csv"), QStringLiteral("out_JPG")}));
+    };
+
+    ASSERT_NO_FATAL_FAILURE(exportBox(QStringLiteral("A")));
+    EXPECT_EQ(seam.texts(), (QStringList{QStringLiteral("A フォルダの書き出しを行います。"),
+                                         QStringLiteral("正常に出力しました")}));
+    holdsTheBox(QStringLiteral("A"));
+    for (int again = 0; again < 2; ++again) {
+        ASSERT_NO_FATAL_FAILURE(exportBox(QStringLiteral("A")));
+        EXPECT_EQ(seam.texts(), (QStringList{QStringLiteral("A フォルダの書き出しを行います。"), question,
+                                             QStringLiteral("正常に出力しました")}));
+        holdsTheBox(QStringLiteral("A"));
+    }
+    ASSERT_NO_FATAL_FAILURE(exportBox(QStringLiteral("B")));
+    EXPECT_EQ(seam.texts(), (QStringList{QStringLiteral("B フォルダの書き出しを行います。"), question,
+                                         QStringLiteral("正常に出力しました")}));
+    holdsTheBox(QStringLiteral("B"));
 }
 
 // A standard the start menu offers for a new album: its line in the menu, the new album's file, and the caption of
@@ -233,7 +311,12 @@ TEST_P(CsvExportOfANewAlbum, CopiesEveryPhotoOfTheBox)
             << photo->PhotoFileName().toStdString();
     }
     expected.sort();
+    expected << AttributeCsv::kExportedFilesName;
+    expected.sort();
     EXPECT_EQ(QDir(copies).entryList(QDir::Files | QDir::Hidden, QDir::Name), expected);
+    QSet<QString> listed(expected.cbegin(), expected.cend());
+    listed.remove(AttributeCsv::kExportedFilesName);
+    EXPECT_EQ(AttributeCsv::ExportedFilesOf(copies), listed);
 }
 
 INSTANTIATE_TEST_SUITE_P(Standards, CsvExportOfANewAlbum, ::testing::ValuesIn(kOfferedStandards), [](const auto& info) {

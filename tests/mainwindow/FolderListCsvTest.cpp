@@ -172,6 +172,7 @@ TEST_F(FolderListCsvTest, CommandWritesTheChosenFileOrReportsTheFailure)
     EXPECT_FALSE(FolderListCsv::ExportFolderListCsv(root, photos, Mode::AllPhotos));
     ASSERT_EQ(seam.messages().size(), 2);
     EXPECT_TRUE(seam.messages()[1].text.startsWith("CSVﾃﾞｰﾀExportエラー（"));
+    EXPECT_TRUE(seam.messages()[1].text.endsWith("）")) << seam.messages()[1].text.toStdString();
     setMessageSeam(nullptr);
 }
 

@@ -218,6 +218,47 @@ TEST_F(EntryPoints, IndexDataHandedBackAtTheBoundOpenAgainAfterTheirSave)
     }
 }
 
+// Index data the commands only looked at stay as the settings file gave them: after the grid editor left the file as it
+// was handed over (the album keeps its data, unchanged, as they came), and after the delivery export read them, "保存"
+// and the close write the index data byte for byte as the open read them, without a line break added between tags.
+TEST_F(EntryPoints, IndexDataTheCommandsOnlyLookedAtAreWrittenBackAsTheyCame)
+{
+    openWorksAlbum();
+    window->DispatchCommand(QStringLiteral("FileSave"));
+    seam.answer(MsgResult::Yes);
+    ASSERT_TRUE(window->Command_FileClose());
+    window->Command_FileOpen(site);
+    ASSERT_TRUE(window->isAlbumOpen());
+    const auto indexText = [this] {
+        const QString text = fileText(site);
+        const qsizetype from = text.indexOf(QStringLiteral("<Index"));
+        return from < 0 ? QString() : text.mid(from, text.indexOf(QStringLiteral("</Index>"), from) + 8 - from);
+    };
+    const QString asRead = indexText();
+    ASSERT_TRUE(asRead.contains(QStringLiteral("<Property"))) << asRead.toStdString();
+    ASSERT_FALSE(asRead.contains(QStringLiteral("\r\n"))) << "the open's rewrite writes it as it read it";
+    ASSERT_TRUE(XmlIsHeld(window->album()->keptIndexData()));
+
+    editor("true");
+    seam.clear();
+    clickBox(QStringLiteral("工事管理情報"));
+    ASSERT_TRUE(editorRan());
+    EXPECT_TRUE(seam.texts().isEmpty()) << seam.texts().join(' ').toStdString();
+    EXPECT_TRUE(XmlIsHeld(window->album()->keptIndexData()));
+    EXPECT_FALSE(window->album()->IsDirty());
+
+    exportThroughWindow(dir + QStringLiteral("/納品先")); // it reads the index data for the index files
+    EXPECT_TRUE(XmlIsHeld(window->album()->keptIndexData()));
+
+    seam.clear();
+    window->DispatchCommand(QStringLiteral("FileSave"));
+    EXPECT_TRUE(seam.texts().isEmpty()) << seam.texts().join(' ').toStdString();
+    EXPECT_EQ(indexText(), asRead);
+    seam.answer(MsgResult::Yes);
+    ASSERT_TRUE(window->Command_FileClose());
+    EXPECT_EQ(indexText(), asRead);
+}
+
 // An editor that leaves the file unreadable: the album keeps its index data and the user hears so.
 TEST_F(EntryPoints, UnreadableExchangeFileKeepsTheIndexData)
 {

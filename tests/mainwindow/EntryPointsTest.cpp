@@ -147,7 +147,7 @@ TEST_F(EntryPoints, IndexDataEditedInTheGridEditorStayWithTheAlbum)
 // elements with an attribute and a text; elements each with a text and a comment, kept; elements nested as deep as they may lie in the settings file, one level
 // below its root), are taken, saved with "保存", and are the album's again after a close and an open; one node more,
 // or one level deeper, is refused as the editor hands it back, naming the file and the bound, and the album keeps
-// what it had.
+// what it had. So is a name or comment the settings file's writer does not write as itself, naming it.
 TEST_F(EntryPoints, IndexDataHandedBackAtTheBoundOpenAgainAfterTheirSave)
 {
     openWorksAlbum();
@@ -186,6 +186,17 @@ TEST_F(EntryPoints, IndexDataHandedBackAtTheBoundOpenAgainAfterTheirSave)
         {"an attribute named with a letter Shift_JIS lacks", "<P é=\"1\">t</P>",
          SettingsPartUnwritableText(QStringLiteral("Index"), QStringLiteral("é"))},
         {"attributes named in half-width katakana", "<P ｶ=\"1\">t</P>", QString(), " ｶ=\"ｶﾅ\""},
+        // Nor one whose code page bytes read back as another character: the writer writes it as a reference.
+        {"an element named with a wave dash", "<P>t</P><P〜/>",
+         SettingsPartUnwritableText(QStringLiteral("Index"), QStringLiteral("P〜"))},
+        {"an attribute named with a wave dash", "<P a〜=\"1\">t</P>",
+         SettingsPartUnwritableText(QStringLiteral("Index"), QStringLiteral("a〜"))},
+        {"an attribute of the index data's own element named with a wave dash", "<P>t</P>",
+         SettingsPartUnwritableText(QStringLiteral("Index"), QStringLiteral("b〜")), " b〜=\"1\""},
+        {"a comment of a cent sign", "<P>t</P><!--¢-->",
+         SettingsPartUnwritableText(QStringLiteral("Index"), QStringLiteral("<!--¢-->"))},
+        {"names and a comment of the code page's own forms, values of a wave dash", "<P～ a～=\"〜\">〜</P～><!--￠-->",
+         QString()},
     };
     const QString handed = dir + QStringLiteral("/handed.xml");
     editor("cp '" + handed.toUtf8() + "' IndexData.xml");

@@ -538,6 +538,15 @@ QString AlbumPersisterQma::RepeatedSectionsText(const QString& albumFile, const 
     return text;
 }
 
+QString AlbumPersisterQma::ValueNotOfItsTypeText(const QString& attribute, const QString& value, bool flag)
+{
+    constexpr qsizetype kShown = 40; // a value of the file may be as long as a value may be
+    const QString shown = VisibleName(value.left(kShown)) + (value.size() > kShown ? QStringLiteral("…") : QString());
+    return attribute + QStringLiteral(" の値「") + shown
+        + (flag ? QStringLiteral("」は True、False または数値として読めません。")
+                : QStringLiteral("」は数値として読めません。"));
+}
+
 QStringList AlbumPersisterQma::SectionNames()
 {
     QStringList names;
@@ -547,15 +556,6 @@ QStringList AlbumPersisterQma::SectionNames()
 }
 
 // ---- Writers ---------------------------------------------------------------------------------------------------
-
-QString AlbumPersisterQma::ValueNotOfItsTypeText(const QString& attribute, const QString& value, bool flag)
-{
-    constexpr qsizetype kShown = 40; // a value of the file may be as long as a value may be
-    const QString shown = VisibleName(value.left(kShown)) + (value.size() > kShown ? QStringLiteral("…") : QString());
-    return attribute + QStringLiteral(" の値「") + shown
-        + (flag ? QStringLiteral("」は True、False または数値として読めません。")
-                : QStringLiteral("」は数値として読めません。"));
-}
 
 void AlbumPersisterQma::refuseUnwritable(const XmlNode& part)
 {

@@ -379,7 +379,7 @@ public:
     // How the writer writes a character (`utf8`, `n` bytes long; not ASCII).
     enum class Form : uint8_t {
         Unknown,
-        AsItself,      // as bytes of the code page that read back as the character
+        AsItself,       // as bytes of the code page that read back as the character
         ReadsAsAnother, // the converter's bytes read back as another character: written as a reference
         Lacking,        // the converter has no bytes for it: written as a reference
     };
@@ -498,7 +498,8 @@ int cp932AsTyped(unsigned char* out, int* outlen, const unsigned char* in, int* 
     return cp932Writer().convert(out, outlen, in, inlen);
 }
 
-// Whether the settings files' writer writes `text` as itself (XmlWritesAsTyped).
+// Whether the Shift_JIS writer writes `text` as itself, without a reference: the one rule of the names and comments it
+// can write, which the open of a settings file asks too (XmlShiftJisUnwritable).
 bool writtenAsTyped(const QString& text)
 {
     return cp932Writer().writesAsItself(text.toUtf8());

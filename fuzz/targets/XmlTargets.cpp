@@ -75,10 +75,11 @@ PICTORUM_FUZZ_TARGET(album_settings)
 }
 
 // A received album's settings file opened as File>Open opens it (its database an album's own, as a new album made
-// it), saved as the close saves it, and opened again: what the program wrote of a file it took, it takes again. A
-// refusal of that file is a finding, and so is a save that cannot write what the open took (its reason said), or
-// whose text the open's own reader would refuse (the save's guard, AlbumSettingsCheck, keeps such a text out of the
-// file: here it is asked before the save). Seeds of large shapes stand for them (fuzz::expanded).
+// it), saved as the close saves it, and opened again: what the program wrote of a file it took, it takes again, its
+// index and labels' data as they came. A refusal of that file is a finding, and so is a save that cannot write what
+// the open took (its reason said), or whose text the open's own reader would refuse (the save's guard,
+// AlbumSettingsCheck, keeps such a text out of the file: here it is asked before the save). Seeds of large shapes
+// stand for them (fuzz::expanded).
 PICTORUM_FUZZ_TARGET(album_reopen)
 {
     const QString file = fuzz::writeInput(fuzz::expanded(bytes), QStringLiteral("現場/現場.qma"));
@@ -106,6 +107,9 @@ PICTORUM_FUZZ_TARGET(album_reopen)
     Album first;
     if (!open(first))
         return; // refused as it came: the program wrote nothing
+    // The index and labels' data as the open took them, to come back so from what the close writes.
+    const QString index = XmlHeldElement(first.keptIndexData()).xml();
+    const QString labels = XmlHeldElement(first.keptPrintLabelData()).xml();
     QString refusal;
     try {
         refusal = AlbumSettingsRefusal(AlbumPersisterQma::SettingsText(first, AlbumPersisterQma::Writer::Pro));
@@ -127,6 +131,9 @@ PICTORUM_FUZZ_TARGET(album_reopen)
     Album again;
     if (!open(again))
         fuzz::finding("album_reopen", QStringLiteral("the file the program wrote is refused:\n") + QString::fromLocal8Bit(written.left(4096)));
+    if (XmlHeldElement(again.keptIndexData()).xml() != index
+        || XmlHeldElement(again.keptPrintLabelData()).xml() != labels)
+        fuzz::finding("album_reopen", QStringLiteral("the index or labels' data came back other than the open took them"));
     again.CloseAlbum();
 }
 

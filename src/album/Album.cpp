@@ -66,33 +66,33 @@ AlbumStore* Album::store() const
 void Album::clearXmlData()
 {
     // The index and label data belong to one album: cleared whenever an album is closed, opened or created.
-    m_indexData = XmlNode();
-    m_printLabelData = XmlNode();
+    setIndexData(XmlNode());
+    setPrintLabelData(XmlNode());
 }
 
 namespace {
 
-// `data` made a tree when it is still held as its text. Should its text not read (it was read once already), it
-// stays held: the save then writes it back as it came.
-const XmlNode& madeTree(XmlNode& data)
+// `data` as a tree: itself when it is one, otherwise the tree made of its text, kept in `tree` (made once). Should its
+// text not read (it was read once already), the held element itself.
+const XmlNode& asTree(const XmlNode& data, XmlNode& tree)
 {
-    if (XmlIsHeld(data)) {
-        if (const XmlNode tree = XmlHeldElement(data))
-            data = tree;
-    }
-    return data;
+    if (!XmlIsHeld(data))
+        return data;
+    if (tree.isNull())
+        tree = XmlHeldElement(data);
+    return tree.isNull() ? data : tree;
 }
 
 } // namespace
 
 const XmlNode& Album::indexData() const
 {
-    return madeTree(m_indexData);
+    return asTree(m_indexData, m_indexTree);
 }
 
 const XmlNode& Album::printLabelData() const
 {
-    return madeTree(m_printLabelData);
+    return asTree(m_printLabelData, m_printLabelTree);
 }
 
 void Album::closeDatabase()

@@ -182,14 +182,24 @@ public:
     void closeDatabase();
 
     // The index data (the "Index" element of the settings file), kept whole between open and save; null when none.
-    // The open keeps it as its text (XmlKept::Held), made a tree here the first time a command asks for it.
+    // The open keeps it as its text (XmlKept::Held); a command that asks for it gets a tree made of that text the first
+    // time, which the album keeps beside it: the text stays as it came, and the saves write it back byte for byte,
+    // until a command changes the data (setIndexData; a command that changes the tree it was given hands it back so).
     const XmlNode& indexData() const;
-    void setIndexData(const XmlNode& index) { m_indexData = index; }
+    void setIndexData(const XmlNode& index)
+    {
+        m_indexData = index;
+        m_indexTree = XmlNode();
+    }
     // The label data (the "PrintLabelData" element); null when none. Kept as the index data is.
     const XmlNode& printLabelData() const;
-    void setPrintLabelData(const XmlNode& labels) { m_printLabelData = labels; }
-    // The two as the album keeps them, held as their text until asked for (XmlIsHeld): for the save, which writes
-    // them back as they are.
+    void setPrintLabelData(const XmlNode& labels)
+    {
+        m_printLabelData = labels;
+        m_printLabelTree = XmlNode();
+    }
+    // The two as the album keeps them, held as their text as they came until a command changes them (XmlIsHeld): for
+    // the save, which writes them back as they are.
     const XmlNode& keptIndexData() const { return m_indexData; }
     const XmlNode& keptPrintLabelData() const { return m_printLabelData; }
 
@@ -226,8 +236,11 @@ private:
     std::shared_ptr<::ExportXML> m_exportXML;
     DbHandle m_database;
     std::unique_ptr<AlbumStore> m_store;
-    mutable XmlNode m_indexData;
-    mutable XmlNode m_printLabelData;
+    XmlNode m_indexData;
+    XmlNode m_printLabelData;
+    // The trees made of them while they are held as their text, for the commands that read them.
+    mutable XmlNode m_indexTree;
+    mutable XmlNode m_printLabelTree;
     QMetaObject::Connection m_propertyConnection;
     QMetaObject::Connection m_photoConnection;
 };

@@ -80,32 +80,47 @@ bool isTrueText(const QString& text)
     return text == kTrue;
 }
 
-qint16 int16Of(const QString& text)
+// A value of the settings file that is not of its attribute's type (a number, a flag): the open is refused, naming the
+// file, the attribute (its element's path and its name) and the value.
+struct NotOfItsType {
+    QString attribute;
+    QString value;
+    bool flag = false; // "True", "False" or a number was wanted; otherwise a number
+};
+
+qint16 int16Of(const QString& text, const QString& attribute)
 {
     bool ok = false;
     const qint16 v = ToInt16Value(text, &ok);
     if (!ok)
-        throw TypeMismatchError(QStringLiteral("AlbumPersisterQma"));
+        throw NotOfItsType{attribute, text};
     return v;
 }
 
 // The outcome of reading a number of the print layout: a text that is no number fails the open; a number out of
 // range has left the layout's value as it was and is named in `outOfRange`.
-void checkLayoutNumber(NumberConversion conversion, const QString& name, QStringList& outOfRange)
+void checkLayoutNumber(NumberConversion conversion, const QString& name, const QString& value, QStringList& outOfRange)
 {
     if (conversion == NumberConversion::NotANumber)
-        throw TypeMismatchError(QStringLiteral("AlbumPersisterQma"));
+        throw NotOfItsType{QStringLiteral("ReportStyle/") + name, value};
     if (conversion == NumberConversion::OutOfRange)
         outOfRange << name;
 }
 
-bool booleanOf(const QString& text)
+bool booleanOf(const QString& text, const QString& attribute)
 {
     bool ok = false;
     const bool v = ToBooleanValue(text, &ok);
     if (!ok)
-        throw TypeMismatchError(QStringLiteral("AlbumPersisterQma"));
+        throw NotOfItsType{attribute, text, true};
     return v;
+}
+
+// The refusal of a value not of its type, as the refusals at a bound say it (AlbumBeyondBoundText).
+QString notOfItsTypeText(const QString& file, const NotOfItsType& refusal)
+{
+    return AlbumBeyondBoundText(file, AlbumPersisterQma::ValueNotOfItsTypeText(refusal.attribute, refusal.value,
+                                                                                refusal.flag));
 }
 
 // Where the lists of folders, photos and drawings go: into the tree of the file, or straight into the file as they
@@ -523,6 +538,15 @@ QString AlbumPersisterQma::RepeatedSectionsText(const QString& albumFile, const 
     return text;
 }
 
+QString AlbumPersisterQma::ValueNotOfItsTypeText(const QString& attribute, const QString& value, bool flag)
+{
+    constexpr qsizetype kShown = 40; // a value of the file may be as long as a value may be
+    const QString shown = VisibleName(value.left(kShown)) + (value.size() > kShown ? QStringLiteral("…") : QString());
+    return attribute + QStringLiteral(" の値「") + shown
+        + (flag ? QStringLiteral("」は True、False または数値として読めません。")
+                : QStringLiteral("」は数値として読めません。"));
+}
+
 QStringList AlbumPersisterQma::SectionNames()
 {
     QStringList names;
@@ -532,6 +556,13 @@ QStringList AlbumPersisterQma::SectionNames()
 }
 
 // ---- Writers ---------------------------------------------------------------------------------------------------
+
+void AlbumPersisterQma::refuseUnwritable(const XmlNode& part)
+{
+    // Before anything of it is moved into the new tree: the album keeps it as it was.
+    if (const QString reason = UnwritableSettingsPartReason(part); !reason.isEmpty())
+        throw AppError(0, SettingsNotPlacedText(reason), QStringLiteral("AlbumPersisterQma"));
+}
 
 bool AlbumPersisterQma::InitSave(Album& album)
 {
@@ -731,6 +762,8 @@ void AlbumPersisterQma::writeIndex(Album& album, XmlNode& root, Writer writer)
     // As the album keeps it: index data held as its text since the open is written back as it stands.
     const XmlNode current = album.keptIndexData();
     const bool loaded = !current.isNull() && writer != Writer::Init;
+    if (loaded)
+        refuseUnwritable(current);
     // The silent save writes index data for a standard with a works definition, and always keeps what was loaded.
     if (writer == Writer::Pro && Glob().KensaWorkStandard.isEmpty() && !loaded)
         return;
@@ -760,6 +793,7 @@ void AlbumPersisterQma::writeLabelData(Album& album, XmlNode& root, Writer write
         return;
     XmlNode labels = root.appendElement(QStringLiteral("PrintLabelData"));
     if (!current.isNull()) {
+        refuseUnwritable(current);
         copyElementContent(labels, current);
         album.setPrintLabelData(labels);
     }
@@ -780,6 +814,10 @@ bool AlbumPersisterQma::openAlbum(Album& album)
         endProgress();
         MsgBox(AlbumBeyondBoundText(NativePath(m_path), SettingsListTooLongText(refusal.list)),
                MB::OKOnly | MB::Exclamation);
+        return false;
+    } catch (const NotOfItsType& refusal) {
+        endProgress();
+        MsgBox(notOfItsTypeText(NativePath(m_path), refusal), MB::OKOnly | MB::Exclamation);
         return false;
     } catch (const AppError& e) {
         endProgress();
@@ -897,6 +935,9 @@ bool AlbumPersisterQma::RefuseListsBeyondBound(const QString& albumFile, const S
         MsgBox(AlbumBeyondBoundText(NativePath(albumFile), SettingsListTooLongText(refusal.list)),
                MB::OKOnly | MB::Exclamation);
         return true;
+    } catch (const NotOfItsType& refusal) {
+        MsgBox(notOfItsTypeText(NativePath(albumFile), refusal), MB::OKOnly | MB::Exclamation);
+        return true;
     }
     return false;
 }
@@ -995,8 +1036,14 @@ void AlbumPersisterQma::mergeAlbumProperties(Album& album, const XmlNode& elemen
     if (list.count() > kMostSettingsEntries)
         throw ListTooLong{listName};
     QString printedAlbumFlag; // the old "写真整理フラグ(工事写真帳)"
+    QSet<QString> met; // the keys of the file's entries taken: the first entry of each key, as every list is read
     forEachEntry(element, [&](const ListEntry& child) {
-        const QString key = child.value(QStringLiteral("Key"));
+        // Each text taken as the writers write it (XmlSafeText: a DEL of a received file left out), so that what is
+        // taken is what its save writes and the next open takes again.
+        const QString key = XmlSafeText(child.value(QStringLiteral("Key")));
+        if (met.contains(key))
+            return true;
+        met.insert(key);
         PropertyPtr p = byKey.value(key);
         bool added = false;
         if (!p) {
@@ -1028,7 +1075,8 @@ void AlbumPersisterQma::mergeAlbumProperties(Album& album, const XmlNode& elemen
             p->setValue(QLatin1String("")); // as its save writes it when the entry gives no value
             added = true;
         }
-        for (const auto& [name, value] : child.attributes) {
+        for (const auto& [name, text] : child.attributes) {
+            const QString value = XmlSafeText(text);
             if (name == QLatin1String("Value"))
                 p->setValue(value);
             else if (name == QLatin1String("Caption"))
@@ -1044,7 +1092,7 @@ void AlbumPersisterQma::mergeAlbumProperties(Album& album, const XmlNode& elemen
             else if (name == QLatin1String("Sample"))
                 p->setSample(value);
             else if (name == QLatin1String("Length"))
-                p->setLength(int16Of(value));
+                p->setLength(int16Of(value, QStringLiteral("AlbumPropertyList/Length")));
             else if (name == QLatin1String("AllowCustomize"))
                 p->setAllowCustomize(isTrueText(value));
             else if (name == QLatin1String("Essential"))
@@ -1193,13 +1241,13 @@ void AlbumPersisterQma::readReportStyle(Album& album, const XmlNode& element)
         if (QString* t = texts.value(name))
             *t = value;
         else if (qint16* i = integers.value(name))
-            checkLayoutNumber(ConvertInt16(value, *i), name, outOfRange);
+            checkLayoutNumber(ConvertInt16(value, *i), name, value, outOfRange);
         else if (float* s = singles.value(name))
-            checkLayoutNumber(ConvertLayoutNumber(value, *s), name, outOfRange);
+            checkLayoutNumber(ConvertLayoutNumber(value, *s), name, value, outOfRange);
         else if (bool* b = exactFlags.value(name))
             *b = isTrueText(value);
         else if (bool* c = convertedFlags.value(name))
-            *c = booleanOf(value);
+            *c = booleanOf(value, QStringLiteral("ReportStyle/") + name);
     }
 
     for (int i = 0; i < ReportStyle::kSlotCount; ++i) {
@@ -1249,9 +1297,11 @@ void AlbumPersisterQma::readReportStyle(Album& album, const XmlNode& element)
                                                        {QStringLiteral("MarginTwipsBottom"), &bottom},
                                                        {QStringLiteral("MarginTwipsRight"), &right}};
         for (const auto& [name, field] : margins) {
-            if (e.hasAttribute(name))
-                checkLayoutNumber(ConvertLayoutNumber(e.attribute(name), *field), e.name() + QLatin1Char('/') + name,
+            if (e.hasAttribute(name)) {
+                const QString value = e.attribute(name);
+                checkLayoutNumber(ConvertLayoutNumber(value, *field), e.name() + QLatin1Char('/') + name, value,
                                   outOfRange);
+            }
         }
     };
     // Each of the layout's parts from the first element of its name, as the sections are (AlbumSettingsPruning keeps

@@ -114,6 +114,10 @@ public:
 
     // The message the reader shows for a file it cannot read (number and description of the error).
     static QString BrokenAlbumMessage(int number, const QString& description);
+    // Why a value of the settings file is not taken: `attribute` (its element's path and its name, "ReportStyle/
+    // MarginTwipsTop") holds `value` (shown cut short), which is no number, or (`flag`) neither "True", "False" nor a
+    // number. The open says it after the file's name, as it names a bound passed (AlbumBeyondBoundText).
+    static QString ValueNotOfItsTypeText(const QString& attribute, const QString& value, bool flag = false);
 
     // The head of a settings file as the reader takes it before anything of the album is read: the file loads as an
     // album's (root "OrvaneAlbum"), no newer program wrote it, it names its template by a bare file name, and that
@@ -157,6 +161,9 @@ private:
     static XmlDocument buildTree(Album& album, Writer writer, bool listContents);
     static void writeIndex(Album& album, XmlNode& root, Writer writer);
     static void writeLabelData(Album& album, XmlNode& root, Writer writer);
+    // Throws the save's refusal naming the part and the name when the index or labels' data `part` holds a name or
+    // a comment the writer cannot write as it is (UnwritableSettingsPartReason).
+    static void refuseUnwritable(const XmlNode& part);
 
     // Reader steps.
     bool readFile(Album& album);

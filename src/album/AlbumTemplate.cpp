@@ -108,6 +108,14 @@ void AlbumTemplate::ApplyToProgram() const
         g.HasDraftColumns = true;
 }
 
+std::optional<QString> AlbumTemplate::NohinEncodingOf(const XmlNode& root)
+{
+    const QList<XmlNode> nohin = root.childElements(QStringLiteral("Nohin"));
+    if (nohin.isEmpty())
+        return std::nullopt;
+    return nohin.last().attribute(QStringLiteral("encoding"));
+}
+
 bool AlbumTemplate::ReadTemplate(const QString& path)
 {
     m_masterFile.reset();
@@ -142,9 +150,8 @@ bool AlbumTemplate::ReadTemplate(const QString& path)
                 ok = readList(child, m_album);
             else if (name == QLatin1String("PhotoPropertyList"))
                 ok = readList(child, m_photo);
-            else if (name == QLatin1String("Nohin"))
-                m_nohinEncoding = child.attribute(QStringLiteral("encoding"));
         }
+        m_nohinEncoding = NohinEncodingOf(root);
         // The album's attributes and its photos' become lists of the settings file, whose reader takes at most
         // kMostSettingsEntries entries of each: a template of more is refused here, naming the list, not the albums
         // made of it later.

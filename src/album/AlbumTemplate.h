@@ -40,6 +40,15 @@ public:
     // ReadTemplate, then ApplyToProgram when it was read.
     bool OpenTemplate(const QString& path);
 
+    // The delivery encoding a template's root names: the "encoding" of its last "Nohin" element; unset without one.
+    static std::optional<QString> NohinEncodingOf(const XmlNode& root);
+    // Whether the delivery files are UTF-8 for the delivery encoding `encoding` (NohinEncodingOf, as the program holds
+    // it while it writes them); they are Shift_JIS otherwise.
+    static bool DeliversUtf8(const QString& encoding)
+    {
+        return encoding.compare(QLatin1String("utf-8"), Qt::CaseInsensitive) == 0;
+    }
+
     // ---- Where templates lie. The program folder is read-only: the templates users make go to a folder of the
     // per-user data folder that belongs to the template folder of the installation ("Templates" and the folder's
     // name). A template is looked for there first, then in the installation's folder.

@@ -1,5 +1,7 @@
 #include "check/CheckCharacters.h"
 
+#include "common/StringFunctions.h"
+#include "common/XmlDocument.h"
 #include "platform/TextCodec.h"
 
 #include <QStringEncoder>
@@ -242,4 +244,27 @@ CharVerdict CheckCharacter(const CheckState& state, QStringView character, QChar
 QString CodeCheckXML(const CheckState& state, QStringView character, QChar charType)
 {
     return CheckCharacter(state, character, charType) == CharVerdict::Allowed ? QString() : character.toString();
+}
+
+std::optional<QString> DeliveryReadBack(const CheckState& state, QStringView character)
+{
+    if (character.isEmpty())
+        return std::nullopt;
+    const bool pair = character.size() > 1 && character.at(0).isHighSurrogate() && character.at(1).isLowSurrogate();
+    const QStringView one = character.first(pair ? 2 : 1);
+    if (XmlSafeText(one.toString()).isEmpty())
+        return QString();
+    if (state.DeliveryUtf8)
+        return std::nullopt;
+    const QString back = platform::shiftJisXmlReadBack(one);
+    return back == one ? std::nullopt : std::optional<QString>(back);
+}
+
+QString DeliveryReadBackText(QStringView character, const QString& readBack)
+{
+    if (readBack.isEmpty())
+        return QStringLiteral("文字 '") + ShownCharacter(character)
+            + QStringLiteral("'は電子納品データに書き出されません。");
+    return QStringLiteral("文字 '") + ShownCharacter(character) + QStringLiteral("'は電子納品データに書き出すと '")
+        + ShownCharacter(readBack) + QStringLiteral("' として読まれます。");
 }

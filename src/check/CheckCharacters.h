@@ -10,6 +10,7 @@
 #include <QStringView>
 
 #include <climits>
+#include <optional>
 
 // The code of a character the code page cannot hold.
 constexpr qint32 kNoSjisCode = INT_MIN;
@@ -52,3 +53,12 @@ enum class CharVerdict {
 CharVerdict CheckCharacter(const CheckState& state, QStringView character, QChar charType);
 // The same as the text CodeCheckXML answers: the character when it is forbidden or a punctuation mark, "" otherwise.
 QString CodeCheckXML(const CheckState& state, QStringView character, QChar charType);
+
+// What the import of the delivery files gives back for `character` (one character, the first of a character with
+// its voiced mark) when that is not the character itself, as the delivery writers write it: "" for a character every
+// XML writer leaves out (XmlSafeText: a control character, DEL); in Shift_JIS another character for a JIS X 0208 cell
+// typed with another code point ("〜"), which the writers' encoder writes as that cell and the code page reads as its
+// own character ("～") (platform::shiftJisXmlReadBack); in UTF-8 nothing else. Nothing when it comes back as itself.
+std::optional<QString> DeliveryReadBack(const CheckState& state, QStringView character);
+// The finding of such a character.
+QString DeliveryReadBackText(QStringView character, const QString& readBack);

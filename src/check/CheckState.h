@@ -46,6 +46,9 @@ struct CheckState {
     bool AutoReplaceEnabled = false;
     // The template's "Check" element (null when the template has none).
     XmlNode TemplateCheckNode;
+    // The template's delivery files are UTF-8 (AlbumTemplate::DeliversUtf8); they are Shift_JIS otherwise, in which a
+    // character typed for a JIS X 0208 cell with another code point reads back as the code page's own.
+    bool DeliveryUtf8 = false;
     // The works standard's definition and its "ListSetting" element (null when there is none).
     XmlNode CheckDefDoc;
     XmlNode CheckListSetting;

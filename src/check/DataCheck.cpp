@@ -640,7 +640,11 @@ bool DataCheck::CheckFormat(int checkType, Property& property, const QString& ph
         default: break;
         }
 
-        if (CheckCharacter(m_state, character, m_currentCharType) == CharVerdict::Allowed) {
+        // A character the delivery files give back as another is named as a forbidden one is (and replaced as one
+        // is when the table maps it): the import of the delivery would change the text.
+        const bool allowed = CheckCharacter(m_state, character, m_currentCharType) == CharVerdict::Allowed;
+        const std::optional<QString> readBack = allowed ? DeliveryReadBack(m_state, character) : std::nullopt;
+        if (allowed && !readBack) {
             i += step;
             continue;
         }
@@ -662,7 +666,9 @@ bool DataCheck::CheckFormat(int checkType, Property& property, const QString& ph
                 break;
             }
         }
-        if (IsPunctuationCode(SjisCode(text))) {
+        if (readBack) {
+            row(DeliveryReadBackText(text, *readBack) + note);
+        } else if (IsPunctuationCode(SjisCode(text))) {
             if (replaced)
                 row(QStringLiteral("文字 '") + ShownCharacter(text) + QStringLiteral("'が使用されています。") + note);
         } else {

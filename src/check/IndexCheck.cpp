@@ -213,8 +213,10 @@ void replaceValue(IndexCheckRun& run, const IndexItem& item)
         return;
     XmlNode element = item.element;
     element.setAttribute(QStringLiteral("Value"), replaced);
-    // The replaced values are saved with the album.
+    // The replaced values are saved with the album: the tree changed is its index data from now on (until then it
+    // keeps the data as it came).
     if (Album* album = run.check().album()) {
+        album->setIndexData(run.indexData);
         try {
             album->Dirty(true);
         } catch (const AppError&) {

@@ -318,6 +318,12 @@ void CheckFormat_zq(IndexCheckRun& run, const IndexItem& item)
             } else if (!name.contains(u"元の") && HasPathForbiddenChar(c, 2) == 1) {
                 write(kFileCharsMessage);
             }
+
+            // 4. A character the index file does not give back as it is (left out, or written as the JIS X 0208 cell
+            // the code page reads as its own character).
+            if (const std::optional<QString> back = DeliveryReadBack(state, c))
+                write(DeliveryReadBackText(c, *back)
+                      + (replacing && isReplacementSource(state, c) ? kItemReplacedNote : QString()));
         }
     } catch (const std::exception& e) {
         checkrules::ShowErrorMessage(e, QStringLiteral("CheckFormat_zq"));

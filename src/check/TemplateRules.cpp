@@ -330,6 +330,7 @@ bool GetTemplatesCheckNode(DataCheck& check)
 {
     CheckState& state = check.state();
     state.TemplateCheckNode = XmlNode();
+    state.DeliveryUtf8 = false;
     const Album* album = check.album();
     if (!album)
         return true;
@@ -338,6 +339,8 @@ bool GetTemplatesCheckNode(DataCheck& check)
     try {
         const XmlNode root =
             XmlDocument::load(path, nullptr, XmlDocument::kMaxFileBytes, XmlDocument::kMostKeptNodes).documentElement();
+        if (root)
+            state.DeliveryUtf8 = AlbumTemplate::DeliversUtf8(AlbumTemplate::NohinEncodingOf(root).value_or(QString()));
         if (!root)
             message = QDir::toNativeSeparators(path) + QStringLiteral("が開けません");
         else if (const XmlNode node = root.firstChildElement(QStringLiteral("Check")))

@@ -2,6 +2,7 @@
 
 #include "common/FileFunctions.h"
 #include "common/StandardDefinition.h"
+#include "common/StringFunctions.h"
 #include "common/XmlStream.h"
 #include "platform/DiskSync.h"
 #include "platform/OutsideFile.h"
@@ -453,16 +454,28 @@ XmlDocument ReadHeldSettingsPart(const QString& path, XmlParseError* error)
     return part;
 }
 
+QString SettingsPartUnwritableReason(const QString& part, const QString& name)
+{
+    return part + QStringLiteral(" の名前またはコメント「") + VisibleName(name)
+        + QStringLiteral("」には、アルバムファイル (Shift_JIS) にそのままの文字で書けない文字があります。");
+}
+
 QString SettingsPartUnwritableText(const QString& part, const QString& name)
 {
-    return part + QStringLiteral(" の名前またはコメント「") + name
-        + QStringLiteral("」には Shift_JIS にない文字があります。アルバムファイルに書き戻せないため、読み込めません。");
+    return SettingsPartUnwritableReason(part, name)
+        + QStringLiteral("アルバムファイルに書き戻せないため、読み込めません。");
 }
 
 QString UnwritableSettingsPart(const XmlNode& part)
 {
     const QString name = XmlShiftJisUnwritable(part, false);
     return name.isEmpty() ? QString() : SettingsPartUnwritableText(part.name(), name);
+}
+
+QString UnwritableSettingsPartReason(const XmlNode& part)
+{
+    const QString name = XmlShiftJisUnwritable(part, false);
+    return name.isEmpty() ? QString() : SettingsPartUnwritableReason(part.name(), name);
 }
 
 QString SettingsListEntry::value(const QString& attribute) const
@@ -606,6 +619,8 @@ QString AlbumSettingsCheck::refusal()
     if (m_reading)
         m_reading = m_reader->read(QByteArrayView(), true);
     const XmlDocument tree = m_reader->document();
+    if (const QString bound = m_reader->boundRefusal(); !tree && !bound.isEmpty())
+        return bound;
     if (!tree) {
         const QString reason = m_reader->error().reason;
         return reason.isEmpty() ? QStringLiteral("XML として読み込めません。") : reason;

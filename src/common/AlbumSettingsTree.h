@@ -132,13 +132,18 @@ QString AlbumSettingsRefusal(QByteArrayView bytes);
 // Why a save leaves the settings file as it was: what it made, the open's reader refuses (`refusal`, the bound).
 QString SettingsNotPlacedText(const QString& refusal);
 
-// A name or comment of the index data or the labels' data (`part`: "Index", "PrintLabelData") that the settings file
-// (Shift_JIS) cannot hold (XmlShiftJisUnwritable), named where such data come in (the open, the grid editor's
-// hand-back): the writers could never write them back.
+// A name or comment of the index data or the labels' data (`part`: "Index", "PrintLabelData") that the settings file's
+// writer does not write as itself (XmlShiftJisUnwritable: its own converter writes a reference there, which no name or
+// comment may hold), named where such data come in (the open, the grid editor's hand-back): the writers could never
+// write them back. The reason alone, which a save that would have to write such a name gives (SettingsNotPlacedText).
+QString SettingsPartUnwritableReason(const QString& part, const QString& name);
+// The same as the refusal of a file read: the reason and that it is not read.
 QString SettingsPartUnwritableText(const QString& part, const QString& name);
 // That text for the first such name of the element `part` (held or a tree: its attributes and all inside it; not its
 // own name, which the writers write as theirs), or "" when it holds none.
 QString UnwritableSettingsPart(const XmlNode& part);
+// The reason alone for the first such name of `part`, or "" when it holds none.
+QString UnwritableSettingsPartReason(const XmlNode& part);
 
 // A part of the settings file that comes from elsewhere as a file of its own, whose document element is the part (the
 // index data the grid editor hands back, "Index"), read as the settings file's reader reads that part

@@ -357,13 +357,12 @@ bool isShiftJisName(const QString& encoding)
 }
 
 // Code page 932 as the writers write it: the converter's bytes, but for a character whose bytes the converter reads
-// back as another character ("¥" as 0x5C, the backslash; "‾" as the tilde; "—" as "―" ...). Such a character is
-// said not to be in the code page, so that the writer writes it as a character reference, which reads back as it was
-// typed. The readers take "Shift_JIS" as code page 932 (InitXml); this name is the writers' only.
+// back as another character ("¥" as 0x5C, the backslash; "‾" as the tilde; "—" as "―"; "〜" as "～" ...). Such a
+// character is said not to be in the code page, so that the writer writes it as a character reference, which reads
+// back as it was typed. The readers take "Shift_JIS" as code page 932 (InitXml); this name is the writers' only.
 constexpr const char* kCp932AsTyped = "PICTORUM-CP932-AS-TYPED";
 
-// The converters of one thread, and what is known of each character of the basic plane: whether it reads back as
-// itself.
+// The converters of one thread, and what is known of each character of the basic plane: how the writer writes it.
 class Cp932Writer {
 public:
     Cp932Writer() : m_out(iconv_open("CP932", "UTF-8")), m_back(iconv_open("UTF-8", "CP932")) {}
@@ -377,11 +376,19 @@ public:
     Cp932Writer(const Cp932Writer&) = delete;
     Cp932Writer& operator=(const Cp932Writer&) = delete;
 
-    // Whether the character (of the basic plane, not ASCII) has bytes in the code page that read back as another.
-    bool readsAsAnother(char32_t c, const char* utf8, size_t n)
+    // How the writer writes a character (`utf8`, `n` bytes long; not ASCII).
+    enum class Form : uint8_t {
+        Unknown,
+        AsItself,       // as bytes of the code page that read back as the character
+        ReadsAsAnother, // the converter's bytes read back as another character: written as a reference
+        Lacking,        // the converter has no bytes for it: written as a reference
+    };
+    Form form(char32_t c, const char* utf8, size_t n)
     {
-        uint8_t& known = m_known[c];
-        if (known == 0) {
+        if (c >= 0x10000 || m_out == iconv_t(-1))
+            return Form::Lacking; // the code page holds nothing beyond the basic plane
+        Form& known = m_known[c];
+        if (known == Form::Unknown) {
             char bytes[8];
             char back[8];
             char* in = const_cast<char*>(utf8);
@@ -389,19 +396,35 @@ public:
             char* out = bytes;
             size_t outLeft = sizeof bytes;
             iconv(m_out, nullptr, nullptr, nullptr, nullptr);
-            bool other = false;
-            if (iconv(m_out, &in, &inLeft, &out, &outLeft) != size_t(-1)) {
+            if (iconv(m_out, &in, &inLeft, &out, &outLeft) == size_t(-1)) {
+                known = Form::Lacking;
+            } else {
                 char* from = bytes;
                 size_t fromLeft = size_t(out - bytes);
                 char* to = back;
                 size_t toLeft = sizeof back;
                 iconv(m_back, nullptr, nullptr, nullptr, nullptr);
-                other = iconv(m_back, &from, &fromLeft, &to, &toLeft) == size_t(-1)
+                const bool other = iconv(m_back, &from, &fromLeft, &to, &toLeft) == size_t(-1)
                     || QByteArrayView(back, to - back) != QByteArrayView(utf8, qsizetype(n));
+                known = other ? Form::ReadsAsAnother : Form::AsItself;
             }
-            known = other ? 2 : 1; // one the converter refuses is refused again below
         }
-        return known == 2;
+        return known;
+    }
+
+    // Whether the writer writes every character of `utf8` as itself (no reference).
+    bool writesAsItself(QByteArrayView utf8)
+    {
+        const auto* in = reinterpret_cast<const unsigned char*>(utf8.data());
+        const qsizetype total = utf8.size();
+        for (qsizetype at = 0; at < total;) {
+            const unsigned char b = in[at];
+            const qsizetype n = b < 0x80 ? 1 : b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+            if (n > 1 && (at + n > total || form(codeAt(in + at, n), utf8.data() + at, size_t(n)) != Form::AsItself))
+                return false;
+            at += n;
+        }
+        return true;
     }
 
     // libxml2's output function: as its converter's, stopping before a character that reads back as another with
@@ -427,10 +450,8 @@ public:
             if (end + n > total)
                 break; // the rest of the character comes with the next call
             if (n == 2 || n == 3) {
-                const char32_t c = n == 2 ? char32_t(((b & 0x1F) << 6) | (in[end + 1] & 0x3F))
-                                          : char32_t(((b & 0x0F) << 12) | ((in[end + 1] & 0x3F) << 6)
-                                                     | (in[end + 2] & 0x3F));
-                other = c < 0x10000 && readsAsAnother(c, reinterpret_cast<const char*>(in + end), size_t(n));
+                other = form(codeAt(in + end, n), reinterpret_cast<const char*>(in + end), size_t(n))
+                    == Form::ReadsAsAnother;
                 if (other)
                     break;
             }
@@ -451,15 +472,37 @@ public:
     }
 
 private:
+    // The code point of the UTF-8 character of `n` bytes at `in`.
+    static char32_t codeAt(const unsigned char* in, qsizetype n)
+    {
+        if (n == 2)
+            return char32_t(((in[0] & 0x1F) << 6) | (in[1] & 0x3F));
+        if (n == 3)
+            return char32_t(((in[0] & 0x0F) << 12) | ((in[1] & 0x3F) << 6) | (in[2] & 0x3F));
+        return char32_t(((in[0] & 0x07) << 18) | ((in[1] & 0x3F) << 12) | ((in[2] & 0x3F) << 6) | (in[3] & 0x3F));
+    }
+
     iconv_t m_out;
     iconv_t m_back;
-    std::array<uint8_t, 0x10000> m_known{}; // 0 not yet looked at, 1 reads back as itself, 2 as another
+    std::array<Form, 0x10000> m_known{};
 };
+
+Cp932Writer& cp932Writer()
+{
+    thread_local Cp932Writer writer;
+    return writer;
+}
 
 int cp932AsTyped(unsigned char* out, int* outlen, const unsigned char* in, int* inlen)
 {
-    thread_local Cp932Writer writer;
-    return writer.convert(out, outlen, in, inlen);
+    return cp932Writer().convert(out, outlen, in, inlen);
+}
+
+// Whether the Shift_JIS writer writes `text` as itself, without a reference: the one rule of the names and comments it
+// can write, which the open of a settings file asks too (XmlShiftJisUnwritable).
+bool writtenAsTyped(const QString& text)
+{
+    return cp932Writer().writesAsItself(text.toUtf8());
 }
 
 // The name of the converter a writer of `encoding` writes with: kCp932AsTyped for Shift_JIS, or the name itself.
@@ -514,10 +557,11 @@ HeldMarkup heldMarkup(const xmlChar* held)
     return markup;
 }
 
-// The first name (of an element or an attribute, those of held text too), CDATA section or comment held with an
-// element below `n` (`n`'s own name when `ownName`) that the output cannot hold: names, CDATA sections and comments
-// cannot fall back to character references, and a text the output encoding cannot hold there would make the output
-// unreadable or other than it was. "" when there is none. `encodable` tells whether a text can be held.
+// The first name (of an element or an attribute, those of held text too), CDATA section, comment or processing
+// instruction below `n` (`n`'s own name when `ownName`) that the output cannot hold as it is: names, CDATA sections,
+// comments and instructions cannot fall back to character references, and a text the output encoding cannot hold there
+// would make the output unreadable or other than it was. "" when there is none. `encodable` tells whether a text can
+// be held.
 QString firstUnencodable(xmlNodePtr n, const std::function<bool(const QString&)>& encodable, bool ownName = true)
 {
     if (n->type == XML_ELEMENT_NODE) {
@@ -532,6 +576,13 @@ QString firstUnencodable(xmlNodePtr n, const std::function<bool(const QString&)>
     } else if (n->type == XML_CDATA_SECTION_NODE) {
         if (!encodable(fromXml(n->content)))
             return QStringLiteral("CDATA");
+    } else if (n->type == XML_COMMENT_NODE) {
+        if (const QString comment = fromXml(n->content); !encodable(comment))
+            return QStringLiteral("<!--") + comment + QStringLiteral("-->");
+    } else if (n->type == XML_PI_NODE) {
+        if (const QString target = fromXml(n->name), content = fromXml(n->content);
+            !encodable(target) || !encodable(content))
+            return QStringLiteral("<?") + target + QLatin1Char(' ') + content + QStringLiteral("?>");
     } else if (n->type == XML_TEXT_NODE && n->name == xmlStringTextNoenc && n->content) {
         // Held text holds the tags of the elements inside its element, written as they stand: their names as an
         // element's are (its texts and values take references as any other), and its comments as they came.
@@ -559,7 +610,7 @@ QString firstUnencodable(xmlNodePtr n, const std::function<bool(const QString&)>
 void checkEncodable(xmlNodePtr n, bool jisX0208)
 {
     const QString found = firstUnencodable(n, [jisX0208](const QString& text) {
-        return jisX0208 ? platform::isShiftJisEncodable(text) : platform::isCp932Encodable(text);
+        return jisX0208 ? platform::isShiftJisEncodable(text) : writtenAsTyped(text);
     });
     if (!found.isEmpty())
         throw XmlError(QStringLiteral("出力の文字コードで表せない文字があります。(") + found + QLatin1Char(')'));
@@ -1262,7 +1313,8 @@ xmlDocPtr parseBytes(const QByteArray& bytes, XmlParseError* error, const QStrin
         if (doc)
             xmlFreeDoc(doc);
         if (error) {
-            error->reason = capture.has ? capture.message : QStringLiteral("文書要素がありません。");
+            const QString limit = capture.has ? ParserLimitText(capture) : QString();
+            error->reason = !limit.isEmpty() ? limit : capture.has ? capture.message : QStringLiteral("文書要素がありません。");
             error->line = capture.line;
             error->column = capture.column;
             error->code = capture.code;
@@ -1507,6 +1559,30 @@ QString XmlTooDeepText(int mostLevels)
     return QStringLiteral("要素の入れ子が深すぎます。(読み込めるのは %1 段までです)").arg(mostLevels);
 }
 
+QString XmlNameTooLongText()
+{
+    return QStringLiteral("名前が長すぎます。(読み込めるのは %1 文字までです)").arg(XML_MAX_NAME_LENGTH);
+}
+
+QString XmlValueTooLongText()
+{
+    static_assert(XML_MAX_TEXT_LENGTH == XML_MAX_LOOKUP_LIMIT, "one bound for a value and for a tag");
+    return QStringLiteral("値、コメント、CDATA セクションまたはタグが長すぎます。(読み込めるのは一つ %1 バイトまでです)")
+        .arg(XML_MAX_TEXT_LENGTH);
+}
+
+QString xmlimpl::ParserLimitText(const CapturedError& error)
+{
+    if (error.code == XML_ERR_NAME_TOO_LONG)
+        return XmlNameTooLongText();
+    // The parser's own words where it stops at XML_MAX_TEXT_LENGTH or XML_MAX_LOOKUP_LIMIT.
+    for (const char* words : {"AttValue length too long", "too big found", "Huge input lookup", "huge text node"}) {
+        if (error.message.contains(QLatin1String(words)))
+            return XmlValueTooLongText();
+    }
+    return QString();
+}
+
 QString xmlimpl::UnreadableBytesText()
 {
     return QStringLiteral("宣言された文字コードの文字ではないバイトがあります。");
@@ -1749,8 +1825,7 @@ QString XmlShiftJisUnwritable(const XmlNode& node, bool ownName)
 {
     if (!node)
         return QString();
-    return firstUnencodable(
-        node.raw(), [](const QString& text) { return platform::isCp932Encodable(text); }, ownName);
+    return firstUnencodable(node.raw(), writtenAsTyped, ownName);
 }
 
 QString XmlSafeText(const QString& text)

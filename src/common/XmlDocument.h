@@ -257,6 +257,10 @@ QString XmlTooManyNodesText(qint64 mostNodes);
 // Why a document nesting its elements deeper than a reader keeps them (`mostLevels` levels, the document element the
 // first) is refused.
 QString XmlTooDeepText(int mostLevels);
+// Why a document is refused that holds a name longer than the parser reads (50,000 characters), or a value, comment,
+// CDATA section or tag longer than it reads (10,000,000 bytes as UTF-8): the parser's own limits.
+QString XmlNameTooLongText();
+QString XmlValueTooLongText();
 // The most elements a document may nest for any reader here, a tree or a stream (one more nested is refused): what a
 // writer of a file this program reads again keeps its nesting within.
 int XmlDeepestElements();
@@ -267,9 +271,11 @@ int XmlDeepestElements();
 QString XmlSafeText(const QString& text);
 
 // The first name of `node` or of anything inside it (elements' and attributes' names, those of held text too, its own
-// when `ownName`), or the first CDATA section or comment held with it, that code page 932 cannot hold: names, CDATA
-// sections and comments take no character references, so that a file in Shift_JIS cannot hold them as they are and
-// its writers refuse them. "" when there is none.
+// when `ownName`), or the first CDATA section, comment or processing instruction inside it, that the Shift_JIS writer
+// does not write as itself: it asks the writer's own converter, which writes a character the code page lacks, or one
+// whose bytes read back as another character ("〜" as "～", "¥" as "\\"), as a character reference. Names, CDATA
+// sections, comments and instructions take no character references, so that a file in Shift_JIS cannot hold them as
+// they are and its writers refuse them. "" when there is none.
 QString XmlShiftJisUnwritable(const XmlNode& node, bool ownName = true);
 
 // Sets up libxml2 once for the process (code page 932 for Shift_JIS, no network, no outside entities). Every entry

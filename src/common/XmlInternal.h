@@ -106,6 +106,10 @@ private:
     qint64 m_nodes = 0; // the start tags and attributes met
 };
 
+// The parser's first error as the bound it names in our words, when the parser stopped at one of its own limits
+// (XmlNameTooLongText, XmlValueTooLongText); "" for any other error.
+QString ParserLimitText(const CapturedError& error);
+
 // Why a document whose bytes are no characters of its encoding is refused, by the tree and the stream alike: the
 // parser names that in different words depending on where the bytes stand in its input.
 QString UnreadableBytesText();

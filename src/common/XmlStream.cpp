@@ -261,6 +261,10 @@ struct XmlStreamParse {
     {
         failed = true;
         error = XmlParseError();
+        // Stopped at one of the parser's own limits: named as the bound it is.
+        const QString limit = first.has ? ParserLimitText(first) : QString();
+        if (!limit.isEmpty())
+            bound = limit;
         if (!rootSeen && !refusal.refused) {
             // Without a document element the stream and the tree name what is missing differently: the bytes are
             // parsed again as a tree for the tree's reason (bytes read in pieces are gone: the parser's words).
@@ -269,7 +273,7 @@ struct XmlStreamParse {
                     xmlFreeDoc(doc);
             }
             if (error.reason.isEmpty())
-                error.reason = first.has ? first.message : QStringLiteral("文書要素がありません。");
+                error.reason = !limit.isEmpty() ? limit : first.has ? first.message : QStringLiteral("文書要素がありません。");
             return;
         }
         if (refusal.refused) {
@@ -277,7 +281,7 @@ struct XmlStreamParse {
             error.line = refusal.line;
             error.code = refusal.code;
         } else if (first.has) {
-            error.reason = first.message;
+            error.reason = limit.isEmpty() ? first.message : limit;
             error.line = first.line;
             error.column = first.column;
             error.code = first.code;

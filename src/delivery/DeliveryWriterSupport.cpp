@@ -3,6 +3,7 @@
 #include "album/Album.h"
 #include "album/AlbumDatabase.h"
 #include "album/AlbumDatabasePhotos.h"
+#include "album/AlbumTemplate.h"
 #include "common/AppState.h"
 #include "common/Errors.h"
 #include "common/FileFunctions.h"
@@ -155,7 +156,7 @@ NohinSaveSettings DeliverySaveSettings(const DeliveryWriterOptions& options, con
     NohinSaveSettings save;
     save.useStyleSheet = options.useStyleSheet;
     save.explanation = state.ExplanationNode;
-    save.utf8 = Glob().NohinEncoding.compare(QLatin1String("utf-8"), Qt::CaseInsensitive) == 0;
+    save.utf8 = AlbumTemplate::DeliversUtf8(Glob().NohinEncoding);
     save.indent = options.indent;
     return save;
 }

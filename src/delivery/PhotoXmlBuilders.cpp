@@ -71,7 +71,7 @@ public:
 
 private:
     QString item(const QString& name) const { return m_items.GetPhotoItemValue(name); }
-    void writeBase();
+    void writeBase(const AlbumTemplate& albumTemplate);
     // The software-maker elements, made by the shared routine into a document of their own and written out.
     bool writeSoftware();
     bool albumHasDrawings() const;
@@ -112,13 +112,10 @@ bool DocumentBuild::albumHasDrawings() const
     return false;
 }
 
-void DocumentBuild::writeBase()
+void DocumentBuild::writeBase(const AlbumTemplate& albumTemplate)
 {
     DeliveryXmlStream& out = *m_out;
     out.open(QStringLiteral("基礎情報"));
-    AlbumTemplate albumTemplate;
-    if (!albumTemplate.OpenTemplate(m_album.TemplateFolder() + m_album.TemplateName()))
-        throw BuildAborted{QStringLiteral("テンプレートを読み込めません。")};
     const bool drawings = albumHasDrawings();
     const PropertyListPtr& list = albumTemplate.BasePropertyList();
     if (!list) {
@@ -317,11 +314,16 @@ bool DocumentBuild::run()
         if (!body.open())
             streamFailed(body, photoXml, errno);
         platform::markOwnTemporary(body.handle());
+        // The album's template before the first byte: it gives the base items and the delivery encoding the whole
+        // document is written in (OpenTemplate hands it to the program), as its declaration then says.
+        AlbumTemplate albumTemplate;
+        if (!albumTemplate.OpenTemplate(m_album.TemplateFolder() + m_album.TemplateName()))
+            throw BuildAborted{QStringLiteral("テンプレートを読み込めません。")};
         const NohinSaveSettings save = DeliverySaveSettings(m_options, m_state);
         m_out = std::make_unique<DeliveryXmlStream>(body, save.indent, save.utf8);
         m_version = dtdVersionOf(m_buildFiles.dtdName);
         m_out->open(QStringLiteral("photodata"), {{QStringLiteral("DTD_version"), m_version}});
-        writeBase();
+        writeBase(albumTemplate);
         if (m_family == Family::Highway && !writeSoftware())
             return false;
 

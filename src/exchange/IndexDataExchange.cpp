@@ -7,6 +7,7 @@
 #include "common/RunningWork.h"
 #include "common/StandardDefinition.h"
 #include "common/XmlHelpers.h"
+#include "platform/OutsideFile.h"
 #include "platform/OutsidePrograms.h"
 
 #include <QDir>
@@ -54,8 +55,10 @@ IndexDataEdit EditIndexData(Album& album, const IndexDataEditor& editor)
     const QString path = IndexDataExchangePath(editor.dataFolder);
     QDir().mkpath(folder);
     // SaveXML2 replaces the file only by a complete new one and says so when it cannot.
-    if (!SaveXML2(path, ExchangeRoot(album)))
+    const XmlNode handed = ExchangeRoot(album);
+    if (!SaveXML2(path, handed))
         return IndexDataEdit::NotWritten;
+    const QByteArray written = SaveXML2Bytes(handed); // what the file holds until the editor changes it
 
     // Until the editor ends the album must stay: a way out (close, open ...) chosen meanwhile waits for its end.
     RunningWork work(QStringLiteral("管理情報の編集"));
@@ -70,6 +73,12 @@ IndexDataEdit EditIndexData(Album& album, const IndexDataEditor& editor)
     // A file the editor left unreadable keeps the index data the album had, and the user is told why. The album keeps
     // what is read and writes it back into its settings file: what is taken is what the settings file's reader takes
     // of index data, counted by its rule (ReadHeldSettingsPart); a file of more, or nested deeper, is not read.
+    // A file the editor left as it was handed over changes nothing: the album keeps its index data as they came.
+    if (const std::optional<QByteArray> now = platform::readOutsideFile(path); now && *now == written) {
+        if (editor.enableWindows)
+            editor.enableWindows();
+        return IndexDataEdit::Unchanged;
+    }
     XmlNode edited;
     if (QFileInfo(path).isFile()) {
         XmlParseError error;

@@ -29,6 +29,7 @@ enum class IndexDataEdit {
     Refused,    // the works definition is not a file of the installation: nothing written, nothing started
     NotWritten, // the exchange file could not be written (said so): nothing started
     ReadBack,   // the editor has ended and the file was read back into the album
+    Unchanged,  // the editor left the file as it was written: the album keeps its index data as they came
     Kept,       // the file could not be read back: the album keeps its previous index data (said so)
 };
 

@@ -9,7 +9,9 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include <array>
 #include <cerrno>
+#include <memory>
 #include <optional>
 #include <span>
 
@@ -254,6 +256,35 @@ QByteArray toShiftJisXml(QStringView text)
             out += "&#x" + QByteArray::number(uint(c), 16).toUpper() + ';';
     });
     return out;
+}
+
+QString shiftJisXmlReadBack(QStringView character)
+{
+    if (character.isEmpty())
+        return QString();
+    const char16_t first = character.front().unicode();
+    if (character.size() > 1 || QChar::isSurrogate(first) || first < 0x80)
+        return character.toString(); // a reference, or ASCII as itself
+    // What a reader gives back for the writer's bytes of each character of the basic plane, asked of the writer's
+    // encoder and the code page's decoder once: 0 where that is the character itself.
+    static const std::unique_ptr<std::array<char16_t, 0x10000>> other = [] {
+        auto table = std::make_unique<std::array<char16_t, 0x10000>>();
+        table->fill(0);
+        for (uint u = 0x80; u < 0x10000; ++u) {
+            if (QChar::isSurrogate(u))
+                continue;
+            const char16_t c = char16_t(u);
+            const QByteArray bytes = encodeOne(QStringView(&c, 1));
+            if (bytes.isEmpty() || !isJisBytes(bytes))
+                continue; // written as a reference
+            const QString back = fromCp932(bytes);
+            if (back.size() == 1 && back.front().unicode() != c)
+                (*table)[u] = back.front().unicode();
+        }
+        return table;
+    }();
+    const char16_t back = (*other)[first];
+    return back == 0 ? character.toString() : QString(QChar(back));
 }
 
 bool isShiftJisEncodable(QStringView text)

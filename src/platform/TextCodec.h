@@ -47,6 +47,11 @@ std::span<const Cp932JisForm> cp932JisForms();
 QByteArray toShiftJisXml(QStringView text);
 // True when `text` is written by toShiftJisXml without a reference.
 bool isShiftJisEncodable(QStringView text);
+// What a reader of code page 932 (the import of delivery data) gives back for what toShiftJisXml writes of the one
+// character `character` (a surrogate pair is one): the character itself where it is written as a reference or as
+// bytes that read back as it, otherwise the code page's own character of the JIS X 0208 cell it is written as ("～"
+// for "〜", "―" for "—": cp932JisForms). Asked of the encoder and the decoder themselves, once for the whole plane.
+QString shiftJisXmlReadBack(QStringView character);
 
 // CP932 bytes decoded a piece at a time, for a reader that takes a large file without holding its whole text: each
 // piece (of about `pieceBytes`) ends right after a byte below 0x40, which no character of two bytes holds, so that

@@ -621,6 +621,110 @@ TEST_F(AlbumRoundTrip, AReceivedNameShiftJisLacksInHeldDataLeavesTheFileAsItCame
     }
 }
 
+// The held index and labels' data are written back as they came by every save after a command only read them (the data
+// check, the export, the label print ask for them as trees): no line break is added between their tags. A command that
+// changes them (setIndexData) has the saves write what it gave.
+TEST_F(AlbumRoundTrip, HeldDataOnlyReadStayAsTheyCameUntilACommandChangesThem)
+{
+    Album album;
+    buildFixture(album);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(saveFull(album, albumFile));
+    album.CloseAlbum();
+    const QString index = QStringLiteral("<Index width=\"\"><P>一</P><P>二</P><!--注--><s-category name=\"場所\">"
+                                         "<Property komoku=\"住所\" Value=\"高知市\"/></s-category></Index>");
+    const QString labels = QStringLiteral("<PrintLabelData><Label No=\"1\"/><Label No=\"2\"/></PrintLabelData>");
+    QString text = fileText(albumFile);
+    const qsizetype from = text.indexOf(QStringLiteral("<Index "));
+    text.replace(from, text.indexOf(QStringLiteral("</Index>")) + 8 - from, index);
+    const qsizetype at = text.indexOf(QStringLiteral("<PrintLabelData>"));
+    text.replace(at, text.indexOf(QStringLiteral("</PrintLabelData>")) + 17 - at, labels);
+    testsupport::writeCp932(albumFile, text);
+
+    Album opened;
+    ASSERT_TRUE(reopen(opened, albumFile)) << seam.texts().join('|').toStdString();
+    // Read as trees, as the commands read them.
+    EXPECT_EQ(opened.indexData().firstChildElement(QStringLiteral("P")).text(), QStringLiteral("一"));
+    EXPECT_EQ(opened.printLabelData().childElements().size(), 2);
+    for (const bool full : {false, true}) {
+        SCOPED_TRACE(full ? "保存" : "the silent save");
+        ASSERT_TRUE(full ? saveFull(opened, albumFile) : savePro(opened, albumFile));
+        const QByteArray written = testsupport::readFile(albumFile);
+        EXPECT_TRUE(written.contains(platform::toCp932(index))) << fileText(albumFile).toStdString();
+        EXPECT_TRUE(written.contains(platform::toCp932(labels)));
+        EXPECT_TRUE(XmlIsHeld(opened.keptIndexData()));
+        EXPECT_EQ(opened.indexData().firstChildElement(QStringLiteral("P")).text(), QStringLiteral("一"));
+    }
+    // Changed by a command: written as the tree it gave.
+    XmlNode changed = opened.indexData();
+    changed.firstChildElement(QStringLiteral("P")).setText(QStringLiteral("三"));
+    opened.setIndexData(changed);
+    ASSERT_TRUE(savePro(opened, albumFile));
+    opened.CloseAlbum();
+    Album again;
+    ASSERT_TRUE(reopen(again, albumFile));
+    EXPECT_EQ(again.indexData().firstChildElement(QStringLiteral("P")).text(), QStringLiteral("三"));
+}
+
+// An album attribute listed twice in a received file is taken from its first entry, as every list of the file is
+// read (the entries counted against the list's bound are the first of each key): the value, the caption and the
+// flags of the second are not taken, and the save writes the attribute once.
+TEST_F(AlbumRoundTrip, AnAlbumAttributeListedTwiceIsTakenFromItsFirstEntry)
+{
+    Album album;
+    buildFixture(album);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(saveFull(album, albumFile));
+    album.CloseAlbum();
+    QString text = fileText(albumFile);
+    const qsizetype end = text.indexOf(QStringLiteral("</AlbumPropertyList>"));
+    ASSERT_GT(end, 0);
+    text.insert(end, QStringLiteral("<Property Key=\"アルバム名\" Value=\"二番目\"/>"
+                                    "<Property Key=\"新項目\" Value=\"一番目\" Caption=\"一\" AllowCustomize=\"True\"/>"
+                                    "<Property Key=\"新項目\" Value=\"二番目\" Caption=\"二\" AllowCustomize=\"False\"/>"));
+    testsupport::writeCp932(albumFile, text);
+    for (int open = 0; open < 2; ++open) {
+        SCOPED_TRACE(open);
+        Album opened;
+        ASSERT_TRUE(reopen(opened, albumFile)) << seam.texts().join('|').toStdString();
+        EXPECT_EQ(opened.propertyList()->Item(QStringLiteral("アルバム名"))->text(), QStringLiteral("第1工区 写真帳"));
+        const PropertyPtr added = opened.propertyList()->Item(QStringLiteral("新項目"));
+        ASSERT_TRUE(added);
+        EXPECT_EQ(added->text(), QStringLiteral("一番目"));
+        EXPECT_EQ(added->Caption(), QStringLiteral("一"));
+        EXPECT_TRUE(added->AllowCustomize());
+        ASSERT_TRUE(saveFull(opened, albumFile));
+        opened.CloseAlbum();
+        EXPECT_EQ(fileText(albumFile).count(QStringLiteral("Key=\"新項目\"")), 1);
+        EXPECT_EQ(fileText(albumFile).count(QStringLiteral("Key=\"アルバム名\"")), 1);
+    }
+}
+
+// Index data a command hands the album with a name the settings file's writer cannot write as it is (made by a
+// command, not read from a file, which the open and the grid editor's hand-back refuse): every save leaves the file as
+// the last save wrote it and says why, naming the part and the name in Japanese; the album keeps the data.
+TEST_F(AlbumRoundTrip, ASaveOfAPartTheWriterCannotWriteNamesThePartAndTheName)
+{
+    Album album;
+    buildFixture(album);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(saveFull(album, albumFile));
+    const QByteArray before = testsupport::readFile(albumFile);
+    album.setIndexData(elementOf(QStringLiteral("<Index><P〜/></Index>")));
+    seam.clear();
+    EXPECT_FALSE(savePro(album, albumFile));
+    EXPECT_FALSE(saveFull(album, albumFile));
+    EXPECT_EQ(testsupport::readFile(albumFile), before);
+    const QString why =
+        QStringLiteral("\r")
+        + platform::failureNamingFile(NativePath(albumFile),
+                                      SettingsNotPlacedText(SettingsPartUnwritableReason(QStringLiteral("Index"),
+                                                                                         QStringLiteral("P〜"))));
+    EXPECT_EQ(seam.texts(), (QStringList{QStringLiteral("アルバムSAVEエラー\r(AlbumPersister_SavePro)") + why,
+                                         QStringLiteral("アルバムSAVEエラー") + why}));
+    EXPECT_EQ(album.keptIndexData().xml(), QStringLiteral("<Index><P〜/></Index>"));
+}
+
 // An album of more folders than the settings file's other parts have room for (each folder four nodes), or of folders
 // nested as deep as a file holds them: its "保存" writes them all into the file, and the file opens again with every
 // folder as the rows hold it (the file's tree taken), and so after the open's silent save (the rows'). Folders the
@@ -1183,13 +1287,16 @@ TEST_F(LegacyAlbumFile, OutOfRangeLayoutNumbersKeepTheirDefaults)
     EXPECT_TRUE(fileText(legacyFile).contains(QStringLiteral("MarginTwipsTop=\"1417.5\"")));
     album.CloseAlbum();
 
+    // A number that is no number refuses the open, naming the file, the attribute and the value.
     seam.clear();
     text.replace(QStringLiteral("MarginTwipsTop=\"1e10\""), QStringLiteral("MarginTwipsTop=\"広い\""));
     testsupport::writeCp932(legacyFile, text);
     Album notANumber;
     EXPECT_FALSE(reopen(notANumber, legacyFile));
-    ASSERT_FALSE(seam.messages().isEmpty());
-    EXPECT_TRUE(seam.texts().last().startsWith(QStringLiteral("アルバムの仕分け箱情報が壊れています｡\r\n")));
+    EXPECT_EQ(seam.texts(), QStringList{AlbumBeyondBoundText(
+                                NativePath(legacyFile),
+                                AlbumPersisterQma::ValueNotOfItsTypeText(QStringLiteral("ReportStyle/MarginTwipsTop"),
+                                                                         QStringLiteral("広い")))});
 }
 
 // The file tree is used only when it holds the unsorted box among two or more folders; otherwise the database.

@@ -3,6 +3,10 @@
 #include "IndexFixture.h"
 
 #include "check/IndexItemChecks.h"
+#include "common/StringFunctions.h"
+#include "common/XmlHelpers.h"
+
+#include <QMap>
 
 namespace {
 
@@ -210,6 +214,74 @@ TEST(IndexCharacterTests, SmallTestsAnswerAsTheRulesExpect)
     EXPECT_EQ(IsOverLength(QStringLiteral("aあ"), 1, 9), 2);
     EXPECT_EQ(IsOverLength(QStringLiteral("aあ"), 2, 2), 0); // 3 bytes, 4 allowed
     EXPECT_EQ(IsOverLength(QStringLiteral("あああ"), 2, 2), 1);
+}
+
+} // namespace
+
+namespace {
+
+// Every character in an index item's value, through the writer of the index files (the delivery save routine, in
+// Shift_JIS, as the standards want it) and the program's XML reader: each comes back as it was, or the index check
+// names the item and the character (what the writers leave out, DEL; the JIS X 0208 cells typed with other code points,
+// which come back as the code page's own characters). Line breaks are left out: the index files' writers leave them
+// out of every value, and no check names them.
+TEST_F(IndexFixture, EveryCharacterOfAnIndexValueComesBackFromTheIndexFileOrIsNamed)
+{
+    const QList<char32_t> all = testsupport::xmlCharacters(false);
+    QList<DefItem> definitions;
+    QStringList elements;
+    QStringList values;
+    for (qsizetype from = 0; from < all.size(); from += 200) {
+        QString value;
+        for (const char32_t c : all.mid(from, 200))
+            value += QString::fromUcs4(&c, 1);
+        const QString name = QStringLiteral("項目%1").arg(values.size());
+        definitions << DefItem{name, QStringLiteral("全角文字"), 0, 0};
+        elements << prop(name, value);
+        values << value;
+    }
+    writeWorks(definitions, {}, QStringLiteral("6"));
+    setIndex(elements);
+    prepareIndexCheck();
+    check->CheckAction();
+    QMap<QString, QStringList> findings; // item -> messages
+    for (const CheckResultRow& row : check->results().rows())
+        if (!row.isPhotoRow())
+            findings[row.cell(3)] << row.cell(6);
+
+    // The index file as its writers save it, read again.
+    XmlDocument file = XmlDocument::create();
+    XmlNode root = file.setDocumentElement(file.createElement(QStringLiteral("r")));
+    for (const QString& value : values)
+        root.appendElement(QStringLiteral("v"), value);
+    const XmlDocument read =
+        XmlDocument::parse(NohinXmlBytes(file, QStringLiteral("r"), QStringLiteral("R.DTD"), QString(), NohinSaveSettings{}));
+    ASSERT_TRUE(read);
+    const QList<XmlNode> back = read.documentElement().childElements();
+    ASSERT_EQ(back.size(), values.size());
+    int named = 0;
+    for (qsizetype v = 0; v < values.size(); ++v) {
+        const QList<uint> sent = values[v].toUcs4();
+        const QList<uint> got = back[v].text().toUcs4();
+        const QStringList rows = findings.value(QStringLiteral("項目%1").arg(v));
+        qsizetype j = 0;
+        for (qsizetype i = 0; i < sent.size(); ++i) {
+            if (j < got.size() && sent[i] == got[j]) {
+                ++j;
+                continue;
+            }
+            const QString character = QString::fromUcs4(reinterpret_cast<const char32_t*>(&sent[i]), 1);
+            const bool isNamed = std::any_of(rows.begin(), rows.end(), [&](const QString& row) {
+                return row.contains(QLatin1Char('\'') + ShownCharacter(character) + QLatin1Char('\''));
+            });
+            EXPECT_TRUE(isNamed) << "U+" << std::hex << sent[i] << " changed unnamed";
+            named += isNamed;
+            if (sent.size() - i == got.size() - j)
+                ++j; // come back as another, not left out
+        }
+        EXPECT_EQ(j, got.size());
+    }
+    EXPECT_EQ(named, 8); // the seven cells and DEL
 }
 
 } // namespace

@@ -164,7 +164,11 @@ INSTANTIATE_TEST_SUITE_P(
         text("PunctuationNotReplaced", QStringLiteral("3;"), 0, QStringLiteral("あ、い"), {}),
         text("OutsideCodePage", QStringLiteral("3;"), 0, QStringLiteral("\U00020BB7野家"),
              {QStringLiteral("利用禁止文字 '\U00020BB7'が使用されています。")}),
-        text("WaveDashOfThisPlatform", QStringLiteral("3;"), 0, QStringLiteral("1\u301C2"), {}),
+        // The wave dash this platform types is no forbidden character, but the Shift_JIS delivery files write it as its
+        // cell, which every code page 932 reader reads as "～": named with what it becomes.
+        text("WaveDashOfThisPlatform", QStringLiteral("3;"), 0, QStringLiteral("1\u301C2"),
+             {QStringLiteral("文字 '\u301C'は電子納品データに書き出すと '\uFF5E' として読まれます。")}),
+        text("WaveDashOfTheCodePage", QStringLiteral("3;"), 0, QStringLiteral("1\uFF5E2"), {}),
         // An invisible character is named by its code.
         text("VerticalTab", QStringLiteral("3;"), 0, QStringLiteral("a\x0b"),
              {QStringLiteral("利用禁止文字 'U+000B'が使用されています。")}),
@@ -265,7 +269,8 @@ INSTANTIATE_TEST_SUITE_P(
                         true,
                         QStringLiteral("①漢Ａ〜"),
                         QStringLiteral("(1)漢A〜"),
-                        {forbidden(QStringLiteral("①"), true), forbidden(QStringLiteral("Ａ"), true)}}),
+                        {forbidden(QStringLiteral("①"), true), forbidden(QStringLiteral("Ａ"), true),
+                         QStringLiteral("文字 '〜'は電子納品データに書き出すと '～' として読まれます。")}}),
     [](const ::testing::TestParamInfo<ReplacementCase>& info) { return std::string(info.param.name); });
 
 TEST_F(ReplacementTest, AFailedSaveInterruptsTheRun)

@@ -147,7 +147,7 @@ TEST_F(EntryPoints, IndexDataEditedInTheGridEditorStayWithTheAlbum)
 // elements with an attribute and a text; elements each with a text and a comment, kept; elements nested as deep as they may lie in the settings file, one level
 // below its root), are taken, saved with "保存", and are the album's again after a close and an open; one node more,
 // or one level deeper, is refused as the editor hands it back, naming the file and the bound, and the album keeps
-// what it had.
+// what it had. So is a name or comment the settings file's writer does not write as itself, naming it.
 TEST_F(EntryPoints, IndexDataHandedBackAtTheBoundOpenAgainAfterTheirSave)
 {
     openWorksAlbum();
@@ -186,6 +186,17 @@ TEST_F(EntryPoints, IndexDataHandedBackAtTheBoundOpenAgainAfterTheirSave)
         {"an attribute named with a letter Shift_JIS lacks", "<P é=\"1\">t</P>",
          SettingsPartUnwritableText(QStringLiteral("Index"), QStringLiteral("é"))},
         {"attributes named in half-width katakana", "<P ｶ=\"1\">t</P>", QString(), " ｶ=\"ｶﾅ\""},
+        // Nor one whose code page bytes read back as another character: the writer writes it as a reference.
+        {"an element named with a wave dash", "<P>t</P><P〜/>",
+         SettingsPartUnwritableText(QStringLiteral("Index"), QStringLiteral("P〜"))},
+        {"an attribute named with a wave dash", "<P a〜=\"1\">t</P>",
+         SettingsPartUnwritableText(QStringLiteral("Index"), QStringLiteral("a〜"))},
+        {"an attribute of the index data's own element named with a wave dash", "<P>t</P>",
+         SettingsPartUnwritableText(QStringLiteral("Index"), QStringLiteral("b〜")), " b〜=\"1\""},
+        {"a comment of a cent sign", "<P>t</P><!--¢-->",
+         SettingsPartUnwritableText(QStringLiteral("Index"), QStringLiteral("<!--¢-->"))},
+        {"names and a comment of the code page's own forms, values of a wave dash", "<P～ a～=\"〜\">〜</P～><!--￠-->",
+         QString()},
     };
     const QString handed = dir + QStringLiteral("/handed.xml");
     editor("cp '" + handed.toUtf8() + "' IndexData.xml");
@@ -216,6 +227,47 @@ TEST_F(EntryPoints, IndexDataHandedBackAtTheBoundOpenAgainAfterTheirSave)
         EXPECT_TRUE(seam.texts().isEmpty()) << seam.texts().join(QLatin1Char('|')).toStdString();
         EXPECT_EQ(window->album()->indexData().xml(), taken);
     }
+}
+
+// Index data the commands only looked at stay as the settings file gave them: after the grid editor left the file as it
+// was handed over (the album keeps its data, unchanged, as they came), and after the delivery export read them, "保存"
+// and the close write the index data byte for byte as the open read them, without a line break added between tags.
+TEST_F(EntryPoints, IndexDataTheCommandsOnlyLookedAtAreWrittenBackAsTheyCame)
+{
+    openWorksAlbum();
+    window->DispatchCommand(QStringLiteral("FileSave"));
+    seam.answer(MsgResult::Yes);
+    ASSERT_TRUE(window->Command_FileClose());
+    window->Command_FileOpen(site);
+    ASSERT_TRUE(window->isAlbumOpen());
+    const auto indexText = [this] {
+        const QString text = fileText(site);
+        const qsizetype from = text.indexOf(QStringLiteral("<Index"));
+        return from < 0 ? QString() : text.mid(from, text.indexOf(QStringLiteral("</Index>"), from) + 8 - from);
+    };
+    const QString asRead = indexText();
+    ASSERT_TRUE(asRead.contains(QStringLiteral("<Property"))) << asRead.toStdString();
+    ASSERT_FALSE(asRead.contains(QStringLiteral("\r\n"))) << "the open's rewrite writes it as it read it";
+    ASSERT_TRUE(XmlIsHeld(window->album()->keptIndexData()));
+
+    editor("true");
+    seam.clear();
+    clickBox(QStringLiteral("工事管理情報"));
+    ASSERT_TRUE(editorRan());
+    EXPECT_TRUE(seam.texts().isEmpty()) << seam.texts().join(' ').toStdString();
+    EXPECT_TRUE(XmlIsHeld(window->album()->keptIndexData()));
+    EXPECT_FALSE(window->album()->IsDirty());
+
+    exportThroughWindow(dir + QStringLiteral("/納品先")); // it reads the index data for the index files
+    EXPECT_TRUE(XmlIsHeld(window->album()->keptIndexData()));
+
+    seam.clear();
+    window->DispatchCommand(QStringLiteral("FileSave"));
+    EXPECT_TRUE(seam.texts().isEmpty()) << seam.texts().join(' ').toStdString();
+    EXPECT_EQ(indexText(), asRead);
+    seam.answer(MsgResult::Yes);
+    ASSERT_TRUE(window->Command_FileClose());
+    EXPECT_EQ(indexText(), asRead);
 }
 
 // An editor that leaves the file unreadable: the album keeps its index data and the user hears so.

@@ -426,4 +426,20 @@ void failFirstSyncWhere(std::function<bool(const QString& path)> fails, QString*
     });
 }
 
+QList<char32_t> xmlCharacters(bool lineBreaks)
+{
+    QList<char32_t> all;
+    for (char32_t c = 0x9; c <= 0xFFFD; ++c) {
+        const bool lineBreak = c == 0xA || c == 0xD;
+        if ((c < 0x20 && c != 0x9 && !lineBreak) || (lineBreak && !lineBreaks) || (c >= 0xD800 && c <= 0xDFFF))
+            continue;
+        all << c;
+    }
+    for (char32_t c = 0x10000; c < 0x40000; c += 0x1000)
+        all << c + 0x41;
+    for (char32_t plane = 1; plane <= 16; ++plane)
+        all << plane * 0x10000 + 0xFFFD;
+    return all;
+}
+
 } // namespace testsupport

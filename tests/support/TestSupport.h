@@ -134,4 +134,10 @@ void typeText(QWidget* w, const QString& text);
 // with EIO, that path noted in `failed`; every other sync goes through. The test sets the hook back itself.
 void failFirstSyncWhere(std::function<bool(const QString& path)> fails, QString* failed);
 
+// Every character of the basic plane XML holds (TAB, LF and CR among the controls; LF and CR left out unless
+// `lineBreaks`), then a sample of the supplementary planes: one of each block of 4,096 up to the end of the
+// supplementary ideographs, and the last of each plane. For the tests that take every character through a writer and
+// its reader.
+QList<char32_t> xmlCharacters(bool lineBreaks = true);
+
 } // namespace testsupport

@@ -19,6 +19,13 @@
 #include <cerrno>
 #include <unistd.h>
 
+namespace {
+
+// A converted JPEG at least this large is written before the next picture is converted.
+constexpr qsizetype kLargeConvertedJpeg = 16 * 1024 * 1024;
+
+} // namespace
+
 DeliveryFiles::DeliveryFiles(const Album& album, DeliveryExportState& state, const QString& genre)
     : m_album(album), m_state(state), m_genre(genre)
 {
@@ -98,7 +105,12 @@ qint32 DeliveryFiles::placeConverted(PictureFile& source, const QString& sub, co
         m_failures.append({source.path(), reason});
         return m_state.CurrentDiskNo();
     }
-    return placeBytes(std::move(jpeg), sub, name, source.path());
+    const bool large = jpeg.size() > kLargeConvertedJpeg;
+    const qint32 disk = placeBytes(std::move(jpeg), sub, name, source.path());
+    // A large JPEG is on its medium before the next picture is decoded: the reader's bound holds one at a time.
+    if (large)
+        m_queue.finish();
+    return disk;
 }
 
 QString DeliveryFiles::copyDrawing(const QString& value, DrawingForm form)

@@ -801,7 +801,7 @@ TEST(PictureReader, APictureDecodedARowAtATimeIsThePictureItsReaderMakes)
         buffer.open(QIODevice::ReadOnly);
         const QImage made = QImageReader(&buffer).read().convertToFormat(QImage::Format_Grayscale8);
         ASSERT_FALSE(made.isNull());
-        EXPECT_TRUE(pictures::rowSourceOf(c.bytes)) << "not decoded a row at a time";
+        EXPECT_TRUE(pictures::rowSourceOf(c.bytes, pictures::kBandBytes)) << "not decoded a row at a time";
         const QImage whole = PictureReader::ofBytes(c.bytes, QStringLiteral("d.bin")).read();
         EXPECT_EQ(whole.convertToFormat(QImage::Format_Grayscale8), made);
         for (const QSize size : {QSize(100, 60), QSize(37, 300), QSize(523, 17)}) {

@@ -171,6 +171,26 @@ void setMemoryWithinReach(std::function<qint64()> reach)
     reachSeam() = std::move(reach);
 }
 
+namespace {
+
+qint64& boundSeam()
+{
+    static qint64 bound = 0;
+    return bound;
+}
+
+} // namespace
+
+qint64 pictureMemoryBound()
+{
+    return boundSeam() > 0 ? boundSeam() : kMostPictureMemory;
+}
+
+void setPictureMemoryBound(qint64 bytes)
+{
+    boundSeam() = std::max<qint64>(0, bytes);
+}
+
 DecodeMemory::~DecodeMemory() = default;
 
 bool DecodeMemory::claim(qint64 need)
@@ -180,6 +200,11 @@ bool DecodeMemory::claim(qint64 need)
     if (need <= kSmallDecode && !reachSeam())
         return true;
     return need <= memoryWithinReach() - kRoomLeft;
+}
+
+bool DecodeMemory::claimBounded(qint64 need)
+{
+    return need <= pictureMemoryBound() && claim(need);
 }
 
 } // namespace pictures

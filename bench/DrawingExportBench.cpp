@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QHash>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -117,8 +118,10 @@ Measured measure(Way way, const QString& path)
             PictureReader reader = PictureReader::ofOutsideFile(path);
             made = !reader.read(SizeToJudge).isNull();
         } else {
+            // As the export writes it: into a file as it is coded.
             QFile file;
-            made = OpenImageFile(path, file) && !DeliveryJpegOf(file).isEmpty();
+            QTemporaryFile out;
+            made = OpenImageFile(path, file) && out.open() && WriteDeliveryJpeg(file, out) && out.size() > 0;
         }
         const Measured m{double(bench::statusKiB("VmHWM") - before) / 1024, timer.nsecsElapsed() / 1e9, made};
         const bool written = ::write(fds[1], &m, sizeof m) == ssize_t(sizeof m);

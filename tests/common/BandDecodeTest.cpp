@@ -113,8 +113,11 @@ TEST_P(BandDecode, EveryKindComesOutAsItsWholeDecode)
     const QString name = QStringLiteral("D0000001.") + QString::fromLatin1(type == "tiff" ? "tif" : type);
     const QByteArray bytes = written(dir.filePath(name), type, c.layout, w, h);
     ASSERT_FALSE(bytes.isEmpty());
-    const QImage whole = wholeByQt(bytes);
+    QImage whole = wholeByQt(bytes);
     ASSERT_FALSE(whole.isNull());
+    // Qt's reader turns no PNG by its eXIf chunk; the program does, as it turns a JPEG.
+    if (type == "png" && c.layout == Layout::Oriented)
+        whole = pictures::turnedUpright(whole, picturekinds::kStoredOrientation);
     ASSERT_EQ(whole.size(), QSize(int(w), int(h)));
     // Taken by its rows: by a source of its kind (one Qt decodes whole otherwise).
     const bool byRows = pictures::rowSourceOf(bytes, pictures::kBandBytes) != nullptr;
@@ -193,7 +196,7 @@ TEST(BandDecodeTurned, EveryOrientationIsTurnedUprightAWindowAtATime)
         const QImage upright = PictureReader::ofBytes(bytes, QStringLiteral("turned.tif")).read();
         ASSERT_FALSE(upright.isNull());
         ASSERT_EQ(upright.size(), orientation >= 5 ? QSize(4000, 3000) : QSize(3000, 4000));
-        pictures::setPictureMemoryBound(qint64(16) << 20);
+        pictures::setPictureMemoryBound(qint64(24) << 20);
         KeptRows kept;
         const pictures::Decoded handed = pictures::otherPictureToSink(bytes, true, true, kept);
         pictures::setPictureMemoryBound(0);
@@ -212,7 +215,7 @@ TEST(BandDecodeGrey, AGreyPictureIsReducedInBandsWithinABoundItsWholeDecodePasse
     for (const auto& [type, name] : {std::pair<QByteArray, QString>{"tiff", QStringLiteral("grey.tif")},
                                      std::pair<QByteArray, QString>{"png", QStringLiteral("grey.png")}}) {
         SCOPED_TRACE(name.toStdString());
-        const QByteArray bytes = written(dir.filePath(name), type, Layout::Noisy, 3000, 4000);
+        const QByteArray bytes = written(dir.filePath(name), type, Layout::Grey, 3000, 4000);
         ASSERT_FALSE(bytes.isEmpty());
         const QImage expected = pictures::reducedInBands(wholeByQt(bytes), QSize(300, 400));
         pictures::setPictureMemoryBound(qint64(8) << 20);

@@ -34,6 +34,7 @@ enum class Layout {
     Interlaced, // grey, stored in passes (PNG's Adam7, GIF's four)
     Oriented,   // grey, stored turned a quarter, an orientation turning it upright
     Noisy,      // a grey scan of noise, which no coding makes small
+    Grey,       // a grey scan of strips or rows (the kind every earlier table has)
 };
 
 inline const char* layoutName(Layout l)
@@ -47,12 +48,10 @@ inline const char* layoutName(Layout l)
     case Layout::Interlaced: return "Interlaced";
     case Layout::Oriented: return "Oriented";
     case Layout::Noisy: return "Noisy";
+    case Layout::Grey: return "Grey";
     }
     return "";
 }
-
-inline const Layout kEveryLayout[] = {Layout::Colour, Layout::Rgba,     Layout::Palette,  Layout::Deep16,
-                                      Layout::Tiled,  Layout::Interlaced, Layout::Oriented, Layout::Noisy};
 
 // The layouts the writer of a picture type (as the decoders name it: "tiff", "png", "bmp", "gif") makes.
 inline QList<Layout> layoutsOf(const QByteArray& type)

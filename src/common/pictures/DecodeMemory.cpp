@@ -5,6 +5,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <condition_variable>
 #include <initializer_list>
 #include <limits>
 #include <mutex>
@@ -179,6 +180,19 @@ qint64& boundSeam()
     return bound;
 }
 
+// What the decodes held within the bound hold together.
+struct BoundHeld {
+    std::mutex mutex;
+    std::condition_variable given;
+    qint64 held = 0;
+};
+
+BoundHeld& boundHeld()
+{
+    static BoundHeld held;
+    return held;
+}
+
 } // namespace
 
 qint64 pictureMemoryBound()
@@ -191,7 +205,17 @@ void setPictureMemoryBound(qint64 bytes)
     boundSeam() = std::max<qint64>(0, bytes);
 }
 
-DecodeMemory::~DecodeMemory() = default;
+DecodeMemory::~DecodeMemory()
+{
+    if (m_bounded > 0) {
+        BoundHeld& b = boundHeld();
+        {
+            const std::lock_guard<std::mutex> lock(b.mutex);
+            b.held -= m_bounded;
+        }
+        b.given.notify_all();
+    }
+}
 
 bool DecodeMemory::claim(qint64 need)
 {
@@ -204,7 +228,18 @@ bool DecodeMemory::claim(qint64 need)
 
 bool DecodeMemory::claimBounded(qint64 need)
 {
-    return need <= pictureMemoryBound() && claim(need);
+    const qint64 bound = pictureMemoryBound();
+    if (need > bound || m_bounded > 0)
+        return false;
+    {
+        // Another output's decodes on other threads (the PDF's pictures side by side) give back what they hold.
+        BoundHeld& b = boundHeld();
+        std::unique_lock<std::mutex> lock(b.mutex);
+        b.given.wait(lock, [&] { return b.held + need <= bound; });
+        b.held += need;
+        m_bounded = need;
+    }
+    return claim(need);
 }
 
 } // namespace pictures

@@ -258,10 +258,16 @@ Decoded decodeOtherPicture(const QByteArray& bytes, const PictureSizeFor& sizeFo
     const QSize wanted = sizeFor && stored.isValid() ? sizeFor(shown) : QSize();
     const QSize storedWanted = wanted.isEmpty() || wanted == shown ? QSize() : rotated ? wanted.transposed() : wanted;
     // One of one bit or grey decoded a band at a time, never held whole at its own size unless wanted so.
-    if (stored.isValid())
+    if (stored.isValid()) {
         if (const std::unique_ptr<RowSource> rows = rowSourceOf(bytes, otherdecode::windowFor(bytes));
-            rows && rows->size == stored)
-            return otherdecode::decodeRows(*rows, storedWanted, orientation, wholeByStructure, bytes.size());
+            rows && rows->size == stored) {
+            Decoded banded = otherdecode::decodeRows(*rows, storedWanted, orientation, wholeByStructure, bytes.size());
+            // A picture whose structure is whole that its rows' decoder fails on: Qt's reader decodes it whole (within
+            // the bound), or says why it cannot.
+            if (banded.outcome != PictureOutcome::Unreadable)
+                return banded;
+        }
+    }
     DecodeMemory memory;
     int limit = allocationLimitMb(bytes.size());
     if (stored.isValid()) {

@@ -134,11 +134,13 @@ public:
     // Whether `need` bytes are within reach of this machine, with room left for the rest of the process while they
     // are held; false: the picture is too large for it.
     bool claim(qint64 need);
-    // The same, and within pictureMemoryBound() (a picture of another type than JPEG).
+    // The same, and within pictureMemoryBound() (a picture of another type than JPEG) with what the other such decodes
+    // of the process hold meanwhile: it waits for them to give back what it needs beside theirs.
     bool claimBounded(qint64 need);
 
 private:
     std::unique_lock<std::mutex> m_gate;
+    qint64 m_bounded = 0; // held of the bound, given back at the end
 };
 
 // ---- A picture reduced (BandReduce.cpp) ----------------------------------------------------------------------------

@@ -238,7 +238,7 @@ TEST(BandDecodeInterlaced, AnInterlacedPictureIsTakenAWindowAtATime)
     const QByteArray bytes = written(dir.filePath(QStringLiteral("passes.png")), "png", Layout::Interlaced, 4000, 5000);
     ASSERT_FALSE(bytes.isEmpty());
     const QImage expected = pictures::reducedInBands(wholeByQt(bytes), QSize(400, 500));
-    // 20 MB at 8 bits, a window of some 7 MiB.
+    // 20 MB at 8 bits, a window of 4 MiB.
     pictures::setPictureMemoryBound(qint64(16) << 20);
     PictureReader reader = PictureReader::ofBytes(bytes, QStringLiteral("passes.png"));
     const QImage reduced = reader.read([](const QSize&) { return QSize(400, 500); });

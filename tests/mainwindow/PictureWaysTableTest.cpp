@@ -33,6 +33,7 @@
 #include "common/ProgressSink.h"
 #include "common/ProgressState.h"
 #include "common/ShownImage.h"
+#include "common/StringFunctions.h"
 #include "common/pictures/PictureChecks.h"
 #include "delivery/AlbumExportXML.h"
 #include "delivery/ExportRules.h"
@@ -69,6 +70,7 @@
 #include <QLoggingCategory>
 #include <QPrinter>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 #include <QThreadPool>
 #include <QTimer>
@@ -870,26 +872,33 @@ public:
     Outcome drawingExport()
     {
         const QString out = dir + QStringLiteral("/納品先%1").arg(++round);
-        const QStringList told = exportThroughWindow(out);
+        QStringList told = exportThroughWindow(out);
         bool made = false;
+        QStringList put;
         QDirIterator it(out, QDir::Files, QDirIterator::Subdirectories);
         while (it.hasNext()) {
             const QString path = it.next();
             if (!path.contains(QStringLiteral("/DRA/")))
                 continue;
-            PictureReader put = PictureReader::ofOutsideFile(path);
-            const PictureHeader header = put.header();
+            PictureReader reader = PictureReader::ofOutsideFile(path);
+            const PictureHeader header = reader.header();
+            put << QStringLiteral("%1 %2x%3").arg(path).arg(header.shown.width()).arg(header.shown.height());
             // Converted to a JPEG, or (a type the export does not convert) copied as it is.
             made = header.ok && (header.format == "jpeg" || GetFileExtension(drawingName) == GetFileExtension(path))
                 && header.shown == drawingShown();
         }
+        if (!made && told.isEmpty())
+            told << QStringLiteral("<no drawing of its size put out: %1>").arg(put.join(QLatin1Char(',')));
         return {made, told};
     }
 
     QSize drawingShown() const
     {
         switch (GetParam().kind) {
-        case Kind::Generated: return QSize(int(fixtures::kA0Width / 3), int(fixtures::kA0Height / 3));
+        case Kind::Generated: {
+            const int side = GetParam().type == "bmp" ? 2 : 1;
+            return QSize(int(fixtures::kA0Width / 3) / side, int(fixtures::kA0Height / 3) / side);
+        }
         case Kind::OneBitPng30000: return QSize(30000, 30000);
         default: return QSize(int(fixtures::kA0Width), int(fixtures::kA0Height));
         }
@@ -1005,8 +1014,9 @@ INSTANTIATE_TEST_SUITE_P(EveryDrawing, DrawingWays,
 constexpr quint32 kScaledWidth = fixtures::kA0Width / 3;
 constexpr quint32 kScaledHeight = fixtures::kA0Height / 3;
 constexpr qint64 kScaledBound = pictures::kMostPictureMemory / 8;
-// What a way holds beside the reader (its window, the PDF or document it makes, the libraries it loads).
-constexpr qint64 kWayAllowance = qint64(40) << 20;
+// What a way holds beside the reader: its window, the print dialog's preview drawn meanwhile, the PDF or document it
+// makes, the libraries it loads (35-45 MiB for the PDF and Word of a small drawing).
+constexpr qint64 kWayAllowance = qint64(56) << 20;
 
 // A figure of this process from /proc/self/status in KiB ("VmRSS", "VmHWM").
 qint64 statusKiB(const char* field)
@@ -1054,11 +1064,14 @@ public:
         if (HasFatalFailure())
             return;
         const QByteArray type = QByteArray::fromStdString(row.type);
+        // A BMP holds its pixels as they are: its largest within the bound is a quarter of that (A2 for A0).
+        const quint32 side = type == "bmp" ? 2 : 1;
         drawingName = QStringLiteral("図面_%1.%2")
                           .arg(QString::fromStdString(rowName(row)), type == "tiff" ? QStringLiteral("tif")
                                                                                      : QString::fromLatin1(type));
         drawingFile = dir + QStringLiteral("/図面/") + drawingName;
-        ASSERT_TRUE(picturekinds::writePicture(drawingFile, type, row.layout, kScaledWidth, kScaledHeight));
+        ASSERT_TRUE(
+            picturekinds::writePicture(drawingFile, type, row.layout, kScaledWidth / side, kScaledHeight / side));
     }
 
     // The album's copy of the drawing.
@@ -1134,6 +1147,13 @@ public:
         dialog->close();
         return {done && QFileInfo(file).size() > 0 && told.isEmpty(), told};
     }
+    // The data check run to its end: what it told besides that it ended.
+    Outcome drawingCheck()
+    {
+        Outcome o = dataCheck();
+        o.told.removeAll(QStringLiteral("納品データチェックが終了しました。"));
+        return o;
+    }
     Outcome pdfWithDrawings() { return printedWithDrawings(true); }
     Outcome wordWithDrawings() { return printedWithDrawings(false); }
 };
@@ -1149,21 +1169,22 @@ TEST_P(DrawingKinds, EveryWayPutsItOutOrNamesItTooLargeWithinTheBound)
         {"Registration", &DrawingKinds::registration},   {"Export", &DrawingKinds::drawingExport},
         {"Pdf", &DrawingKinds::pdfWithDrawings},         {"Word", &DrawingKinds::wordWithDrawings},
         {"Mail", &DrawingKinds::drawingMail},            {"Digest", &DrawingKinds::drawingDigest},
-        {"DataCheck", &DrawingKinds::dataCheck},         {"Thumbnail", &DrawingKinds::drawingThumbnail},
+        {"DataCheck", &DrawingKinds::drawingCheck},      {"Thumbnail", &DrawingKinds::drawingThumbnail},
         {"PhotoWindow", &DrawingKinds::drawingWindow},
     };
+    bool registered = false;
     for (const Column& column : columns) {
         const std::string cell = std::string(column.name) + "/" + rowName(row);
         SCOPED_TRACE(cell);
         // Registered (outside the child) before the ways that meet the album's drawing.
-        if (column.run != &DrawingKinds::registration && storedDrawing().isEmpty()) {
+        if (column.run != &DrawingKinds::registration && !registered) {
+            registered = true;
             seam.clear();
             pictures::setPictureMemoryBound(kScaledBound);
-            const Outcome registered = registration();
+            const Outcome taken = registration();
             pictures::setPictureMemoryBound(0);
-            ASSERT_TRUE(registered.taken || saysTooLarge(registered.told))
-                << registered.told.join(QStringLiteral(" | ")).toStdString();
-            if (!registered.taken) // too large to be taken at all: named so, the other ways have nothing to meet
+            ASSERT_TRUE(taken.taken || saysTooLarge(taken.told)) << taken.told.join(QStringLiteral(" | ")).toStdString();
+            if (!taken.taken) // too large to be taken at all: named so, the other ways have nothing to meet
                 return;
             window->DispatchCommand(QStringLiteral("FileSave"));
             settle();

@@ -81,10 +81,17 @@ inline Pixel pixelAt(Layout l, quint32 x, quint32 y, quint32 w, quint32 h)
     const bool line = x % step < 2 || y % step < 2;
     switch (l) {
     case Layout::Colour:
-    case Layout::Palette:
+    case Layout::Palette: {
         if (line)
             return {0, 0, 0, 255};
-        return {uchar(x * 255 / w), uchar(y * 255 / h), uchar((x + y) % 256), 255};
+        // Paper, and the parts of the drawing coloured cell by cell.
+        const quint32 cx = x / step;
+        const quint32 cy = y / step;
+        if ((cx + cy) % 3 == 0)
+            return {255, 255, 255, 255};
+        return {uchar(cx * 255 / (w / step + 1)), uchar(cy * 255 / (h / step + 1)), uchar((cx * 7 + cy * 13) % 256),
+                255};
+    }
     case Layout::Rgba:
         return {uchar(line ? 0 : x * 255 / w), uchar(y * 255 / h), 96, uchar(line ? 255 : 64 + (x * 191 / w))};
     case Layout::Noisy: {

@@ -11,6 +11,9 @@
 #include <mutex>
 
 #include <sys/resource.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <unistd.h>
 
 namespace pictures {
@@ -22,6 +25,9 @@ constexpr qint64 kNoLimit = std::numeric_limits<qint64>::max();
 // A decode needing more than this waits for any other such decode of the process to end: the export's threads
 // (and the thumbnails') do not each hold a large picture's coefficients at once.
 constexpr qint64 kLargeDecode = 128 * 1024 * 1024;
+
+// A decode within the bound that held more than this gives back to the system what it freed when it ends.
+constexpr qint64 kTrimAfter = 8 * 1024 * 1024;
 
 // A decode needing no more than this is not weighed against the machine (a thumbnail, a small drawing): what it needs
 // is there, and an allocation that fails is still told as too large.
@@ -214,6 +220,13 @@ DecodeMemory::~DecodeMemory()
             b.held -= m_bounded;
         }
         b.given.notify_all();
+#if defined(__GLIBC__)
+        // What the decode let go goes back to the system: the allocator keeps freed pieces below its threshold (which
+        // grows to 32 MB as large pieces are freed) in each thread's arena, so that the bands and windows of decodes
+        // on the pool's threads one after another would each stay held beside the next.
+        if (m_bounded > kTrimAfter)
+            malloc_trim(0);
+#endif
     }
 }
 

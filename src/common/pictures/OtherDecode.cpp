@@ -151,10 +151,11 @@ Decoded failedDecode(bool wholeByStructure, const QString& reason)
 }
 
 // The most bytes of its rows a source that puts them out a window at a time may hold for a picture whose file is
-// `bytes`: half of what the bound leaves beside the file (a band at the least).
+// `bytes`: a quarter of what the bound leaves beside the file (a band at the least), so that the decodes a page
+// makes side by side, and a preview drawn meanwhile, may each hold a window at once.
 qint64 windowFor(const QByteArray& bytes)
 {
-    return std::max<qint64>(kBandBytes, (pictureMemoryBound() - bytes.size()) / 2);
+    return std::max<qint64>(kBandBytes, (pictureMemoryBound() - bytes.size()) / 4);
 }
 
 // The picture of `rows` at `storedWanted` (its own size when empty), reduced a band at a time as it is decoded, then

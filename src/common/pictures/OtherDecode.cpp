@@ -357,9 +357,10 @@ Decoded otherPictureToSink(const QByteArray& bytes, bool bounded, bool wholeBySt
     }
     if (!rows)
         return decodedToSink(decodeOtherPicture(bytes, {}, bounded, wholeByStructure), sink, true, bytes.size());
-    // A band at a time from its decoder to the sink: neither holds the picture.
-    const int bandRows =
-        int(std::clamp<qint64>(kBandBytes / std::max<qint64>(1, rows->band(1).bytesPerLine()), 1, rows->size.height()));
+    // A band at a time from its decoder to the sink: neither holds the picture (a few of the encoder's rows of blocks,
+    // each 16 rows).
+    const int bandRows = int(std::clamp<qint64>(kBandBytes / std::max<qint64>(1, rows->band(1).bytesPerLine()), 1,
+                                                std::min(64, rows->size.height())));
     DecodeMemory memory;
     const qint64 need = otherdecode::pictureBytes(QSize(rows->size.width(), bandRows), rows->format) + rows->holds
         + sink.need(rows->size) + otherdecode::kDecoderSlack + bytes.size();

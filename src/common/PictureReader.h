@@ -27,9 +27,6 @@
 
 class AlbumFiles;
 class PictureFile;
-namespace pictures {
-class JpegRowSink;
-}
 
 // Whose image file is read: any file (one the user chose, the program's own), or a picture of an album (a photo,
 // drawing, thumbnail or blackboard picture in its files folder), opened as the album's files are (PictureFile of
@@ -135,8 +132,9 @@ public:
 private:
     struct State;
     explicit PictureReader(std::unique_ptr<State> state);
-    // The picture coded by `sink`, the outcome set: whether it was made.
-    bool codedBy(pictures::JpegRowSink& sink);
+    // The picture coded by `sink` (a JPEG coder of the reader's own), the outcome set: whether it was made.
+    template<typename Sink>
+    bool codedBy(Sink& sink);
     static PictureReader ofPictureFile(std::unique_ptr<PictureFile> file);
     std::unique_ptr<State> m;
 };

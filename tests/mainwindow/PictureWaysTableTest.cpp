@@ -892,6 +892,19 @@ public:
         return {made, told};
     }
 
+    // The drawing put out with nothing said, or named as too large, never as damaged.
+    void expectPutOutOrTooLarge(const Outcome& outcome) const
+    {
+        const QString told = outcome.told.join(QStringLiteral(" | "));
+        if (outcome.taken) {
+            EXPECT_TRUE(outcome.told.isEmpty()) << told.toStdString();
+            return;
+        }
+        EXPECT_TRUE(saysTooLarge(outcome.told)) << told.toStdString();
+        EXPECT_TRUE(told.contains(drawingName) || told.contains(QStringLiteral("D0000001"))) << told.toStdString();
+        EXPECT_FALSE(saysDamage(outcome.told)) << told.toStdString();
+    }
+
     QSize drawingShown() const
     {
         switch (GetParam().kind) {
@@ -938,13 +951,7 @@ TEST_P(DrawingWays, RegisteredAndPutOutOrNamedAsTooLarge)
         const QString told = outcome.told.join(QStringLiteral(" | "));
         if (qEnvironmentVariableIsSet("TABLE_TRACE"))
             std::cerr << cell << ": " << (outcome.taken ? "taken" : "not taken") << " | " << told.toStdString() << "\n";
-        if (outcome.taken) {
-            EXPECT_TRUE(outcome.told.isEmpty()) << told.toStdString();
-        } else {
-            EXPECT_TRUE(saysTooLarge(outcome.told)) << told.toStdString();
-            EXPECT_TRUE(told.contains(drawingName) || told.contains(QStringLiteral("D0000001"))) << told.toStdString();
-            EXPECT_FALSE(saysDamage(outcome.told)) << told.toStdString();
-        }
+        expectPutOutOrTooLarge(outcome);
     }
 }
 
@@ -1211,13 +1218,7 @@ TEST_P(DrawingKinds, EveryWayPutsItOutOrNamesItTooLargeWithinTheBound)
         if (qEnvironmentVariableIsSet("TABLE_TRACE"))
             std::cerr << cell << ": " << (outcome.taken ? "taken" : "not taken") << ", peak " << peakKiB / 1024
                       << " MiB | " << told.toStdString() << "\n";
-        if (outcome.taken) {
-            EXPECT_TRUE(outcome.told.isEmpty()) << told.toStdString();
-        } else {
-            EXPECT_TRUE(saysTooLarge(outcome.told)) << told.toStdString();
-            EXPECT_TRUE(told.contains(drawingName) || told.contains(QStringLiteral("D0000001"))) << told.toStdString();
-            EXPECT_FALSE(saysDamage(outcome.told)) << told.toStdString();
-        }
+        expectPutOutOrTooLarge(outcome);
         EXPECT_GE(peakKiB, 0) << "the peak could not be measured";
         EXPECT_LE(peakKiB * 1024, kScaledBound + kWayAllowance) << "peak " << peakKiB / 1024 << " MiB";
     }

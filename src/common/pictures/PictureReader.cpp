@@ -285,7 +285,8 @@ QImage PictureReader::read(const PictureSizeFor& sizeFor)
     return decoded.image;
 }
 
-bool PictureReader::codedBy(pictures::JpegRowSink& sink)
+template<typename Sink>
+bool PictureReader::codedBy(Sink& sink)
 {
     State& s = *m;
     const Decoded decoded = s.jpeg ? pictures::jpegPictureToSink(s.bytes, sink)

@@ -16,7 +16,7 @@ QImage RowSource::band(int rows) const
     QImage band(size.width(), rows, format);
     if (band.isNull())
         return band;
-    if (format == QImage::Format_Mono)
+    if (format == QImage::Format_Mono || format == QImage::Format_Indexed8)
         band.setColorTable(colours);
     band.setDotsPerMeterX(dotsPerMeterX);
     band.setDotsPerMeterY(dotsPerMeterY);
@@ -279,7 +279,7 @@ QImage decodedInBands(RowSource& source, const QSize& target, bool& damaged)
         }
         // The rows held, read as a picture of their own (no copy).
         QImage rows(band.constBits(), band.width(), read - top, stride, band.format());
-        if (band.format() == QImage::Format_Mono)
+        if (band.format() == QImage::Format_Mono || band.format() == QImage::Format_Indexed8)
             rows.setColorTable(band.colorTable());
         if (!reduceRowInto(rows, top, sh, ty, out))
             return QImage();

@@ -1,6 +1,6 @@
 // BMP pictures decoded from their top a row at a time, for the reader (PictureReader): its rows stand in the file
 // as they are (bottom first, or top first where its height is negative), each taken where it stands. One bit of two
-// colours at its own bits, a palette of greys at 8 bits, any other at 32 bits. A run-length BMP is none of these (it
+// colours at its own bits, a palette at a byte a pixel (of greys as grey), any other at 32 bits. A run-length BMP is none of these (it
 // is decoded whole).
 #include "common/pictures/PictureChecks.h"
 
@@ -128,10 +128,13 @@ public:
             greys = m_palette[size_t(i)] == qRgb(i, i, i);
         format = m_depth == 1      ? QImage::Format_Mono
             : greys                ? QImage::Format_Grayscale8
+            : m_depth <= 8         ? QImage::Format_Indexed8
             : m_alpha.mask != 0    ? QImage::Format_ARGB32
                                    : QImage::Format_RGB32;
         if (m_depth == 1)
             colours = {m_palette[0], m_palette[1]};
+        else if (format == QImage::Format_Indexed8)
+            colours = QList<QRgb>(m_palette.begin(), m_palette.end());
         holds = 4 * rowBytes();
         return true;
     }
@@ -147,15 +150,15 @@ public:
             return true;
         }
         auto* out = reinterpret_cast<QRgb*>(line);
+        if (format == QImage::Format_Indexed8) { // its palette's indices a byte each
+            if (m_depth == 8)
+                std::memcpy(line, in, size_t(width));
+            else
+                for (int x = 0; x < width; ++x)
+                    line[x] = uchar((in[x >> 1] >> ((x & 1) ? 0 : 4)) & 0x0F);
+            return true;
+        }
         switch (m_depth) {
-        case 4:
-            for (int x = 0; x < width; ++x)
-                out[x] = m_palette[(in[x >> 1] >> ((x & 1) ? 0 : 4)) & 0x0F];
-            break;
-        case 8:
-            for (int x = 0; x < width; ++x)
-                out[x] = m_palette[in[x]];
-            break;
         case 24:
             for (int x = 0; x < width; ++x, in += 3)
                 out[x] = qRgb(in[2], in[1], in[0]);

@@ -185,16 +185,17 @@ private:
 // ---- A picture decoded a band of rows at a time (BandDecode.cpp, TiffRows.cpp, PngRows.cpp, BmpRows.cpp) ----------
 
 // A picture decoded from its top a row at a time, never held whole: its rows at their own bits where they are one
-// bit or grey, else at 32 bits. Every TIFF libtiff's colour reader takes (strips a row at a time, tiles a row of tiles
+// bit, grey or of a palette, else at 32 bits. Every TIFF libtiff's colour reader takes (strips a row at a time, tiles a row of tiles
 // at a time), every PNG (an interlaced one a window of rows at a time, each window a pass over its data), a BMP not
 // run-length coded.
 class RowSource {
 public:
     virtual ~RowSource() = default;
     QSize size; // of the rows it puts out
-    // Format_Mono, Format_Grayscale8, Format_RGB32 or Format_ARGB32_Premultiplied
+    // Format_Mono, Format_Grayscale8, Format_Indexed8 (a palette), Format_RGB32, Format_ARGB32 or
+    // Format_ARGB32_Premultiplied
     QImage::Format format = QImage::Format_Invalid;
-    QList<QRgb> colours; // a one-bit picture's two colours
+    QList<QRgb> colours; // a one-bit picture's two colours, a palette's colours
     int dotsPerMeterX = 0;
     int dotsPerMeterY = 0;
     qint64 holds = 0; // what its decoder holds while it decodes (a strip's coded bytes, its rows, its window)

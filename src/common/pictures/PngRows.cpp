@@ -1,5 +1,5 @@
 // PNG pictures decoded from their top a row at a time by libpng, for the reader (PictureReader): one bit of two
-// colours or grey at their own bits a pixel, any other kind at 32 bits. An interlaced one stores its rows in seven
+// colours or grey at their own bits a pixel, a palette at a byte a pixel, any other kind at 32 bits. An interlaced one stores its rows in seven
 // passes over the picture, each of a part of its pixels: its rows are put out a window at a time, each window filled
 // by a pass over its whole data (only the window's rows kept), so that it is never held whole beyond the window.
 #include "common/pictures/PictureChecks.h"
@@ -110,6 +110,17 @@ bool open(PngRead& read, const QByteArray& bytes, Kind& kind)
                                 entries > 1 ? qRgb(palette[1].red, palette[1].green, palette[1].blue) : qRgb(0, 0, 0)};
         } else if (colourType == PNG_COLOR_TYPE_GRAY && !transparency) {
             kind.format = QImage::Format_Grayscale8;
+        } else if (colourType == PNG_COLOR_TYPE_PALETTE && entries > 0) {
+            // Its palette at a byte a pixel (as Qt's reader makes it: the editor saves it so again).
+            kind.format = QImage::Format_Indexed8;
+            png_bytep alpha = nullptr;
+            int alphas = 0;
+            if (!transparency || !png_get_tRNS(read.png, read.info, &alpha, &alphas, nullptr))
+                alphas = 0;
+            for (int i = 0; i < 256; ++i) {
+                const png_color c = i < entries ? palette[i] : png_color{0, 0, 0};
+                kind.colours << qRgba(c.red, c.green, c.blue, i < alphas ? alpha[i] : 255);
+            }
         } else {
             kind.format = (colourType & PNG_COLOR_MASK_ALPHA) || transparency ? QImage::Format_ARGB32
                                                                               : QImage::Format_RGB32;
@@ -119,6 +130,9 @@ bool open(PngRead& read, const QByteArray& bytes, Kind& kind)
     if (kind.format == QImage::Format_Grayscale8) {
         if (depth < 8)
             png_set_expand_gray_1_2_4_to_8(read.png);
+    } else if (kind.format == QImage::Format_Indexed8) {
+        if (depth < 8)
+            png_set_packing(read.png);
     } else if (kind.format != QImage::Format_Mono) {
         png_set_expand(read.png);
         png_set_gray_to_rgb(read.png);

@@ -1,9 +1,12 @@
 // The peak memory of a drawing taken whole: its registration (decoded to its end at a small size) and the delivery
 // export's JPEG of it (coded from the reader's rows), each in a child process of its own so that the peak is its own.
 // The drawings are scanned sheets as a site has them: a grey A0 drawing at 400 dpi as a deflated TIFF, a stored TIFF
-// (a file of 248 MB) and a grey PNG, and a blank one-bit PNG of 30000 x 30000 (some 110 KB). Aim: under 300 MiB each,
-// whatever the machine has free.
+// (a file of 248 MB) and a grey PNG, and a blank one-bit PNG of 30000 x 30000 (some 110 KB); and of the other kinds, a
+// colour A0 drawing (a deflated TIFF of 24 bits), a noisy grey A0 scan (a deflated TIFF whose JPEG at the finest
+// quality is some 175 MB), a tiled grey A0 TIFF, an interlaced grey A0 PNG and a grey A1 TIFF stored turned a quarter
+// with an orientation. Aim: under 300 MiB each, whatever the machine has free.
 #include "DrawingFiles.h"
+#include "PictureKinds.h"
 #include "ProcessStatus.h"
 
 #include "common/PictureReader.h"
@@ -15,6 +18,7 @@
 #include <QFile>
 #include <QHash>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -23,7 +27,17 @@
 
 namespace {
 
-enum class Drawing { GreyTiff, StoredGreyTiff, GreyPng, OneBitPng30000 };
+enum class Drawing {
+    GreyTiff,
+    StoredGreyTiff,
+    GreyPng,
+    OneBitPng30000,
+    ColourTiff,
+    NoisyGreyTiff,
+    TiledGreyTiff,
+    InterlacedGreyPng,
+    OrientedGreyA1Tiff
+};
 
 // The drawing written once to the folder of the run.
 const QString& drawingFile(Drawing d)
@@ -45,6 +59,25 @@ const QString& drawingFile(Drawing d)
             path = folder.filePath(QStringLiteral("grey.png"));
             drawingfiles::writeGreyA0Png(path);
             break;
+        case Drawing::ColourTiff:
+        case Drawing::NoisyGreyTiff:
+        case Drawing::TiledGreyTiff:
+        case Drawing::InterlacedGreyPng:
+        case Drawing::OrientedGreyA1Tiff: {
+            using picturekinds::Layout;
+            const Layout layout = d == Drawing::ColourTiff ? Layout::Colour
+                : d == Drawing::NoisyGreyTiff             ? Layout::Noisy
+                : d == Drawing::TiledGreyTiff             ? Layout::Tiled
+                : d == Drawing::InterlacedGreyPng         ? Layout::Interlaced
+                                                          : Layout::Oriented;
+            const QByteArray type = d == Drawing::InterlacedGreyPng ? "png" : "tiff";
+            path = folder.filePath(QStringLiteral("kind%1.%2").arg(int(d)).arg(type == "png" ? "png" : "tif"));
+            // A1 is A0 halved: its sides 1/sqrt(2) of A0's.
+            const bool a1 = d == Drawing::OrientedGreyA1Tiff;
+            picturekinds::writePicture(path, type, layout, a1 ? drawingfiles::kA0Height / 2 : drawingfiles::kA0Width,
+                                       a1 ? drawingfiles::kA0Width : drawingfiles::kA0Height);
+            break;
+        }
         case Drawing::OneBitPng30000: {
             path = folder.filePath(QStringLiteral("blank.png"));
             QFile file(path);
@@ -85,8 +118,10 @@ Measured measure(Way way, const QString& path)
             PictureReader reader = PictureReader::ofOutsideFile(path);
             made = !reader.read(SizeToJudge).isNull();
         } else {
+            // As the export writes it: into a file as it is coded.
             QFile file;
-            made = OpenImageFile(path, file) && !DeliveryJpegOf(file).isEmpty();
+            QTemporaryFile out;
+            made = OpenImageFile(path, file) && out.open() && WriteDeliveryJpeg(file, out) && out.size() > 0;
         }
         const Measured m{double(bench::statusKiB("VmHWM") - before) / 1024, timer.nsecsElapsed() / 1e9, made};
         const bool written = ::write(fds[1], &m, sizeof m) == ssize_t(sizeof m);
@@ -120,7 +155,7 @@ void drawingTakenWhole(benchmark::State& state)
 
 BENCHMARK(drawingTakenWhole)
     ->ArgNames({"drawing", "export"})
-    ->ArgsProduct({{0, 1, 2, 3}, {0, 1}})
+    ->ArgsProduct({{0, 1, 2, 3, 4, 5, 6, 7, 8}, {0, 1}})
     ->UseManualTime()
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);

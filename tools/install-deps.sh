@@ -8,6 +8,8 @@ packages=(
   # Qt's own dialogs and buttons in the desktop's language.
   qt6-translations-l10n
   libxml2-dev libsqlcipher-dev sqlcipher libexiv2-dev libsodium-dev libtiff-dev libjpeg62-turbo-dev
+  # PNG pictures decoded a row at a time.
+  libpng-dev
   # Scanners and cameras (SANE); the tests use its "test" backend.
   libsane-dev libsane1
   # SVGZ drawings are unpacked with zlib.

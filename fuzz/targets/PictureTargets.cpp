@@ -39,8 +39,10 @@ QString checkPicture(const QByteArray& bytes, const QString& name)
     }
     QString problem;
     ReadOutputPicture(file, eighth, &problem);
-    // The delivery export's JPEG of a drawing, coded from the reader's rows.
+    // The delivery export's JPEG of a drawing, coded from the reader's rows: held, and handed on as it is coded.
     PictureReader::ofBytes(bytes, name).asJpeg(90);
+    if (PictureTypeOfHead(bytes.left(12)) != "jpeg") // a JPEG's coded the same way as above
+        PictureReader::ofBytes(bytes, name).writeJpeg(90, {}, [](const char*, qint64) { return true; });
     return file;
 }
 

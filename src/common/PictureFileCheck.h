@@ -29,6 +29,7 @@
 // its decoder's every report counted. The checks live in common/pictures/, one file per picture type. A test seam
 // makes the opening of a chosen file fail with a chosen error number, or its reads after a chosen number of bytes.
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include <functional>
@@ -75,6 +76,8 @@ bool KeepsContent(const QString& path);
 // The picture type whose signature the first bytes `head` of a file (12 or more) begin, as the decoders name it:
 // "jpeg", "png", "bmp", "tiff", "gif" or "webp"; "" for any other content.
 QByteArray PictureTypeOfHead(const QByteArray& head);
+// Every type PictureTypeOfHead tells.
+QList<QByteArray> PictureTypesOfHead();
 // Why a file whose first bytes are `head` cannot be used under its name `name`: a picture of one of those types
 // stored under the name of another picture type (a PNG named P0000001.JPG), as the intake and 再登録 judge a name
 // (ContentMatchesExtension of common/PictureReader.h); OtherTypeThanNameText then. "" when its content fits its

@@ -61,6 +61,9 @@ struct PictureHeader {
 // name.
 bool ContentMatchesExtension(const QByteArray& format, const QString& extension);
 
+// Takes `size` bytes of a JPEG as it is coded; false stops the coding.
+using JpegWrite = std::function<bool(const char* data, qint64 size)>;
+
 // The size a picture is wanted at for the size it shows at (upright); an invalid or empty answer: its own size.
 using PictureSizeFor = std::function<QSize(const QSize& shownSize)>;
 
@@ -117,6 +120,10 @@ public:
     // memory weighed before as every decode's. Empty when it cannot be made, with the reason in problem() (empty
     // there, the outcome Sound, when the encoder failed).
     QByteArray asJpeg(int quality, const QByteArray& app1 = {});
+    // The same JPEG handed to `write` a piece at a time as it is coded, so that no more of it is held than a piece
+    // (the delivery export writes it to its file so). False when it cannot be made, with the reason in problem()
+    // (empty there, the outcome Sound, when the encoder or `write` failed).
+    bool writeJpeg(int quality, const QByteArray& app1, const JpegWrite& write);
 
     // Why the verdict or the last read made nothing ("" when it did).
     const QString& problem() const;
@@ -125,6 +132,9 @@ public:
 private:
     struct State;
     explicit PictureReader(std::unique_ptr<State> state);
+    // The picture coded by `sink` (a JPEG coder of the reader's own), the outcome set: whether it was made.
+    template<typename Sink>
+    bool codedBy(Sink& sink);
     static PictureReader ofPictureFile(std::unique_ptr<PictureFile> file);
     std::unique_ptr<State> m;
 };

@@ -41,7 +41,7 @@ bool copyUnchanged(int fd, const QString& target, QString* reason)
                                      : QStringLiteral("ファイルをコピーできません。"));
 }
 
-// Writes the open source `fd` (taken over) to `target` as the delivery's JPEG.
+// Writes the open source `fd` (taken over) to `target` as the delivery's JPEG, into the new file as it is coded.
 bool saveAsJpeg(int fd, const QString& target, QString* reason)
 {
     QFile source;
@@ -49,14 +49,27 @@ bool saveAsJpeg(int fd, const QString& target, QString* reason)
         ::close(fd);
         return failWith(reason, ReadFailureReason(EIO));
     }
-    const QByteArray jpeg = DeliveryJpegOf(source, reason);
-    if (jpeg.isEmpty())
-        return false;
+    QString why;
     FileWriteFailure failure;
     if (ReplaceFileWith(
-            target, [&jpeg](QFile& newFile) { return newFile.write(jpeg) == jpeg.size(); }, &failure))
+            target, [&](QFile& newFile) { return WriteDeliveryJpeg(source, newFile, &why); }, &failure))
         return true;
-    return failWith(reason, failure.reasonOr(target, QStringLiteral("JPEGファイルを書き込めません。")));
+    return failWith(reason, !why.isEmpty() ? why : failure.reasonOr(target, QStringLiteral("JPEGファイルを書き込めません。")));
+}
+
+// The reader of the open `source` and the Exif date segment its JPEG keeps.
+PictureReader deliveryReader(QFile& source, QByteArray& app1)
+{
+    app1 = ExifDateSegment(ReadExifDateText(platform::descriptorPath(source.handle())));
+    return PictureReader::ofDescriptor(source.handle(), source.fileName());
+}
+
+// Why the JPEG of `reader` was not made.
+QString notMadeReason(const PictureReader& reader)
+{
+    return !reader.problem().isEmpty()                ? reader.problem()
+        : reader.outcome() == PictureOutcome::Sound ? QStringLiteral("JPEGファイルを作成できません。")
+                                                    : kUnreadablePictureText;
 }
 
 } // namespace
@@ -84,16 +97,27 @@ QByteArray DeliveryJpegOf(QFile& source, QString* reason)
     // Everything is read from the file open (its Exif date too, through its descriptor), never by its name again.
     // The file is read whole before it is decoded, every read checked: a read that fails is told as a read, where the
     // decoder would make up what it could not read. The JPEG is coded from the reader's rows as its decoder makes
-    // them: a drawing of one bit or grey is never held whole, any other picture once as the reader decodes it, never
-    // again at 24 bits beside it.
-    PictureReader reader = PictureReader::ofDescriptor(source.handle(), source.fileName());
-    const QByteArray jpeg = reader.asJpeg(kFinestJpegQuality,
-                                          ExifDateSegment(ReadExifDateText(platform::descriptorPath(source.handle()))));
+    // them, never held whole at 24 bits; what it grows to is held within the reader's bound with them.
+    QByteArray app1;
+    PictureReader reader = deliveryReader(source, app1);
+    const QByteArray jpeg = reader.asJpeg(kFinestJpegQuality, app1);
     if (jpeg.isEmpty())
-        failWith(reason, !reader.problem().isEmpty()              ? reader.problem()
-                             : reader.outcome() == PictureOutcome::Sound ? QStringLiteral("JPEGファイルを作成できません。")
-                                                                         : kUnreadablePictureText);
+        failWith(reason, notMadeReason(reader));
     return jpeg;
+}
+
+bool WriteDeliveryJpeg(QFile& source, QFile& out, QString* reason)
+{
+    QByteArray app1;
+    PictureReader reader = deliveryReader(source, app1);
+    bool written = true;
+    const bool made = reader.writeJpeg(kFinestJpegQuality, app1, [&out, &written](const char* data, qint64 size) {
+        written = out.write(data, size) == size;
+        return written;
+    });
+    if (!made && written)
+        failWith(reason, notMadeReason(reader));
+    return made;
 }
 
 bool CopyXMLPhotoFile(const QString& source, const QString& target, QString* reason)

@@ -17,8 +17,12 @@ bool IsTiffExtension(const QString& extension);
 // is a file of an album, opened beneath its files handle (ImageFileOf::Album). Empty with `reason` when the source
 // cannot be read.
 QByteArray DeliveryJpegOf(const QString& source, QString* reason = nullptr);
-// The same for a picture open in `source` (read from where it stands), for a caller that has opened it already.
+// The same for a picture open in `source` (read from where it stands), for a caller that has opened it already. The
+// JPEG is held within the reader's bound with what is decoded of the picture (too large beyond it).
 QByteArray DeliveryJpegOf(QFile& source, QString* reason = nullptr);
+// The same JPEG written to `out` as it is coded, none of it held beyond a piece. False when it was not made whole:
+// with `reason` when the picture gave none, `reason` untouched when a write to `out` failed (its error tells why).
+bool WriteDeliveryJpeg(QFile& source, QFile& out, QString* reason = nullptr);
 
 // Copies the photo `source` (a file of an album, opened once beneath its files handle: PictureFile) to `target`: JPEG content unchanged, any other image as DeliveryJpegOf gives it. False
 // with `reason` when the source cannot be read or converted or the target cannot be written.

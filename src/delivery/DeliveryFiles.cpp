@@ -11,12 +11,15 @@
 #include "delivery/DeliveryWriterSupport.h"
 #include "delivery/DeliveryWrites.h"
 #include "platform/OutsideFile.h"
+#include "platform/SaveFile.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
 
 #include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 DeliveryFiles::DeliveryFiles(const Album& album, DeliveryExportState& state, const QString& genre)
@@ -83,22 +86,69 @@ qint32 DeliveryFiles::placeCopy(PictureFile& source, const QString& sub, const Q
 
 qint32 DeliveryFiles::placeConverted(PictureFile& source, const QString& sub, const QString& name)
 {
-    // Converted from the file the opener judged, handed on by its descriptor (never opened by name again).
+    // Converted from the file the opener judged, handed on by its descriptor (never opened by name again), into a
+    // file of its own beside the delivery as it is coded (a drawing's JPEG is never held whole): its size chooses
+    // its disk, and the queue copies it there.
     QString reason;
     QFile file;
     const int fd = source.take();
-    QByteArray jpeg;
+    int converted = -1;
     if (::lseek(fd, 0, SEEK_SET) == 0 && file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        jpeg = DeliveryJpegOf(file, &reason);
+        converted = convertedFile(file, name, reason);
     } else {
         ::close(fd);
         reason = ReadFailureReason(EIO);
     }
-    if (jpeg.isEmpty()) {
+    struct stat st {};
+    if (converted >= 0 && (::fstat(converted, &st) != 0 || ::lseek(converted, 0, SEEK_SET) != 0)) {
+        reason = ReadFailureReason(errno);
+        ::close(converted);
+        converted = -1;
+    }
+    if (converted < 0) {
         m_failures.append({source.path(), reason});
         return m_state.CurrentDiskNo();
     }
-    return placeBytes(std::move(jpeg), sub, name, source.path());
+    const QString folder = m_state.GetDiskFolder(m_genre, sub, qint64(st.st_size));
+    m_queue.copy(converted, folder + QLatin1Char('/') + name, source.path());
+    return m_state.CurrentDiskNo();
+}
+
+int DeliveryFiles::convertedFile(QFile& source, const QString& name, QString& reason)
+{
+    // A file with no name in the delivery's folder where its file system makes one (gone once closed), else one under
+    // the program's mark that loses its name at once.
+    const QString folder = RemoveBackslash(m_state.DeliveryTargetFolder());
+    const QString target = folder + QLatin1Char('/') + name;
+    int fd = ::open(QFile::encodeName(folder).constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        const QString marked = platform::markedNameBeside(target);
+        fd = ::open(QFile::encodeName(marked).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd >= 0) {
+            platform::markOwnTemporary(fd);
+            ::unlink(QFile::encodeName(marked).constData());
+        }
+    }
+    if (fd < 0) {
+        reason = platform::writeFailureText(target, errno);
+        return -1;
+    }
+    QFile out;
+    if (!out.open(fd, QIODevice::WriteOnly, QFileDevice::DontCloseHandle)) {
+        reason = platform::writeFailureText(target, EIO);
+        ::close(fd);
+        return -1;
+    }
+    QString why;
+    errno = 0;
+    const bool made = WriteDeliveryJpeg(source, out, &why) && out.flush();
+    const int error = errno;
+    if (!made) {
+        reason = !why.isEmpty() ? why : platform::writeFailureText(target, error != 0 ? error : EIO);
+        ::close(fd);
+        return -1;
+    }
+    return fd;
 }
 
 QString DeliveryFiles::copyDrawing(const QString& value, DrawingForm form)

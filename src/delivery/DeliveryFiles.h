@@ -10,6 +10,8 @@
 #include <QSet>
 #include <QString>
 
+class QFile;
+
 class Album;
 class DeliveryExportState;
 class Photo;
@@ -61,6 +63,9 @@ private:
     // goes out byte for byte walked as a JPEG as it is copied) or converted first; the disk it went to.
     qint32 placeCopy(PictureFile& source, const QString& sub, const QString& name);
     qint32 placeConverted(PictureFile& source, const QString& sub, const QString& name);
+    // The delivery's JPEG of `source` written as it is coded into a file of its own with no name (named `name` in a
+    // failure): its descriptor at its end, or -1 with `reason`.
+    int convertedFile(QFile& source, const QString& name, QString& reason);
     // Places `bytes` (a converted picture) under `name` in the folder `sub` of the disk they fit on.
     // The disk they went to.
     qint32 placeBytes(QByteArray bytes, const QString& sub, const QString& name, const QString& source);

@@ -20,6 +20,7 @@
 #include <QImageWriter>
 #include <QLoggingCategory>
 #include <QTemporaryDir>
+#include <QtEndian>
 
 #include <gtest/gtest.h>
 
@@ -39,6 +40,31 @@ QByteArray claiming(QByteArray jpeg, int width, int height)
     if (!testsupport::claimFrameSize(jpeg, width, height))
         ADD_FAILURE() << "no frame header";
     return jpeg;
+}
+
+// A BMP of `width` × `height` pixels of one colour coded in runs (eight bits, run-length): a few hundred KB standing
+// for a picture Qt's reader decodes whole (no band decoder takes a run-length BMP).
+QByteArray runLengthBmp(int width, int height)
+{
+    const auto le = [](quint32 v, int n) {
+        char b[4];
+        qToLittleEndian(v, b);
+        return QByteArray(b, n);
+    };
+    QByteArray rows;
+    for (int y = 0; y < height; ++y) {
+        for (int left = width; left > 0; left -= 255)
+            rows += char(std::min(left, 255)) + QByteArray(1, char(1));
+        rows += QByteArray(2, '\0'); // the row's end
+    }
+    rows += QByteArray("\0\1", 2); // the picture's end
+    QByteArray palette;
+    for (int i = 0; i < 256; ++i)
+        palette += QByteArray(1, char(i)) + char(128) + char(255 - i) + '\0';
+    const quint32 at = 14 + 40 + 1024;
+    return QByteArray("BM") + le(at + quint32(rows.size()), 4) + le(0, 4) + le(at, 4) + le(40, 4) + le(quint32(width), 4)
+        + le(quint32(height), 4) + le(1, 2) + le(8, 2) + le(1, 4) + le(quint32(rows.size()), 4) + le(2835, 4)
+        + le(2835, 4) + le(256, 4) + le(0, 4) + palette + rows;
 }
 
 // A small picture of noise, coded as `how` says.
@@ -390,10 +416,11 @@ TEST(PictureReader, DamageIsCountedWhateverTheLoggingRules)
     }
 }
 
-// A blank page coded for fax (a bit a row) holds in a few bytes what it claims: the verdict decodes its strip, and
-// one whose strip needs more memory than this machine can give is too large for it on every way in, before
-// anything is allocated for it, never damaged nor the end of the program; with the memory there, the same file is
-// decoded.
+// A blank page coded for fax (a bit a row) holds in a few bytes what it claims (35 MB at one bit): the verdict decodes
+// its strip a row at a time, so that within 24 MB of address space it is sound on every way in and read reduced a
+// band at a time, while asked whole at its own size it is too large for that memory, before anything is allocated
+// for it, never damaged nor the end of the program; where nothing is within reach it is too large on every way; with
+// the memory there, the same file is decoded.
 TEST(PictureReader, AFaxPageNeedingMoreThanTheMachineGivesIsTooLarge)
 {
     Picture picture(fixtures::blankFaxPage(16800, 16800)); // 35 MB decoded, from 2 KB
@@ -402,9 +429,13 @@ TEST(PictureReader, AFaxPageNeedingMoreThanTheMachineGivesIsTooLarge)
         const QString capped = fixtures::underMemoryCap(24 * 1024 * 1024, [&] {
             PictureReader reader = picture.reader(way);
             const QString verdict = reader.verdict();
-            return verdict + QLatin1Char('|') + QString::number(int(reader.outcome()));
+            const QSize reduced = reader.read([](const QSize& shown) { return shown / 8; }).size();
+            PictureReader whole = picture.reader(way);
+            whole.read();
+            return verdict + QLatin1Char('|') + QString::number(reduced.width()) + QLatin1Char('|')
+                + QString::number(int(whole.outcome())) + QLatin1Char('|') + whole.problem();
         });
-        EXPECT_EQ(capped, kTooLargePictureText + QStringLiteral("|%1").arg(int(PictureOutcome::TooLarge)));
+        EXPECT_EQ(capped, QStringLiteral("|2100|%1|").arg(int(PictureOutcome::TooLarge)) + kTooLargePictureText);
     }
     {
         const MemoryReach little(16 * 1024 * 1024);
@@ -415,6 +446,8 @@ TEST(PictureReader, AFaxPageNeedingMoreThanTheMachineGivesIsTooLarge)
     PictureReader reader = picture.reader(Way::Bytes);
     EXPECT_EQ(reader.read([](const QSize& shown) { return shown / 8; }).size(), QSize(2100, 2100))
         << reader.problem().toStdString();
+    PictureReader whole = picture.reader(Way::Bytes);
+    EXPECT_EQ(whole.read().size(), QSize(16800, 16800)) << whole.problem().toStdString();
 }
 
 // A sound progressive picture whose decode needs more memory than this machine can give is too large for it, never
@@ -558,23 +591,21 @@ TEST(PictureReader, ADrawingThatNamesOtherFilesIsUnreadableAndOpensNothing)
 // the export's copies at once) must still be decoded whole, never refused under a limit another decode set.
 TEST(PictureReader, APictureDecodedBesideOthersOnThreadsKeepsItsOwnLimit)
 {
-    // Flat, so its file is small; 10000 × 10000 is past, at four bytes a pixel or three, the least limit any decode sets.
-    QImage large(10000, 10000, QImage::Format_RGB32);
-    large.fill(Qt::darkGreen);
-    const QByteArray largeBytes = fixtures::encode(large, "PNG");
-    large = QImage();
-    const QByteArray smallBytes = fixtures::encode(fixtures::twoColourImage(64, 48), "PNG");
+    // Run-length coded, so its file is small and Qt's reader decodes it; 10000 × 10000 is past, at four bytes a pixel,
+    // the least limit any decode sets.
+    const QByteArray largeBytes = runLengthBmp(10000, 10000);
+    const QByteArray smallBytes = runLengthBmp(64, 48);
 
     std::atomic<bool> done{false};
     std::vector<std::thread> others;
     for (int t = 0; t < 3; ++t)
         others.emplace_back([&] {
             while (!done.load())
-                PictureReader::ofBytes(smallBytes, QStringLiteral("s.png")).read();
+                PictureReader::ofBytes(smallBytes, QStringLiteral("s.bmp")).read();
         });
     QStringList refused;
     for (int round = 0; round < 4; ++round) {
-        PictureReader reader = PictureReader::ofBytes(largeBytes, QStringLiteral("l.png"));
+        PictureReader reader = PictureReader::ofBytes(largeBytes, QStringLiteral("l.bmp"));
         if (reader.read().isNull())
             refused << reader.problem();
     }
@@ -690,13 +721,14 @@ TEST(PictureReader, TheMemoryOfAReductionAndOfATurnIsWeighed)
         QSize madeAs; // the size its decode makes without a reduction in bands
         std::vector<Case> cases;
     } types[] = {
+        // A TIFF is decoded a band at a time: read reduced, it costs less than whole; against it read reduced upright,
+        // turned it costs the turned picture more.
         {"Tiff",
          QStringLiteral("d.tif"),
          tiffUpright,
-         stored,
-         {{"Reduced", tiffUpright, QSize(1000, 750), 1000 * 750 * 4},
-          {"Turned", tiffTurned, stored.transposed(), 2000 * 1500 * 4},
-          {"TurnedAndReduced", tiffTurned, QSize(750, 1000), 2 * 750 * 1000 * 4}}},
+         QSize(1000, 750),
+         {{"Turned", tiffTurned, stored.transposed(), 2000 * 1500 * 4},
+          {"TurnedAndReduced", tiffTurned, QSize(750, 1000), 750 * 1000 * 4}}},
         {"Jpeg",
          QStringLiteral("p.jpg"),
          jpegUpright,
@@ -801,7 +833,7 @@ TEST(PictureReader, APictureDecodedARowAtATimeIsThePictureItsReaderMakes)
         buffer.open(QIODevice::ReadOnly);
         const QImage made = QImageReader(&buffer).read().convertToFormat(QImage::Format_Grayscale8);
         ASSERT_FALSE(made.isNull());
-        EXPECT_TRUE(pictures::rowSourceOf(c.bytes)) << "not decoded a row at a time";
+        EXPECT_TRUE(pictures::rowSourceOf(c.bytes, pictures::kBandBytes)) << "not decoded a row at a time";
         const QImage whole = PictureReader::ofBytes(c.bytes, QStringLiteral("d.bin")).read();
         EXPECT_EQ(whole.convertToFormat(QImage::Format_Grayscale8), made);
         for (const QSize size : {QSize(100, 60), QSize(37, 300), QSize(523, 17)}) {
@@ -836,11 +868,8 @@ TEST(PictureReader, APictureDecodedARowAtATimeIsThePictureItsReaderMakes)
 TEST(PictureReader, TheAllocationLimitIsPutBackAfterADecode)
 {
     QImageReader::setAllocationLimit(123);
-    QImage large(10000, 10000, QImage::Format_RGB32);
-    large.fill(Qt::darkGreen);
-    const QByteArray bytes = fixtures::encode(large, "PNG");
-    large = QImage();
-    PictureReader reader = PictureReader::ofBytes(bytes, QStringLiteral("l.png"));
+    const QByteArray bytes = runLengthBmp(10000, 10000);
+    PictureReader reader = PictureReader::ofBytes(bytes, QStringLiteral("l.bmp"));
     EXPECT_EQ(reader.read([](const QSize& shown) { return shown / 100; }).size(), QSize(100, 100))
         << reader.problem().toStdString();
     EXPECT_EQ(QImageReader::allocationLimit(), 123);

@@ -33,10 +33,12 @@
 #include "common/ProgressSink.h"
 #include "common/ProgressState.h"
 #include "common/ShownImage.h"
+#include "common/StringFunctions.h"
 #include "common/pictures/PictureChecks.h"
 #include "delivery/AlbumExportXML.h"
 #include "delivery/ExportRules.h"
 #include "exchange/MailDataFile.h"
+#include "exchange/MailDataWriter.h"
 #include "exchange/MailSendState.h"
 #include "exchange/PhotoMail.h"
 #include "imaging/EditedImageFile.h"
@@ -49,22 +51,26 @@
 #include "photolist/ThumbnailCache.h"
 #include "printing/AlbumPrintSettingUI.h"
 #include "printing/DigestPrintUI.h"
+#include "printing/DigestWorkbook.h"
 #include "ui/PdfPrinter.h"
 #include "ui/PhotoViewer.h"
 
 #include "JpegEncoding.h"
+#include "PictureKinds.h"
 #include "TestSupport.h"
 
 #include "../photolist/ImageFixtures.h"
 #include "../photolist/InsideDamage.h"
 
 #include <QApplication>
+#include <QImageReader>
 #include <QCheckBox>
 #include <QDirIterator>
 #include <QLineEdit>
 #include <QLoggingCategory>
 #include <QPrinter>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 #include <QThreadPool>
 #include <QTimer>
@@ -96,6 +102,7 @@ enum class Kind {
     GreyA0Tiff,
     StoredGreyA0Tiff,
     GreyA0Png,
+    Generated, // a picture of another type than JPEG made in the test (PictureKinds.h): its type and layout in the row
 };
 
 const char* kindName(Kind k)
@@ -118,6 +125,7 @@ const char* kindName(Kind k)
     case Kind::GreyA0Tiff: return "GreyA0Tiff";
     case Kind::StoredGreyA0Tiff: return "StoredGreyA0Tiff";
     case Kind::GreyA0Png: return "GreyA0Png";
+    case Kind::Generated: return "Generated";
     }
     return "";
 }
@@ -141,10 +149,15 @@ struct Row {
     // The child may grow by 2 GB, not 300 MB: room enough for the largest picture (a 48 MP progressive one with full
     // chroma holds 288 MB of coefficients while it is decoded, and its picture takes 144 MB and more).
     bool withRoom = false;
+    // Of a Generated row: the picture's type as the decoders name it, and its layout.
+    std::string type;
+    picturekinds::Layout layout = picturekinds::Layout::Colour;
 };
 
 std::string rowName(const Row& row)
 {
+    if (row.kind == Kind::Generated)
+        return QByteArray::fromStdString(row.type).toUpper().toStdString() + picturekinds::layoutName(row.layout);
     return std::string(kindName(row.kind)) + (row.quiet ? "WarningsOff" : "") + (row.withRoom ? "WithRoom" : "");
 }
 
@@ -859,23 +872,46 @@ public:
     Outcome drawingExport()
     {
         const QString out = dir + QStringLiteral("/納品先%1").arg(++round);
-        const QStringList told = exportThroughWindow(out);
+        QStringList told = exportThroughWindow(out);
         bool made = false;
+        QStringList put;
         QDirIterator it(out, QDir::Files, QDirIterator::Subdirectories);
         while (it.hasNext()) {
             const QString path = it.next();
             if (!path.contains(QStringLiteral("/DRA/")))
                 continue;
-            PictureReader put = PictureReader::ofOutsideFile(path);
-            const PictureHeader header = put.header();
-            made = header.ok && header.format == "jpeg" && header.shown == drawingShown();
+            PictureReader reader = PictureReader::ofOutsideFile(path);
+            const PictureHeader header = reader.header();
+            put << QStringLiteral("%1 %2x%3").arg(path).arg(header.shown.width()).arg(header.shown.height());
+            // Converted to a JPEG, or (a type the export does not convert) copied as it is.
+            made = header.ok && (header.format == "jpeg" || GetFileExtension(drawingName) == GetFileExtension(path))
+                && header.shown == drawingShown();
         }
+        if (!made && told.isEmpty())
+            told << QStringLiteral("<no drawing of its size put out: %1>").arg(put.join(QLatin1Char(',')));
         return {made, told};
+    }
+
+    // The drawing put out with nothing said, or named as too large, never as damaged.
+    void expectPutOutOrTooLarge(const Outcome& outcome) const
+    {
+        const QString told = outcome.told.join(QStringLiteral(" | "));
+        if (outcome.taken) {
+            EXPECT_TRUE(outcome.told.isEmpty()) << told.toStdString();
+            return;
+        }
+        EXPECT_TRUE(saysTooLarge(outcome.told)) << told.toStdString();
+        EXPECT_TRUE(told.contains(drawingName) || told.contains(QStringLiteral("D0000001"))) << told.toStdString();
+        EXPECT_FALSE(saysDamage(outcome.told)) << told.toStdString();
     }
 
     QSize drawingShown() const
     {
         switch (GetParam().kind) {
+        case Kind::Generated: {
+            const int side = GetParam().type == "bmp" ? 2 : 1;
+            return QSize(int(fixtures::kA0Width / 3) / side, int(fixtures::kA0Height / 3) / side);
+        }
         case Kind::OneBitPng30000: return QSize(30000, 30000);
         default: return QSize(int(fixtures::kA0Width), int(fixtures::kA0Height));
         }
@@ -915,13 +951,7 @@ TEST_P(DrawingWays, RegisteredAndPutOutOrNamedAsTooLarge)
         const QString told = outcome.told.join(QStringLiteral(" | "));
         if (qEnvironmentVariableIsSet("TABLE_TRACE"))
             std::cerr << cell << ": " << (outcome.taken ? "taken" : "not taken") << " | " << told.toStdString() << "\n";
-        if (outcome.taken) {
-            EXPECT_TRUE(outcome.told.isEmpty()) << told.toStdString();
-        } else {
-            EXPECT_TRUE(saysTooLarge(outcome.told)) << told.toStdString();
-            EXPECT_TRUE(told.contains(drawingName) || told.contains(QStringLiteral("D0000001"))) << told.toStdString();
-            EXPECT_FALSE(saysDamage(outcome.told)) << told.toStdString();
-        }
+        expectPutOutOrTooLarge(outcome);
     }
 }
 
@@ -981,6 +1011,220 @@ TEST_F(DrawingRefused, RegistrationAndExportSayWhy)
 INSTANTIATE_TEST_SUITE_P(EveryDrawing, DrawingWays,
                          ::testing::Values(Row{Kind::GreyA0Tiff}, Row{Kind::StoredGreyA0Tiff}, Row{Kind::GreyA0Png},
                                            Row{Kind::OneBitPng30000}),
+                         [](const ::testing::TestParamInfo<Row>& info) { return rowName(info.param); });
+
+// ---- Every kind of picture as a drawing on every way, within the reader's bound --------------------------------
+
+// A third of A0's sides at 400 dpi (some 27.5 megapixels), the reader's bound an eighth of its own (32 MiB): as at A0
+// under 256 MiB, a picture of colour decoded whole at 32 bits (110 MB) passes the bound several times and one of
+// grey at 8 bits stays within it, so that what holds here holds there.
+constexpr quint32 kScaledWidth = fixtures::kA0Width / 3;
+constexpr quint32 kScaledHeight = fixtures::kA0Height / 3;
+constexpr qint64 kScaledBound = pictures::kMostPictureMemory / 8;
+// What a way holds beside the reader: its window, the print dialog's preview drawn meanwhile, the PDF or document it
+// makes, the libraries it loads (35-45 MiB for the PDF and Word of a small drawing).
+constexpr qint64 kWayAllowance = qint64(56) << 20;
+
+// A figure of this process from /proc/self/status in KiB ("VmRSS", "VmHWM").
+qint64 statusKiB(const char* field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(QByteArray(field) + ':'))
+            return line.mid(int(qstrlen(field)) + 1).trimmed().split(' ').value(0).toLongLong();
+    return 0;
+}
+
+// Every picture type the reader tells by its content and Qt's readers decode (JPEG has the table above), in every
+// layout its writer makes (PictureKinds.h).
+std::vector<Row> everyDrawingKind()
+{
+    std::vector<Row> rows;
+    const QList<QByteArray> decoders = QImageReader::supportedImageFormats();
+    for (const QByteArray& type : PictureTypesOfHead()) {
+        if (type == "jpeg" || !decoders.contains(type))
+            continue;
+        for (const picturekinds::Layout l : picturekinds::layoutsOf(type)) {
+            Row row{Kind::Generated};
+            row.type = type.toStdString();
+            row.layout = l;
+            rows.push_back(row);
+        }
+    }
+    return rows;
+}
+
+// A picture of each kind, of a third of A0's sides, registered as a drawing of the photo and met by every way a
+// drawing is decoded - its registration through the photo information window, the delivery export, PDF and Word
+// with the drawings printed, the mail's check of the files it sends, the digest's picture of it, the data check, a
+// thumbnail and the floating photo window made of it - each in a child process with the memory seam giving 1 GB and
+// the reader's bound at an eighth of its own: the way puts it out or names it as too large (never damaged, never
+// another message), and the memory the child takes stays within the bound and what the way holds beside it.
+class DrawingKinds : public DrawingWays {
+public:
+    void SetUp() override
+    {
+        const Row row = GetParam();
+        setUpWith(QByteArray(), QString::fromStdString(rowName(row)));
+        if (HasFatalFailure())
+            return;
+        const QByteArray type = QByteArray::fromStdString(row.type);
+        // A BMP holds its pixels as they are: its largest within the bound is a quarter of that (A2 for A0).
+        const quint32 side = type == "bmp" ? 2 : 1;
+        drawingName = QStringLiteral("図面_%1.%2")
+                          .arg(QString::fromStdString(rowName(row)), type == "tiff" ? QStringLiteral("tif")
+                                                                                     : QString::fromLatin1(type));
+        drawingFile = dir + QStringLiteral("/図面/") + drawingName;
+        ASSERT_TRUE(
+            picturekinds::writePicture(drawingFile, type, row.layout, kScaledWidth / side, kScaledHeight / side));
+    }
+
+    // The album's copy of the drawing.
+    QString storedDrawing() const
+    {
+        QDirIterator it(files, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            if (const QString path = it.next(); QFileInfo(path).fileName().startsWith(QLatin1String("D0000001")))
+                return path;
+        return QString();
+    }
+
+    // What a way said of a picture in place of it, naming it.
+    static Outcome shown(const QImage& image, const QString& path, const QString& why, const QStringList& told)
+    {
+        Outcome o{!image.isNull(), told};
+        if (!why.isEmpty())
+            o.told << path + QStringLiteral(": ") + why;
+        return o;
+    }
+
+    Outcome drawingThumbnail()
+    {
+        QFile::remove(stampPath);
+        QString why;
+        const QImage image = ReadThumbnail(subject->StampFullPath(), storedDrawing(), QString(), &why);
+        return shown(image, storedDrawing(), why, seam.texts());
+    }
+
+    Outcome drawingWindow()
+    {
+        QString why;
+        const QImage image = DecodeImageToFit(storedDrawing(), QSize(1000, 1000), &why);
+        return shown(image, storedDrawing(), why, seam.texts());
+    }
+
+    Outcome drawingDigest()
+    {
+        const DigestPicture picture = MakeDigestPicture(storedDrawing());
+        Outcome o{!picture.jpeg.isEmpty(), seam.texts()};
+        if (!picture.problem.isEmpty())
+            o.told << storedDrawing() + QStringLiteral(": ") + picture.problem;
+        return o;
+    }
+
+    // The check the mail sending makes of the files it sends, the drawings with them (as a customer's mail names them).
+    Outcome drawingMail()
+    {
+        const QString unusable = MailDataWriter::UnusableFileText(*subject, window->album()->photoList()->draftList(),
+                                                                  MailDataForm::Customer);
+        Outcome o{unusable.isEmpty(), seam.texts()};
+        if (!unusable.isEmpty())
+            o.told << unusable;
+        return o;
+    }
+
+    // PDF and Word with the drawings printed beside the photos.
+    Outcome printedWithDrawings(bool pdf)
+    {
+        AlbumPrintSettingUI* dialog = printDialog();
+        if (!dialog)
+            return {false, seam.texts() << QStringLiteral("<no print dialog>")};
+        dialog->ChkDraft->setChecked(true);
+        const QString file = dir + QStringLiteral("/出力%1.%2").arg(++round).arg(pdf ? "PDF" : "docx");
+        seam.answerSave(file);
+        if (pdf)
+            dialog->ExportPDF();
+        else
+            dialog->ExportWord();
+        QStringList told = seam.texts();
+        const bool done =
+            told.removeAll(pdf ? QStringLiteral("PDF形式の出力が完了しました") : QStringLiteral("WORD形式の出力が完了しました")) == 1;
+        dialog->close();
+        return {done && QFileInfo(file).size() > 0 && told.isEmpty(), told};
+    }
+    // The data check run to its end: what it told besides that it ended.
+    Outcome drawingCheck()
+    {
+        Outcome o = dataCheck();
+        o.told.removeAll(QStringLiteral("納品データチェックが終了しました。"));
+        return o;
+    }
+    Outcome pdfWithDrawings() { return printedWithDrawings(true); }
+    Outcome wordWithDrawings() { return printedWithDrawings(false); }
+};
+
+TEST_P(DrawingKinds, EveryWayPutsItOutOrNamesItTooLargeWithinTheBound)
+{
+    const Row row = GetParam();
+    struct Column {
+        const char* name;
+        Outcome (DrawingKinds::*run)();
+    };
+    const Column columns[] = {
+        {"Registration", &DrawingKinds::registration},   {"Export", &DrawingKinds::drawingExport},
+        {"Pdf", &DrawingKinds::pdfWithDrawings},         {"Word", &DrawingKinds::wordWithDrawings},
+        {"Mail", &DrawingKinds::drawingMail},            {"Digest", &DrawingKinds::drawingDigest},
+        {"DataCheck", &DrawingKinds::drawingCheck},      {"Thumbnail", &DrawingKinds::drawingThumbnail},
+        {"PhotoWindow", &DrawingKinds::drawingWindow},
+    };
+    bool registered = false;
+    for (const Column& column : columns) {
+        const std::string cell = std::string(column.name) + "/" + rowName(row);
+        SCOPED_TRACE(cell);
+        // Registered (outside the child) before the ways that meet the album's drawing.
+        if (column.run != &DrawingKinds::registration && !registered) {
+            registered = true;
+            seam.clear();
+            pictures::setPictureMemoryBound(kScaledBound);
+            const Outcome taken = registration();
+            pictures::setPictureMemoryBound(0);
+            ASSERT_TRUE(taken.taken || saysTooLarge(taken.told)) << taken.told.join(QStringLiteral(" | ")).toStdString();
+            if (!taken.taken) // too large to be taken at all: named so, the other ways have nothing to meet
+                return;
+            window->DispatchCommand(QStringLiteral("FileSave"));
+            settle();
+        }
+        seam.clear();
+        QCoreApplication::processEvents();
+        const QString answer = fixtures::underMemoryCap(kCellMemory, [&] {
+            ::alarm(4 * kCellSeconds);
+            ::mallopt(M_ARENA_MAX, 2);
+            pictures::setMemoryWithinReach([] { return qint64(1) << 30; });
+            pictures::setPictureMemoryBound(kScaledBound);
+            QFile refs(QStringLiteral("/proc/self/clear_refs"));
+            const bool reset = refs.open(QIODevice::WriteOnly) && refs.write("5") == 1;
+            refs.close();
+            const qint64 before = statusKiB("VmRSS");
+            const QString outcome = encodeOutcome((this->*column.run)());
+            const qint64 peak = reset ? statusKiB("VmHWM") - before : -1;
+            return QString::number(peak) + QChar(0x1d) + outcome;
+        });
+        const qsizetype split = answer.indexOf(QChar(0x1d));
+        const qint64 peakKiB = split > 0 ? answer.left(split).toLongLong() : -1;
+        const Outcome outcome = decodeOutcome(split > 0 ? answer.mid(split + 1) : answer);
+        const QString told = outcome.told.join(QStringLiteral(" | "));
+        if (qEnvironmentVariableIsSet("TABLE_TRACE"))
+            std::cerr << cell << ": " << (outcome.taken ? "taken" : "not taken") << ", peak " << peakKiB / 1024
+                      << " MiB | " << told.toStdString() << "\n";
+        expectPutOutOrTooLarge(outcome);
+        EXPECT_GE(peakKiB, 0) << "the peak could not be measured";
+        EXPECT_LE(peakKiB * 1024, kScaledBound + kWayAllowance) << "peak " << peakKiB / 1024 << " MiB";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryKind, DrawingKinds, ::testing::ValuesIn(everyDrawingKind()),
                          [](const ::testing::TestParamInfo<Row>& info) { return rowName(info.param); });
 
 } // namespace mainwindow_PictureWaysTableTest

@@ -1,290 +1,197 @@
-// Pictures of one bit or grey decoded from their top a row at a time, for the reader (PictureReader): a scanned
-// drawing of A0 is some 250 megapixels, held whole only at the size it is wanted at, never at its own.
+// Pictures decoded from their top a row at a time, for the reader (PictureReader): a scanned drawing of A0 is some
+// 250 megapixels, held whole only at the size it is wanted at, never at its own; the rows of the sources of each type
+// (TiffRows.cpp, PngRows.cpp, BmpRows.cpp), turned upright, reduced as they come or handed to a sink.
 #include "common/pictures/PictureChecks.h"
-
-#include <QtEndian>
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
+#include <new>
 #include <vector>
 
-#include <tiffio.h>
-#include <zlib.h>
-
 namespace pictures {
-
-// Named, not anonymous: the sources of this library are compiled in batches.
-namespace banddecode {
-
-qint64 rowBytesOf(const RowSource& source)
-{
-    return source.format == QImage::Format_Mono ? (qint64(source.size.width()) + 7) / 8 : source.size.width();
-}
-
-// A TIFF of strips: libtiff decodes a strip's rows as they are asked for, holding its coded bytes.
-class TiffRows : public RowSource {
-public:
-    explicit TiffRows(const QByteArray& bytes) : m_in(bytes) {}
-
-    // Whether its first page is of a kind read so.
-    bool open()
-    {
-        TIFF* t = m_in.get();
-        if (!t || TIFFIsTiled(t))
-            return false;
-        quint16 bits = 1;
-        quint16 samples = 1;
-        quint16 photometric = 0;
-        TIFFGetFieldDefaulted(t, TIFFTAG_BITSPERSAMPLE, &bits);
-        TIFFGetFieldDefaulted(t, TIFFTAG_SAMPLESPERPIXEL, &samples);
-        if (samples != 1 || (bits != 1 && bits != 8) || !TIFFGetField(t, TIFFTAG_PHOTOMETRIC, &photometric)
-            || (photometric != PHOTOMETRIC_MINISWHITE && photometric != PHOTOMETRIC_MINISBLACK))
-            return false;
-        quint32 width = 0;
-        quint32 height = 0;
-        if (!TIFFGetField(t, TIFFTAG_IMAGEWIDTH, &width) || !TIFFGetField(t, TIFFTAG_IMAGELENGTH, &height)
-            || width == 0 || height == 0 || width > 0x7FFFFFFFu || height > 0x7FFFFFFFu)
-            return false;
-        size = QSize(int(width), int(height));
-        format = bits == 1 ? QImage::Format_Mono : QImage::Format_Grayscale8;
-        m_invert = bits == 8 && photometric == PHOTOMETRIC_MINISWHITE;
-        if (bits == 1)
-            colours = photometric == PHOTOMETRIC_MINISWHITE ? QList<QRgb>{qRgb(255, 255, 255), qRgb(0, 0, 0)}
-                                                            : QList<QRgb>{qRgb(0, 0, 0), qRgb(255, 255, 255)};
-        float x = 0;
-        float y = 0;
-        quint16 unit = RESUNIT_INCH;
-        TIFFGetFieldDefaulted(t, TIFFTAG_RESOLUTIONUNIT, &unit);
-        if (TIFFGetField(t, TIFFTAG_XRESOLUTION, &x) && TIFFGetField(t, TIFFTAG_YRESOLUTION, &y)
-            && (unit == RESUNIT_INCH || unit == RESUNIT_CENTIMETER)) {
-            const double perMetre = unit == RESUNIT_INCH ? 100.0 / 2.54 : 100.0;
-            dotsPerMeterX = qRound(x * perMetre);
-            dotsPerMeterY = qRound(y * perMetre);
-        }
-        const tmsize_t scanline = TIFFScanlineSize(t);
-        if (scanline < rowBytesOf(*this))
-            return false;
-        // A strip's coded bytes and its decoder's state, held while its rows are read.
-        quint64 largest = 0;
-        for (quint32 i = 0, n = TIFFNumberOfStrips(t); i < n; ++i)
-            largest = std::max<quint64>(largest, TIFFGetStrileByteCount(t, i));
-        holds = qint64(std::min<quint64>(largest, quint64(1) << 40)) + 2 * qint64(scanline) + 512 * 1024;
-        m_row.resize(size_t(scanline));
-        return true;
-    }
-
-    bool nextRow(uchar* line) override
-    {
-        if (TIFFReadScanline(m_in.get(), m_row.data(), m_y++, 0) < 0)
-            return false;
-        const size_t n = size_t(rowBytesOf(*this));
-        if (m_invert)
-            for (size_t i = 0; i < n; ++i)
-                line[i] = uchar(~m_row[i]);
-        else
-            std::memcpy(line, m_row.data(), n);
-        return true;
-    }
-
-private:
-    TiffInMemory m_in;
-    std::vector<uchar> m_row;
-    quint32 m_y = 0;
-    bool m_invert = false;
-};
-
-// A PNG not interlaced: its data inflated as its rows are asked for, each row unfiltered against the one above.
-class PngRows : public RowSource {
-public:
-    explicit PngRows(const QByteArray& bytes) : m_bytes(bytes) {}
-    ~PngRows() override
-    {
-        if (m_started)
-            inflateEnd(&m_z);
-    }
-    PngRows(const PngRows&) = delete;
-    PngRows& operator=(const PngRows&) = delete;
-
-    bool open()
-    {
-        // Its chunks before its data: the header, transparency (taken whole by Qt's reader), resolution.
-        qsizetype at = 8;
-        bool header = false;
-        int depth = 0;
-        int colourType = -1;
-        int interlace = -1;
-        QList<QRgb> palette;
-        for (;;) {
-            quint32 length = 0;
-            QByteArray type;
-            if (!chunkAt(at, length, type))
-                return false;
-            const char* data = m_bytes.constData() + at + 8;
-            if (type == "IHDR") {
-                if (length < 13)
-                    return false;
-                size = QSize(int(qFromBigEndian<quint32>(data)), int(qFromBigEndian<quint32>(data + 4)));
-                depth = uchar(data[8]);
-                colourType = uchar(data[9]);
-                interlace = uchar(data[12]);
-                header = true;
-            } else if (type == "tRNS") {
-                return false;
-            } else if (type == "PLTE") {
-                palette.clear();
-                for (quint32 i = 0; i + 3 <= length && i < 3 * 256; i += 3)
-                    palette << qRgb(uchar(data[i]), uchar(data[i + 1]), uchar(data[i + 2]));
-            } else if (type == "pHYs" && length >= 9 && data[8] == 1) {
-                dotsPerMeterX = int(qFromBigEndian<quint32>(data));
-                dotsPerMeterY = int(qFromBigEndian<quint32>(data + 4));
-            } else if (type == "IDAT") {
-                break;
-            } else if (type == "IEND") {
-                return false;
-            }
-            at += 12 + qsizetype(length);
-        }
-        // Grey of one bit or eight, or one bit of two colours of a palette.
-        const bool grey = colourType == 0 && (depth == 1 || depth == 8);
-        const bool twoColours = colourType == 3 && depth == 1 && !palette.isEmpty();
-        if (!header || !(grey || twoColours) || interlace != 0 || size.width() <= 0 || size.height() <= 0)
-            return false;
-        format = depth == 1 ? QImage::Format_Mono : QImage::Format_Grayscale8;
-        if (twoColours)
-            colours = {palette.value(0), palette.value(1, qRgb(0, 0, 0))};
-        else if (depth == 1)
-            colours = {qRgb(0, 0, 0), qRgb(255, 255, 255)};
-        m_next = at;
-        m_stride = size_t(rowBytesOf(*this));
-        m_row.assign(m_stride + 1, 0);
-        m_prior.assign(m_stride, 0);
-        if (inflateInit(&m_z) != Z_OK)
-            return false;
-        m_started = true;
-        holds = qint64(m_stride) * 2 + 64 * 1024;
-        return true;
-    }
-
-    bool nextRow(uchar* line) override
-    {
-        size_t filled = 0;
-        while (filled < m_row.size()) {
-            if (m_z.avail_in == 0 && !nextData())
-                return false;
-            m_z.next_out = m_row.data() + filled;
-            m_z.avail_out = uInt(m_row.size() - filled);
-            const int status = inflate(&m_z, Z_NO_FLUSH);
-            filled = m_row.size() - m_z.avail_out;
-            if (status == Z_STREAM_END && filled < m_row.size())
-                return false;
-            if (status != Z_OK && status != Z_STREAM_END && status != Z_BUF_ERROR)
-                return false;
-        }
-        if (!unfilter())
-            return false;
-        std::memcpy(line, m_row.data() + 1, m_stride);
-        std::memcpy(m_prior.data(), m_row.data() + 1, m_stride);
-        return true;
-    }
-
-private:
-    // The chunk at `at`: its length and type, false where it does not lie whole in the file.
-    bool chunkAt(qsizetype at, quint32& length, QByteArray& type) const
-    {
-        if (at + 12 > m_bytes.size())
-            return false;
-        length = qFromBigEndian<quint32>(m_bytes.constData() + at);
-        type = m_bytes.mid(at + 4, 4);
-        return qint64(length) <= qint64(m_bytes.size()) - at - 12;
-    }
-
-    // The next data chunk given to the inflater (the data chunks follow one another).
-    bool nextData()
-    {
-        quint32 length = 0;
-        QByteArray type;
-        while (chunkAt(m_next, length, type) && type == "IDAT") {
-            m_z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(m_bytes.constData() + m_next + 8));
-            m_z.avail_in = uInt(length);
-            m_next += 12 + qsizetype(length);
-            if (length > 0)
-                return true;
-        }
-        return false;
-    }
-
-    bool unfilter()
-    {
-        uchar* row = m_row.data() + 1;
-        const uchar* up = m_prior.data();
-        const size_t n = m_stride;
-        switch (m_row[0]) {
-        case 0: break;
-        case 1:
-            for (size_t i = 1; i < n; ++i)
-                row[i] = uchar(row[i] + row[i - 1]);
-            break;
-        case 2:
-            for (size_t i = 0; i < n; ++i)
-                row[i] = uchar(row[i] + up[i]);
-            break;
-        case 3:
-            for (size_t i = 0; i < n; ++i)
-                row[i] = uchar(row[i] + ((i > 0 ? row[i - 1] : 0) + up[i]) / 2);
-            break;
-        case 4:
-            for (size_t i = 0; i < n; ++i) {
-                const int a = i > 0 ? row[i - 1] : 0;
-                const int b = up[i];
-                const int c = i > 0 ? up[i - 1] : 0;
-                const int p = a + b - c;
-                const int pa = std::abs(p - a);
-                const int pb = std::abs(p - b);
-                const int pc = std::abs(p - c);
-                row[i] = uchar(row[i] + (pa <= pb && pa <= pc ? a : pb <= pc ? b : c));
-            }
-            break;
-        default: return false;
-        }
-        return true;
-    }
-
-    QByteArray m_bytes;
-    z_stream m_z{};
-    bool m_started = false;
-    qsizetype m_next = 0;
-    size_t m_stride = 0;
-    std::vector<uchar> m_row; // its filter byte, then its pixels
-    std::vector<uchar> m_prior;
-};
-
-} // namespace banddecode
 
 QImage RowSource::band(int rows) const
 {
     QImage band(size.width(), rows, format);
     if (band.isNull())
         return band;
-    if (format == QImage::Format_Mono)
+    if (format == QImage::Format_Mono || format == QImage::Format_Indexed8)
         band.setColorTable(colours);
     band.setDotsPerMeterX(dotsPerMeterX);
     band.setDotsPerMeterY(dotsPerMeterY);
     return band;
 }
 
-std::unique_ptr<RowSource> rowSourceOf(const QByteArray& bytes)
+qint64 RowSource::rowBytes() const
 {
-    using namespace banddecode;
-    if (bytes.startsWith(QByteArray("II*\0", 4)) || bytes.startsWith(QByteArray("MM\0*", 4))) {
-        auto tiff = std::make_unique<TiffRows>(bytes);
-        if (tiff->open())
-            return tiff;
-    } else if (bytes.startsWith("\x89PNG\r\n\x1a\n")) {
-        auto png = std::make_unique<PngRows>(bytes);
-        if (png->open())
-            return png;
+    return (qint64(size.width()) * QImage::toPixelFormat(format).bitsPerPixel() + 7) / 8;
+}
+
+std::unique_ptr<RowSource> rowSourceOf(const QByteArray& bytes, qint64 window)
+{
+    if (auto tiff = tiffRowsOf(bytes))
+        return tiff;
+    if (auto png = pngRowsOf(bytes, window))
+        return png;
+    return bmpRowsOf(bytes);
+}
+
+bool WindowRows::makeWindow(qint64 window)
+{
+    const qint64 row = std::max<qint64>(1, (rowBytes() + 3) / 4 * 4);
+    const int rows = int(std::clamp<qint64>(window / row, 1, size.height()));
+    m_window = QImage();
+    m_filled = 0;
+    m_first = 0;
+    holds += row * rows;
+    m_rows = rows;
+    return size.height() > 0;
+}
+
+bool WindowRows::nextRow(uchar* line)
+{
+    if (m_y >= m_first + m_filled) {
+        m_first = m_y;
+        m_filled = std::min(m_rows, size.height() - m_y);
+        if (m_window.height() != m_filled) {
+            m_window = band(m_filled);
+            if (m_window.isNull())
+                throw std::bad_alloc();
+        }
+        if (!fill(m_window, m_first))
+            return false;
     }
-    return nullptr;
+    std::memcpy(line, m_window.constScanLine(m_y - m_first), size_t(rowBytes()));
+    ++m_y;
+    return true;
+}
+
+// Named, not anonymous: the sources of this library are compiled in batches.
+namespace banddecode {
+
+// The pixel of `bits` bits a pixel at `x` of `from` put at `to` of `into`.
+inline void copyPixel(const uchar* from, qint64 x, uchar* into, qint64 to, int bits)
+{
+    switch (bits) {
+    case 1: {
+        const bool set = (from[x >> 3] >> (7 - (x & 7))) & 1;
+        const uchar bit = uchar(0x80 >> (to & 7));
+        into[to >> 3] = set ? uchar(into[to >> 3] | bit) : uchar(into[to >> 3] & ~bit);
+        break;
+    }
+    case 8: into[to] = from[x]; break;
+    default: std::memcpy(into + to * 4, from + x * 4, 4); break;
+    }
+}
+
+// The rows of a picture turned upright by its orientation (2 to 8): a mirrored one row for row; the others a window
+// of their upright rows at a time, filled by a pass over the stored rows from their top (upside down, the pass ends
+// at the last stored row the window takes).
+class TurnedRows : public WindowRows {
+public:
+    TurnedRows(std::function<std::unique_ptr<RowSource>()> stored, int orientation)
+        : m_stored(std::move(stored)), m_orientation(orientation)
+    {
+    }
+
+    bool open(qint64 window)
+    {
+        std::unique_ptr<RowSource> first = m_stored();
+        if (!first)
+            return false;
+        m_storedSize = first->size;
+        size = turnedByOrientation(m_orientation) ? m_storedSize.transposed() : m_storedSize;
+        format = first->format;
+        colours = first->colours;
+        dotsPerMeterX = turnedByOrientation(m_orientation) ? first->dotsPerMeterY : first->dotsPerMeterX;
+        dotsPerMeterY = turnedByOrientation(m_orientation) ? first->dotsPerMeterX : first->dotsPerMeterY;
+        holds = first->holds + first->rowBytes();
+        if (m_orientation == 2) {
+            m_mirrored = std::move(first);
+            return true;
+        }
+        return makeWindow(window);
+    }
+
+    bool nextRow(uchar* line) override
+    {
+        if (!m_mirrored)
+            return WindowRows::nextRow(line);
+        // A row as stored, mirrored.
+        if (m_row.empty())
+            m_row.resize(size_t(rowBytes()));
+        if (!m_mirrored->nextRow(m_row.data()))
+            return false;
+        const int bits = QImage::toPixelFormat(format).bitsPerPixel();
+        const qint64 w = size.width();
+        for (qint64 x = 0; x < w; ++x)
+            copyPixel(m_row.data(), x, line, w - 1 - x, bits);
+        return true;
+    }
+
+protected:
+    bool fill(QImage& window, int first) override
+    {
+        std::unique_ptr<RowSource> stored = m_stored();
+        if (!stored || stored->size != m_storedSize || stored->format != format)
+            return false;
+        if (m_row.empty())
+            m_row.resize(size_t(stored->rowBytes()));
+        const int bits = QImage::toPixelFormat(format).bitsPerPixel();
+        const qint64 sw = m_storedSize.width();
+        const qint64 sh = m_storedSize.height();
+        const int count = window.height();
+        const bool quarter = turnedByOrientation(m_orientation);
+        // Upside down (3, 4): the window's rows are the stored rows [sh - first - count, sh - first), reversed.
+        const qint64 lastStored = quarter ? sh - 1 : sh - 1 - first;
+        for (qint64 sy = 0; sy <= lastStored; ++sy) {
+            uchar* row = m_row.data();
+            if (!stored->nextRow(row))
+                return false;
+            switch (m_orientation) {
+            case 3:
+            case 4: {
+                const qint64 uy = sh - 1 - sy;
+                if (uy < first || uy >= first + count)
+                    break;
+                uchar* into = window.scanLine(int(uy - first));
+                for (qint64 x = 0; x < sw; ++x)
+                    copyPixel(row, x, into, m_orientation == 3 ? sw - 1 - x : x, bits);
+                break;
+            }
+            default: {
+                // A stored row is a column of the upright picture: its pixel x the upright row x (or sw - 1 - x).
+                const bool fromRight = m_orientation == 7 || m_orientation == 8;
+                const qint64 ux = m_orientation == 5 || m_orientation == 8 ? sy : sh - 1 - sy;
+                for (int i = 0; i < count; ++i) {
+                    const qint64 uy = first + i;
+                    copyPixel(row, fromRight ? sw - 1 - uy : uy, window.scanLine(i), ux, bits);
+                }
+                break;
+            }
+            }
+        }
+        return true;
+    }
+
+private:
+    std::function<std::unique_ptr<RowSource>()> m_stored;
+    int m_orientation;
+    QSize m_storedSize;
+    std::unique_ptr<RowSource> m_mirrored;
+    std::vector<uchar> m_row;
+};
+
+} // namespace banddecode
+
+std::unique_ptr<RowSource> uprightRowsOf(const std::function<std::unique_ptr<RowSource>()>& stored, int orientation,
+                                         qint64 window)
+{
+    if (orientation <= 1 || orientation > 8)
+        return stored();
+    auto turned = std::make_unique<banddecode::TurnedRows>(stored, orientation);
+    return turned->open(window) ? std::move(turned) : nullptr;
 }
 
 namespace banddecode {
@@ -304,7 +211,7 @@ bool enlarges(const RowSource& source, const QSize& target)
 
 qint64 ownBytes(const RowSource& source, int rows)
 {
-    return (rowBytesOf(source) + 3) / 4 * 4 * rows;
+    return (source.rowBytes() + 3) / 4 * 4 * rows;
 }
 
 } // namespace banddecode
@@ -372,7 +279,7 @@ QImage decodedInBands(RowSource& source, const QSize& target, bool& damaged)
         }
         // The rows held, read as a picture of their own (no copy).
         QImage rows(band.constBits(), band.width(), read - top, stride, band.format());
-        if (band.format() == QImage::Format_Mono)
+        if (band.format() == QImage::Format_Mono || band.format() == QImage::Format_Indexed8)
             rows.setColorTable(band.colorTable());
         if (!reduceRowInto(rows, top, sh, ty, out))
             return QImage();
@@ -391,7 +298,7 @@ bool imageToSink(const QImage& image, RowSink& sink)
     return sink.end();
 }
 
-Decoded decodedToSink(Decoded decoded, RowSink& sink)
+Decoded decodedToSink(Decoded decoded, RowSink& sink, bool bounded, qint64 fileBytes)
 {
     if (decoded.image.isNull())
         return decoded;
@@ -399,7 +306,10 @@ Decoded decodedToSink(Decoded decoded, RowSink& sink)
     decoded.image = QImage();
     DecodeMemory memory;
     bool handed = false;
-    bool wanting = !memory.claim(sink.need(image.size()));
+    const qint64 held = image.sizeInBytes() + fileBytes + sink.need(image.size());
+    bool wanting = bounded ? !memory.claimBounded(held) : !memory.claim(sink.need(image.size()));
+    if (bounded)
+        sink.allow(pictureMemoryBound() - held);
     if (!wanting) {
         try {
             handed = imageToSink(image, sink);

@@ -30,6 +30,8 @@ struct JpegRowSink::Encoder {
     int quality = 100;
     QByteArray app1;
     QByteArray out;
+    qint64 room = -1;     // the most `out` may grow beyond its first piece (-1: as much as it takes)
+    JpegWrite write;      // where each piece goes as it is coded (then `out` holds one piece)
     std::vector<JSAMPLE> line;  // a row at 24 bits
     std::vector<QRgb> colours;  // the colours of an indexed band, on white
     std::vector<JSAMPLE> bytes; // a one-bit band's 256 bytes, each as its eight pixels at 24 bits
@@ -60,24 +62,40 @@ Encoder& encoderOf(j_common_ptr info)
 void noMessage(j_common_ptr) {}
 void noEmit(j_common_ptr, int) {}
 
-// Grows the JPEG by a piece; false when the memory is not there.
+// Grows the JPEG by a piece, within its room; false when the memory is not there.
 bool grow(Encoder& e)
 {
+    const qsizetype more = std::max(kOutPiece, e.out.size() / 2);
+    if (e.room >= 0 && e.out.size() > 0 && e.out.size() + more - kOutPiece > e.room)
+        return false;
     try {
-        e.out.resize(e.out.size() + std::max(kOutPiece, e.out.size() / 2));
+        e.out.resize(e.out.size() + more);
         return true;
     } catch (const std::bad_alloc&) {
         return false;
     }
 }
 
+[[noreturn]] void stopWanting(Encoder& e)
+{
+    e.failed = e.outOfMemory = true;
+    std::longjmp(e.stop, 1);
+}
+
+// Hands the first `size` bytes of the piece on to where it goes; stops the encoder when they cannot be.
+void handOn(Encoder& e, qsizetype size)
+{
+    if (size > 0 && !e.write(e.out.constData(), size)) {
+        e.failed = true;
+        std::longjmp(e.stop, 1);
+    }
+}
+
 void initDestination(j_compress_ptr info)
 {
     Encoder& e = encoderOf(reinterpret_cast<j_common_ptr>(info));
-    if (!grow(e)) {
-        e.failed = e.outOfMemory = true;
-        std::longjmp(e.stop, 1);
-    }
+    if (e.out.isEmpty() && !grow(e))
+        stopWanting(e);
     e.destination.next_output_byte = reinterpret_cast<JOCTET*>(e.out.data());
     e.destination.free_in_buffer = size_t(e.out.size());
 }
@@ -85,11 +103,15 @@ void initDestination(j_compress_ptr info)
 boolean emptyOutput(j_compress_ptr info)
 {
     Encoder& e = encoderOf(reinterpret_cast<j_common_ptr>(info));
-    const qsizetype written = e.out.size();
-    if (!grow(e)) {
-        e.failed = e.outOfMemory = true;
-        std::longjmp(e.stop, 1);
+    if (e.write) { // the whole piece written, the piece used again
+        handOn(e, e.out.size());
+        e.destination.next_output_byte = reinterpret_cast<JOCTET*>(e.out.data());
+        e.destination.free_in_buffer = size_t(e.out.size());
+        return TRUE;
     }
+    const qsizetype written = e.out.size();
+    if (!grow(e))
+        stopWanting(e);
     e.destination.next_output_byte = reinterpret_cast<JOCTET*>(e.out.data() + written);
     e.destination.free_in_buffer = size_t(e.out.size() - written);
     return TRUE;
@@ -98,7 +120,13 @@ boolean emptyOutput(j_compress_ptr info)
 void termDestination(j_compress_ptr info)
 {
     Encoder& e = encoderOf(reinterpret_cast<j_common_ptr>(info));
-    e.out.resize(e.out.size() - qsizetype(e.destination.free_in_buffer));
+    const qsizetype used = e.out.size() - qsizetype(e.destination.free_in_buffer);
+    if (e.write) {
+        handOn(e, used);
+        e.out.clear();
+        return;
+    }
+    e.out.resize(used);
 }
 
 // The encoder made and started for a picture of `size` (nothing here has a destructor: libjpeg may leave by a jump).
@@ -254,10 +282,16 @@ void toRgb(const uchar* in, QImage::Format format, const std::vector<QRgb>& colo
 
 } // namespace bandjpeg
 
-JpegRowSink::JpegRowSink(int quality, QByteArray app1) : m(std::make_unique<Encoder>())
+JpegRowSink::JpegRowSink(int quality, QByteArray app1, JpegWrite write) : m(std::make_unique<Encoder>())
 {
     m->quality = quality;
     m->app1 = std::move(app1);
+    m->write = std::move(write);
+}
+
+void JpegRowSink::allow(qint64 bytes)
+{
+    m->room = std::max<qint64>(0, bytes);
 }
 
 JpegRowSink::~JpegRowSink()
@@ -269,7 +303,7 @@ JpegRowSink::~JpegRowSink()
 qint64 JpegRowSink::need(const QSize& size) const
 {
     // A row at 24 bits, the encoder's rows of its blocks (16 of each of three components, and their copies
-    // subsampled), and the first piece of the JPEG.
+    // subsampled), and the first piece of the JPEG (the only one where it is handed on as it is coded).
     return qint64(size.width()) * 3 * 40 + bandjpeg::kOutPiece + 256 * 1024;
 }
 

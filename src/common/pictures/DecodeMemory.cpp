@@ -5,11 +5,15 @@
 #include <QFile>
 
 #include <algorithm>
+#include <condition_variable>
 #include <initializer_list>
 #include <limits>
 #include <mutex>
 
 #include <sys/resource.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <unistd.h>
 
 namespace pictures {
@@ -21,6 +25,9 @@ constexpr qint64 kNoLimit = std::numeric_limits<qint64>::max();
 // A decode needing more than this waits for any other such decode of the process to end: the export's threads
 // (and the thumbnails') do not each hold a large picture's coefficients at once.
 constexpr qint64 kLargeDecode = 128 * 1024 * 1024;
+
+// A decode within the bound that held more than this gives back to the system what it freed when it ends.
+constexpr qint64 kTrimAfter = 8 * 1024 * 1024;
 
 // A decode needing no more than this is not weighed against the machine (a thumbnail, a small drawing): what it needs
 // is there, and an allocation that fails is still told as too large.
@@ -171,7 +178,57 @@ void setMemoryWithinReach(std::function<qint64()> reach)
     reachSeam() = std::move(reach);
 }
 
-DecodeMemory::~DecodeMemory() = default;
+namespace {
+
+qint64& boundSeam()
+{
+    static qint64 bound = 0;
+    return bound;
+}
+
+// What the decodes held within the bound hold together.
+struct BoundHeld {
+    std::mutex mutex;
+    std::condition_variable given;
+    qint64 held = 0;
+};
+
+BoundHeld& boundHeld()
+{
+    static BoundHeld held;
+    return held;
+}
+
+} // namespace
+
+qint64 pictureMemoryBound()
+{
+    return boundSeam() > 0 ? boundSeam() : kMostPictureMemory;
+}
+
+void setPictureMemoryBound(qint64 bytes)
+{
+    boundSeam() = std::max<qint64>(0, bytes);
+}
+
+DecodeMemory::~DecodeMemory()
+{
+    if (m_bounded > 0) {
+        BoundHeld& b = boundHeld();
+        {
+            const std::lock_guard<std::mutex> lock(b.mutex);
+            b.held -= m_bounded;
+        }
+        b.given.notify_all();
+#if defined(__GLIBC__)
+        // What the decode let go goes back to the system: the allocator keeps freed pieces below its threshold (which
+        // grows to 32 MB as large pieces are freed) in each thread's arena, so that the bands and windows of decodes
+        // on the pool's threads one after another would each stay held beside the next.
+        if (m_bounded > kTrimAfter)
+            malloc_trim(0);
+#endif
+    }
+}
 
 bool DecodeMemory::claim(qint64 need)
 {
@@ -180,6 +237,22 @@ bool DecodeMemory::claim(qint64 need)
     if (need <= kSmallDecode && !reachSeam())
         return true;
     return need <= memoryWithinReach() - kRoomLeft;
+}
+
+bool DecodeMemory::claimBounded(qint64 need)
+{
+    const qint64 bound = pictureMemoryBound();
+    if (need > bound || m_bounded > 0)
+        return false;
+    {
+        // Another output's decodes on other threads (the PDF's pictures side by side) give back what they hold.
+        BoundHeld& b = boundHeld();
+        std::unique_lock<std::mutex> lock(b.mutex);
+        b.given.wait(lock, [&] { return b.held + need <= bound; });
+        b.held += need;
+        m_bounded = need;
+    }
+    return claim(need);
 }
 
 } // namespace pictures

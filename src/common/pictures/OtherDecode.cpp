@@ -150,15 +150,24 @@ Decoded failedDecode(bool wholeByStructure, const QString& reason)
     return decoded;
 }
 
+// The most bytes of its rows a source that puts them out a window at a time may hold for a picture whose file is
+// `bytes`: a quarter of what the bound leaves beside the file (a band at the least), so that the decodes a page
+// makes side by side, and a preview drawn meanwhile, may each hold a window at once.
+qint64 windowFor(const QByteArray& bytes)
+{
+    return std::max<qint64>(kBandBytes, (pictureMemoryBound() - bytes.size()) / 4);
+}
+
 // The picture of `rows` at `storedWanted` (its own size when empty), reduced a band at a time as it is decoded, then
-// turned by `orientation`; its memory weighed first.
-Decoded decodeRows(RowSource& rows, const QSize& storedWanted, int orientation, bool wholeByStructure)
+// turned by `orientation`; its memory (with the file's `fileBytes`) weighed first.
+Decoded decodeRows(RowSource& rows, const QSize& storedWanted, int orientation, bool wholeByStructure,
+                   qint64 fileBytes)
 {
     const QSize made = storedWanted.isEmpty() ? rows.size : storedWanted;
     const qint64 turning =
         orientation == 1 ? 0 : pictureBytes(made, storedWanted.isEmpty() ? rows.format : QImage::Format_RGB32);
     DecodeMemory memory;
-    if (!memory.claim(bandDecodeNeed(rows, storedWanted) + turning + kDecoderSlack))
+    if (!memory.claimBounded(bandDecodeNeed(rows, storedWanted) + turning + kDecoderSlack + fileBytes))
         return tooLargeDecode();
     Decoded decoded;
     bool damaged = false;
@@ -250,9 +259,16 @@ Decoded decodeOtherPicture(const QByteArray& bytes, const PictureSizeFor& sizeFo
     const QSize wanted = sizeFor && stored.isValid() ? sizeFor(shown) : QSize();
     const QSize storedWanted = wanted.isEmpty() || wanted == shown ? QSize() : rotated ? wanted.transposed() : wanted;
     // One of one bit or grey decoded a band at a time, never held whole at its own size unless wanted so.
-    if (stored.isValid())
-        if (const std::unique_ptr<RowSource> rows = rowSourceOf(bytes); rows && rows->size == stored)
-            return otherdecode::decodeRows(*rows, storedWanted, orientation, wholeByStructure);
+    if (stored.isValid()) {
+        if (const std::unique_ptr<RowSource> rows = rowSourceOf(bytes, otherdecode::windowFor(bytes));
+            rows && rows->size == stored) {
+            Decoded banded = otherdecode::decodeRows(*rows, storedWanted, orientation, wholeByStructure, bytes.size());
+            // A picture whose structure is whole that its rows' decoder fails on: Qt's reader decodes it whole (within
+            // the bound), or says why it cannot.
+            if (banded.outcome != PictureOutcome::Unreadable)
+                return banded;
+        }
+    }
     DecodeMemory memory;
     int limit = allocationLimitMb(bytes.size());
     if (stored.isValid()) {
@@ -266,7 +282,7 @@ Decoded decodeOtherPicture(const QByteArray& bytes, const PictureSizeFor& sizeFo
         const qint64 turning = orientation == 1 ? 0 : turned;
         const qint64 need =
             whole + reductionNeed(stored, made, storedWanted) + turning + otherdecode::kDecoderSlack;
-        if (!memory.claim(need))
+        if (!memory.claimBounded(need + bytes.size()))
             return tooLarge();
         // A picture its structure has bounded is decoded as large as it claims; any other within the default. Qt's
         // readers hold a picture to the limit at four bytes a pixel whatever they make of it (a one-bit page too),
@@ -330,21 +346,27 @@ Decoded otherPictureToSink(const QByteArray& bytes, bool bounded, bool wholeBySt
         otherdecode::BytesReader opened(bytes);
         opened.reader.setAutoTransform(false);
         const QSize stored = opened.reader.size();
-        if (stored.isValid() && otherdecode::orientationToApply(opened.reader) == 1) {
-            rows = rowSourceOf(bytes);
-            if (rows && rows->size != stored)
-                rows.reset();
+        if (stored.isValid()) {
+            // Its stored rows turned upright as they come, a window of them at a time where they must be.
+            const qint64 window = otherdecode::windowFor(bytes) / 2;
+            rows = uprightRowsOf([&bytes, window, stored]() -> std::unique_ptr<RowSource> {
+                auto made = rowSourceOf(bytes, window);
+                return made && made->size == stored ? std::move(made) : nullptr;
+            }, otherdecode::orientationToApply(opened.reader), window);
         }
     }
     if (!rows)
-        return decodedToSink(decodeOtherPicture(bytes, {}, bounded, wholeByStructure), sink);
-    // A band at a time from its decoder to the sink: neither holds the picture.
-    const int bandRows =
-        int(std::clamp<qint64>(kBandBytes / std::max<qint64>(1, rows->band(1).bytesPerLine()), 1, rows->size.height()));
+        return decodedToSink(decodeOtherPicture(bytes, {}, bounded, wholeByStructure), sink, true, bytes.size());
+    // A band at a time from its decoder to the sink: neither holds the picture (a few of the encoder's rows of blocks,
+    // each 16 rows).
+    const int bandRows = int(std::clamp<qint64>(kBandBytes / std::max<qint64>(1, rows->band(1).bytesPerLine()), 1,
+                                                std::min(64, rows->size.height())));
     DecodeMemory memory;
-    if (!memory.claim(otherdecode::pictureBytes(QSize(rows->size.width(), bandRows), rows->format) + rows->holds
-                      + sink.need(rows->size) + otherdecode::kDecoderSlack))
+    const qint64 need = otherdecode::pictureBytes(QSize(rows->size.width(), bandRows), rows->format) + rows->holds
+        + sink.need(rows->size) + otherdecode::kDecoderSlack + bytes.size();
+    if (!memory.claimBounded(need))
         return otherdecode::tooLargeDecode();
+    sink.allow(pictureMemoryBound() - need);
     Decoded decoded;
     try {
         QImage band = rows->band(bandRows);

@@ -113,6 +113,16 @@ qint64 memoryGroupReach(const QByteArray& root, const QByteArray& groups);
 // Replaces memoryWithinReach (the test seam; an empty function removes it).
 void setMemoryWithinReach(std::function<qint64()> reach);
 
+// The most memory the reader holds for a picture of another type than JPEG (a drawing, a page), its file's bytes
+// included, whatever this machine has free: its rows are decoded a band at a time, so that only a picture wanted
+// whole at its own size (or one no band decoder takes) comes near it, and one that would pass it is too large. A
+// JPEG is decoded at the size wanted by its own decoder, weighed against what this machine has free alone.
+constexpr qint64 kMostPictureMemory = qint64(256) << 20;
+// kMostPictureMemory, or what the test seam sets.
+qint64 pictureMemoryBound();
+// Replaces kMostPictureMemory (the test seam, to prove the bound on smaller pictures; 0 removes it).
+void setPictureMemoryBound(qint64 bytes);
+
 // The memory of one decode, claimed before its picture is allocated: a large one waits for any other large decode
 // of the process to end first, and is held until this ends.
 class DecodeMemory {
@@ -124,9 +134,13 @@ public:
     // Whether `need` bytes are within reach of this machine, with room left for the rest of the process while they
     // are held; false: the picture is too large for it.
     bool claim(qint64 need);
+    // The same, and within pictureMemoryBound() (a picture of another type than JPEG) with what the other such decodes
+    // of the process hold meanwhile: it waits for them to give back what it needs beside theirs.
+    bool claimBounded(qint64 need);
 
 private:
     std::unique_lock<std::mutex> m_gate;
+    qint64 m_bounded = 0; // held of the bound, given back at the end
 };
 
 // ---- A picture reduced (BandReduce.cpp) ----------------------------------------------------------------------------
@@ -168,28 +182,66 @@ private:
     std::unique_ptr<Open> m;
 };
 
-// ---- A picture decoded a band of rows at a time (BandDecode.cpp) -----------------------------------------------------
+// ---- A picture decoded a band of rows at a time (BandDecode.cpp, TiffRows.cpp, PngRows.cpp, BmpRows.cpp) ----------
 
-// A picture of one bit or grey decoded from its top a row at a time at its own bits a pixel, never held whole: a TIFF
-// of strips with one sample a pixel of 1 or 8 bits, a PNG not interlaced without transparency of grey at 1 or 8 bits
-// or of one bit of two colours.
+// A picture decoded from its top a row at a time, never held whole: its rows at their own bits where they are one
+// bit, grey or of a palette, else at 32 bits. Every TIFF libtiff's colour reader takes (strips a row at a time, tiles a row of tiles
+// at a time), every PNG (an interlaced one a window of rows at a time, each window a pass over its data), a BMP not
+// run-length coded.
 class RowSource {
 public:
     virtual ~RowSource() = default;
-    QSize size;                                     // as stored
-    QImage::Format format = QImage::Format_Invalid; // Format_Mono or Format_Grayscale8
-    QList<QRgb> colours;                            // a one-bit picture's two colours
+    QSize size; // of the rows it puts out
+    // Format_Mono, Format_Grayscale8, Format_Indexed8 (a palette), Format_RGB32, Format_ARGB32 or
+    // Format_ARGB32_Premultiplied
+    QImage::Format format = QImage::Format_Invalid;
+    QList<QRgb> colours; // a one-bit picture's two colours, a palette's colours
     int dotsPerMeterX = 0;
     int dotsPerMeterY = 0;
-    qint64 holds = 0; // what its decoder holds while it decodes (a strip's coded bytes, its rows)
+    qint64 holds = 0; // what its decoder holds while it decodes (a strip's coded bytes, its rows, its window)
     // The next row into `line` (of size.width() pixels at its own bits); false when its decoder fails.
     virtual bool nextRow(uchar* line) = 0;
     // An empty band of `rows` rows of its width and format (colours and resolution set); null when it cannot be made.
     QImage band(int rows) const;
+    // The bytes of one of its rows.
+    qint64 rowBytes() const;
 };
 
-// The picture in `bytes` as a RowSource, or null when it is none of those kinds (it is decoded whole then).
-std::unique_ptr<RowSource> rowSourceOf(const QByteArray& bytes);
+// The picture in `bytes` as a RowSource of its rows as stored, or null when it is none of those kinds (it is decoded
+// whole then). `window`: the most bytes a source that puts its rows out a window at a time (an interlaced PNG) may
+// hold of them.
+std::unique_ptr<RowSource> rowSourceOf(const QByteArray& bytes, qint64 window);
+// Kinds of RowSource (TiffRows.cpp, PngRows.cpp, BmpRows.cpp): null when `bytes` is not of theirs.
+std::unique_ptr<RowSource> tiffRowsOf(const QByteArray& bytes);
+std::unique_ptr<RowSource> pngRowsOf(const QByteArray& bytes, qint64 window);
+std::unique_ptr<RowSource> bmpRowsOf(const QByteArray& bytes);
+
+// The rows of a picture turned upright by the Exif orientation `orientation`, from its top, never held whole: where
+// they do not come in the order of its stored rows (a picture turned or upside down), a window of them at a time,
+// each window a pass over the stored rows of `stored()` (a new source each time) holding at most `window` bytes.
+// Null when a source cannot be made.
+std::unique_ptr<RowSource> uprightRowsOf(const std::function<std::unique_ptr<RowSource>()>& stored, int orientation,
+                                         qint64 window);
+
+// What puts its rows out a window at a time: each window filled by a pass over the whole picture.
+class WindowRows : public RowSource {
+public:
+    bool nextRow(uchar* line) override;
+
+protected:
+    // Sets the window's rows, `size` and `format` set: as many as `window` bytes hold (one at least), no more than the
+    // picture has, counted in `holds` (the window is made at the first row asked for).
+    bool makeWindow(qint64 window);
+    // Fills `window` with rows [first, first + window.height()) of what it puts out. False when its decoder fails.
+    virtual bool fill(QImage& window, int first) = 0;
+
+private:
+    QImage m_window;
+    int m_rows = 1;
+    int m_first = 0;
+    int m_filled = 0;
+    int m_y = 0;
+};
 
 // The rows of a band decoded at a time: about this many bytes of the picture at its own bits.
 constexpr qint64 kBandBytes = 4 * 1024 * 1024;
@@ -215,6 +267,8 @@ public:
     virtual bool end() = 0;
     // Whether it stopped for want of memory (else, stopped, it failed).
     virtual bool ranOutOfMemory() const = 0;
+    // The most memory it may take beyond need() as what it makes grows (as much as it takes until told).
+    virtual void allow(qint64 bytes) = 0;
 };
 
 // The picture `image` handed to `sink` a few rows at a time. False when the sink stopped.
@@ -222,10 +276,11 @@ bool imageToSink(const QImage& image, RowSink& sink);
 
 // A JPEG made of the rows a reader hands on (BandJpeg.cpp): 24 bits, transparent parts on white, at `quality`, with
 // `app1` (an Exif segment's content, "Exif\0\0" and its data) where it is not empty. Coded a few rows at a time as
-// they come, never holding the picture; what it made in jpeg() once ended, or why not in problem().
+// they come, never holding the picture; handed to `write` a piece at a time as it is coded where it is given (a write
+// that fails stops it), else what it made in jpeg() once ended, grown within what allow() gives it.
 class JpegRowSink : public RowSink {
 public:
-    JpegRowSink(int quality, QByteArray app1);
+    JpegRowSink(int quality, QByteArray app1, JpegWrite write = {});
     ~JpegRowSink() override;
     JpegRowSink(const JpegRowSink&) = delete;
     JpegRowSink& operator=(const JpegRowSink&) = delete;
@@ -234,7 +289,8 @@ public:
     bool take(const QImage& band, int first, int count) override;
     bool end() override;
     bool ranOutOfMemory() const override;
-    // The JPEG made (empty until end()).
+    void allow(qint64 bytes) override;
+    // The JPEG made (empty until end(), and where it was handed on).
     QByteArray jpeg() const;
 
     struct Encoder; // its state (BandJpeg.cpp)
@@ -254,8 +310,8 @@ struct Decoded {
 };
 
 // A picture decoded whole (`decoded`, as a decoder made it) handed to `sink`, its memory weighed first; the picture
-// is let go.
-Decoded decodedToSink(Decoded decoded, RowSink& sink);
+// is let go. `bounded`: held with `fileBytes` within pictureMemoryBound(), what the sink makes too.
+Decoded decodedToSink(Decoded decoded, RowSink& sink, bool bounded = false, qint64 fileBytes = 0);
 
 // Whether an Exif orientation turns the picture a quarter; the picture turned upright by it (mirrored first, then
 // turned a quarter clockwise).

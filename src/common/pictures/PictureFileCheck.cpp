@@ -18,19 +18,34 @@ using pictures::readWholePicture;
 using pictures::walkWholeJpeg;
 using pictures::WholePicture;
 
+namespace {
+
+// The types told by their first bytes (a JPEG's by IsJpegContent, a WebP's by its RIFF header).
+const std::pair<QByteArray, QByteArray> kSignatures[] = {
+    {QByteArray("BM"), "bmp"},          {QByteArray("\x89PNG"), "png"}, {QByteArray("II*\0", 4), "tiff"},
+    {QByteArray("MM\0*", 4), "tiff"}, {QByteArray("GIF8"), "gif"}};
+
+} // namespace
+
 QByteArray PictureTypeOfHead(const QByteArray& head)
 {
     if (IsJpegContent(head))
         return "jpeg";
-    static const std::pair<QByteArray, QByteArray> signatures[] = {
-        {QByteArray("BM"), "bmp"},          {QByteArray("\x89PNG"), "png"}, {QByteArray("II*\0", 4), "tiff"},
-        {QByteArray("MM\0*", 4), "tiff"}, {QByteArray("GIF8"), "gif"}};
-    for (const auto& [signature, type] : signatures)
+    for (const auto& [signature, type] : kSignatures)
         if (head.startsWith(signature))
             return type;
     if (head.startsWith("RIFF") && head.mid(8, 4) == "WEBP")
         return "webp";
     return QByteArray();
+}
+
+QList<QByteArray> PictureTypesOfHead()
+{
+    QList<QByteArray> types = {"jpeg"};
+    for (const auto& [signature, type] : kSignatures)
+        if (!types.contains(type))
+            types << type;
+    return types << "webp";
 }
 
 bool KeepsContent(const QByteArray& head, const QString& fileName)

@@ -285,16 +285,30 @@ QImage PictureReader::read(const PictureSizeFor& sizeFor)
     return decoded.image;
 }
 
-QByteArray PictureReader::asJpeg(int quality, const QByteArray& app1)
+template<typename Sink>
+bool PictureReader::codedBy(Sink& sink)
 {
     State& s = *m;
-    if (!verdict().isEmpty())
-        return QByteArray();
-    pictures::JpegRowSink sink(quality, app1);
     const Decoded decoded = s.jpeg ? pictures::jpegPictureToSink(s.bytes, sink)
                                    : pictures::otherPictureToSink(s.bytes, s.bounded, s.wholeByStructure, sink);
     s.refuse(decoded.outcome, decoded.problem);
-    return decoded.outcome == PictureOutcome::Sound && !decoded.sinkStopped ? sink.jpeg() : QByteArray();
+    return decoded.outcome == PictureOutcome::Sound && !decoded.sinkStopped;
+}
+
+QByteArray PictureReader::asJpeg(int quality, const QByteArray& app1)
+{
+    if (!verdict().isEmpty())
+        return QByteArray();
+    pictures::JpegRowSink sink(quality, app1);
+    return codedBy(sink) ? sink.jpeg() : QByteArray();
+}
+
+bool PictureReader::writeJpeg(int quality, const QByteArray& app1, const JpegWrite& write)
+{
+    if (!verdict().isEmpty())
+        return false;
+    pictures::JpegRowSink sink(quality, app1, write);
+    return codedBy(sink);
 }
 
 QSize SizeToJudge(const QSize& shownSize)

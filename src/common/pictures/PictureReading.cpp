@@ -98,6 +98,16 @@ int ReadWholeFile(int fd, qint64 size, QByteArray& bytes, const ReadFaultAt& fau
     };
     try {
         const qint64 told = std::max<qint64>(size, 0);
+        // A picture of another type than JPEG is held within the reader's bound with what is decoded of it: one whose
+        // file alone passes it is too large, never read.
+        if (told > pictures::pictureMemoryBound()) {
+            QByteArray head;
+            int error = 0;
+            if (!pictures::readAt(fd, 0, 12, fault, head, error))
+                return error;
+            if (!IsJpegContent(head))
+                return giveUp();
+        }
         if (!memory.claim(told))
             return giveUp();
         bytes.resize(qsizetype(told));

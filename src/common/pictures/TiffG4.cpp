@@ -19,6 +19,9 @@ namespace TiffG4 {
 
 namespace {
 
+// The largest strip decoded at once to be judged; a larger one is decoded a row at a time.
+constexpr qint64 kWholePiece = 16 * 1024 * 1024;
+
 // libtiff's messages stay with the handle that raised them (no process-wide handler).
 int quietHandler(TIFF*, void*, const char*, const char*, va_list)
 {
@@ -193,22 +196,33 @@ bool readStrips(TIFF* in, BitPage& page, bool blackIsZero)
     return true;
 }
 
-// Tiled files: through libtiff's RGBA reader, dark pixels black.
-bool readRgba(TIFF* in, BitPage& page)
+// Tiled files: through libtiff's RGBA reader a row of tiles at a time, dark pixels black.
+bool readRgba(TIFF* in, BitPage& page, std::vector<uint32_t>& band, quint32 bandRows)
 {
-    std::vector<uint32_t> rgba(size_t(page.width) * page.height);
-    if (!TIFFReadRGBAImageOriented(in, page.width, page.height, rgba.data(), ORIENTATION_TOPLEFT, 0))
+    char message[1024] = {};
+    TIFFRGBAImage image{};
+    if (!TIFFRGBAImageOK(in, message) || !TIFFRGBAImageBegin(&image, in, 1, message))
         return false;
-    for (quint32 y = 0; y < page.height; ++y) {
-        quint8* out = page.row(y);
-        for (quint32 x = 0; x < page.width; ++x) {
-            const uint32_t p = rgba[size_t(y) * page.width + x];
-            const int grey = (int(TIFFGetR(p)) * 30 + int(TIFFGetG(p)) * 59 + int(TIFFGetB(p)) * 11) / 100;
-            if (grey < 128)
-                out[x / 8] |= quint8(0x80 >> (x % 8));
+    image.req_orientation = ORIENTATION_TOPLEFT;
+    bool ok = true;
+    for (quint32 top = 0; ok && top < page.height; top += bandRows) {
+        const quint32 rows = std::min(bandRows, page.height - top);
+        image.row_offset = int(top);
+        image.col_offset = 0;
+        ok = TIFFRGBAImageGet(&image, band.data(), page.width, rows) != 0;
+        for (quint32 y = 0; ok && y < rows; ++y) {
+            quint8* out = page.row(top + y);
+            const uint32_t* from = band.data() + size_t(y) * page.width;
+            for (quint32 x = 0; x < page.width; ++x) {
+                const uint32_t p = from[x];
+                const int grey = (int(TIFFGetR(p)) * 30 + int(TIFFGetG(p)) * 59 + int(TIFFGetB(p)) * 11) / 100;
+                if (grey < 128)
+                    out[x / 8] |= quint8(0x80 >> (x % 8));
+            }
         }
     }
-    return true;
+    TIFFRGBAImageEnd(&image);
+    return ok;
 }
 
 // The first page of a one-bit TIFF file; an empty text, else why it cannot be read (kTooLargePictureText where it
@@ -228,13 +242,21 @@ QString readPage(const QString& path, BitPage& page)
     if (!TIFFGetField(t, TIFFTAG_IMAGEWIDTH, &width) || !TIFFGetField(t, TIFFTAG_IMAGELENGTH, &height) || width == 0
         || height == 0)
         return QStringLiteral("TIFFファイルの大きさを読み取れません。");
-    // The page, and for tiles the colour picture libtiff reads them into, within what this machine can give.
+    // The page, and for tiles a row of them in colour as libtiff reads them (a tile of it besides), within the
+    // reader's bound.
     const qint64 pageBytes = (qint64(width) + 7) / 8 * qint64(height);
+    quint32 bandRows = 0;
+    if (TIFFIsTiled(t) && (!TIFFGetField(t, TIFFTAG_TILELENGTH, &bandRows) || bandRows == 0))
+        return QStringLiteral("TIFFファイルを読み込めません。");
+    bandRows = std::min(bandRows, height);
+    const qint64 bandBytes = qint64(width) * bandRows * 4 + (TIFFIsTiled(t) ? qint64(TIFFTileSize64(t)) : 0);
     pictures::DecodeMemory memory;
-    if (!memory.claim(pageBytes + (TIFFIsTiled(t) ? qint64(width) * height * 4 : 0)))
+    if (!memory.claimBounded(pageBytes + bandBytes))
         return kTooLargePictureText;
+    std::vector<uint32_t> band;
     try {
         page.resize(width, height);
+        band.resize(size_t(width) * bandRows);
     } catch (const std::bad_alloc&) {
         return kTooLargePictureText;
     }
@@ -243,7 +265,7 @@ QString readPage(const QString& path, BitPage& page)
     TIFFGetFieldDefaulted(t, TIFFTAG_RESOLUTIONUNIT, &page.resolutionUnit);
     bool ok = false;
     try {
-        ok = TIFFIsTiled(t) ? readRgba(t, page) : readStrips(t, page, photometric == PHOTOMETRIC_MINISBLACK);
+        ok = TIFFIsTiled(t) ? readRgba(t, page, band, bandRows) : readStrips(t, page, photometric == PHOTOMETRIC_MINISBLACK);
     } catch (const std::bad_alloc&) {
         return kTooLargePictureText;
     }
@@ -346,22 +368,36 @@ Decoding DecodeWhole(const QByteArray& tiff)
         }
         if (largest > quint64(std::numeric_limits<tmsize_t>::max()))
             return Decoding::Damaged;
-        // The buffer of the largest piece, within what this machine can give (a blank fax page of a few kilobytes
-        // may need gigabytes).
+        // Strips larger than a piece decoded at once are decoded a row at a time (a page of one strip, a blank fax
+        // page of a few kilobytes that stands for gigabytes): a row's buffer. Else the buffer of the largest piece.
+        const bool byRows = !tiled && largest > quint64(kWholePiece);
+        const qint64 buffered = byRows ? qint64(TIFFScanlineSize64(t)) : qint64(largest);
         pictures::DecodeMemory memory;
-        if (!memory.claim(qint64(largest)))
+        if (buffered <= 0 || !memory.claimBounded(buffered + qint64(fileSize)))
             return Decoding::TooLarge;
         std::vector<char> buffer;
         try {
-            buffer.resize(size_t(largest));
+            buffer.resize(size_t(buffered));
         } catch (const std::bad_alloc&) {
             return Decoding::TooLarge;
         }
-        for (quint32 i = 0; i < pieces; ++i) {
-            const tmsize_t got = tiled ? TIFFReadEncodedTile(t, i, buffer.data(), tmsize_t(largest))
-                                       : TIFFReadEncodedStrip(t, i, buffer.data(), tmsize_t(largest));
-            if (got < 0)
-                return Decoding::Damaged;
+        if (byRows) {
+            quint16 planar = PLANARCONFIG_CONTIG;
+            quint16 samples = 1;
+            TIFFGetFieldDefaulted(t, TIFFTAG_PLANARCONFIG, &planar);
+            TIFFGetFieldDefaulted(t, TIFFTAG_SAMPLESPERPIXEL, &samples);
+            const quint16 planes = planar == PLANARCONFIG_SEPARATE ? samples : 1;
+            for (quint16 s = 0; s < planes; ++s)
+                for (quint32 y = 0; y < height; ++y)
+                    if (TIFFReadScanline(t, buffer.data(), y, s) < 0)
+                        return Decoding::Damaged;
+        } else {
+            for (quint32 i = 0; i < pieces; ++i) {
+                const tmsize_t got = tiled ? TIFFReadEncodedTile(t, i, buffer.data(), tmsize_t(largest))
+                                           : TIFFReadEncodedStrip(t, i, buffer.data(), tmsize_t(largest));
+                if (got < 0)
+                    return Decoding::Damaged;
+            }
         }
     } while (TIFFReadDirectory(t));
     return Decoding::Whole;

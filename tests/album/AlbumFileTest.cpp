@@ -720,7 +720,7 @@ TEST_F(AlbumRoundTrip, ASaveOfAPartTheWriterCannotWriteNamesThePartAndTheName)
         + platform::failureNamingFile(NativePath(albumFile),
                                       SettingsNotPlacedText(SettingsPartUnwritableReason(QStringLiteral("Index"),
                                                                                          QStringLiteral("P〜"))));
-    EXPECT_EQ(seam.texts(), (QStringList{QStringLiteral("アルバムSAVEエラー\r(AlbumPersister_SavePro)") + why,
+    EXPECT_EQ(seam.texts(), (QStringList{QStringLiteral("アルバムSAVEエラー") + why,
                                          QStringLiteral("アルバムSAVEエラー") + why}));
     EXPECT_EQ(album.keptIndexData().xml(), QStringLiteral("<Index><P〜/></Index>"));
 }

@@ -91,11 +91,15 @@ bool IsBeingPlaced(const QWidget* form);
 // name they give (a FIFO holding the program for ever, any file of the machine). A label whose text the program
 // writes as rich text says so (Qt::RichText). Called once at start-up.
 void KeepLabelsPlain();
-// No key pressed with Ctrl, Alt or the system key types into a box of the program (a line, a text area, an editable
-// list box, a number box, a cell editor): such a key is a command (Alt+Y is the key of はい in every box, pressed when
-// none is up), so its text is taken out as it reaches a box that takes typing. Everything else it does stays: the
-// menus' keys and the buttons' mnemonics run before it reaches the box, and the standard editing keys (Ctrl+C, Ctrl+V,
-// Ctrl+X, Ctrl+Z, Ctrl+A ...) are the box's by key, not by text. Called once at start-up.
+// No key pressed with Ctrl, Alt or the system key types into, searches in or chooses in any widget of the program
+// (a line, a text area, a list box, a list, a tree, a grid, a number box, a check box, a button ...): such a key is a
+// command (Alt+Y is the key of はい in every box, pressed when none is up). The menus' keys, the buttons' and labels'
+// mnemonics and the shortcuts run before any widget gets the key, as before. Then, judged by the key and not by the
+// widget it reaches: a character pressed with Alt or the system key (Ctrl held or not) reaches no widget at all, a
+// menu open under the pointer excepted (its characters choose its commands); a key pressed with Ctrl alone reaches
+// the widget without its text, so that the widget's own keys still work (Ctrl+C, Ctrl+V, Ctrl+X, Ctrl+A, Ctrl+Z,
+// Ctrl+arrows, Ctrl+Home, Ctrl+Space in a list ...). The platform's standard keys are the widgets' whatever they
+// carry. Called once at start-up.
 void KeepChordsUntyped();
 // Places a window in the normal state: horizontal 0 left edge at 100 twips, 2 right edge 100 twips from the
 // screen's right, others centred; vertical 0 top at 100 twips, 2 bottom 600 twips above the screen's bottom,

@@ -217,6 +217,49 @@ TEST(Startup, NothingAtTheSettingsStoresLockHoldsTheStartUp)
     }
 }
 
+// The program's own start-up (main(), built beside a probe) keeps every chord from every widget: the start menu it
+// shows, walked with every key pressed with Alt, Ctrl+Alt, the system key or Ctrl and each character of its items
+// (its lists, its tabs, its buttons, its file box), changes in nothing. Without what main() installs for the whole
+// program, a chord types into the file box.
+TEST(Startup, TheStartUpKeepsEveryChordFromEveryWidget)
+{
+    testsupport::CleanState state;
+    const QString found = state.dir() + QStringLiteral("/walk.txt");
+    QDir().mkpath(state.dir() + QStringLiteral("/temp"));
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
+    env.insert(QStringLiteral("HOME"), state.dir());
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), state.dir() + QStringLiteral("/config"));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), state.dir() + QStringLiteral("/data"));
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), state.dir() + QStringLiteral("/cache"));
+    env.insert(QStringLiteral("XDG_DOCUMENTS_DIR"), state.dir() + QStringLiteral("/Documents"));
+    env.insert(QStringLiteral("TEMP"), state.dir() + QStringLiteral("/temp"));
+    env.insert(QStringLiteral("PICTORUM_PROGRAM_DIR"), testsupport::builtProgramFolder());
+    env.insert(QStringLiteral("PICTORUM_MESSAGE_LOG"), state.dir() + QStringLiteral("/boxes.txt"));
+    env.insert(QStringLiteral("PICTORUM_MESSAGE_ANSWER_MSECS"), QStringLiteral("100"));
+    env.insert(QStringLiteral("PICTORUM_CHORD_PROBE_OUT"), found);
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(PICTORUM_CHORD_PROBE), {});
+    ASSERT_TRUE(p.waitForStarted(10000));
+    const bool ended = p.waitForFinished(300000);
+    if (!ended)
+        p.kill();
+    EXPECT_TRUE(ended);
+    const QStringList lines = QString::fromUtf8(testsupport::readFile(found)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_FALSE(lines.isEmpty()) << "the start menu was not walked: " << p.readAllStandardError().toStdString();
+    const qsizetype widgets = lines.indexOf(QStringLiteral("widgets"));
+    ASSERT_GT(widgets, 0);
+    const QStringList changes = lines.mid(1, widgets - 1);
+    EXPECT_TRUE(changes.isEmpty()) << changes.join(QLatin1Char('\n')).toStdString();
+    // The walk reached the menu's file box, its lists and its choices.
+    const QStringList walked = lines.mid(widgets + 1);
+    for (const char* widget : {"(QLineEdit)", "lstYoryo0", "(QRadioButton)"})
+        EXPECT_TRUE(walked.filter(QLatin1String(widget)).size() > 0) << widget << " not walked: "
+                                                                     << walked.join(' ').toStdString();
+}
+
 class StartupRun : public ::testing::Test {
 protected:
     testsupport::CleanState state;

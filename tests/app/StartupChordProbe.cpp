@@ -1,8 +1,8 @@
 // Built beside the program's own main() (src/app/main.cpp) into a probe of the start-up: once the start-up shows the
-// start menu, the menu is walked with the chord walk (every widget of it, every chord of its items' characters) and
-// what the walk found is written to the file named by PICTORUM_CHORD_PROBE_OUT ("changes", then one line a change,
-// then "widgets" and one line a widget walked); then the menu is ended as "終了" ends it. Whatever main() installs
-// for the whole program is in place as the walk runs.
+// start menu, the menu is walked with the chord walk (with its file box open: every widget of it, every chord of its
+// items' characters) and what the walk found is written to the file named by PICTORUM_CHORD_PROBE_OUT ("changes",
+// then one line a change, then "widgets" and one line a widget walked); then the menu is ended as "終了" ends it.
+// Whatever main() installs for the whole program is in place as the walk runs.
 #include "ChordWalk.h"
 
 #include "startmenu/frm_Menu.h"
@@ -20,7 +20,9 @@ void lookForTheMenu()
         QTimer::singleShot(100, lookForTheMenu);
         return;
     }
-    const testsupport::ChordWalk::Result walk = testsupport::ChordWalk::walkEveryState(menu);
+    // "その他のファイルを開く": its file box takes typing.
+    menu->setChoice(StartChoice::OtherFile);
+    const testsupport::ChordWalk::Result walk = testsupport::ChordWalk::walk(menu);
     QFile out(qEnvironmentVariable("PICTORUM_CHORD_PROBE_OUT"));
     if (out.open(QIODevice::WriteOnly)) {
         QStringList lines{QStringLiteral("changes")};

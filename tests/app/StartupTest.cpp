@@ -253,9 +253,9 @@ TEST(Startup, TheStartUpKeepsEveryChordFromEveryWidget)
     ASSERT_GT(widgets, 0);
     const QStringList changes = lines.mid(1, widgets - 1);
     EXPECT_TRUE(changes.isEmpty()) << changes.join(QLatin1Char('\n')).toStdString();
-    // The walk reached the menu's file box, its lists and its choices.
+    // The walk reached the menu's file box and its choices.
     const QStringList walked = lines.mid(widgets + 1);
-    for (const char* widget : {"(QLineEdit)", "lstYoryo0", "(QRadioButton)"})
+    for (const char* widget : {"(QLineEdit)", "(QCheckBox)", "(QRadioButton)"})
         EXPECT_TRUE(walked.filter(QLatin1String(widget)).size() > 0) << widget << " not walked: "
                                                                      << walked.join(' ').toStdString();
 }

@@ -10,6 +10,8 @@
 #include "attributes/CellGrid.h"
 #include "attributes/MasterFolderTree.h"
 #include "attributes/PhotoPropertyUI.h"
+#include "attributes/SearchPhotoUI.h"
+#include "mainwindow/FolderTreeView.h"
 #include "check/CheckResultPrint.h"
 #include "check/frm_Check.h"
 #include "check/frm_CheckPrint.h"
@@ -56,19 +58,20 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QTreeView>
 
 namespace mainwindow_WindowChordsTest {
 
 using testsupport::ChordWalk;
 
-class WindowChords;
+class WindowsOnAnAlbum;
 
 // A window of the program and the way the walk opens it. `parts`: the program's widget classes it holds that are no
 // window of their own (checked to be met in its walk).
 struct WindowWay {
     const char* window;
     QStringList parts;
-    std::function<void(WindowChords&)> open;
+    std::function<void(WindowsOnAnAlbum&)> open;
 };
 
 // Catches a window of a class as it shows, and runs `act` on it from the event loop (inside the window's own loop
@@ -104,7 +107,8 @@ protected:
     }
 };
 
-class WindowChords : public AlbumLifecycle, public ::testing::WithParamInterface<WindowWay> {
+// The main window on an album of photos in a folder of the tree, and one unsorted.
+class WindowsOnAnAlbum : public AlbumLifecycle {
 public:
     using AlbumLifecycle::dir;
     using AlbumLifecycle::seam;
@@ -217,6 +221,8 @@ public:
     }
 };
 
+class WindowChords : public WindowsOnAnAlbum, public ::testing::WithParamInterface<WindowWay> {};
+
 // Opens a sub-window from its owner once the owner shows: `open` runs in the owner, which is closed afterwards.
 std::function<void(QWidget*)> thenInside(std::function<void(QWidget*)> open)
 {
@@ -224,29 +230,29 @@ std::function<void(QWidget*)> thenInside(std::function<void(QWidget*)> open)
         QPointer<QWidget> alive = owner;
         open(owner);
         if (alive && alive->isVisible())
-            WindowChords::close(alive);
+            WindowsOnAnAlbum::close(alive);
     };
 }
 
 // A menu item of the main window.
 WindowWay menuWindow(const char* window, const char* item, QStringList parts = {})
 {
-    return {window, std::move(parts), [item](WindowChords& t) { t.chooseMenuItem(item); }};
+    return {window, std::move(parts), [item](WindowsOnAnAlbum& t) { t.chooseMenuItem(item); }};
 }
 
 const WindowWay kWays[] = {
     {"AlbumUI",
      {"SortPhotoFolderCtl", "ListPhotoFolderCtl", "TempPhotoFolderCtl", "ImageLabel", "Border", "FlatComboBox",
       "Sample"},
-     [](WindowChords&) {}},
+     [](WindowsOnAnAlbum&) {}},
     // The start menu and its standards catalogue, as the start shows them.
     {"frm_Menu", {},
-     [](WindowChords& t) {
+     [](WindowsOnAnAlbum& t) {
          frm_Menu menu(QString(), t.window.get());
          t.showMade(menu);
      }},
     {"frm_Choice", {},
-     [](WindowChords& t) {
+     [](WindowsOnAnAlbum& t) {
          frm_Menu menu(QString(), t.window.get());
          menu.show();
          QCoreApplication::processEvents();
@@ -257,14 +263,14 @@ const WindowWay kWays[] = {
     menuWindow("frm_Revision", "mnuRevision"),
     menuWindow("frm_Basic", "mnuSettei"),
     {"AlbumPropertyUI", {"PropertyListCtl", "PropertyCtl", "Sample"},
-     [](WindowChords& t) { t.window->Command_FilePropEdit(QString()); }},
-    {"PropertyEdit", {}, [](WindowChords& t) { t.window->Command_ToolPropertyEdit(); }},
+     [](WindowsOnAnAlbum& t) { t.window->Command_FilePropEdit(QString()); }},
+    {"PropertyEdit", {}, [](WindowsOnAnAlbum& t) { t.window->Command_ToolPropertyEdit(); }},
     menuWindow("frm_ModeOrder", "mnuKijunSettei"),
     menuWindow("PhotoFolderKey", "mnuPhotoFolderKeySettei"),
     menuWindow("PropertyMail", "mnuToolPropertyMail"),
     // The mail windows as the main window's mail commands make them (the edition of this album offers no mail).
     {"fHalMisousin", {},
-     [](WindowChords& t) {
+     [](WindowsOnAnAlbum& t) {
          UnsentMail::SendContext send;
          send.photos = t.window->album()->photoList().get();
          send.subject = t.window->album()->HalFilename();
@@ -276,7 +282,7 @@ const WindowWay kWays[] = {
          t.showMade(window);
      }},
     {"ReceiveMail", {},
-     [](WindowChords& t) {
+     [](WindowsOnAnAlbum& t) {
          ReceiveMail window(Glob().DataFolder, t.filesFolder(t.window->session().albumFilePath()),
                             t.window.get());
          window.setAlbum(t.window->album());
@@ -288,7 +294,7 @@ const WindowWay kWays[] = {
     // The master browser shows beside the tree from the start on.
     menuWindow("MasterFolderTree", "mnuToolFolderEdit"),
     {"CSVFolderTree", {},
-     [](WindowChords& t) {
+     [](WindowsOnAnAlbum& t) {
          const QString csv = t.dir + QStringLiteral("/folders.csv");
          platform::writeTextCp932(csv, MasterFolderFile::kCsvHeader + QStringLiteral("\r\n着手前,,,,\r\n,1-2区,,,\r\n"));
          t.seam.answerOpen({csv});
@@ -298,14 +304,14 @@ const WindowWay kWays[] = {
     menuWindow("frm_Backup", "mnuFileBackUp"),
     // The media labels of the works standard's definition (the command offers them for an album of that standard).
     {"frm_PrintLabel", {"LabelPreviewBox"},
-     [](WindowChords& t) {
+     [](WindowsOnAnAlbum& t) {
          MediaLabels::ShowPrintLabel(*t.window->album(),
                                      MediaLabels::LabelDefinitionFileOf(testsupport::builtProgramFolder()
                                                                         + QStringLiteral("/Yoryo/YORYO_KOJI_MLIT_H2803.xml")),
                                      t.window.get());
      }},
     {"frm_Preview", {"LabelSheetView"},
-     [](WindowChords& t) {
+     [](WindowsOnAnAlbum& t) {
          QComboBox positions;
          positions.addItems({QStringLiteral("1"), QStringLiteral("2")});
          frm_Preview preview(&positions, QStringLiteral("CD2"), t.window.get());
@@ -313,7 +319,7 @@ const WindowWay kWays[] = {
      }},
     menuWindow("AlbumPrintSettingUI", "mnuFilePrintSetting", {"PropertyListBoxCtl"}),
     {"frm_SelectPage", {},
-     [](WindowChords& t) {
+     [](WindowsOnAnAlbum& t) {
          t.chooseMenuItem("mnuFilePrintSetting");
          AlbumPrintSettingUI* preview = t.window->printDialog();
          ASSERT_NE(preview, nullptr);
@@ -322,7 +328,7 @@ const WindowWay kWays[] = {
          preview->close();
      }},
     {"AlbumPrintBatchRegistUI", {},
-     [](WindowChords& t) {
+     [](WindowsOnAnAlbum& t) {
          AlbumPrintBatchRegistUI window(t.window.get());
          t.showMade(window);
      }},
@@ -332,14 +338,14 @@ const WindowWay kWays[] = {
     menuWindow("SortSelect", "mnuEditSort"),
     menuWindow("frm_Check", "mnuToolCheck", {"BusyIndicator"}),
     {"frm_StrConv", {},
-     [](WindowChords& t) {
+     [](WindowsOnAnAlbum& t) {
          t.whenShown(QStringLiteral("frm_Check"), thenInside([](QWidget* w) {
                          static_cast<frm_Check*>(w)->cmdReplace->click();
                      }));
          t.chooseMenuItem("mnuToolCheck");
      }},
     {"frm_CheckPrint", {},
-     [](WindowChords& t) {
+     [](WindowsOnAnAlbum& t) {
          CellGrid grid;
          grid.setMaxCols(7);
          grid.setMaxRows(3);
@@ -349,7 +355,7 @@ const WindowWay kWays[] = {
          PrintCheckResults(grid, kStandard);
      }},
     {"frm_PriPage", {},
-     [](WindowChords& t) {
+     [](WindowsOnAnAlbum& t) {
          t.whenShown(QStringLiteral("frm_CheckPrint"), thenInside([](QWidget* w) {
                          static_cast<frm_CheckPrint*>(w)->PreviewCommand(QStringLiteral("PreviewSelect"));
                      }));
@@ -361,15 +367,15 @@ const WindowWay kWays[] = {
                  grid.setText(c, r, QStringLiteral("項目%1-%2").arg(r).arg(c));
          PrintCheckResults(grid, kStandard);
      }},
-    {"fFolOrder", {}, [](WindowChords& t) { t.window->ocxSortPhotoFolder()->ExecuteCommand(QStringLiteral("EditFolderOrder")); }},
+    {"fFolOrder", {}, [](WindowsOnAnAlbum& t) { t.window->ocxSortPhotoFolder()->ExecuteCommand(QStringLiteral("EditFolderOrder")); }},
     {"SearchPhotoUI", {},
-     [](WindowChords& t) { t.window->ocxSortPhotoFolder()->ExecuteCommand(QStringLiteral("EditFolderSearch")); }},
-    {"fSelection", {}, [](WindowChords& t) { t.list()->toolButton(QStringLiteral("SelCheck"))->trigger(); }},
+     [](WindowsOnAnAlbum& t) { t.window->ocxSortPhotoFolder()->ExecuteCommand(QStringLiteral("EditFolderSearch")); }},
+    {"fSelection", {}, [](WindowsOnAnAlbum& t) { t.list()->toolButton(QStringLiteral("SelCheck"))->trigger(); }},
     // The photo list's windows, on its first photo.
     {"PhotoPropertyUI", {"PropertyListCtl", "PropertyCtl", "Sample"},
-     [](WindowChords& t) { t.list()->Command_EditPhotoProperty(t.photos.first(), QString()); }},
+     [](WindowsOnAnAlbum& t) { t.list()->Command_EditPhotoProperty(t.photos.first(), QString()); }},
     {"frm_InputEditor", {},
-     [](WindowChords& t) {
+     [](WindowsOnAnAlbum& t) {
          // On the first photo's first cell typed into.
          t.selectFirstPhoto();
          CellGrid* grid = t.list()->grid();
@@ -382,23 +388,23 @@ const WindowWay kWays[] = {
          t.list()->OpenInputEditor();
      }},
     {"PhotoListManagerExportClipboardUI", {},
-     [](WindowChords& t) {
+     [](WindowsOnAnAlbum& t) {
          t.selectFirstPhoto();
          t.list()->Command_EditPhotoExportClipboard();
      }},
     {"frm_FileProperty", {},
-     [](WindowChords& t) {
+     [](WindowsOnAnAlbum& t) {
          t.selectFirstPhoto();
          t.list()->Command_mnuProperty();
      }},
     {"PhotoImageUI", {},
-     [](WindowChords& t) {
+     [](WindowsOnAnAlbum& t) {
          t.selectFirstPhoto();
          t.list()->Command_EditPhotoImage();
      }},
     // The editor's own windows, from its commands.
     {"RotateImageDialog", {},
-     [](WindowChords& t) {
+     [](WindowsOnAnAlbum& t) {
          t.whenShown(QStringLiteral("PhotoImageUI"), thenInside([](QWidget* w) {
                          w->findChild<QAction*>(QStringLiteral("ImageRotate"))->trigger();
                          static_cast<PhotoImageUI*>(w)->editor().CloseCommand();
@@ -407,7 +413,7 @@ const WindowWay kWays[] = {
          t.list()->Command_EditPhotoImage();
      }},
     {"ResizeImageDialog", {},
-     [](WindowChords& t) {
+     [](WindowsOnAnAlbum& t) {
          t.whenShown(QStringLiteral("PhotoImageUI"), thenInside([](QWidget* w) {
                          w->findChild<QAction*>(QStringLiteral("ImageResize"))->trigger();
                          static_cast<PhotoImageUI*>(w)->editor().CloseCommand();
@@ -416,7 +422,7 @@ const WindowWay kWays[] = {
          t.list()->Command_EditPhotoImage();
      }},
     {"BrightnessContrastDialog", {},
-     [](WindowChords& t) {
+     [](WindowsOnAnAlbum& t) {
          t.whenShown(QStringLiteral("PhotoImageUI"), thenInside([](QWidget* w) {
                          w->findChild<QAction*>(QStringLiteral("ImageSetLight"))->trigger();
                          static_cast<PhotoImageUI*>(w)->editor().CloseCommand();
@@ -425,7 +431,7 @@ const WindowWay kWays[] = {
          t.list()->Command_EditPhotoImage();
      }},
     {"ShapeSettingsDialog", {},
-     [](WindowChords& t) {
+     [](WindowsOnAnAlbum& t) {
          t.whenShown(QStringLiteral("PhotoImageUI"), thenInside([](QWidget* w) {
                          w->findChild<QAction*>(QStringLiteral("ShapeSettings"))->trigger();
                          static_cast<PhotoImageUI*>(w)->editor().CloseCommand();
@@ -434,55 +440,55 @@ const WindowWay kWays[] = {
          t.list()->Command_EditPhotoImage();
      }},
     {"TextSettingsDialog", {},
-     [](WindowChords& t) {
+     [](WindowsOnAnAlbum& t) {
          TextSettingsDialog window(TextSettings{}, t.window.get());
          t.showMade(window);
      }},
     // The joined-photo command's windows, as the unsorted box's command shows them.
     {"PhotoJoinPhotoSelectUI", {},
-     [](WindowChords& t) {
+     [](WindowsOnAnAlbum& t) {
          PhotoJoinDialogs windows(t.window.get());
          windows.pickTwo(t.photos.mid(0, 3));
      }},
     {"SelectConnect", {},
-     [](WindowChords& t) {
+     [](WindowsOnAnAlbum& t) {
          PhotoJoinDialogs windows(t.window.get());
          windows.chooseMethod();
      }},
     {"PhotoJoinPhotoUI", {},
-     [](WindowChords& t) {
+     [](WindowsOnAnAlbum& t) {
          PhotoJoinDialogs windows(t.window.get());
          windows.editor(false)->showModal();
      }},
     {"PhotoJoinPhotoUI0", {"JoinCanvasView"},
-     [](WindowChords& t) {
+     [](WindowsOnAnAlbum& t) {
          PhotoJoinDialogs windows(t.window.get());
          windows.editor(true)->showModal();
      }},
     {"PhotoViewer", {},
-     [](WindowChords& t) {
+     [](WindowsOnAnAlbum& t) {
          ASSERT_TRUE(ShowPhotoWindow(NativePath(t.photos.first()->PhotoFullPath()), QString(), QStringLiteral("写真")));
      }},
     // The windows of the long operations and of the messages, as the operations make them.
     {"frm_Progress", {},
-     [](WindowChords& t) {
+     [](WindowsOnAnAlbum& t) {
          frm_Progress progress(t.window.get());
          progress.begin(QStringLiteral("写真を登録中です"), 10);
          QTest::qWaitFor([&t] { return t.result.has_value(); }, 60000);
          progress.end();
      }},
     {"frm_Copy", {"FileCopyAnimation"},
-     [](WindowChords& t) {
+     [](WindowsOnAnAlbum& t) {
          frm_Copy copy(t.window.get());
          t.showMade(copy);
      }},
     {"Waitfrm", {},
-     [](WindowChords& t) {
+     [](WindowsOnAnAlbum& t) {
          Waitfrm wait(t.window.get());
          t.showMade(wait);
      }},
     {"M000F", {},
-     [](WindowChords& t) {
+     [](WindowsOnAnAlbum& t) {
          M000F form(t.window.get());
          MessageFormRequest request;
          request.messages = QStringLiteral("取込みの方法を選んでください。");
@@ -495,7 +501,7 @@ const WindowWay kWays[] = {
          t.showMade(form);
      }},
     {"fBoard", {},
-     [](WindowChords& t) {
+     [](WindowsOnAnAlbum& t) {
          const PhotoPtr& p = t.photos.first();
          fBoard window(NativePath(p->PhotoFullPath()), p->PhotoFolder(), p->key(), t.window.get());
          t.showMade(window);
@@ -543,6 +549,140 @@ TEST_P(WindowChords, NoChordChangesWhatAWidgetHolds)
 
 INSTANTIATE_TEST_SUITE_P(EveryWindow, WindowChords, ::testing::ValuesIn(kWays), nameOf);
 
+// The chords the testers pressed, the window system's way (the shortcut override, the mnemonics, menus and shortcuts
+// first, then the box with the focus): none chooses. In アルバム印刷設定, 印刷スタイル on "3枚フォーマット" stays with
+// 2 pressed with Alt, Ctrl, Ctrl+Alt or the system key, the pages stay as many, and the album keeps the format at its
+// close; in 検索と置換, And stays with Alt+O; in 電子納品データ出力フォルダの選択 no list box moves with Alt+/, C, M or
+// D. What those keys command still runs: a button's mnemonic clicks it, a menu's key opens the menu and, Alt held, a
+// key of the open menu chooses its item; Ctrl+A, Ctrl+X and Ctrl+V edit a box, Ctrl+End moves in the folder tree.
+TEST_F(WindowsOnAnAlbum, TheChordsTheTestersPressedChooseNothingAndTheirCommandsStillRun)
+{
+    const Qt::KeyboardModifiers chords[] = {Qt::AltModifier, Qt::ControlModifier,
+                                            Qt::ControlModifier | Qt::AltModifier, Qt::MetaModifier};
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+
+    // アルバム印刷設定.
+    chooseMenuItem("mnuFilePrintSetting");
+    QPointer<AlbumPrintSettingUI> print = window->printDialog();
+    ASSERT_TRUE(print);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return print->LoadPhase() == 2; }, 10000));
+    QComboBox* style = print->cmbFomat;
+    const int three = style->findText(QStringLiteral("3枚フォーマット"));
+    ASSERT_GE(three, 0);
+    ASSERT_GE(style->findText(QStringLiteral("2枚フォーマット")), 0);
+    style->setCurrentIndex(three);
+    emit style->activated(three);
+    QTest::qWait(300);
+    const QString threeKey = style->itemData(three).toString();
+    const int pages = print->PageTotal();
+    print->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(print));
+    style->setFocus();
+    for (const Qt::KeyboardModifiers chord : chords) {
+        QTest::keyClick(style, Qt::Key_2, chord);
+        QTest::qWait(100);
+        EXPECT_EQ(style->currentIndex(), three) << chord;
+        EXPECT_EQ(print->PageTotal(), pages) << chord;
+    }
+    print->close();
+    const QString site = session().albumFilePath();
+    seam.answer(MsgResult::Yes);
+    ASSERT_TRUE(window->Command_FileClose());
+    EXPECT_TRUE(fileText(site).contains(QStringLiteral("FormatName=\"") + threeKey + QLatin1Char('"')))
+        << threeKey.toStdString();
+    startShownOn(site);
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+
+    // 検索と置換: the second row's And, offered once the first holds text.
+    bool searched = false;
+    whenShown(QStringLiteral("SearchPhotoUI"), [&](QWidget* w) {
+        auto* search = static_cast<SearchPhotoUI*>(w);
+        searched = true;
+        for (const QString& typed : {QStringLiteral("写"), QStringLiteral("真")})
+            QTest::sendKeyEvent(QTest::Click, search->txtSearch(0), Qt::Key_unknown, typed, Qt::NoModifier);
+        QComboBox* andOr = search->cmbAndOr(0);
+        EXPECT_TRUE(andOr->isEnabled());
+        EXPECT_EQ(andOr->currentText(), QStringLiteral("And"));
+        andOr->setFocus();
+        for (const Qt::KeyboardModifiers chord : chords) {
+            QTest::keyClick(andOr, Qt::Key_O, chord);
+            EXPECT_EQ(andOr->currentText(), QStringLiteral("And")) << chord;
+        }
+        // The box's editing keys.
+        QLineEdit* text = search->txtSearch(0);
+        text->setFocus();
+        QTest::keyClick(text, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(text, Qt::Key_X, Qt::ControlModifier);
+        EXPECT_TRUE(text->text().isEmpty());
+        QTest::keyClick(text, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(text->text(), QStringLiteral("写真"));
+        search->reject();
+    });
+    window->ocxSortPhotoFolder()->ExecuteCommand(QStringLiteral("EditFolderSearch"));
+    EXPECT_TRUE(searched);
+
+    // 電子納品データ出力フォルダの選択.
+    bool exported = false;
+    whenShown(QStringLiteral("AlbumExportXML"), [&](QWidget* w) {
+        exported = true;
+        for (QComboBox* box : w->findChildren<QComboBox*>()) {
+            if (!box->isVisible() || !box->isEnabled())
+                continue;
+            const QString was = box->currentText();
+            box->setFocus();
+            for (const Qt::KeyboardModifiers chord : chords)
+                for (const Qt::Key key : {Qt::Key_Slash, Qt::Key_C, Qt::Key_M, Qt::Key_D}) {
+                    QTest::keyClick(box, key, chord);
+                    EXPECT_EQ(box->currentText(), was) << box->objectName().toStdString() << " " << chord << " " << key;
+                }
+        }
+        static_cast<QDialog*>(w)->reject();
+    });
+    chooseMenuItem("mnuFileExportXml");
+    EXPECT_TRUE(exported);
+
+    // A button's mnemonic: はい(&Y) of a message form, pressed from its text box.
+    {
+        M000F form(window.get());
+        MessageFormRequest request;
+        request.messages = QStringLiteral("続けますか？");
+        request.texts = QStringLiteral("名前");
+        request.buttons = QStringLiteral("-はい(&Y)\rいいえ(&N)");
+        request.caption = QStringLiteral("確認");
+        form.build(request);
+        form.show();
+        form.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+        QWidget* box = form.focusWidget() ? form.focusWidget() : &form;
+        QTest::keyClick(box, Qt::Key_Y, Qt::AltModifier);
+        EXPECT_TRUE(QTest::qWaitFor([&form] { return !form.isVisible(); }, 5000));
+        EXPECT_EQ(form.answer().button, 0);
+    }
+
+    // A menu's key opens it; its item's key, Alt still held, chooses the item (納品データチェック（&C）).
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    QTest::keyClick(window.get(), Qt::Key_T, Qt::AltModifier);
+    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, 5000)) << "no menu opened";
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->menuAction(), window->menu(QStringLiteral("mnuTool"))->menuAction());
+    QTest::keyClick(menu, Qt::Key_C, Qt::AltModifier);
+    EXPECT_TRUE(QTest::qWaitFor([] { return shownWindow("frm_Check") != nullptr; }, 5000)) << "the item was not chosen";
+    if (QPointer<QWidget> check = shownWindow("frm_Check"))
+        check->close();
+
+    // Ctrl+End in the folder tree: its last folder becomes the current one.
+    QTreeView* tree = window->ocxSortPhotoFolder()->treeView();
+    tree->setFocus();
+    QTest::keyClick(tree, Qt::Key_Home);
+    const QModelIndex first = tree->currentIndex();
+    QTest::keyClick(tree, Qt::Key_End, Qt::ControlModifier);
+    EXPECT_NE(tree->currentIndex(), first);
+}
+
 // Every window class of the program, and every widget class of it that is no window of its own, is in the walk.
 TEST(WindowChordsInventory, EveryWindowClassOfTheProgramIsWalked)
 {
@@ -551,7 +691,7 @@ TEST(WindowChordsInventory, EveryWindowClassOfTheProgramIsWalked)
         walked << QLatin1String(way.window);
         walked << way.parts;
     }
-    const QList<ChordWalk::WindowClass> classes = ChordWalk::windowClassesInSource(QStringLiteral(PICTORUM_TEST_SOURCE_DIR));
+    const QList<ChordWalk::WindowClass> classes = ChordWalk::windowClassesInSource(testsupport::sourceFolder());
     // The reading finds the program's windows.
     const auto found = [&classes](const char* name) {
         return std::any_of(classes.begin(), classes.end(), [name](const auto& c) { return c.name == QLatin1String(name); });

@@ -500,6 +500,29 @@ ChordWalk::Result ChordWalk::walkEveryState(QWidget* window, int maxChoices)
                                     box->setChecked(was);
                             }});
         }
+        // A line left empty, typed into: the boxes the typing enables (a row of conditions below a text given).
+        for (QLineEdit* l : window->findChildren<QLineEdit*>()) {
+            if (!l->isVisible() || !l->isEnabled() || l->isReadOnly() || !l->text().isEmpty()
+                || qobject_cast<QComboBox*>(l->parentWidget()) || qobject_cast<QAbstractSpinBox*>(l->parentWidget()))
+                continue;
+            QPointer<QLineEdit> line = l;
+            // As the user types and takes it out again.
+            const auto key = [line](int code, Qt::KeyboardModifiers modifiers, const QString& text) {
+                if (!line)
+                    return;
+                line->setFocus(Qt::TabFocusReason);
+                QKeyEvent press(QEvent::KeyPress, code, modifiers, text);
+                QApplication::sendEvent(line, &press);
+                QKeyEvent release(QEvent::KeyRelease, code, modifiers, text);
+                QApplication::sendEvent(line, &release);
+            };
+            choices.append({pathOf(l, window) + QStringLiteral(" typed into"),
+                            [key] { key(Qt::Key_1, Qt::NoModifier, QStringLiteral("1")); },
+                            [key] {
+                                key(Qt::Key_A, Qt::ControlModifier, QString());
+                                key(Qt::Key_Backspace, Qt::NoModifier, QString());
+                            }});
+        }
         for (QComboBox* c : window->findChildren<QComboBox*>()) {
             if (!c->isVisible() || !c->isEnabled() || c->isEditable())
                 continue;

@@ -37,9 +37,9 @@ public:
     // Walks `window` as it stands.
     static Result walk(QWidget* window);
     // Walks `window` in every state its choices lead to: as it stands; on each page of each tab bar; on each of
-    // those, with each check box and option button turned and each of the first `maxChoices` items of each list box
-    // chosen, as the user does it; each time the widgets that came to be shown or enabled, not walked yet. Each
-    // choice is undone before the next.
+    // those, with each check box and option button turned, each of the first `maxChoices` items of each list box
+    // chosen and each empty line typed into, as the user does it; each time the widgets that came to be shown or
+    // enabled, not walked yet. Each choice is undone before the next.
     static Result walkEveryState(QWidget* window, int maxChoices = 8);
 
     // The program's window classes read from the headers under `sourceRoot`/src: name and header path (relative).

@@ -244,7 +244,12 @@ const WindowWay kWays[] = {
     {"AlbumUI",
      {"SortPhotoFolderCtl", "ListPhotoFolderCtl", "TempPhotoFolderCtl", "ImageLabel", "Border", "FlatComboBox",
       "Sample"},
-     [](WindowsOnAnAlbum&) {}},
+     // With the unsorted box shown.
+     [](WindowsOnAnAlbum& t) {
+         if (!t.window->unsortedBoxVisible())
+             t.window->DispatchCommand(QStringLiteral("TmpVisible"));
+         ASSERT_TRUE(t.window->unsortedBoxVisible());
+     }},
     // The start menu and its standards catalogue, as the start shows them.
     {"frm_Menu", {},
      [](WindowsOnAnAlbum& t) {

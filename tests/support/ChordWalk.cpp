@@ -325,6 +325,8 @@ ChordWalk::Result walkTargets(QWidget* window, const QList<QWidget*>& targets)
     for (const QPointer<QWidget>& w : alive)
         if (w && (takesFocus(w) || w == window))
             result.widgets << (w == window ? QStringLiteral("(the window itself)") : pathOf(w, window));
+    if (qEnvironmentVariableIsSet("PICTORUM_CHORD_WALK_TRACE"))
+        qWarning("chord walk: widgets %s", qPrintable(result.widgets.join(QStringLiteral("; "))));
 
     QElapsedTimer sinceRound;
     sinceRound.start();

@@ -16,7 +16,9 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QDialog>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFontDialog>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -674,6 +676,41 @@ protected:
 void KeepChordsUntyped()
 {
     filterApplication<ChordUntyper>();
+}
+
+int ShowModal(QDialog& form)
+{
+    QEventLoop loop;
+    QObject::connect(&form, &QDialog::finished, &loop, &QEventLoop::quit);
+    form.setWindowModality(Qt::ApplicationModal);
+    form.show();
+    loop.exec(QEventLoop::DialogExec);
+    return form.result();
+}
+
+ModalityLifted::ModalityLifted(QWidget* form)
+{
+    if (!form || !form->isVisible() || form->windowModality() == Qt::NonModal)
+        return;
+    m_form = form;
+    m_modality = form->windowModality();
+    showWith(Qt::NonModal);
+}
+
+ModalityLifted::~ModalityLifted()
+{
+    // A form closed meanwhile stays closed.
+    if (m_form && m_form->isVisible())
+        showWith(m_modality);
+}
+
+void ModalityLifted::showWith(Qt::WindowModality modality)
+{
+    const QPoint at = m_form->pos();
+    m_form->hide();
+    m_form->setWindowModality(modality);
+    m_form->move(at);
+    m_form->show();
 }
 
 int ListWidthForTexts(const QAbstractScrollArea* list, const QStringList& texts)

@@ -3,6 +3,7 @@
 // name, the status-bar text and the small control-array helpers. Measures given to these functions are in twips
 // (common/Twips.h), as the window layouts are.
 #include <QApplication>
+#include <QPointer>
 #include <QFont>
 #include <QString>
 
@@ -11,6 +12,7 @@
 
 class QAbstractScrollArea;
 class QButtonGroup;
+class QDialog;
 class QKeyEvent;
 class QLineEdit;
 class QPushButton;
@@ -153,6 +155,29 @@ AutoScrollStep AutoScrollDecision(int y, int height);
 // Scrolls `control` one line when `y` (pixels within it) is near its top or bottom edge, then pauses; returns the
 // lines scrolled (-1, 0, 1).
 int AutoScrollList(int y, QAbstractScrollArea* control);
+
+// Shows `form` modal over the program's other windows and returns once it has been closed, with its result, as
+// QDialog::exec does; unlike exec, a long operation of the form can let the other windows work for its time
+// (ModalityLifted) without ending the form.
+int ShowModal(QDialog& form);
+
+// For its lifetime, `form` (shown modal by ShowModal) blocks no other window: a long operation it runs lets the main
+// window work in its middle as the operations of the main window do, so that the main window's ways out (its close
+// box ...) reach it and ask to stop the operation (RunningWork). The form is shown again where it stood, modal again
+// at the end. The window system takes a window's modality only as it is shown: the form is hidden and shown again.
+class ModalityLifted {
+public:
+    explicit ModalityLifted(QWidget* form);
+    ~ModalityLifted();
+    ModalityLifted(const ModalityLifted&) = delete;
+    ModalityLifted& operator=(const ModalityLifted&) = delete;
+
+private:
+    void showWith(Qt::WindowModality modality);
+
+    QPointer<QWidget> m_form;
+    Qt::WindowModality m_modality = Qt::NonModal;
+};
 
 // The hourglass pointer for the length of a scope: long commands restore the default pointer on every exit path.
 class Hourglass {

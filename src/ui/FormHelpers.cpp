@@ -607,9 +607,9 @@ struct KeyEventText : QKeyEvent {
     static QString& of(QKeyEvent* event) { return event->*(&KeyEventText::m_text); }
 };
 
-// Whether the key is one of the platform's standard keys (copy, paste, select all, undo, zoom ...): those are the
-// widgets' own, whatever modifiers they carry.
-bool isStandardKey(const QKeyEvent& key)
+} // namespace
+
+bool IsStandardKey(const QKeyEvent& key)
 {
     const QMetaEnum keys = QMetaEnum::fromType<QKeySequence::StandardKey>();
     for (int i = 0; i < keys.keyCount(); ++i) {
@@ -619,6 +619,8 @@ bool isStandardKey(const QKeyEvent& key)
     }
     return false;
 }
+
+namespace {
 
 // How a key pressed with Ctrl, Alt or the system key goes on to the widget it reaches, judged by the key alone,
 // whatever the widget: every widget that takes a character as text (a line, a list box that searches its items, a
@@ -644,7 +646,7 @@ ChordReach chordReach(const QObject* receiver, const QKeyEvent& key)
     // A character with Alt or the system key was a mnemonic's, a menu's or a shortcut's, which have had it before any
     // widget (the shortcut override and the shortcut come before the key press): no widget gets it, neither as text
     // nor by its key. The platform's standard keys stay the widgets'.
-    if (character && (chord & (Qt::AltModifier | Qt::MetaModifier)) && !isStandardKey(key))
+    if (character && (chord & (Qt::AltModifier | Qt::MetaModifier)) && !IsStandardKey(key))
         return ChordReach::Nowhere;
     // With Ctrl alone a key is a widget's command by its key (Ctrl+C, Ctrl+V, Ctrl+A, Ctrl+Space in a list ...):
     // it goes on, its text taken out.

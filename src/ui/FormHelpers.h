@@ -103,6 +103,9 @@ void KeepLabelsPlain();
 // Ctrl+arrows, Ctrl+Home, Ctrl+Space in a list ...). The platform's standard keys are the widgets' whatever they
 // carry. Called once at start-up.
 void KeepChordsUntyped();
+// Whether the key is one of the platform's standard keys (copy, paste, select all, undo, zoom ...): those are the
+// widgets' own, whatever modifiers they carry.
+bool IsStandardKey(const QKeyEvent& key);
 // Places a window in the normal state: horizontal 0 left edge at 100 twips, 2 right edge 100 twips from the
 // screen's right, others centred; vertical 0 top at 100 twips, 2 bottom 600 twips above the screen's bottom,
 // others centred. Minimised and maximised windows are left alone; the window is kept on the screen.

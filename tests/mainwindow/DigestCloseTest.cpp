@@ -61,21 +61,8 @@ protected:
         menuSteps << newAlbum(dir + QStringLiteral("/ダイジェスト.qma"));
         ASSERT_EQ(start(), OrvaneMain::StartResult::MainLoop);
         window->show();
-        SortPhotoFolderCtl* tree = window->ocxSortPhotoFolder();
-        QString user;
-        for (const FolderListPtr& f : *tree->folderList())
-            if (f->FolderType() == FolderType::User && user.isEmpty())
-                user = f->key();
-        tree->changeCurrentFolder(user);
-        QDir().mkpath(dir + QStringLiteral("/in"));
-        QStringList shots;
-        for (int i = 0; i < 6; ++i) {
-            shots << dir + QStringLiteral("/in/d%1.jpg").arg(i);
-            QImage image(320, 240, QImage::Format_RGB32);
-            image.fill(QColor::fromHsv(i * 50, 200, 200));
-            ASSERT_TRUE(image.save(shots.last(), "JPG"));
-        }
-        seam.answerOpen(shots);
+        ASSERT_NO_FATAL_FAILURE(showFirstUserFolder());
+        seam.answerOpen(writeShots(QStringLiteral("d"), 6));
         window->ocxListPhotoFolder()->Command_EditPhotoInportFile();
         ASSERT_EQ(window->album()->photoList()->count(), 6);
         // Every photo in the digest.

@@ -25,7 +25,8 @@ namespace mainwindow_ListMenuTargetTest {
 
 class ListMenuTarget : public AlbumLifecycle {
 public:
-    QStringList keys; // the photos of the folder, in the list's order
+    QStringList keys;  // the photos of the folder, in the list's order
+    QStringList shots; // their files
 
     ListPhotoFolderCtl* list() const { return window->ocxListPhotoFolder(); }
     CellGrid* grid() const { return list()->grid(); }
@@ -36,22 +37,8 @@ public:
         menuSteps << newAlbum(dir + QStringLiteral("/右クリック.qma"));
         ASSERT_EQ(start(), OrvaneMain::StartResult::MainLoop);
         window->show();
-        SortPhotoFolderCtl* tree = window->ocxSortPhotoFolder();
-        QString user;
-        for (const FolderListPtr& f : *tree->folderList())
-            if (f->FolderType() == FolderType::User && user.isEmpty())
-                user = f->key();
-        ASSERT_FALSE(user.isEmpty());
-        tree->changeCurrentFolder(user);
-        QDir().mkpath(dir + QStringLiteral("/in"));
-        QStringList shots;
-        for (int i = 0; i < 4; ++i) {
-            const QString shot = dir + QStringLiteral("/in/写真%1.jpg").arg(i);
-            QImage image(64, 48, QImage::Format_RGB32);
-            image.fill(QColor::fromHsv(i * 80, 200, 200));
-            ASSERT_TRUE(image.save(shot, "JPG"));
-            shots << shot;
-        }
+        ASSERT_NO_FATAL_FAILURE(showFirstUserFolder());
+        shots = writeShots(QStringLiteral("写真"), 4);
         seam.answerOpen(shots);
         list()->Command_EditPhotoInportFile();
         keys = list()->shownPhotoKeys();
@@ -170,11 +157,8 @@ TEST_F(ListMenuTarget, TheGridsMenuActsOnThePhotoRightClicked)
             left.removeAll(k);
         EXPECT_EQ(photosLeft(), left);
         // The photos deleted come again as new ones.
-        QStringList shots;
-        for (int i = 0; i < expected.size(); ++i)
-            shots << dir + QStringLiteral("/in/写真%1.jpg").arg(i);
         seam.clear();
-        seam.answerOpen(shots);
+        seam.answerOpen(shots.mid(0, int(expected.size())));
         list()->Command_EditPhotoInportFile();
     }
 }

@@ -124,25 +124,11 @@ public:
         // As the program does at start.
         KeepChordsUntyped();
         qApp->installEventFilter(&watch);
-        QDir().mkpath(dir + QStringLiteral("/in"));
         menuSteps << newAlbum(dir + QStringLiteral("/和音.qma"));
         ASSERT_EQ(start(), OrvaneMain::StartResult::MainLoop);
         window->show();
-        SortPhotoFolderCtl* tree = window->ocxSortPhotoFolder();
-        QString user;
-        for (const FolderListPtr& f : *tree->folderList())
-            if (f->FolderType() == FolderType::User && user.isEmpty())
-                user = f->key();
-        ASSERT_FALSE(user.isEmpty());
-        tree->changeCurrentFolder(user);
-        QStringList shots;
-        for (int i = 0; i < 3; ++i) {
-            const QString shot = dir + QStringLiteral("/in/shot%1.jpg").arg(i);
-            QImage image(64, 48, QImage::Format_RGB32);
-            image.fill(QColor::fromHsv(i * 100, 200, 200));
-            ASSERT_TRUE(image.save(shot, "JPG"));
-            shots << shot;
-        }
+        ASSERT_NO_FATAL_FAILURE(showFirstUserFolder());
+        const QStringList shots = writeShots(QStringLiteral("shot"), 3);
         seam.answerOpen(shots);
         list()->Command_EditPhotoInportFile();
         for (const QString& key : list()->shownPhotoKeys())
@@ -217,7 +203,7 @@ public:
     void showMade(QWidget& w)
     {
         w.show();
-        QTest::qWaitFor([this] { return result.has_value(); }, 60000);
+        EXPECT_TRUE(QTest::qWaitFor([this] { return result.has_value(); }, 60000)) << "not walked";
     }
 };
 
@@ -232,6 +218,18 @@ std::function<void(QWidget*)> thenInside(std::function<void(QWidget*)> open)
         if (alive && alive->isVisible())
             WindowsOnAnAlbum::close(alive);
     };
+}
+
+// The data check's result sheet printed as its window prints it: its preview shows.
+void printCheckResults()
+{
+    CellGrid grid;
+    grid.setMaxCols(7);
+    grid.setMaxRows(3);
+    for (int r = 1; r <= 3; ++r)
+        for (int c = 1; c <= 7; ++c)
+            grid.setText(c, r, QStringLiteral("項目%1-%2").arg(r).arg(c));
+    PrintCheckResults(grid, kStandard);
 }
 
 // A menu item of the main window.
@@ -349,28 +347,13 @@ const WindowWay kWays[] = {
                      }));
          t.chooseMenuItem("mnuToolCheck");
      }},
-    {"frm_CheckPrint", {},
-     [](WindowsOnAnAlbum& t) {
-         CellGrid grid;
-         grid.setMaxCols(7);
-         grid.setMaxRows(3);
-         for (int r = 1; r <= 3; ++r)
-             for (int c = 1; c <= 7; ++c)
-                 grid.setText(c, r, QStringLiteral("項目%1-%2").arg(r).arg(c));
-         PrintCheckResults(grid, kStandard);
-     }},
+    {"frm_CheckPrint", {}, [](WindowsOnAnAlbum&) { printCheckResults(); }},
     {"frm_PriPage", {},
      [](WindowsOnAnAlbum& t) {
          t.whenShown(QStringLiteral("frm_CheckPrint"), thenInside([](QWidget* w) {
                          static_cast<frm_CheckPrint*>(w)->PreviewCommand(QStringLiteral("PreviewSelect"));
                      }));
-         CellGrid grid;
-         grid.setMaxCols(7);
-         grid.setMaxRows(3);
-         for (int r = 1; r <= 3; ++r)
-             for (int c = 1; c <= 7; ++c)
-                 grid.setText(c, r, QStringLiteral("項目%1-%2").arg(r).arg(c));
-         PrintCheckResults(grid, kStandard);
+         printCheckResults();
      }},
     {"fFolOrder", {}, [](WindowsOnAnAlbum& t) { t.window->ocxSortPhotoFolder()->ExecuteCommand(QStringLiteral("EditFolderOrder")); }},
     {"SearchPhotoUI", {},
@@ -479,7 +462,7 @@ const WindowWay kWays[] = {
      [](WindowsOnAnAlbum& t) {
          frm_Progress progress(t.window.get());
          progress.begin(QStringLiteral("写真を登録中です"), 10);
-         QTest::qWaitFor([&t] { return t.result.has_value(); }, 60000);
+         EXPECT_TRUE(QTest::qWaitFor([&t] { return t.result.has_value(); }, 60000)) << "not walked";
          progress.end();
      }},
     {"frm_Copy", {"FileCopyAnimation"},

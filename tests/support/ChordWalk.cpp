@@ -1,5 +1,7 @@
 #include "ChordWalk.h"
 
+#include "ui/FormHelpers.h"
+
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
@@ -188,14 +190,7 @@ QStringList firstCharacters(const QWidget* window)
 
 bool isStandardKey(int key, Qt::KeyboardModifiers modifiers)
 {
-    const QKeyEvent event(QEvent::KeyPress, key, modifiers);
-    const QMetaEnum keys = QMetaEnum::fromType<QKeySequence::StandardKey>();
-    for (int i = 0; i < keys.keyCount(); ++i) {
-        const auto standard = QKeySequence::StandardKey(keys.value(i));
-        if (standard != QKeySequence::UnknownKey && event.matches(standard))
-            return true;
-    }
-    return false;
+    return IsStandardKey(QKeyEvent(QEvent::KeyPress, key, modifiers));
 }
 
 struct Chord {

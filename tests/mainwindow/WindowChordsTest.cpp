@@ -232,6 +232,19 @@ void printCheckResults()
     PrintCheckResults(grid, kStandard);
 }
 
+// A window of the photo editor's command `command`, in the editor opened on the photo list's first photo.
+WindowWay editorWindow(const char* window, const char* command)
+{
+    return {window, {}, [command](WindowsOnAnAlbum& t) {
+                t.whenShown(QStringLiteral("PhotoImageUI"), thenInside([command](QWidget* w) {
+                                w->findChild<QAction*>(QLatin1String(command))->trigger();
+                                static_cast<PhotoImageUI*>(w)->editor().CloseCommand();
+                            }));
+                t.selectFirstPhoto();
+                t.list()->Command_EditPhotoImage();
+            }};
+}
+
 // A menu item of the main window.
 WindowWay menuWindow(const char* window, const char* item, QStringList parts = {})
 {
@@ -391,42 +404,10 @@ const WindowWay kWays[] = {
          t.list()->Command_EditPhotoImage();
      }},
     // The editor's own windows, from its commands.
-    {"RotateImageDialog", {},
-     [](WindowsOnAnAlbum& t) {
-         t.whenShown(QStringLiteral("PhotoImageUI"), thenInside([](QWidget* w) {
-                         w->findChild<QAction*>(QStringLiteral("ImageRotate"))->trigger();
-                         static_cast<PhotoImageUI*>(w)->editor().CloseCommand();
-                     }));
-         t.selectFirstPhoto();
-         t.list()->Command_EditPhotoImage();
-     }},
-    {"ResizeImageDialog", {},
-     [](WindowsOnAnAlbum& t) {
-         t.whenShown(QStringLiteral("PhotoImageUI"), thenInside([](QWidget* w) {
-                         w->findChild<QAction*>(QStringLiteral("ImageResize"))->trigger();
-                         static_cast<PhotoImageUI*>(w)->editor().CloseCommand();
-                     }));
-         t.selectFirstPhoto();
-         t.list()->Command_EditPhotoImage();
-     }},
-    {"BrightnessContrastDialog", {},
-     [](WindowsOnAnAlbum& t) {
-         t.whenShown(QStringLiteral("PhotoImageUI"), thenInside([](QWidget* w) {
-                         w->findChild<QAction*>(QStringLiteral("ImageSetLight"))->trigger();
-                         static_cast<PhotoImageUI*>(w)->editor().CloseCommand();
-                     }));
-         t.selectFirstPhoto();
-         t.list()->Command_EditPhotoImage();
-     }},
-    {"ShapeSettingsDialog", {},
-     [](WindowsOnAnAlbum& t) {
-         t.whenShown(QStringLiteral("PhotoImageUI"), thenInside([](QWidget* w) {
-                         w->findChild<QAction*>(QStringLiteral("ShapeSettings"))->trigger();
-                         static_cast<PhotoImageUI*>(w)->editor().CloseCommand();
-                     }));
-         t.selectFirstPhoto();
-         t.list()->Command_EditPhotoImage();
-     }},
+    editorWindow("RotateImageDialog", "ImageRotate"),
+    editorWindow("ResizeImageDialog", "ImageResize"),
+    editorWindow("BrightnessContrastDialog", "ImageSetLight"),
+    editorWindow("ShapeSettingsDialog", "ShapeSettings"),
     {"TextSettingsDialog", {},
      [](WindowsOnAnAlbum& t) {
          TextSettingsDialog window(TextSettings{}, t.window.get());

@@ -467,6 +467,9 @@ private:
     void runMenuChoice(QAction* chosen);
     void runPendingCommand();
     void gridPressSettled(Qt::MouseButton button, int col, int row, const QPoint& globalPos);
+    // A right press on row `row` (column `col`, 0 its row header) outside the selection selects that row alone
+    // first; inside the selection the selection stays.
+    void selectRowUnderPointer(int col, int row);
     void selectionKindFromRows();
     // Imports and drops (ListPhotoFolderArrivals.cpp).
     std::optional<PhotoTarget> targetOf(const QString& folderKey) const;

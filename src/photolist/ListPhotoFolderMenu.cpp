@@ -169,6 +169,8 @@ void ListPhotoFolderCtl::gridButtonPressed(Qt::MouseButton button, Qt::KeyboardM
     int col = -1;
     int row = -1;
     grid.cellAt(QPoint(x, y), &col, &row);
+    if (button == Qt::RightButton && row >= 1)
+        selectRowUnderPointer(col, row);
     // The cut is offered only for rows picked through their row headers.
     const QItemSelection selection = grid.selectionModel()->selection();
     const bool block = selection.size() > 1
@@ -192,6 +194,25 @@ void ListPhotoFolderCtl::gridButtonPressed(Qt::MouseButton button, Qt::KeyboardM
     }
     // The grid takes the press into its selection first; the kind and the menu follow it.
     QTimer::singleShot(0, this, [this, button, col, row, globalPos] { gridPressSettled(button, col, row, globalPos); });
+}
+
+void ListPhotoFolderCtl::selectRowUnderPointer(int col, int row)
+{
+    // The menu acts on the row under the pointer, as a file manager's does: a row inside the selection keeps the
+    // selection (the menu acts on all of it); a row outside it is selected first, alone, as a left press there
+    // selects it: its cell, or from its row header the whole row.
+    CellGrid& grid = *ocxSpread;
+    if (grid.selectedRowNumbers().contains(row))
+        return;
+    if (grid.RowMultiSelect())
+        grid.setRowMultiSelect(false);
+    if (col >= 1) {
+        grid.setActiveCell(col, row);
+        return;
+    }
+    grid.setSelBlock({-1, row, -1, row});
+    grid.selectionModel()->setCurrentIndex(grid.cells()->cellIndex(std::max(1, grid.ActiveCol()), row),
+                                           QItemSelectionModel::NoUpdate);
 }
 
 void ListPhotoFolderCtl::selectionKindFromRows()

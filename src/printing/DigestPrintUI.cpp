@@ -242,6 +242,10 @@ void DigestPrintUI::MakeDigest()
     bool made = false;
     bool stopped = false;
     {
+        // While the workbook is made, this window holds no other back: the main window works in its middle, as in
+        // the middle of its own long operations, so that its close box and its other ways out ask to stop the making.
+        // The progress window stands over this window, which owns it.
+        ModalityLifted lifted(this);
         Hourglass busy;
         ProgressState& progress = sink->begin();
         work.follow(&progress);
@@ -258,6 +262,10 @@ void DigestPrintUI::MakeDigest()
     else
         MsgBox(QStringLiteral("ダイジェスト版の作成に失敗しました。"), MB::OKOnly | MB::Information,
                QStringLiteral("ダイジェスト版　作成失敗"));
+    // A way out of the main window agreed to in the middle (its close box, 開く ...) follows once the making has
+    // ended: this window goes first, its grid written back, so that the album it shows does not end under it.
+    if (work.stopAgreed())
+        reject();
 }
 
 void DigestPrintUI::done(int result)

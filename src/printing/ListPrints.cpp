@@ -3,6 +3,7 @@
 #include "album/Album.h"
 #include "printing/DigestPrintUI.h"
 #include "printing/PhotoPrintSettingUI.h"
+#include "ui/FormHelpers.h"
 
 void ShowPhotoListPrint(Album& album, const QString& folderKey, QWidget* parent)
 {
@@ -24,5 +25,6 @@ void ShowDigestPrint(Album& album, QWidget* parent)
     DigestPrintUI window(parent);
     window.setAlbum(&album, 0);
     window.setPhotoPropertyList(album.photoList()->PhotoPropertyList());
-    window.exec();
+    // Modal, but not while it makes the workbook (DigestPrintUI::MakeDigest).
+    ShowModal(window);
 }

@@ -16,7 +16,9 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QDialog>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFontDialog>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -26,6 +28,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMetaEnum>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QProgressBar>
@@ -604,20 +607,53 @@ struct KeyEventText : QKeyEvent {
     static QString& of(QKeyEvent* event) { return event->*(&KeyEventText::m_text); }
 };
 
-// Whether keys typed into the widget become its text.
-bool takesTyping(const QObject* object)
+} // namespace
+
+bool IsStandardKey(const QKeyEvent& key)
 {
-    if (!object->isWidgetType())
-        return false;
-    const auto* widget = static_cast<const QWidget*>(object);
-    if (const auto* combo = qobject_cast<const QComboBox*>(widget))
-        return combo->isEditable();
-    return qobject_cast<const QLineEdit*>(widget) || qobject_cast<const QTextEdit*>(widget)
-        || qobject_cast<const QPlainTextEdit*>(widget) || qobject_cast<const QAbstractSpinBox*>(widget)
-        || widget->testAttribute(Qt::WA_InputMethodEnabled);
+    const QMetaEnum keys = QMetaEnum::fromType<QKeySequence::StandardKey>();
+    for (int i = 0; i < keys.keyCount(); ++i) {
+        const auto standard = QKeySequence::StandardKey(keys.value(i));
+        if (standard != QKeySequence::UnknownKey && key.matches(standard))
+            return true;
+    }
+    return false;
 }
 
-// Takes the text out of a key pressed with Ctrl, Alt or the system key as it reaches a box (KeepChordsUntyped).
+namespace {
+
+// How a key pressed with Ctrl, Alt or the system key goes on to the widget it reaches, judged by the key alone,
+// whatever the widget: every widget that takes a character as text (a line, a list box that searches its items, a
+// spin box ...) gets it only through the key's text, and the widgets that take the space bar as a press (a button, a
+// check box) or a sign as a step (a tree's +, - and *) take them by the key.
+enum class ChordReach { AsItIs, WithoutText, Nowhere };
+
+ChordReach chordReach(const QObject* receiver, const QKeyEvent& key)
+{
+    const Qt::KeyboardModifiers chord = key.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    if (!chord)
+        return ChordReach::AsItIs;
+    // A menu open under the pointer takes a character as the choice of one of its commands (Alt still held from the
+    // key that opened it): that is a command, as the menus' keys are.
+    if (qobject_cast<const QMenu*>(receiver) || qobject_cast<const QMenuBar*>(receiver))
+        return ChordReach::AsItIs;
+    // The key of a character: a code below Qt's special keys that is printable, or a printable text (a layout's
+    // character Qt knows no key for). What Ctrl does to the text differs by platform (a control character here, the
+    // letter there); the key does not.
+    const int code = key.key();
+    const bool character = (code > 0 && code < Qt::Key_Escape && QChar::isPrint(char32_t(code)))
+        || (!key.text().isEmpty() && key.text().at(0).isPrint());
+    // A character with Alt or the system key was a mnemonic's, a menu's or a shortcut's, which have had it before any
+    // widget (the shortcut override and the shortcut come before the key press): no widget gets it, neither as text
+    // nor by its key. The platform's standard keys stay the widgets'.
+    if (character && (chord & (Qt::AltModifier | Qt::MetaModifier)) && !IsStandardKey(key))
+        return ChordReach::Nowhere;
+    // With Ctrl alone a key is a widget's command by its key (Ctrl+C, Ctrl+V, Ctrl+A, Ctrl+Space in a list ...):
+    // it goes on, its text taken out.
+    return key.text().isEmpty() ? ChordReach::AsItIs : ChordReach::WithoutText;
+}
+
+// Sees every key press of the application before the widget it is sent to (KeepChordsUntyped).
 class ChordUntyper : public QObject {
 public:
     using QObject::QObject;
@@ -625,11 +661,13 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::KeyPress) {
-            auto* key = static_cast<QKeyEvent*>(event);
-            if ((key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
-                && !key->text().isEmpty() && takesTyping(watched))
-                KeyEventText::of(key).clear();
+        if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
+            return false;
+        auto* key = static_cast<QKeyEvent*>(event);
+        switch (chordReach(watched, *key)) {
+        case ChordReach::AsItIs: return false;
+        case ChordReach::WithoutText: KeyEventText::of(key).clear(); return false;
+        case ChordReach::Nowhere: key->accept(); return true;
         }
         return false;
     }
@@ -640,6 +678,41 @@ protected:
 void KeepChordsUntyped()
 {
     filterApplication<ChordUntyper>();
+}
+
+int ShowModal(QDialog& form)
+{
+    QEventLoop loop;
+    QObject::connect(&form, &QDialog::finished, &loop, &QEventLoop::quit);
+    form.setWindowModality(Qt::ApplicationModal);
+    form.show();
+    loop.exec(QEventLoop::DialogExec);
+    return form.result();
+}
+
+ModalityLifted::ModalityLifted(QWidget* form)
+{
+    if (!form || !form->isVisible() || form->windowModality() == Qt::NonModal)
+        return;
+    m_form = form;
+    m_modality = form->windowModality();
+    showWith(Qt::NonModal);
+}
+
+ModalityLifted::~ModalityLifted()
+{
+    // A form closed meanwhile stays closed.
+    if (m_form && m_form->isVisible())
+        showWith(m_modality);
+}
+
+void ModalityLifted::showWith(Qt::WindowModality modality)
+{
+    const QPoint at = m_form->pos();
+    m_form->hide();
+    m_form->setWindowModality(modality);
+    m_form->move(at);
+    m_form->show();
 }
 
 int ListWidthForTexts(const QAbstractScrollArea* list, const QStringList& texts)

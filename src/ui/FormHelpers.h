@@ -3,6 +3,7 @@
 // name, the status-bar text and the small control-array helpers. Measures given to these functions are in twips
 // (common/Twips.h), as the window layouts are.
 #include <QApplication>
+#include <QPointer>
 #include <QFont>
 #include <QString>
 
@@ -11,6 +12,7 @@
 
 class QAbstractScrollArea;
 class QButtonGroup;
+class QDialog;
 class QKeyEvent;
 class QLineEdit;
 class QPushButton;
@@ -91,12 +93,19 @@ bool IsBeingPlaced(const QWidget* form);
 // name they give (a FIFO holding the program for ever, any file of the machine). A label whose text the program
 // writes as rich text says so (Qt::RichText). Called once at start-up.
 void KeepLabelsPlain();
-// No key pressed with Ctrl, Alt or the system key types into a box of the program (a line, a text area, an editable
-// list box, a number box, a cell editor): such a key is a command (Alt+Y is the key of はい in every box, pressed when
-// none is up), so its text is taken out as it reaches a box that takes typing. Everything else it does stays: the
-// menus' keys and the buttons' mnemonics run before it reaches the box, and the standard editing keys (Ctrl+C, Ctrl+V,
-// Ctrl+X, Ctrl+Z, Ctrl+A ...) are the box's by key, not by text. Called once at start-up.
+// No key pressed with Ctrl, Alt or the system key types into, searches in or chooses in any widget of the program
+// (a line, a text area, a list box, a list, a tree, a grid, a number box, a check box, a button ...): such a key is a
+// command (Alt+Y is the key of はい in every box, pressed when none is up). The menus' keys, the buttons' and labels'
+// mnemonics and the shortcuts run before any widget gets the key, as before. Then, judged by the key and not by the
+// widget it reaches: a character pressed with Alt or the system key (Ctrl held or not) reaches no widget at all, a
+// menu open under the pointer excepted (its characters choose its commands); a key pressed with Ctrl alone reaches
+// the widget without its text, so that the widget's own keys still work (Ctrl+C, Ctrl+V, Ctrl+X, Ctrl+A, Ctrl+Z,
+// Ctrl+arrows, Ctrl+Home, Ctrl+Space in a list ...). The platform's standard keys are the widgets' whatever they
+// carry. Called once at start-up.
 void KeepChordsUntyped();
+// Whether the key is one of the platform's standard keys (copy, paste, select all, undo, zoom ...): those are the
+// widgets' own, whatever modifiers they carry.
+bool IsStandardKey(const QKeyEvent& key);
 // Places a window in the normal state: horizontal 0 left edge at 100 twips, 2 right edge 100 twips from the
 // screen's right, others centred; vertical 0 top at 100 twips, 2 bottom 600 twips above the screen's bottom,
 // others centred. Minimised and maximised windows are left alone; the window is kept on the screen.
@@ -149,6 +158,29 @@ AutoScrollStep AutoScrollDecision(int y, int height);
 // Scrolls `control` one line when `y` (pixels within it) is near its top or bottom edge, then pauses; returns the
 // lines scrolled (-1, 0, 1).
 int AutoScrollList(int y, QAbstractScrollArea* control);
+
+// Shows `form` modal over the program's other windows and returns once it has been closed, with its result, as
+// QDialog::exec does; unlike exec, a long operation of the form can let the other windows work for its time
+// (ModalityLifted) without ending the form.
+int ShowModal(QDialog& form);
+
+// For its lifetime, `form` (shown modal by ShowModal) blocks no other window: a long operation it runs lets the main
+// window work in its middle as the operations of the main window do, so that the main window's ways out (its close
+// box ...) reach it and ask to stop the operation (RunningWork). The form is shown again where it stood, modal again
+// at the end. The window system takes a window's modality only as it is shown: the form is hidden and shown again.
+class ModalityLifted {
+public:
+    explicit ModalityLifted(QWidget* form);
+    ~ModalityLifted();
+    ModalityLifted(const ModalityLifted&) = delete;
+    ModalityLifted& operator=(const ModalityLifted&) = delete;
+
+private:
+    void showWith(Qt::WindowModality modality);
+
+    QPointer<QWidget> m_form;
+    Qt::WindowModality m_modality = Qt::NonModal;
+};
 
 // The hourglass pointer for the length of a scope: long commands restore the default pointer on every exit path.
 class Hourglass {

@@ -162,6 +162,26 @@ TEST(Startup, ASettingsStoreThatIsNoRegularFileIsNamedWithinSeconds)
     }
 }
 
+// The environment of a built program started here: offscreen, its user folders under `home` (the data folder the
+// start deploys to the child's own, never this process's), the built installation's data, its boxes logged to
+// `boxes` and answered after 100 ms.
+QProcessEnvironment childEnvironment(const QString& home, const QString& boxes)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
+    env.insert(QStringLiteral("HOME"), home);
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/data"));
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/cache"));
+    env.insert(QStringLiteral("XDG_DOCUMENTS_DIR"), home + QStringLiteral("/Documents"));
+    env.insert(QStringLiteral("TEMP"), home + QStringLiteral("/temp"));
+    env.insert(QStringLiteral("PICTORUM_PROGRAM_DIR"), testsupport::builtProgramFolder());
+    env.insert(QStringLiteral("PICTORUM_MESSAGE_LOG"), boxes);
+    env.insert(QStringLiteral("PICTORUM_MESSAGE_ANSWER_MSECS"), QStringLiteral("100"));
+    return env;
+}
+
 // The built program started with something else than a lock at the name of the settings store's lock file (a FIFO
 // nobody writes into, a link to a device), or with an empty lock a program killed while making it left: the first
 // start writes the settings' defaults without waiting on it. Within seconds the lock that is none is named, and the
@@ -183,20 +203,7 @@ TEST(Startup, NothingAtTheSettingsStoresLockHoldsTheStartUp)
         testsupport::writeFile(boxes, QByteArray());
         QDir().mkpath(state.dir() + QStringLiteral("/temp"));
         QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
-        env.insert(QStringLiteral("HOME"), state.dir());
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), state.dir() + QStringLiteral("/config"));
-        // The data folder the start deploys to is the child's own, never this process's.
-        env.insert(QStringLiteral("XDG_DATA_HOME"), state.dir() + QStringLiteral("/data"));
-        env.insert(QStringLiteral("XDG_CACHE_HOME"), state.dir() + QStringLiteral("/cache"));
-        env.insert(QStringLiteral("XDG_DOCUMENTS_DIR"), state.dir() + QStringLiteral("/Documents"));
-        env.insert(QStringLiteral("TEMP"), state.dir() + QStringLiteral("/temp"));
-        env.insert(QStringLiteral("PICTORUM_PROGRAM_DIR"), testsupport::builtProgramFolder());
-        env.insert(QStringLiteral("PICTORUM_MESSAGE_LOG"), boxes);
-        env.insert(QStringLiteral("PICTORUM_MESSAGE_ANSWER_MSECS"), QStringLiteral("100"));
-        p.setProcessEnvironment(env);
+        p.setProcessEnvironment(childEnvironment(state.dir(), boxes));
         p.start(QStringLiteral(PICTORUM_TEST_PROGRAM_DIR "/pictorum"), {});
         ASSERT_TRUE(p.waitForStarted(10000));
         const bool empty = QByteArray(kind) == "empty";
@@ -215,6 +222,38 @@ TEST(Startup, NothingAtTheSettingsStoresLockHoldsTheStartUp)
         p.kill();
         p.waitForFinished(10000);
     }
+}
+
+// The program's own start-up (main(), built beside a probe) keeps every chord from every widget: the start menu it
+// shows, walked with every key pressed with Alt, Ctrl+Alt, the system key or Ctrl and each character of its items
+// (its lists, its tabs, its buttons, its file box), changes in nothing. Without what main() installs for the whole
+// program, a chord types into the file box.
+TEST(Startup, TheStartUpKeepsEveryChordFromEveryWidget)
+{
+    testsupport::CleanState state;
+    const QString found = state.dir() + QStringLiteral("/walk.txt");
+    QDir().mkpath(state.dir() + QStringLiteral("/temp"));
+    QProcess p;
+    QProcessEnvironment env = childEnvironment(state.dir(), state.dir() + QStringLiteral("/boxes.txt"));
+    env.insert(QStringLiteral("PICTORUM_CHORD_PROBE_OUT"), found);
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(PICTORUM_CHORD_PROBE), {});
+    ASSERT_TRUE(p.waitForStarted(10000));
+    const bool ended = p.waitForFinished(300000);
+    if (!ended)
+        p.kill();
+    EXPECT_TRUE(ended);
+    const QStringList lines = QString::fromUtf8(testsupport::readFile(found)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_FALSE(lines.isEmpty()) << "the start menu was not walked: " << p.readAllStandardError().toStdString();
+    const qsizetype widgets = lines.indexOf(QStringLiteral("widgets"));
+    ASSERT_GT(widgets, 0);
+    const QStringList changes = lines.mid(1, widgets - 1);
+    EXPECT_TRUE(changes.isEmpty()) << changes.join(QLatin1Char('\n')).toStdString();
+    // The walk reached the menu's file box and its choices.
+    const QStringList walked = lines.mid(widgets + 1);
+    for (const char* widget : {"(QLineEdit)", "(QCheckBox)", "(QRadioButton)"})
+        EXPECT_TRUE(walked.filter(QLatin1String(widget)).size() > 0) << widget << " not walked: "
+                                                                     << walked.join(' ').toStdString();
 }
 
 class StartupRun : public ::testing::Test {

@@ -2,6 +2,7 @@
 // The real start-up and main window, offscreen, with the installed data of the build: a start menu driven by a list
 // of answers, and what the album lifecycle tests look at on disk.
 #include "album/Album.h"
+#include "album/FolderList.h"
 #include "album/AlbumBackup.h"
 #include "album/AlbumDatabase.h"
 #include "album/AlbumSession.h"
@@ -13,6 +14,7 @@
 #include "delivery/AlbumExportXML.h"
 #include "delivery/ExportRules.h"
 #include "mainwindow/AlbumUI.h"
+#include "mainwindow/SortPhotoFolderCtl.h"
 #include "photolist/PhotoListManager.h"
 #include "platform/Paths.h"
 #include "platform/TextCodec.h"
@@ -182,6 +184,40 @@ protected:
         QImage image(64, 48, QImage::Format_RGB32);
         image.fill(Qt::darkCyan);
         return image.save(jpeg, "JPG") ? jpeg : QString();
+    }
+
+    // JPEG files to take in, "in/<prefix>1.jpg" and on, each of its own colour.
+    QStringList writeShots(const QString& prefix, int count) const
+    {
+        QStringList files;
+        QDir().mkpath(dir + QStringLiteral("/in"));
+        for (int i = 1; i <= count; ++i) {
+            const QString jpeg = dir + QStringLiteral("/in/") + prefix + QString::number(i) + QStringLiteral(".jpg");
+            QImage image(64, 48, QImage::Format_RGB32);
+            image.fill(QColor::fromHsv((i * 37) % 360, 200, 200));
+            if (!image.save(jpeg, "JPG"))
+                ADD_FAILURE() << jpeg.toStdString();
+            files << jpeg;
+        }
+        return files;
+    }
+
+    // The key of the album's first user folder; "" when it has none.
+    QString firstUserFolder() const
+    {
+        for (const FolderListPtr& f : *window->ocxSortPhotoFolder()->folderList()) {
+            if (f->FolderType() == FolderType::User)
+                return f->key();
+        }
+        return QString();
+    }
+
+    // The album's first user folder made the tree's current one, its photos in the photo list.
+    void showFirstUserFolder()
+    {
+        const QString user = firstUserFolder();
+        ASSERT_FALSE(user.isEmpty());
+        window->ocxSortPhotoFolder()->changeCurrentFolder(user);
     }
 
     // A new album `site` started in the main window with `count` photos of one shot (writeShot) taken in: the photos,

@@ -43,13 +43,7 @@ protected:
         menuSteps << newAlbum(dir + QStringLiteral("/現場E.qma"));
         ASSERT_EQ(start(), OrvaneMain::StartResult::MainLoop);
         window->show();
-        SortPhotoFolderCtl* tree = window->ocxSortPhotoFolder();
-        QString user;
-        for (const FolderListPtr& f : *tree->folderList())
-            if (f->FolderType() == FolderType::User && user.isEmpty())
-                user = f->key();
-        ASSERT_FALSE(user.isEmpty());
-        tree->changeCurrentFolder(user);
+        ASSERT_NO_FATAL_FAILURE(showFirstUserFolder());
         QDir().mkpath(dir + QStringLiteral("/in"));
         const QString shot = dir + QStringLiteral("/in/shot.jpg");
         drawingFile = dir + QStringLiteral("/in/平面図.jpg");

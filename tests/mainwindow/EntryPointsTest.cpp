@@ -63,16 +63,6 @@ protected:
         AlbumLifecycle::TearDown();
     }
 
-    // The key of the album's first user folder; "" when it has none.
-    QString firstUserFolder() const
-    {
-        for (const FolderListPtr& f : *window->ocxSortPhotoFolder()->folderList()) {
-            if (f->FolderType() == FolderType::User)
-                return f->key();
-        }
-        return QString();
-    }
-
     // A new album of a works standard (with the management box); its file.
     void openWorksAlbum()
     {

@@ -111,16 +111,6 @@ protected:
         ASSERT_EQ(QApplication::activeWindow(), window.get());
     }
 
-    // The key of the album's first user folder (a new album has the top folders of its standard's tree master).
-    QString firstUserFolder() const
-    {
-        for (const FolderListPtr& f : *window->ocxSortPhotoFolder()->folderList()) {
-            if (f->FolderType() == FolderType::User)
-                return f->key();
-        }
-        return QString();
-    }
-
     // Makes a pane the active one, as a click into it does.
     void activatePane(Pane pane)
     {
@@ -211,22 +201,6 @@ protected:
             break;
         }
         QCoreApplication::processEvents();
-    }
-
-    // JPEG files to take in, "in/<prefix>1.jpg" and on.
-    QStringList writeShots(const QString& prefix, int count) const
-    {
-        QStringList files;
-        QDir().mkpath(dir + QStringLiteral("/in"));
-        for (int i = 1; i <= count; ++i) {
-            const QString jpeg = dir + QStringLiteral("/in/") + prefix + QString::number(i) + QStringLiteral(".jpg");
-            QImage image(64, 48, QImage::Format_RGB32);
-            image.fill(QColor::fromHsv((i * 37) % 360, 200, 200));
-            if (!image.save(jpeg, "JPG"))
-                ADD_FAILURE() << jpeg.toStdString();
-            files << jpeg;
-        }
-        return files;
     }
 };
 

@@ -229,13 +229,7 @@ TEST_F(WindowPlacementWalk, WithThePreviewOpenEveryWindowComesInFrontOfItsOwner)
     EXPECT_EQ(preview->windowHandle()->transientParent(), main);
 
     // A photo taken in by the photo list with the preview open: its progress window.
-    SortPhotoFolderCtl* tree = window->ocxSortPhotoFolder();
-    QString user;
-    for (const FolderListPtr& f : *tree->folderList())
-        if (f->FolderType() == FolderType::User && user.isEmpty())
-            user = f->key();
-    ASSERT_FALSE(user.isEmpty());
-    tree->changeCurrentFolder(user);
+    ASSERT_NO_FATAL_FAILURE(showFirstUserFolder());
     const QString shot = writeShot();
     ASSERT_FALSE(shot.isEmpty());
     snapshot();

@@ -11,6 +11,7 @@
 
 #include "TestSupport.h"
 
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QProcess>
@@ -379,3 +380,85 @@ TEST(frm_Progress, StandsOverItsOwnerWhereverTheWindowSystemPutsIt)
         }
     }
 }
+
+namespace ui_ProgressWindowTest_modal {
+
+// The client windows from the bottom of the window manager's stack to its top.
+QList<WId> stackingOrder()
+{
+    QProcess xprop;
+    xprop.start(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST_STACKING")});
+    if (!xprop.waitForFinished(10000))
+        return {};
+    QList<WId> order;
+    const QString text = QString::fromLatin1(xprop.readAllStandardOutput());
+    for (const QString& id : text.section(QLatin1Char('#'), 1).split(QLatin1Char(','), Qt::SkipEmptyParts))
+        order << WId(id.trimmed().toULongLong(nullptr, 16));
+    return order;
+}
+
+bool runTool(const QString& tool, const QStringList& arguments)
+{
+    QProcess p;
+    p.start(tool, arguments);
+    return p.waitForFinished(10000) && p.exitCode() == 0;
+}
+
+// Under a real window manager: while a modal window's long operation runs (its modality lifted for that time, as
+// ダイジェスト版作成 does), the operation's progress window stands over it, also after the user brought the window
+// forward, and the window holds its owner back no more: the owner's close box reaches the owner. Runs with the xcb
+// platform under a window manager (tests/ui/under-window-manager.sh); skipped elsewhere.
+TEST(frm_Progress, StandsOverTheModalWindowWhoseWorkItShowsUnderARealWindowManager)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb") || QStandardPaths::findExecutable("xdotool").isEmpty()
+        || QStandardPaths::findExecutable("xprop").isEmpty())
+        GTEST_SKIP() << "needs the xcb platform under a window manager, xdotool and xprop";
+    PlaceWindowsOnShow();
+    QWidget owner;
+    owner.setWindowTitle(QStringLiteral("持ち主"));
+    owner.setGeometry(200, 150, 1000, 700);
+    owner.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&owner));
+    QDialog form(&owner);
+    form.setWindowTitle(QStringLiteral("ダイジェスト版作成"));
+    form.resize(600, 450);
+    bool looked = false;
+    QTimer::singleShot(0, &form, [&] {
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&form));
+        EXPECT_NE(QGuiApplication::modalWindow(), nullptr);
+        {
+            ModalityLifted lifted(&form);
+            frm_Progress progress(&form);
+            progress.begin(QStringLiteral("ダイジェスト版作成中です"), 10);
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(&progress));
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(&form));
+            // The owner is held back by no window now.
+            EXPECT_EQ(QGuiApplication::modalWindow(), nullptr);
+            // The user brings the window forward (clicks it).
+            EXPECT_TRUE(runTool(QStringLiteral("xdotool"),
+                                {QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(form.winId())}));
+            EXPECT_TRUE(runTool(QStringLiteral("xdotool"), {QStringLiteral("windowraise"), QString::number(form.winId())}));
+            for (int i = 0; i < 10; ++i) {
+                progress.state().step(QStringLiteral("写真%1").arg(i), i);
+                progress.state().yieldNow();
+                QThread::msleep(30);
+            }
+            const QList<WId> order = stackingOrder();
+            const qsizetype formAt = order.indexOf(form.winId());
+            const qsizetype progressAt = order.indexOf(progress.winId());
+            EXPECT_GE(formAt, 0);
+            EXPECT_GT(progressAt, formAt) << "the progress window is under the window whose work it shows";
+            progress.end();
+            looked = true;
+        }
+        // Modal again once the work has ended.
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&form));
+        EXPECT_EQ(QGuiApplication::modalWindow(), form.windowHandle());
+        form.done(QDialog::Accepted);
+    });
+    ShowModal(form);
+    EXPECT_TRUE(looked);
+}
+
+} // namespace ui_ProgressWindowTest_modal
+using namespace ui_ProgressWindowTest_modal;

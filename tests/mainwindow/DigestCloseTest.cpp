@@ -1,0 +1,174 @@
+// In the middle of ダイジェスト版作成 the main window's close box asks to stop the making, as it does in the middle of
+// the main window's own long operations: はい stops it at its next picture, says it was not made, closes the digest
+// window and ends the program; いいえ lets it make the workbook and the digest window stays. Meanwhile the progress
+// window stands over the digest window. Through the windows: the close as the window system's close box reaches a
+// window (Qt drops it while a modal window holds the window back), the boxes asked, the workbook on the disk.
+#include "AlbumLifecycleFixture.h"
+
+#include "album/AlbumDatabaseDrafts.h"
+#include "album/FolderList.h"
+#include "album/PhotoList.h"
+#include "mainwindow/MainWindowRules.h"
+#include "mainwindow/SortPhotoFolderCtl.h"
+#include "photolist/ListPhotoFolderCtl.h"
+#include "printing/DigestPrintUI.h"
+#include "printing/mdl_DigestPrint.h"
+#include "common/RunningWork.h"
+#include "ui/frm_Progress.h"
+
+#include <QCloseEvent>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
+
+namespace mainwindow_DigestCloseTest {
+
+// Whether a modal window shown holds `window` back, as Qt judges it before it hands the window system's input and
+// close requests to a window: an application-modal window other than it and its own, or a window-modal one over it.
+bool heldBack(const QWindow* window)
+{
+    for (QWindow* w : QGuiApplication::topLevelWindows()) {
+        if (w == window || !w->isVisible() || w->modality() == Qt::NonModal)
+            continue;
+        if (window->isAncestorOf(w, QWindow::IncludeTransients) && w->modality() == Qt::WindowModal)
+            return true;
+        if (w->modality() == Qt::ApplicationModal && !w->isAncestorOf(window, QWindow::IncludeTransients))
+            return true;
+    }
+    return false;
+}
+
+// The window system's close box of `w`: nothing while a modal window holds it back, else the close.
+void pressCloseBox(QWidget* w)
+{
+    QWindow* window = w->windowHandle();
+    if (!window || heldBack(window))
+        return;
+    QCloseEvent close;
+    QCoreApplication::sendEvent(window, &close);
+}
+
+class DigestClose : public AlbumLifecycle {
+protected:
+    QString out;
+
+    void SetUp() override
+    {
+        AlbumLifecycle::SetUp();
+        out = dir + QStringLiteral("/書出し");
+        QDir().mkpath(out);
+        menuSteps << newAlbum(dir + QStringLiteral("/ダイジェスト.qma"));
+        ASSERT_EQ(start(), OrvaneMain::StartResult::MainLoop);
+        window->show();
+        ASSERT_NO_FATAL_FAILURE(showFirstUserFolder());
+        seam.answerOpen(writeShots(QStringLiteral("d"), 6));
+        window->ocxListPhotoFolder()->Command_EditPhotoInportFile();
+        ASSERT_EQ(window->album()->photoList()->count(), 6);
+        // Every photo in the digest.
+        QList<qint32> numbers;
+        {
+            SqlStatement rows = session().database()->prepare(QStringLiteral("SELECT PhotoNo FROM PHOTOT"));
+            while (rows.next())
+                numbers << qint32(rows.integer(0));
+        }
+        ASSERT_EQ(numbers.size(), 6);
+        for (const qint32 number : numbers)
+            InsertDigestRow(*session().database(), number);
+        // Saved and opened again, as the user finds it.
+        const QString site = dir + QStringLiteral("/ダイジェスト.qma");
+        seam.answer(MsgResult::Yes);
+        ASSERT_TRUE(window->Command_FileClose());
+        window = makeWindow();
+        seam.clear();
+        ASSERT_EQ(start(QStringLiteral(",,RELATION,") + site), OrvaneMain::StartResult::MainLoop)
+            << seam.texts().join('|').replace('\r', '/').replace('\n', '/').toStdString();
+        window->show();
+        ASSERT_EQ(window->album()->photoList()->count(), 6) << seam.texts().join('\n').toStdString();
+        seam.clear();
+    }
+};
+
+TEST_F(DigestClose, TheMainWindowsCloseBoxAsksToStopTheMakingAndTheProgressWindowStandsOverTheDigest)
+{
+    for (const MsgResult answer : {MsgResult::No, MsgResult::Yes}) {
+        SCOPED_TRACE(answer == MsgResult::Yes ? "はい" : "いいえ");
+        const QString workbook = out + QStringLiteral("/ダイジェスト.xlsx");
+        QFile::remove(workbook);
+        QPointer<DigestPrintUI> digest;
+        bool closeBoxPressed = false;
+        bool progressOverDigest = false;
+        bool digestHeldBack = true;
+        // The close box is pressed as the progress window shows its first picture.
+        QTimer watch;
+        watch.setInterval(0);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (!digest) {
+                digest = qobject_cast<DigestPrintUI*>(QApplication::activeModalWidget());
+                if (!digest)
+                    return;
+                seam.answerSave(workbook);
+                seam.answer(answer);
+                QTimer::singleShot(0, digest, [&] {
+                    digest->print_daigest->click();
+                    // Made whole before the close box came: the window is closed, the test fails below.
+                    if (!closeBoxPressed && digest)
+                        digest->reject();
+                });
+                return;
+            }
+            if (closeBoxPressed) {
+                // いいえ: the making has ended and the digest window stays; it is closed here.
+                if (!RunningWork::anyRunning() && digest->isVisible())
+                    digest->reject();
+                return;
+            }
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                auto* progress = qobject_cast<frm_Progress*>(w);
+                if (!progress || !progress->isVisible())
+                    continue;
+                progress->state().setYieldInterval(0);
+                if (progress->state().value() < 1)
+                    return;
+                closeBoxPressed = true;
+                // The progress window is the digest window's own: the window system keeps it over its owner.
+                progressOverDigest = progress->windowHandle() && digest->windowHandle()
+                    && progress->windowHandle()->transientParent() == digest->windowHandle()
+                    && !heldBack(progress->windowHandle());
+                digestHeldBack = heldBack(window->windowHandle());
+                pressCloseBox(window.get());
+                return;
+            }
+        });
+        watch.start();
+        seam.clear();
+        window->menuItem(QStringLiteral("mnuToolPrintDigest"))->trigger();
+        watch.stop();
+        ASSERT_TRUE(closeBoxPressed) << "the making was not seen: " << seam.texts().join('\n').toStdString();
+        EXPECT_TRUE(progressOverDigest);
+        EXPECT_FALSE(digestHeldBack) << "the main window is held back in the middle of the making";
+
+        const QStringList texts = seam.texts();
+        ASSERT_GE(texts.size(), 1);
+        EXPECT_EQ(texts.first(),
+                  WorkStopQuestionText(mdl_DigestPrint::kDigestWorkName, WorkStopThen::CloseAlbum,
+                                       QStringLiteral("ダイジェスト.qma")));
+        if (answer == MsgResult::Yes) {
+            EXPECT_EQ(texts.mid(1), QStringList{WorkStoppedText(mdl_DigestPrint::kDigestWorkName,
+                                                                QStringLiteral("ダイジェスト版は作成されていません。"))});
+            EXPECT_FALSE(QFileInfo::exists(workbook));
+            // The digest window went first, then the program ended.
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, 5000));
+            EXPECT_FALSE(window->isAlbumOpen());
+            EXPECT_FALSE(digest);
+        } else {
+            EXPECT_EQ(texts.mid(1), QStringList{QStringLiteral("ダイジェスト版を出力しました。")});
+            EXPECT_TRUE(QFileInfo(workbook).size() > 0);
+            EXPECT_TRUE(window->isVisible());
+            EXPECT_TRUE(window->isAlbumOpen());
+        }
+    }
+}
+
+} // namespace mainwindow_DigestCloseTest
+using namespace mainwindow_DigestCloseTest;

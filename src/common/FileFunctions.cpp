@@ -1302,7 +1302,13 @@ bool ForEachFolderEntry(const QString& folder, const std::function<void(const Fo
             : type == DT_DIR        ? FolderEntry::Kind::Folder
             : type == DT_LNK        ? FolderEntry::Kind::Link
                                     : FolderEntry::Kind::Other;
-        entry.name = QFile::decodeName(raw);
+        // A name of ASCII alone (every photo, thumbnail and drawing the program names) is its own text in the
+        // system's encoding of file names (UTF-8): taken as it is, without the decoder.
+        const size_t length = std::strlen(raw);
+        bool ascii = true;
+        for (size_t i = 0; i < length && ascii; ++i)
+            ascii = static_cast<unsigned char>(raw[i]) < 0x80;
+        entry.name = ascii ? QString::fromLatin1(raw, qsizetype(length)) : QFile::decodeName(raw);
         visit(entry);
     }
     ::closedir(listing);

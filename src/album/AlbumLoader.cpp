@@ -264,7 +264,7 @@ int percentOf(int count, int total)
 // none (NULL), which every reader reads as none too.
 QString notANumber(const SqlStatement& st, int column)
 {
-    if (st.isNull(column) || st.number(column))
+    if (!st.holdsOtherThanNumber(column))
         return QString();
     const QVariant value = st.value(column);
     const QString shown = value.typeId() == QMetaType::QByteArray

@@ -617,6 +617,20 @@ std::optional<qint32> SqlStatement::number(int column) const
     return RowNumberOf(sqlite3_column_int64(m_stmt, column));
 }
 
+bool SqlStatement::holdsOtherThanNumber(int column) const
+{
+    // The value itself is asked once (each question of the statement takes the connection's lock).
+    sqlite3_value* value = sqlite3_column_value(m_stmt, column);
+    switch (sqlite3_value_type(value)) {
+    case SQLITE_NULL:
+        return false;
+    case SQLITE_INTEGER:
+        return !RowNumberOf(sqlite3_value_int64(value));
+    default:
+        return true;
+    }
+}
+
 std::optional<qint32> SqlStatement::number(const QString& name) const
 {
     return number(checkedColumn(name));

@@ -140,6 +140,8 @@ public:
     // RowNumber below. Every read of such a number from a row goes through one of the two.
     std::optional<qint32> number(int column) const;
     std::optional<qint32> number(const QString& name) const;
+    // Whether the value is one but no number of the rows (number): a text, a real, a blob, an integer beyond the range.
+    bool holdsOtherThanNumber(int column) const;
 
     bool isValid() const { return m_stmt != nullptr; }
 

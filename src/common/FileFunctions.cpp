@@ -363,13 +363,17 @@ QString NativePath(const QString& path)
 
 bool IsBareFileName(const QString& name)
 {
+    // One pass over the name (every photo's name is looked at at each open).
+    char16_t previous = 0;
     for (const QChar c : name) {
-        // A control character (a line break, a NUL, DEL) would make a row and a file whose name holds it.
-        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+        const char16_t u = c.unicode();
+        // A control character (a line break, a NUL, DEL) would make a row and a file whose name holds it; a separator
+        // or ".." would lead elsewhere.
+        if (u < 0x20 || u == 0x7F || u == u'/' || u == u'\\' || u == u':' || (u == u'.' && previous == u'.'))
             return false;
+        previous = u;
     }
-    return !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) && !name.contains(QLatin1Char(':'))
-        && !name.contains(QStringLiteral(".."));
+    return true;
 }
 
 QString FileInFolder(const QString& folder, const QString& name)

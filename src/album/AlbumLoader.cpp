@@ -947,11 +947,12 @@ void AlbumLoader::loadPhotos(PhotoList& photos, const FolderList* tree, Progress
         QString fileName;
         std::optional<DamagedRows::Kind> unsorted; // why it is shown in the unsorted box instead of its folder
         QString unsortedFrom;                      // the box it is in, or the folder number it holds
-        QStringList notNumbers;                    // its number columns that hold no number (notANumber)
         bool listNull;
         bool folderNull;
     };
     std::vector<Placed> placed;
+    // The number columns that hold no number (notANumber), of the rows (by rowid) that have such.
+    QHash<qint64, QStringList> notNumbersOf;
     placed.reserve(size_t(std::max(total - 1, 0)));
     bool otherKeys = false; // a text or real PListNo or FolderNo: the engine orders the rows
     const auto keyOf = [&](int column, qint64& number, bool& null) {
@@ -974,7 +975,7 @@ void AlbumLoader::loadPhotos(PhotoList& photos, const FolderList* tree, Progress
         const QString fileName = st.text(fileNameColumn);
         for (const int c : std::as_const(numberColumns)) {
             if (const QString other = notANumber(st, c); !other.isEmpty())
-                row.notNumbers << other;
+                notNumbersOf[row.rowid] << other;
         }
         const int dot = fileName.lastIndexOf(QLatin1Char('.'));
         const QString key = dot >= 0 ? fileName.left(dot) : QString();
@@ -1076,14 +1077,14 @@ void AlbumLoader::loadPhotos(PhotoList& photos, const FolderList* tree, Progress
         const QString key = row.photo->key().toUpper();
         if (const auto first = shownFolderOfKey.constFind(key); first != shownFolderOfKey.constEnd()) {
             m_damaged.add(DamagedRows::Kind::DuplicatePhoto, row.fileName, first.value());
-            for (const QString& other : std::as_const(row.notNumbers))
+            for (const QString& other : notNumbersOf.value(row.rowid))
                 m_damaged.add(DamagedRows::Kind::NotANumber, row.fileName, other);
             continue;
         }
         shownFolderOfKey.insert(key, row.photo->FolderKey());
         if (row.unsorted)
             m_damaged.add(*row.unsorted, row.fileName, row.unsortedFrom);
-        for (const QString& other : std::as_const(row.notNumbers))
+        for (const QString& other : notNumbersOf.value(row.rowid))
             m_damaged.add(DamagedRows::Kind::NotANumber, row.fileName, other);
         photos.Add(std::move(row.photo));
     }

@@ -59,6 +59,7 @@ const QString kMakeAlbum = QStringLiteral("--make-album");
 const QString kOpenOnce = QStringLiteral("--open-once");
 const QString kSaveOnce = QStringLiteral("--save-once");
 const QString kFileOpenOnce = QStringLiteral("--file-open-once");
+const QString kOpenCounted = QStringLiteral("--open-counted");
 
 QString albumFileIn(const QString& folder)
 {
@@ -207,6 +208,54 @@ int fileOpenOnce(const QString& folder, int photos)
                 static_cast<long long>(base), static_cast<long long>(fileBytes), cpu);
     session.closeSilently();
     return 0;
+}
+
+// The user's open (AlbumSession::openFile) and the loader alone (Album::openAlbum) as BM_OpenAgainstLoader runs them:
+// `measure` is given the open itself, the close comes after it.
+bool userOpenOf(const QString& file, frm_Progress& progressWindow, int photos,
+                const std::function<bool(const std::function<bool()>&)>& measure)
+{
+    AlbumSession session;
+    const bool opened = measure([&] { return openInto(session, file, progressWindow, photos); });
+    session.closeSilently();
+    return opened;
+}
+
+bool loaderOpenOf(const QString& file, frm_Progress& progressWindow, int photos,
+                  const std::function<bool(const std::function<bool()>&)>& measure)
+{
+    Album album;
+    const bool opened = measure(
+        [&] { return bench::openAlbum(album, file, &progressWindow) && album.photoList()->count() == photos; });
+    album.CloseAlbum();
+    return opened;
+}
+
+// What an instruction count measures: the open it is given, and nothing else (valgrind --tool=callgrind
+// --collect-atstart=no --toggle-collect='*countedOpen*').
+[[gnu::noinline]] bool countedOpen(const std::function<bool()>& open)
+{
+    return open();
+}
+
+bool uncounted(const std::function<bool()>& open)
+{
+    return open();
+}
+
+// The child's part of an instruction count of BM_OpenAgainstLoader's two opens: the user's open and the loader each
+// once to warm the caches as the benchmark's rounds do, then the one named ("user" or "loader") inside countedOpen.
+int openCounted(const QString& folder, int photos, const QString& which)
+{
+    bench::useInstallation(folder);
+    frm_Progress progressWindow;
+    progressWindow.Cmd_Cancel->hide();
+    const QString file = albumFileIn(folder);
+    if (!userOpenOf(file, progressWindow, photos, uncounted) || !loaderOpenOf(file, progressWindow, photos, uncounted))
+        return 1;
+    const bool opened = which == QLatin1String("user") ? userOpenOf(file, progressWindow, photos, countedOpen)
+                                                       : loaderOpenOf(file, progressWindow, photos, countedOpen);
+    return opened ? 0 : 1;
 }
 
 // The album of each size, made once per run by a child process (`use` keeps apart the albums that benchmarks save).
@@ -486,17 +535,18 @@ void BM_OpenAgainstLoader(benchmark::State& state)
         const bool opened = open();
         return Took{opened ? timer.nsecsElapsed() / 1e6 : -1, bench::cpuMs() - cpuBefore};
     };
+    // The open timed, its close not.
+    Took took;
+    const auto timedOpen = [&](const std::function<bool()>& open) {
+        took = timed(open);
+        return took.wall >= 0;
+    };
     const auto userOpen = [&] {
-        AlbumSession session;
-        const Took took = timed([&] { return openInto(session, file, progressWindow, photos); });
-        session.closeSilently();
+        userOpenOf(file, progressWindow, photos, timedOpen);
         return took;
     };
     const auto loaderOpen = [&] {
-        Album album;
-        const Took took = timed(
-            [&] { return bench::openAlbum(album, file, &progressWindow) && album.photoList()->count() == photos; });
-        album.CloseAlbum();
+        loaderOpenOf(file, progressWindow, photos, timedOpen);
         return took;
     };
     for (auto _ : state) {
@@ -535,7 +585,13 @@ void BM_OpenAgainstLoader(benchmark::State& state)
         state.counters["load1"] = load / kRounds;
     }
 }
-BENCHMARK(BM_OpenAgainstLoader)->Arg(10000)->Arg(50000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_OpenAgainstLoader)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(50000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 } // namespace
 
@@ -553,5 +609,8 @@ int main(int argc, char** argv)
                   == 0;
           }},
          {kFileOpenOnce,
-          [&](const QStringList& a) { return photosIn(a) > 0 && fileOpenOnce(a.at(0), photosIn(a)) == 0; }}});
+          [&](const QStringList& a) { return photosIn(a) > 0 && fileOpenOnce(a.at(0), photosIn(a)) == 0; }},
+         {kOpenCounted, [&](const QStringList& a) {
+              return a.size() == 3 && a.at(1).toInt() > 0 && openCounted(a.at(0), a.at(1).toInt(), a.at(2)) == 0;
+          }}});
 }

@@ -29,6 +29,8 @@
 #include <QStorageInfo>
 
 #include <cerrno>
+#include <memory>
+#include <thread>
 #include <cstring>
 
 #include <fcntl.h>
@@ -46,11 +48,12 @@ BackupFileCopier& installedCopier()
 // The copy of an album's settings file (into a generation, a copy of the album, a template): never through a link put
 // at its name, which leads to some other file. `refused` (when given) names the file that was not copied and why: a
 // link or no regular file at its name, its read, or the write of its copy.
-bool copyFile(const QString& source, const QString& target, CopySourceRefusal* refused = nullptr)
+bool copyFile(const QString& source, const QString& target, CopySourceRefusal* refused = nullptr,
+              CopyDurability durability = CopyDurability::Durable)
 {
     if (installedCopier())
         return installedCopier()(source, target);
-    return CopyUnlinkedFileSilent(source, target, CopyDurability::Durable, refused);
+    return CopyUnlinkedFileSilent(source, target, durability, refused);
 }
 
 // A path as the file system knows it: the canonical path of what exists, else the cleaned absolute path.
@@ -315,7 +318,7 @@ const QString kUnopenedDatabaseText = QStringLiteral("アルバムのデータ�
 // album keeps its lock (held alone and at rest, the file's own bytes are copied). Never a copy of the file by its
 // name: without such a connection nothing is copied, and `refused` (when given) names the database and why.
 bool copyDatabase(DbHandle* connection, const QString& database, const QString& target,
-                  CopySourceRefusal* refused = nullptr)
+                  CopySourceRefusal* refused = nullptr, CopyDurability durability = CopyDurability::Durable)
 {
     if (installedCopier())
         return installedCopier()(database, target);
@@ -327,12 +330,14 @@ bool copyDatabase(DbHandle* connection, const QString& database, const QString& 
         return false;
     }
     try {
-        through->copyTo(target, AlbumDatabasePassword());
+        through->copyTo(target, AlbumDatabasePassword(), durability == CopyDurability::Durable);
         return true;
     } catch (const DbError&) {
         return false;
     }
 }
+
+} // namespace
 
 // The "BackUp" folder of the files folder `filesFolder`, opened beneath its handle (the album's held one, else one
 // opened for it) and held open while this lives: made when missing and `make` says so; not ok() when the files
@@ -392,8 +397,6 @@ private:
     CopySourceRefusal m_failure;
 };
 
-} // namespace
-
 bool AlbumConnectionForCopy(DbHandle* given, const QString& databasePath, DbHandle& connection,
                             std::shared_ptr<const AlbumFiles>& held)
 {
@@ -450,14 +453,32 @@ int BackupGenerationsToKeep()
     return qMax(1, keep);
 }
 
-qint32 AutoBackupAlbum(const QString& albumPath, const QString& extension, DbHandle* connection,
-                       BackupPruning pruning, CopySourceRefusal* failure)
+// What a generation holds from its first copy until it stands under its name or is given up: "BackUp" open beneath
+// the album's files handle, the hold of the generation's name, and the folder of its own it is built in.
+struct AlbumGeneration::Work {
+    QDateTime moment;
+    std::unique_ptr<BackupFolder> held;
+    std::unique_ptr<Replacement> replacement;
+    std::unique_ptr<PartialCopyFolder> staging;
+    QString backupFolder;
+    QString shownFolder; // "BackUp" as messages name it (the descriptor's name means nothing to the user)
+    QStringList copies;  // the names of its files in `staging`
+    QString placed;      // the generation's name once it stands
+};
+
+namespace {
+
+using GenerationWork = AlbumGeneration::Work;
+
+// The generation's files made in its folder of its own from the album as it stands now (the album file, the database
+// through the album's connection), nothing of them forced to the disk yet: settleGeneration does that before the
+// generation takes its name. A BackupResult.
+qint32 copyGeneration(GenerationWork& work, const QString& albumPath, const QString& extension, DbHandle* connection,
+                      CopySourceRefusal& why)
 {
-    CopySourceRefusal ignored;
-    CopySourceRefusal& why = failure ? *failure : ignored;
-    why = {};
     QDateTime moment = Now();
     moment.setTime(QTime(moment.time().hour(), moment.time().minute(), moment.time().second()));
+    work.moment = moment;
 
     const QString album = NativePath(albumPath);
     const bool general = IsGeneralAlbumFile(albumPath);
@@ -467,62 +488,136 @@ qint32 AutoBackupAlbum(const QString& albumPath, const QString& extension, DbHan
     // The generation is made beneath the album's files handle: its "BackUp" folder opened (made when missing) beneath
     // the files folder, never through a link that leads out of it, and everything of the generation made in that
     // very folder by way of its open descriptor, whatever is exchanged at its path meanwhile.
-    const BackupFolder held(filesFolder);
-    if (!held.ok()) {
-        why = held.failure();
+    work.held = std::make_unique<BackupFolder>(filesFolder);
+    if (!work.held->ok()) {
+        why = work.held->failure();
         return BackupResult::FolderFailed;
     }
-    const QString backupFolder = held.path();
-    // The folder as messages name it (the descriptor's name means nothing to the user).
-    const QString shownFolder = NativePath(filesFolder + QLatin1Char('/') + kBackupFolderName);
-    DeleteFileForce(backupFolder + QLatin1Char('/') + kBackupCountFileName);
+    work.backupFolder = work.held->path();
+    work.shownFolder = NativePath(filesFolder + QLatin1Char('/') + kBackupFolderName);
+    DeleteFileForce(work.backupFolder + QLatin1Char('/') + kBackupCountFileName);
     const QString database = AlbumDatabasePath(album, general);
     // The generation's name held until it stands; what backups killed in the middle left (their folders marked and
     // their markers held by nobody) goes first.
     // (The album's own lock, held by this program, holds the name.)
-    ReplacementPlan generationPlan{backupFolder + QLatin1Char('/') + GenerationName(moment), QString(), QString()};
+    ReplacementPlan generationPlan{work.backupFolder + QLatin1Char('/') + GenerationName(moment), QString(), QString()};
     generationPlan.heldByAlbum = true;
-    Replacement replacement(generationPlan);
-    if (replacement.begin() != Replacement::Start::Ready) {
-        why = {shownFolder, QStringLiteral("世代のフォルダを作れません。")};
+    work.replacement = std::make_unique<Replacement>(generationPlan);
+    if (work.replacement->begin() != Replacement::Start::Ready) {
+        why = {work.shownFolder, QStringLiteral("世代のフォルダを作れません。")};
         return BackupResult::FolderFailed;
     }
 
     // The generation is built under a name of its own and named when complete: a backup that stops in the middle
     // (the program killed) leaves no half generation that would count as one.
-    PartialCopyFolder staging(backupFolder + QLatin1Char('/') + GenerationName(moment));
-    if (!staging.ok()) {
-        why = {shownFolder, QStringLiteral("世代のフォルダを作れません。")};
+    work.staging = std::make_unique<PartialCopyFolder>(work.backupFolder + QLatin1Char('/') + GenerationName(moment));
+    if (!work.staging->ok()) {
+        why = {work.shownFolder, QStringLiteral("世代のフォルダを作れません。")};
         return BackupResult::FolderFailed;
     }
 
-    const QString albumCopy = staging.filePath(name + QLatin1Char('.') + extension);
-    if (!copyFile(album, albumCopy, &why))
+    const QString albumName = name + QLatin1Char('.') + extension;
+    if (!copyFile(album, work.staging->filePath(albumName), &why, CopyDurability::Cached))
         return BackupResult::CopyFailed;
-    stampTimes(albumCopy, moment);
+    stampTimes(work.staging->filePath(albumName), moment);
+    work.copies << albumName;
     ReachFaultPoint("backup.album-file");
 
-    const QString databaseCopy = staging.filePath(name + QStringLiteral(".m00"));
-    if (!copyDatabase(connection, database, databaseCopy, &why))
+    const QString databaseName = name + QStringLiteral(".m00");
+    if (!copyDatabase(connection, database, work.staging->filePath(databaseName), &why, CopyDurability::Cached))
         return BackupResult::CopyFailed;
-    stampTimes(databaseCopy, moment);
+    stampTimes(work.staging->filePath(databaseName), moment);
+    work.copies << databaseName;
     ReachFaultPoint("backup.database");
+    return BackupResult::Done;
+}
 
-    const QString generation = placeGeneration(staging, backupFolder, moment);
+// The generation made by copyGeneration put on the disk: its files forced there in its folder of its own, then the
+// folder given the generation's name, then its files, the folder and "BackUp" holding its name forced there through
+// the descriptor held. A sync that failed is told in `why`; a generation whose files are not on the disk never takes
+// its name. A BackupResult.
+qint32 settleGeneration(GenerationWork& work, CopySourceRefusal& why)
+{
+    const auto notSynced = [&why] {
+        const platform::SyncFailure failed = platform::lastSyncFailure();
+        why = {failed.path, platform::syncFailureReason(failed.error)};
+        return BackupResult::NotSynced;
+    };
+    {
+        const QString built = QFileInfo(work.staging->path()).fileName();
+        const int folder = ::openat(work.held->fd(), QFile::encodeName(built).constData(),
+                                    O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (folder < 0) {
+            platform::syncNotBegun(work.staging->path(), errno);
+            return notSynced();
+        }
+        const auto closing = qScopeGuard([folder] { ::close(folder); });
+        for (const QString& file : std::as_const(work.copies))
+            if (platform::syncAt(folder, file) != 0)
+                return notSynced();
+    }
+    const QString generation = placeGeneration(*work.staging, work.backupFolder, work.moment);
     if (generation.isEmpty()) {
-        why = {shownFolder, QStringLiteral("世代のフォルダに名前を付けられません。")};
+        why = {work.shownFolder, QStringLiteral("世代のフォルダに名前を付けられません。")};
         return BackupResult::FolderFailed;
     }
     // Its files and its name on the disk, "BackUp" synced through the descriptor held, before any older generation
     // goes for it: a sync that failed prunes nothing and is told.
-    if (!syncGeneration(held.fd(), generation)) {
-        const platform::SyncFailure failed = platform::lastSyncFailure();
-        why = {failed.path, platform::syncFailureReason(failed.error)};
-        return BackupResult::NotSynced;
-    }
-    if (pruning == BackupPruning::Prune)
-        pruneGenerations(backupFolder, generation, BackupGenerationsToKeep());
+    if (!syncGeneration(work.held->fd(), generation))
+        return notSynced();
+    work.placed = generation;
     return BackupResult::Done;
+}
+
+} // namespace
+
+qint32 AutoBackupAlbum(const QString& albumPath, const QString& extension, DbHandle* connection,
+                       BackupPruning pruning, CopySourceRefusal* failure)
+{
+    CopySourceRefusal ignored;
+    CopySourceRefusal& why = failure ? *failure : ignored;
+    why = {};
+    GenerationWork work;
+    qint32 result = copyGeneration(work, albumPath, extension, connection, why);
+    if (result == BackupResult::Done)
+        result = settleGeneration(work, why);
+    if (result == BackupResult::Done && pruning == BackupPruning::Prune)
+        pruneGenerations(work.backupFolder, work.placed, BackupGenerationsToKeep());
+    return result;
+}
+
+AlbumGeneration::AlbumGeneration() = default;
+
+AlbumGeneration::~AlbumGeneration()
+{
+    if (m_settling.joinable())
+        m_settling.join();
+}
+
+qint32 AlbumGeneration::finish(CopySourceRefusal* failure)
+{
+    if (m_settling.joinable())
+        m_settling.join();
+    if (failure)
+        *failure = m_why;
+    return m_result;
+}
+
+std::unique_ptr<AlbumGeneration> StartAlbumGeneration(const QString& albumPath, const QString& extension,
+                                                      DbHandle* connection)
+{
+    std::unique_ptr<AlbumGeneration> made(new AlbumGeneration);
+    made->m_work = std::make_unique<AlbumGeneration::Work>();
+    made->m_result = copyGeneration(*made->m_work, albumPath, extension, connection, made->m_why);
+    if (made->m_result != BackupResult::Done)
+        return made;
+    // The disk is waited for by a thread of its own while the open goes on; nothing else touches the generation
+    // until finish() (the album goes on in its own files, the generation is copied whole already).
+    AlbumGeneration* generation = made.get();
+    generation->m_settling = std::thread([generation] {
+        generation->m_result = settleGeneration(*generation->m_work, generation->m_why);
+    });
+    return made;
 }
 
 void PruneBackupGenerations(const QString& albumPath)

@@ -19,6 +19,7 @@
 
 #include <functional>
 #include <memory>
+#include <thread>
 
 class AlbumFiles;
 class CopySink;
@@ -102,6 +103,37 @@ int BackupGenerationsToKeep();
 // files folder) or the file of the generation that could not be made, and why; nothing when the reason is unknown.
 qint32 AutoBackupAlbum(const QString& albumPath, const QString& extension, DbHandle* connection,
                        BackupPruning pruning = BackupPruning::Prune, CopySourceRefusal* failure = nullptr);
+// A generation of an album made for its open (StartAlbumGeneration), as AutoBackupAlbum makes one, while the open goes
+// on: its files are copied at once, before anything of the album changes; the disk is waited for by a thread of its
+// own - the copies forced to the disk in the generation's folder of its own, then the folder given the generation's
+// name, then that name forced to the disk - so that the open's load does not wait for it. Nothing older is pruned for
+// it before finish() has said it is on the disk.
+class AlbumGeneration {
+public:
+    ~AlbumGeneration(); // waits for the disk as finish() does
+    AlbumGeneration(const AlbumGeneration&) = delete;
+    AlbumGeneration& operator=(const AlbumGeneration&) = delete;
+    // Waits until the generation is on the disk or failed: a BackupResult, `failure` (when given) naming what failed
+    // and why as AutoBackupAlbum's does.
+    qint32 finish(CopySourceRefusal* failure = nullptr);
+    // Whether the disk is still being waited for (else finish() answers at once).
+    bool settling() const { return m_settling.joinable(); }
+
+    // What the generation holds until it stands (AlbumBackup.cpp).
+    struct Work;
+
+private:
+    friend std::unique_ptr<AlbumGeneration> StartAlbumGeneration(const QString&, const QString&, DbHandle*);
+    AlbumGeneration();
+    std::unique_ptr<Work> m_work;
+    qint32 m_result = BackupResult::Done;
+    CopySourceRefusal m_why;
+    std::thread m_settling;
+};
+// Starts the generation of the album `albumPath` for its open, the database copied through `connection` (see
+// AutoBackupAlbum); a generation that could not be copied has its result at once.
+std::unique_ptr<AlbumGeneration> StartAlbumGeneration(const QString& albumPath, const QString& extension,
+                                                      DbHandle* connection);
 // The connection a copy of an album reads its database `databasePath` (in the album's files folder) through, in
 // `connection`: `given` when it was opened for that database (IsConnectionTo); with none given, the connection this
 // process holds to it, else one of its own opened beneath a handle of the album's files folder (held in `held` while

@@ -160,6 +160,14 @@ qint32 AlbumConnectionStore::GetMaxFolderNo()
     return n;
 }
 
+QStringList AlbumConnectionStore::FoldersNumbered(qint32 folderNo)
+{
+    AlbumDatabaseStore* store = current();
+    const QStringList folders = store ? store->FoldersNumbered(folderNo) : QStringList();
+    m_callStore.reset();
+    return folders;
+}
+
 qint32 AlbumConnectionStore::GetMaxFolderPOrder(qint32 parentNo)
 {
     if (const std::optional<qint32> known = m_folderOrders.greatest(parentNo))

@@ -17,7 +17,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <memory>
 #include <vector>
 
@@ -450,33 +449,37 @@ qint32 GetRecordCount(SqlDatabase& db, const QString& table, const DbWhere& wher
     }
 }
 
+std::optional<qint32> GreatestRowNumber(SqlDatabase& db, const QString& table, const DbWhere& where,
+                                        const QString& column)
+{
+    QVariantList binds;
+    const QString ref = db.columnRef(table, column);
+    const QString from = QStringLiteral(" FROM ") + db.tableRef(table) + BuildWhere(db, table, where, binds);
+    // The engine's largest value first (an index answers it): when that is a number of the rows, nothing the column
+    // holds besides is greater - the engine orders every text and blob after the numbers.
+    SqlStatement st = db.prepare(QStringLiteral("SELECT MAX(") + ref + QLatin1Char(')') + from);
+    st.bindAll(binds);
+    if (!st.next() || st.isNull(0))
+        return std::nullopt;
+    if (const std::optional<qint32> number = st.number(0))
+        return number;
+    // Something else is the largest (a text, a real, an integer beyond the program's numbers): every value is read
+    // by the rule.
+    st = db.prepare(QStringLiteral("SELECT ") + ref + from, false);
+    st.bindAll(binds);
+    std::optional<qint32> greatest;
+    while (st.next()) {
+        const std::optional<qint32> number = st.number(0);
+        if (number && (!greatest || *number > *greatest))
+            greatest = number;
+    }
+    return greatest;
+}
+
 qint32 GetMaxValue(SqlDatabase& db, const QString& table, const DbWhere& where, const QString& column)
 {
     try {
-        QVariantList binds;
-        const QString ref = db.columnRef(table, column);
-        const QString sql = QStringLiteral("SELECT MAX(") + ref + QStringLiteral(") AS MAXDATA FROM ") + db.tableRef(table)
-            + BuildWhere(db, table, where, binds);
-        const QVariant v = db.scalar(sql, binds);
-        if (!v.isValid())
-            return 0;
-        if (const std::optional<qint32> number = RowNumber(v))
-            return *number;
-        if (v.metaType().id() == QMetaType::LongLong) {
-            // An integer beyond the program's numbers is no number (RowNumber): the largest of those it holds, never
-            // one cut to fit, which a next number would be taken from.
-            QVariantList inRange;
-            const QString numbers = QStringLiteral("SELECT MAX(CASE WHEN typeof(") + ref
-                + QStringLiteral(")='integer' AND ") + ref + QStringLiteral(" BETWEEN ")
-                + QString::number(std::numeric_limits<qint32>::min()) + QStringLiteral(" AND ")
-                + QString::number(std::numeric_limits<qint32>::max()) + QStringLiteral(" THEN ") + ref
-                + QStringLiteral(" END) AS MAXDATA FROM ") + db.tableRef(table) + BuildWhere(db, table, where, inRange);
-            return RowNumber(db.scalar(numbers, inRange)).value_or(0);
-        }
-        // A text (which the engine orders after every number) or a real: as far as it reads as a number in range.
-        bool ok = false;
-        const qint64 n = v.toLongLong(&ok);
-        return ok ? RowNumber(QVariant(n)).value_or(0) : 0;
+        return GreatestRowNumber(db, table, where, column).value_or(0);
     } catch (const DbError&) {
         return 0;
     }

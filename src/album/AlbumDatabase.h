@@ -16,6 +16,7 @@
 #include <QVariant>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 // The extension of album database files (the new-album template has it too).
@@ -160,9 +161,12 @@ QVariant ConvertForColumn(const QString& text, SqlColumnType type, const QString
 bool DBInsertData(SqlDatabase& db, const QString& table, const FieldValuePairs& pairs);
 // GetRecordCount: the number of rows meeting the conditions; 0 on any error, without a message.
 qint32 GetRecordCount(SqlDatabase& db, const QString& table, const DbWhere& where = {});
-// GetMaxValue: the largest value of `column` among the rows meeting the conditions; 0 when no row qualifies, when
-// that value is a text that is no number, and on any error, without a message. An integer beyond the program's
-// numbers (RowNumber) is passed over for the largest of those it holds.
+// The greatest number `column` holds among the rows meeting the conditions, each value read by the loader's rule
+// (SqlStatement::number, RowNumber): the rows that hold a number are looked at, whatever else the column holds (a
+// text, a real, a blob, NULL, an integer beyond the program's numbers); nullopt when none does. Throws DbError.
+std::optional<qint32> GreatestRowNumber(SqlDatabase& db, const QString& table, const DbWhere& where,
+                                        const QString& column);
+// GetMaxValue: GreatestRowNumber, 0 when no row holds a number and on any error, without a message.
 qint32 GetMaxValue(SqlDatabase& db, const QString& table, const DbWhere& where, const QString& column);
 // GetMaxNum: GetMaxValue with the column before the conditions, the order of "SELECT MAX(column) FROM table" and
 // its conditions.

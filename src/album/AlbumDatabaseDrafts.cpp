@@ -215,7 +215,7 @@ bool InsertDraftRow(SqlDatabase& db, const DraftRow& row)
 
 qint32 NextDigestPosition(SqlDatabase& db)
 {
-    return GetMaxValue(db, kDigest, {}, QStringLiteral("POrder")) + 1;
+    return OrderAfter(GetMaxValue(db, kDigest, {}, QStringLiteral("POrder")));
 }
 
 void InsertDigestRow(SqlDatabase& db, qint32 photoNo)

@@ -47,7 +47,8 @@ bool InsertDraftRow(SqlDatabase& db, const DraftRow& row);
 
 // ---- Digest rows -----------------------------------------------------------------------------------------------
 
-// The position a new digest entry gets: one more than the greatest POrder, so the entry is the last of the digest.
+// The position a new digest entry gets: after the greatest POrder (OrderAfter of GetMaxValue), so the entry is the
+// last of the digest.
 qint32 NextDigestPosition(SqlDatabase& db);
 // Adds the digest row of a photo number at the end of the digest (no transaction of its own). Throws DbError.
 void InsertDigestRow(SqlDatabase& db, qint32 photoNo);

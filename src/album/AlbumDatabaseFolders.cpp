@@ -1,8 +1,11 @@
 #include "album/AlbumDatabaseFolders.h"
 
+#include "album/AlbumLoader.h"
 #include "common/MessageSeam.h"
 
 #include <QSet>
+
+#include <algorithm>
 
 namespace {
 
@@ -106,15 +109,28 @@ bool InsertReservedFolderRows(SqlDatabase& db, const FolderList& root)
     return true;
 }
 
+QStringList FoldersNumbered(SqlDatabase& db, qint32 folderNo)
+{
+    try {
+        const QString path = ShownFolderTree(db).pathOf(folderNo);
+        return path.isEmpty() ? QStringList() : QStringList{path};
+    } catch (const DbError&) {
+        return {};
+    }
+}
+
 bool AddRootFolder(FolderList& root, SqlDatabase& db, const QString& name, FolderListPtr* node)
 {
-    const std::optional<qint32> next = NumberAfter(GetMaxValue(db, kFolders, {}, QStringLiteral("FolderNo")));
+    const qint32 greatest = GetMaxValue(db, kFolders, {}, QStringLiteral("FolderNo"));
+    const std::optional<qint32> next = FolderNumberAfter(greatest);
     if (!next) {
-        MsgBox(FolderNumbersUsedUpText(), MB::OKOnly | MB::Exclamation);
+        MsgBox(FolderNumbersUsedUpText(FoldersNumbered(db, greatest)), MB::OKOnly | MB::Exclamation);
         return false;
     }
     const qint32 folderNo = *next;
-    const qint32 order = GetRecordCount(db, kFolders, {DbEq(QStringLiteral("ParentNo"), -1)}) + 1;
+    const DbWhere top = {DbEq(QStringLiteral("ParentNo"), -1)};
+    const qint32 order =
+        OrderAfter(std::max(GetRecordCount(db, kFolders, top), GetMaxValue(db, kFolders, top, QStringLiteral("POrder"))));
     const FieldValuePairs pairs = {
         {QStringLiteral("FolderNo"), QString::number(folderNo)},
         {QStringLiteral("FolderMei"), name},

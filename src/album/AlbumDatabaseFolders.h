@@ -26,9 +26,15 @@ void AddReservedBoxes(FolderList& root, const QString& kensaKind);
 // DBInsertData.
 bool InsertReservedFolderRows(SqlDatabase& db, const FolderList& root);
 
-// AddRootFolder: a new top-level "User" folder `name`: FolderNo the greatest + 1, POrder the number of top-level
-// rows + 1. The row is written first; only then the node is added to the top of `root`'s tree (and returned in
-// `node`). False after the box of DBInsertData; the tree is unchanged then.
+// The folders of FOLDERT numbered `folderNo` as the tree shows them (ShownFolderTree): at most one path; none when
+// the tree shows no such folder or on an error (no message).
+QStringList FoldersNumbered(SqlDatabase& db, qint32 folderNo);
+
+// AddRootFolder: a new top-level "User" folder `name`: FolderNo after the greatest (FolderNumberAfter: refused,
+// naming the folder that holds the largest number, when that is the greatest), POrder the number of top-level rows
+// + 1, or after the greatest of them when one holds that already (OrderAfter). The row is written first; only then
+// the node is added to the top of `root`'s tree (and returned in `node`). False after the box of DBInsertData or the
+// refusal; the tree is unchanged then.
 bool AddRootFolder(FolderList& root, SqlDatabase& db, const QString& name, FolderListPtr* node = nullptr);
 
 // DeleteFolderData: deletes the rows of that folder number (photo rows are not touched). False after a plain box

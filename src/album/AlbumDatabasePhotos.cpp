@@ -8,7 +8,6 @@
 #include <QHash>
 
 #include <atomic>
-#include <limits>
 #include <optional>
 
 namespace {
@@ -100,18 +99,6 @@ QString StampFileNameForKey(const QString& photoKey)
 
 namespace {
 
-// A folder or list number as the engine holds it: a whole number of the 32-bit range; nullopt for anything else
-// (NULL, text, a fraction), which the memory does not follow.
-std::optional<qint32> wholeNumber(const QVariant& value)
-{
-    if (value.typeId() != QMetaType::LongLong)
-        return std::nullopt;
-    const qint64 n = value.toLongLong();
-    if (n < std::numeric_limits<qint32>::min() || n > std::numeric_limits<qint32>::max())
-        return std::nullopt;
-    return qint32(n);
-}
-
 // The number a pair writes into an integer column, when it is written as the number itself ("12").
 QVariant pairNumber(const QString& text)
 {
@@ -188,26 +175,17 @@ qint32 PhotoListNumbers::rowCount(SqlDatabase& db, qint32 folderNo)
 qint32 PhotoListNumbers::greatest(SqlDatabase& db, qint32 folderNo)
 {
     if (const auto it = m_greatest.constFind(folderNo); it != m_greatest.cend())
-        return *it;
+        return it->value();
     ++g_questions;
     try {
-        const QVariant v =
-            db.scalar(QStringLiteral("SELECT MAX(PListNo) FROM main.PHOTOT WHERE FolderNo=?"), {folderNo});
-        if (!v.isValid() || v.isNull()) {
-            if (m_open)
-                m_greatest.insert(folderNo, 0);
-            return 0;
-        }
-        if (const std::optional<qint32> n = wholeNumber(v)) {
-            if (m_open)
-                m_greatest.insert(folderNo, *n);
-            return *n;
-        }
-        // A value the engine does not hold as a whole number (a damaged row) is answered as GetMaxValue answers
-        // it, every time.
-        bool ok = false;
-        const qint64 n = v.toLongLong(&ok);
-        return ok ? qint32(n) : 0;
+        // The greatest number the folder's rows hold, as every reader reads them: a row of another value (a damaged
+        // one) takes no part in it, and the writers never write such a value, so that what is kept stays true.
+        const qint32 n =
+            GreatestRowNumber(db, kPhotos, {DbEq(QStringLiteral("FolderNo"), folderNo)}, QStringLiteral("PListNo"))
+                .value_or(0);
+        if (m_open)
+            m_greatest.insert(folderNo, {n, {}});
+        return n;
     } catch (const DbError&) {
         return 0;
     }
@@ -215,24 +193,23 @@ qint32 PhotoListNumbers::greatest(SqlDatabase& db, qint32 folderNo)
 
 void PhotoListNumbers::added(const QVariant& folderNo, const QVariant& listNo)
 {
-    const std::optional<qint32> folder = wholeNumber(folderNo);
+    const std::optional<qint32> folder = RowNumber(folderNo);
     if (!folder) {
         forget();
         return;
     }
     if (const auto count = m_counts.find(*folder); count != m_counts.end())
         ++*count;
+    // A value that is no number takes no part in the greatest.
     if (const auto great = m_greatest.find(*folder); great != m_greatest.end()) {
-        if (const std::optional<qint32> n = wholeNumber(listNo))
-            *great = std::max(*great, *n);
-        else if (!listNo.isNull())
-            m_greatest.erase(great);
+        if (const std::optional<qint32> n = RowNumber(listNo); n && *n > great->asked)
+            great->added.insert(*n);
     }
 }
 
 void PhotoListNumbers::left(const QVariant& folderNo, const QVariant& listNo)
 {
-    const std::optional<qint32> folder = wholeNumber(folderNo);
+    const std::optional<qint32> folder = RowNumber(folderNo);
     if (!folder) {
         // A row the counts may or may not hold (a folder number of another type): nothing kept is sure any more.
         forget();
@@ -241,11 +218,21 @@ void PhotoListNumbers::left(const QVariant& folderNo, const QVariant& listNo)
     if (const auto count = m_counts.find(*folder); count != m_counts.end())
         --*count;
     if (const auto great = m_greatest.find(*folder); great != m_greatest.end()) {
-        // The greatest stays unless it may have been this row's.
-        const std::optional<qint32> n = wholeNumber(listNo);
-        if (!(n && *n < *great) && !listNo.isNull())
+        const std::optional<qint32> n = RowNumber(listNo);
+        if (!n || *n < great->asked)
+            return; // not the greatest
+        // A number the writers put there goes as it came; the one the rows gave may have been this row's alone.
+        const auto own = *n > great->asked ? great->added.find(*n) : great->added.end();
+        if (own != great->added.end())
+            great->added.erase(own);
+        else
             m_greatest.erase(great);
     }
+}
+
+qint32 NewListNumber(qint32 rows, qint32 greatest)
+{
+    return OrderAfter(std::max(rows, greatest));
 }
 
 // ---- Row writers -----------------------------------------------------------------------------------------------
@@ -272,7 +259,7 @@ bool AddPhotoData(SqlDatabase& db, const Photo& photo, PhotoListNumbers* kept)
     PhotoListNumbers asked;
     PhotoListNumbers& numbers = kept ? *kept : asked;
     numbers.take(db);
-    const qint32 listNo = numbers.rowCount(db, 1) + 1;
+    const qint32 listNo = NewListNumber(numbers.rowCount(db, 1), numbers.greatest(db, 1));
     return AddPhotoDataToFolder(db, photo, 1, listNo, &numbers);
 }
 
@@ -410,7 +397,7 @@ bool UpdatePhotoFolderData(SqlDatabase& db, const Photo& photo, qint32 folderNo,
         if (!kept.listNumbers)
             kept.listNumbers = &asked;
         kept.listNumbers->take(db);
-        const qint32 listNo = kept.listNumbers->greatest(db, folderNo) + 1;
+        const qint32 listNo = OrderAfter(kept.listNumbers->greatest(db, folderNo));
         FieldValuePairs pairs = {
             {QStringLiteral("FolderNo"), QString::number(folderNo)},
             {QStringLiteral("PListNo"), QString::number(listNo)},

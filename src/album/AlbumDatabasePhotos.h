@@ -10,8 +10,10 @@
 
 #include <QHash>
 
+#include <algorithm>
 #include <array>
 #include <functional>
+#include <set>
 
 // Attribute values of the flag columns.
 inline const QString kYes = QStringLiteral("する");
@@ -60,9 +62,8 @@ public:
 
     // The number of rows of the folder, asked of the rows the first time; 0 on any error (nothing kept then).
     qint32 rowCount(SqlDatabase& db, qint32 folderNo);
-    // The greatest PListNo of the folder as GetMaxValue gives it (0 for an empty folder), asked of the rows the
-    // first time; 0 on any error. Only a whole number is kept: a folder whose greatest value is of another type (a
-    // damaged row) is asked every time.
+    // The greatest PListNo of the folder as GetMaxValue gives it (0 for an empty folder or one without a number),
+    // asked of the rows the first time; 0 on any error.
     qint32 greatest(SqlDatabase& db, qint32 folderNo);
     // A row with the folder number `folderNo` and the list number `listNo` (the values the row holds now) was
     // written, or a row left them (to another folder, or for another number).
@@ -76,16 +77,30 @@ public:
 private:
     static bool integerColumns(SqlDatabase& db);
 
+    // A folder's greatest PListNo: the one the rows gave when asked, and the numbers above it the writers have put
+    // into the folder since (a photo taken in and then placed elsewhere takes its number away again, and the greatest
+    // before it is known without asking the rows).
+    struct Greatest {
+        qint32 asked = 0;
+        std::multiset<qint32> added; // each above `asked`
+        qint32 value() const { return added.empty() ? asked : std::max(asked, *added.rbegin()); }
+    };
+
     bool m_open = false; // the connection is one whose own writes are all its writes
     SqlDatabase::ChangeMark m_mark;
     QHash<qint32, qint32> m_counts;
-    QHash<qint32, qint32> m_greatest;
+    QHash<qint32, Greatest> m_greatest;
 };
+
+// The list number of a photo that joins a folder of `rows` rows whose greatest PListNo is `greatest`: the number of
+// rows + 1, or after the greatest (OrderAfter) when a row holds that already (a list numbered with gaps), so that
+// the photo is the last of the list.
+qint32 NewListNumber(qint32 rows, qint32 greatest);
 
 // ---- Row writers -----------------------------------------------------------------------------------------------
 
-// AddPhotoData: the new photo's row in the unsorted box (FolderNo 1, PListNo the number of its rows + 1, PrintFlg
-// and NohinFlg -1, DigestFlg and DaihyoFlg 0). False after the box of DBInsertData, or without a message for a photo
+// AddPhotoData: the new photo's row in the unsorted box (FolderNo 1, PListNo NewListNumber, PrintFlg and NohinFlg
+// -1, DigestFlg and DaihyoFlg 0). False after the box of DBInsertData, or without a message for a photo
 // without its file-name attribute. `kept`: the list numbers kept for `db`, if any.
 bool AddPhotoData(SqlDatabase& db, const Photo& photo, PhotoListNumbers* kept = nullptr);
 // AddPhotoDataToFolder: the same with the given folder and list number.
@@ -112,8 +127,8 @@ bool ChangePhotoData(SqlDatabase& db, const QString& photoFileName, const FieldV
                      const PhotoRowOptions& options = {});
 // UpdatePhotoData: ChangePhotoData with the photo's attribute columns.
 bool UpdatePhotoData(SqlDatabase& db, const Photo& photo, const PhotoRowOptions& options = {});
-// UpdatePhotoFolderData: the photo goes to the end of the folder: FolderNo, PListNo the greatest of that folder + 1
-// (1 for an empty one), and its attribute columns.
+// UpdatePhotoFolderData: the photo goes to the end of the folder: FolderNo, PListNo after the greatest of that folder
+// (OrderAfter; 1 for an empty one), and its attribute columns.
 bool UpdatePhotoFolderData(SqlDatabase& db, const Photo& photo, qint32 folderNo, const PhotoRowOptions& options = {});
 
 // DeletePhotoData: deletes the rows whose PhotoFileName is the name in one transaction; `photoNo` receives the

@@ -140,6 +140,11 @@ qint32 AlbumDatabaseStore::GetMaxFolderNo()
     return GetMaxValue(*m_db, QStringLiteral("FOLDERT"), {}, QStringLiteral("FolderNo"));
 }
 
+QStringList AlbumDatabaseStore::FoldersNumbered(qint32 folderNo)
+{
+    return ::FoldersNumbered(*m_db, folderNo);
+}
+
 qint32 AlbumDatabaseStore::GetMaxFolderPOrder(qint32 parentNo)
 {
     if (const std::optional<qint32> known = m_folderOrders.greatest(parentNo))

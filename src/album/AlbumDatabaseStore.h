@@ -39,6 +39,7 @@ public:
     bool SetPhotoListNumbers(const QStringList& photoFileNames) override;
 
     qint32 GetMaxFolderNo() override;
+    QStringList FoldersNumbered(qint32 folderNo) override;
     qint32 GetMaxFolderPOrder(qint32 parentNo) override;
     void HoldFolderOrders(bool hold) override { m_folderOrders.hold(hold); }
     bool InsertFolderData(const FolderRow& row) override;

@@ -4,6 +4,7 @@
 #include "album/AlbumDatabasePhotos.h"
 #include "album/AlbumFiles.h"
 #include "album/AlbumLoader.h"
+#include "album/AlbumStore.h"
 #include "common/DiagnosticLog.h"
 #include "common/MessageSeam.h"
 #include "common/XmlHelpers.h"
@@ -313,11 +314,13 @@ void deleteDumpData(SqlDatabase& db, DamagedRows* damaged)
             orphans.append({st.integer(0), st.text(1), st.text(2)});
     }
     if (!orphans.isEmpty()) {
-        qint64 listNo = db.scalar(QStringLiteral("SELECT COALESCE(MAX(PListNo), 0) FROM main.PHOTOT WHERE FolderNo=1"))
-                            .toLongLong();
+        qint32 listNo = GreatestRowNumber(db, QStringLiteral("PHOTOT"), {DbEq(QStringLiteral("FolderNo"), 1)},
+                                          QStringLiteral("PListNo"))
+                            .value_or(0);
         for (const Orphan& orphan : std::as_const(orphans)) {
+            listNo = OrderAfter(listNo);
             db.execute(QStringLiteral("UPDATE main.PHOTOT SET FolderNo=1, PListNo=? WHERE rowid=?"),
-                       {++listNo, orphan.rowid});
+                       {listNo, orphan.rowid});
             if (damaged)
                 damaged->add(DamagedRows::Kind::PhotoMoved, orphan.fileName, orphan.folder);
         }

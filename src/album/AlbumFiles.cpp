@@ -52,11 +52,11 @@ QString NextModelKey(const QString& header, qint32& counter, const QStringList& 
         // The number formed from the second character on, read as far as it is a number.
         qint64 n = 0;
         for (QChar c : QStringView(greatest).mid(1)) {
-            if (c < QLatin1Char('0') || c > QLatin1Char('9') || n > 9999999)
+            if (c < QLatin1Char('0') || c > QLatin1Char('9') || n > kMostModelKeyNumber)
                 break;
             n = n * 10 + (c.unicode() - '0');
         }
-        counter = static_cast<qint32>(qMin<qint64>(n, 9999999)) + 1;
+        counter = static_cast<qint32>(qMin<qint64>(n, kMostModelKeyNumber)) + 1;
     }
     auto format = [&header](qint32 n) { return header + QStringLiteral("%1").arg(n, 7, 10, QLatin1Char('0')); };
     QString key = format(counter);

@@ -24,6 +24,8 @@ QString BoardFolder(const QString& photoFolder);
 // after the first of the photo file name + ".BMP"; "" when the photo file name is no bare file name.
 QString BoardImagePath(const QString& photoFolder, const QString& photoFileName);
 
+// The largest number a key of a model list holds in its seven digits.
+constexpr qint32 kMostModelKeyNumber = 9999999;
 // The next key of a model list: `header` and seven digits. `counter` is 0 until the first call, which continues
 // after the greatest of `keys` (plain text comparison); later calls count on without scanning for the greatest.
 // A key for which `taken` answers true (one that an import put into the list meanwhile) is passed over.

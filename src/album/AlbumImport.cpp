@@ -51,6 +51,17 @@ QString numbered(QChar head, qint32 number)
     return head + QStringLiteral("%1").arg(number, 7, 10, QLatin1Char('0'));
 }
 
+// The number after `last` whose key (`head` and seven digits) `taken` does not hold: a key's number is from 1 to the
+// largest its seven digits hold. None past that.
+std::optional<qint32> keyNumberAfter(qint32 last, QChar head, const QSet<QString>& taken)
+{
+    for (qint64 n = std::max<qint64>(last, 0) + 1; n <= kMostModelKeyNumber; ++n) {
+        if (!taken.contains(numbered(head, qint32(n))))
+            return qint32(n);
+    }
+    return std::nullopt;
+}
+
 // The other album's tables shown on the album's connection while the import runs; gone again on every way out.
 class Links {
 public:
@@ -128,7 +139,7 @@ public:
     void run()
     {
         // After the greatest number of all rows: a box whose position is 0 still holds its number.
-        m_nextNo = qint64(GetMaxValue(m_db, kFolders, {}, QStringLiteral("FolderNo"))) + 1;
+        m_lastNo = GetMaxValue(m_db, kFolders, {}, QStringLiteral("FolderNo"));
         // The other album's folders as its tree shows them (the rows are only read).
         const ShownFolderTree other(m_db, kFoldersLink);
         for (const ShownFolderTree::Folder& f : other.folders())
@@ -195,16 +206,17 @@ private:
                 number = m_plannedPaths.value(path);
             } else {
                 // A number past the program's numbers is none: the merge stops before anything is written.
-                const std::optional<qint32> next = RowNumber(QVariant(m_nextNo++));
+                const std::optional<qint32> next = FolderNumberAfter(m_lastNo);
                 if (!next)
-                    throw DbError(0, FolderNumbersUsedUpText());
-                number = *next;
+                    throw DbError(0, FolderNumbersUsedUpText(FoldersNumbered(m_db, m_lastNo)));
+                number = m_lastNo = *next;
                 auto position = m_positions.find(parentNo);
                 if (position == m_positions.end())
                     position = m_positions.insert(
                         parentNo, GetMaxValue(m_db, kFolders, {DbEq(QStringLiteral("ParentNo"), parentNo)},
                                               QStringLiteral("POrder")));
-                m_planned.append({number, c.name, parentNo, parentPath, ++*position});
+                *position = OrderAfter(*position);
+                m_planned.append({number, c.name, parentNo, parentPath, *position});
                 m_plannedPaths.insert(path, number);
             }
             m_targets.insert(c.number, number);
@@ -215,7 +227,7 @@ private:
 
     SqlDatabase& m_db;
     FolderList& m_root;
-    qint64 m_nextNo = 1;
+    qint32 m_lastNo = 0; // the greatest folder number of the rows and of those planned
     QHash<qint32, QList<Child>> m_children; // the other album's shown folders under each number (-1 the top)
     QList<Planned> m_planned;
     QHash<QString, qint32> m_plannedPaths;
@@ -334,8 +346,18 @@ public:
             m_photoColumns.insert(c.name.toUpper());
         for (const SqlColumnInfo& c : m_db.columns(kDrafts))
             m_draftColumns.insert(c.name.toUpper());
-        m_nextPhotoNo = GetMaxValue(m_db, kPhotos, {}, QStringLiteral("PhotoNo"));
-        m_nextDraftNo = GetMaxValue(m_db, kDrafts, {}, QStringLiteral("DraftNo"));
+        // After the greatest numbers of the rows, each read as every reader reads it; the rows that hold them are named
+        // when no number is left after them.
+        m_nextPhotoNo = m_greatestPhotoNo = GetMaxValue(m_db, kPhotos, {}, QStringLiteral("PhotoNo"));
+        m_nextDraftNo = m_greatestDraftNo = GetMaxValue(m_db, kDrafts, {}, QStringLiteral("DraftNo"));
+        m_greatestPhotoFile = m_db.scalar(QStringLiteral("SELECT PhotoFileName FROM main.PHOTOT WHERE PhotoNo=? "
+                                                         "ORDER BY rowid LIMIT 1"),
+                                          {m_greatestPhotoNo})
+                                  .toString();
+        m_greatestDraftFile = m_db.scalar(QStringLiteral("SELECT DraftFileName FROM main.DRAFTT WHERE DraftNo=? "
+                                                         "ORDER BY rowid LIMIT 1"),
+                                          {m_greatestDraftNo})
+                                  .toString();
         // Keys the lists hold already (a photo or drawing without a row) are not handed out again.
         for (const PhotoPtr& p : m_photos)
             m_photoKeys.insert(p->key());
@@ -383,9 +405,10 @@ private:
             m_result.refused << oldName;
             return;
         }
-        qint32 number = m_nextPhotoNo + 1;
-        while (m_photoKeys.contains(numbered(QLatin1Char('P'), number)))
-            ++number;
+        const std::optional<qint32> free = keyNumberAfter(m_nextPhotoNo, QLatin1Char('P'), m_photoKeys);
+        if (!free)
+            throw DbError(0, PhotoNumbersUsedUpText(m_greatestPhotoNo, m_greatestPhotoFile));
+        const qint32 number = *free;
         const QString key = numbered(QLatin1Char('P'), number);
         const QString newName = key + QLatin1Char('.') + extension;
         const QString stampName = StampFileNameForKey(key);
@@ -407,9 +430,10 @@ private:
                 continue;
             }
             DrawingCopy copy;
-            copy.number = ++draftNo;
-            while (m_draftKeys.contains(numbered(QLatin1Char('D'), copy.number)))
-                copy.number = ++draftNo;
+            const std::optional<qint32> freeDraft = keyNumberAfter(draftNo, QLatin1Char('D'), m_draftKeys);
+            if (!freeDraft)
+                throw DbError(0, DrawingNumbersUsedUpText(m_greatestDraftNo, m_greatestDraftFile));
+            copy.number = draftNo = *freeDraft;
             copy.fileName = numbered(QLatin1Char('D'), copy.number) + QLatin1Char('.') + draftExtension;
             copy.source = draftSource;
             // The photo's drawing items and the row name the new file; a later drawing without a name keeps none.
@@ -695,13 +719,17 @@ private:
         m_listNumbers.clear();
     }
 
-    // PListNo of the next photo of a folder: the number of its rows + 1, counted once per folder.
+    // PListNo of the next photo of a folder: the number of its rows + 1, or after the greatest of them
+    // (NewListNumber), asked once per folder.
     qint32 nextListNumber(qint32 folderNo)
     {
         auto it = m_listNumbers.find(folderNo);
+        const DbWhere folder = {DbEq(QStringLiteral("FolderNo"), folderNo)};
         if (it == m_listNumbers.end())
-            it = m_listNumbers.insert(folderNo, GetRecordCount(m_db, kPhotos, {DbEq(QStringLiteral("FolderNo"), folderNo)}));
-        return ++*it;
+            return *m_listNumbers.insert(folderNo, NewListNumber(GetRecordCount(m_db, kPhotos, folder),
+                                                                 GetMaxValue(m_db, kPhotos, folder,
+                                                                             QStringLiteral("PListNo"))));
+        return *it = OrderAfter(*it);
     }
 
     void fail(const QString& description)
@@ -722,6 +750,10 @@ private:
     QSet<QString> m_draftColumns;
     qint32 m_nextPhotoNo = 0;
     qint32 m_nextDraftNo = 0;
+    qint32 m_greatestPhotoNo = 0;
+    qint32 m_greatestDraftNo = 0;
+    QString m_greatestPhotoFile;
+    QString m_greatestDraftFile;
     QHash<qint32, qint32> m_listNumbers;
     QSet<QString> m_photoKeys;
     QSet<QString> m_draftKeys;
@@ -799,6 +831,30 @@ QString OtherStandardText()
 QString OwnAlbumText()
 {
     return QStringLiteral("開いているアルバム自身は取り込めません。");
+}
+
+namespace {
+
+QString numbersUsedUpText(const QString& what, qint32 greatest, const QString& file)
+{
+    QString text = what + QStringLiteral("番号が上限（") + QString::number(kMostModelKeyNumber)
+        + QStringLiteral("）に達しているため、これ以上") + what + QStringLiteral("を取り込めません。");
+    if (!file.isEmpty())
+        text += QStringLiteral("\r\n\r\n最大の") + what + QStringLiteral("番号（") + QString::number(greatest)
+            + QStringLiteral("）の") + what + QStringLiteral("：「") + file + QStringLiteral("」");
+    return text;
+}
+
+} // namespace
+
+QString PhotoNumbersUsedUpText(qint32 greatest, const QString& file)
+{
+    return numbersUsedUpText(QStringLiteral("写真"), greatest, file);
+}
+
+QString DrawingNumbersUsedUpText(qint32 greatest, const QString& file)
+{
+    return numbersUsedUpText(QStringLiteral("参考図"), greatest, file);
 }
 
 QString LinkedImportText(const QStringList& names)

@@ -67,6 +67,11 @@ QString LinkedImportText(const QStringList& names);
 QString UnclosedAlbumText(const QString& albumFile);
 // The failure of an import of the open album into itself.
 QString OwnAlbumText();
+// The failure of an import once the photo or drawing numbers reach the largest a key holds (kMostModelKeyNumber)
+// after the greatest of the album's rows: the row holding that greatest number named by its file (`file`, "" when
+// none does).
+QString PhotoNumbersUsedUpText(qint32 greatest, const QString& file);
+QString DrawingNumbersUsedUpText(qint32 greatest, const QString& file);
 
 // Whether an album written by major version `otherVersion` ("14.2.0") may be imported by `programMajor`: the
 // same major or one or two older.

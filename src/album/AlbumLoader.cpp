@@ -9,6 +9,7 @@
 #include "common/StringFunctions.h"
 #include "common/XmlStream.h"
 
+#include <QFileInfo>
 #include <QHash>
 #include <QSet>
 
@@ -240,7 +241,7 @@ void storeLoopBreaks(SqlDatabase& db, const QList<qint32>& numbers)
         qint32 order = GetMaxValue(db, QStringLiteral("FOLDERT"), {DbEq(QStringLiteral("ParentNo"), -1)},
                                    QStringLiteral("POrder"));
         for (qint32 number : numbers)
-            MoveFolderData(db, number, -1, ++order);
+            MoveFolderData(db, number, -1, order = OrderAfter(order));
         transaction.commit();
     } catch (const AppError& e) {
         ShowDbError(QStringLiteral("MoveFolderData"), e);
@@ -258,6 +259,20 @@ int percentOf(int count, int total)
     return total > 0 ? int(qint64(count) * 50 / total) : 0;
 }
 
+// What a number column of the current row holds when it is a value and no number of the rows (SqlStatement::number):
+// a text, a real, a blob or an integer beyond the program's numbers, as "column：value"; "" for a number and for
+// none (NULL), which every reader reads as none too.
+QString notANumber(const SqlStatement& st, int column)
+{
+    if (!st.holdsOtherThanNumber(column))
+        return QString();
+    const QVariant value = st.value(column);
+    const QString shown = value.typeId() == QMetaType::QByteArray
+        ? QStringLiteral("バイナリ %1 バイト").arg(value.toByteArray().size())
+        : value.toString();
+    return st.columnName(column) + QStringLiteral("：") + shown;
+}
+
 // One FOLDERT row as the tree is built from it. A number or a parent number that is not a whole number is none.
 struct StoredFolder {
     QString name;
@@ -269,13 +284,14 @@ struct StoredFolder {
     bool parented = false;
     QString beyondNumber; // a number or parent number outside the program's numbers, as the row holds it
     QString beyondParent;
+    QString otherOrder; // a POrder that is no number (notANumber): the row is ordered after its numbered siblings
 };
 
 // Every row of a folder table, in the order siblings are shown (POrder, then the order of the table).
 QList<StoredFolder> readFolderRows(SqlDatabase& db, const QString& table)
 {
     QList<StoredFolder> rows;
-    SqlStatement st = db.prepare(QStringLiteral("SELECT FolderNo, FolderMei, FolderType, ParentNo, rowid FROM ")
+    SqlStatement st = db.prepare(QStringLiteral("SELECT FolderNo, FolderMei, FolderType, ParentNo, rowid, POrder FROM ")
                                      + db.tableRef(table) + QStringLiteral(" ORDER BY POrder, rowid"),
                                  false);
     while (st.next()) {
@@ -293,6 +309,7 @@ QList<StoredFolder> readFolderRows(SqlDatabase& db, const QString& table)
         row.parent = parent.value_or(0);
         if (!parent && st.isInteger(3))
             row.beyondParent = st.text(3);
+        row.otherOrder = notANumber(st, 5);
         rows.append(row);
     }
     return rows;
@@ -415,6 +432,9 @@ QString DamagedRowsText(const QString& albumFile, const DamagedRows& damaged)
          [&](const QString& name, const QString& detail) {
              return name + QStringLiteral("（同じ写真を") + quoted(detail) + QStringLiteral("に表示しています）");
          }},
+        {Kind::NotANumber,
+         QStringLiteral("■番号の欄に番号として読めない値がある行（その欄は番号なしとして読んでいます）："),
+         [](const QString& name, const QString& detail) { return name + QStringLiteral("（") + detail + QStringLiteral("）"); }},
     };
 
     QString text =
@@ -513,6 +533,8 @@ ShownFolderTree::ShownFolderTree(SqlDatabase& db, const QString& table)
         if (folder.box == Box::Unsorted)
             m_unsortedBox = folder.number;
         const qsizetype index = m_folders.size();
+        if (!row.otherOrder.isEmpty())
+            m_notes.append({Kind::NotANumber, row.name, index, -1, row.otherOrder});
         m_folders.append(folder);
         m_index.insert(row.number, index);
         m_children[folder.parent].append(row.number);
@@ -591,6 +613,17 @@ qint32 ShownFolderTree::photoFolderOf(std::optional<qint32> folderNo) const
     if (found == m_index.constEnd() || m_folders.at(*found).box == Box::Management)
         return m_unsortedBox;
     return *folderNo;
+}
+
+QString ShownFolderTree::pathOf(qint32 number) const
+{
+    const auto found = m_index.constFind(number);
+    if (found == m_index.constEnd())
+        return QString();
+    QStringList names;
+    for (qsizetype at = *found; at >= 0; at = m_folders.at(at).under)
+        names.prepend(m_folders.at(at).name);
+    return names.join(QLatin1Char('\\'));
 }
 
 void AlbumLoader::loadFolderRows(FolderList& root, ProgressState* progress)
@@ -843,6 +876,13 @@ void AlbumLoader::loadPhotos(PhotoList& photos, const FolderList* tree, Progress
     const int folderColumn = st.columnIndex(QStringLiteral("FolderNo"));
     const int listColumn = st.columnIndex(QStringLiteral("PListNo"));
     const int titleColumn = st.columnIndex(QStringLiteral("PCol5"));
+    // The number columns of the table (its photo number, list number and flags; the folder number is looked at with
+    // the folders below): a value in one that is no number is named.
+    QList<int> numberColumns;
+    for (const SqlColumnInfo& column : db.columns(QStringLiteral("PHOTOT"))) {
+        if (column.type == SqlColumnType::Integer && column.name.compare(QLatin1String("FolderNo"), Qt::CaseInsensitive))
+            numberColumns << st.columnIndex(column.name);
+    }
     QList<int> valueColumns;
     valueColumns.reserve(columnNumbers.size());
     for (int k : columnNumbers)
@@ -911,6 +951,8 @@ void AlbumLoader::loadPhotos(PhotoList& photos, const FolderList* tree, Progress
         bool folderNull;
     };
     std::vector<Placed> placed;
+    // The number columns that hold no number (notANumber), of the rows (by rowid) that have such.
+    QHash<qint64, QStringList> notNumbersOf;
     placed.reserve(size_t(std::max(total - 1, 0)));
     bool otherKeys = false; // a text or real PListNo or FolderNo: the engine orders the rows
     const auto keyOf = [&](int column, qint64& number, bool& null) {
@@ -931,6 +973,10 @@ void AlbumLoader::loadPhotos(PhotoList& photos, const FolderList* tree, Progress
         keyOf(folderColumn, row.folderNo, row.folderNull);
 
         const QString fileName = st.text(fileNameColumn);
+        for (const int c : std::as_const(numberColumns)) {
+            if (const QString other = notANumber(st, c); !other.isEmpty())
+                notNumbersOf[row.rowid] << other;
+        }
         const int dot = fileName.lastIndexOf(QLatin1Char('.'));
         const QString key = dot >= 0 ? fileName.left(dot) : QString();
 
@@ -1031,11 +1077,15 @@ void AlbumLoader::loadPhotos(PhotoList& photos, const FolderList* tree, Progress
         const QString key = row.photo->key().toUpper();
         if (const auto first = shownFolderOfKey.constFind(key); first != shownFolderOfKey.constEnd()) {
             m_damaged.add(DamagedRows::Kind::DuplicatePhoto, row.fileName, first.value());
+            for (const QString& other : notNumbersOf.value(row.rowid))
+                m_damaged.add(DamagedRows::Kind::NotANumber, row.fileName, other);
             continue;
         }
         shownFolderOfKey.insert(key, row.photo->FolderKey());
         if (row.unsorted)
             m_damaged.add(*row.unsorted, row.fileName, row.unsortedFrom);
+        for (const QString& other : notNumbersOf.value(row.rowid))
+            m_damaged.add(DamagedRows::Kind::NotANumber, row.fileName, other);
         photos.Add(std::move(row.photo));
     }
 
@@ -1048,10 +1098,19 @@ void AlbumLoader::loadPhotos(PhotoList& photos, const FolderList* tree, Progress
 void AlbumLoader::loadDrafts(DraftList& drafts)
 {
     SqlDatabase& db = m_db;
-    SqlStatement st = db.prepare(QStringLiteral("SELECT DraftNo, DraftFileName FROM main.DRAFTT ORDER BY rowid"), false);
+    SqlStatement st =
+        db.prepare(QStringLiteral("SELECT DraftNo, DraftFileName, PhotoNo FROM main.DRAFTT ORDER BY rowid"), false);
     while (st.next()) {
         DraftPtr d = drafts.Add();
-        d->setKey(QStringLiteral("D") + QStringLiteral("%1").arg(st.integer(0), 7, 10, QLatin1Char('0')));
-        d->setDraftFileName(st.text(1));
+        const QString fileName = st.text(1);
+        // A drawing is keyed by its number; one without (a damaged row) by its file's name, which is its key.
+        const std::optional<qint32> number = st.number(0);
+        d->setKey(number ? QStringLiteral("D") + QStringLiteral("%1").arg(*number, 7, 10, QLatin1Char('0'))
+                         : QFileInfo(fileName).completeBaseName());
+        d->setDraftFileName(fileName);
+        for (const int c : {0, 2}) {
+            if (const QString other = notANumber(st, c); !other.isEmpty())
+                m_damaged.add(DamagedRows::Kind::NotANumber, fileName, other);
+        }
     }
 }

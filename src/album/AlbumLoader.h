@@ -39,6 +39,8 @@ struct DamagedRows {
         PhotoInBox,       // in a management box, which shows no photos: shown in the unsorted box
         PhotoOutsideTree, // its folder number names no folder of the tree: shown in the unsorted box
         DuplicatePhoto,   // a second row of a photo (the same key, any case): not shown; the first is
+        NotANumber,       // a number column (a folder's order, a photo's number, list number or flag, a drawing's
+                          // numbers) holds a value that is no number (RowNumber): read as none, the row kept
     };
     struct Item {
         Kind kind;
@@ -104,6 +106,9 @@ public:
     qint32 photoFolderOf(std::optional<qint32> folderNo) const;
     // The unsorted box's number (1 when the rows hold none at the top).
     qint32 unsortedBox() const { return m_unsortedBox; }
+    // The path of the folder `number` as the tree shows it (names from the top joined by "\"); "" when the tree
+    // shows no folder of that number.
+    QString pathOf(qint32 number) const;
 
 private:
     QList<Folder> m_folders;

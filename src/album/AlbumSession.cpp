@@ -710,17 +710,31 @@ bool AlbumSession::openAlbumFile(const QString& fileName, DbHandle held)
     const QStringList linkedFiles = FindSymbolicLinks(filesFolder).files;
     QFile::setPermissions(filesFolder, QFile::permissions(filesFolder) | QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
-    // The generation backup of the album as it is on disk, before the upgrades and the load change anything. Older
-    // generations are pruned only once the open has succeeded: failed opens never push out a good generation.
-    // Only a generation on the disk may push out an older one.
-    bool backedUp = false;
-    if (m_openMode != OpenMode::TemplateAsAlbum) {
-        if (CopySourceRefusal failure;
-            !(backedUp = AutoBackupAlbum(file, QStringLiteral("b00"), &held, BackupPruning::Later, &failure)
-                  == BackupResult::Done))
+    // The generation backup of the album as it is on disk, copied before the upgrades and the load change anything;
+    // the disk is waited for meanwhile (AlbumGeneration). Older generations are pruned only once the open has
+    // succeeded: failed opens never push out a good generation. Only a generation on the disk may push out an older
+    // one.
+    std::unique_ptr<AlbumGeneration> generation;
+    const auto generationOnDisk = [&generation] {
+        CopySourceRefusal failure;
+        const bool done = generation->finish(&failure) == BackupResult::Done;
+        if (!done)
             MsgBox(BackupFailedText(failure.file, failure.reason), MB::OKOnly | MB::Critical, QStringLiteral("確認"));
+        generation.reset();
+        return done;
+    };
+    if (m_openMode != OpenMode::TemplateAsAlbum) {
+        generation = StartAlbumGeneration(file, QStringLiteral("b00"), &held);
+        // A generation that could not even be copied is said at once.
+        if (!generation->settling())
+            generationOnDisk();
         ReachFaultPoint("open.backup");
     }
+
+    // The photo, thumbnail and drawing folders are read while the album is upgraded and loaded (neither touches them),
+    // for the sweep after the load.
+    IntakeFolderListings listings(filesFolder + QStringLiteral("/Photo"), filesFolder + QStringLiteral("/Stamp"),
+                                  filesFolder + QStringLiteral("/Draft"));
 
     // All of them or none; a failure is said naming the album. What the clean-up moved is told with what the load
     // meets in the rows.
@@ -769,7 +783,7 @@ bool AlbumSession::openAlbumFile(const QString& fileName, DbHandle held)
         // What a photo intake stopped by a kill left: files of committed rows put in place, staged copies removed,
         // photo files no row claims moved into the holding folder. The sweep also says which photo and thumbnail
         // files are there.
-        const IntakeSweep sweep = SweepIntakeLeftovers(photos);
+        const IntakeSweep sweep = SweepIntakeLeftovers(photos, &listings);
         // And what a save of the album file killed in the middle left beside it.
         SweepAlbumFileTemporaries(file);
 
@@ -780,12 +794,16 @@ bool AlbumSession::openAlbumFile(const QString& fileName, DbHandle held)
         QStringList lines;
         QStringList missingFiles; // the first of them named, with what stands at their names
         QStringList unmade;
-        for (const PhotoPtr& photo : photos.items()) {
-            const QString photoName = photo->PhotoFileName();
-            const QString photoFile = FileInFolder(photo->PhotoFolder(), photoName); // PhotoFullPath
-            if (!photoFile.isEmpty() && sweep.photoFiles.contains(photoName.toUpper())) {
-                const bool stampThere = sweep.stampFiles.contains(photo->StampFileName().toUpper());
-                const QString stampFile = m_stampMaker && !stampThere ? photo->StampFullPath() : QString();
+        // What the sweep found of each photo (a name it found is a bare file name of the photo folder).
+        const QList<PhotoPtr>& items = photos.items();
+        for (qsizetype i = 0; i < items.size(); ++i) {
+            const PhotoPtr& photo = items.at(i);
+            if (sweep.photoFileThere.value(i)) {
+                const bool stampThere = sweep.stampFileThere.value(i);
+                if (stampThere || !m_stampMaker)
+                    continue;
+                const QString photoFile = FileInFolder(photo->PhotoFolder(), photo->PhotoFileName()); // PhotoFullPath
+                const QString stampFile = photo->StampFullPath();
                 // Made only from a photo file the album's opener opens: nothing at its name holds the open (a FIFO),
                 // and no thumbnail shows what a link out of the album leads to.
                 if (!stampFile.isEmpty() && !QFileInfo(NativePath(stampFile)).isSymLink()
@@ -804,8 +822,10 @@ bool AlbumSession::openAlbumFile(const QString& fileName, DbHandle held)
                 ++missing;
                 if (isCustomerEdition() && lines.size() < 10)
                     lines << MissingPhotoLine(*photo);
-                if (missingFiles.size() < kMissingPhotoFilesShown)
-                    missingFiles << MissingPhotoFileLine(photoFile, photoName);
+                if (missingFiles.size() < kMissingPhotoFilesShown) {
+                    const QString photoName = photo->PhotoFileName();
+                    missingFiles << MissingPhotoFileLine(FileInFolder(photo->PhotoFolder(), photoName), photoName);
+                }
             }
         }
 
@@ -829,6 +849,7 @@ bool AlbumSession::openAlbumFile(const QString& fileName, DbHandle held)
         if (!unmade.isEmpty())
             MsgBox(UnmadeThumbnailsText(unmade), MB::OKOnly | MB::Exclamation);
 
+        const bool backedUp = generation && generationOnDisk();
         if (m_openMode == OpenMode::TemplateAsAlbum) {
             if (templateToAlbum(file) != Result::Done)
                 m_openMode = OpenMode::Failed;

@@ -83,8 +83,17 @@ private:
 // The number after `greatest`, the largest of a column of the rows: none when that is the largest number the program
 // holds (a 32-bit whole number, as the rows' numbers are read) - never one that wraps round to the smallest.
 std::optional<qint32> NumberAfter(qint32 greatest);
-// Why a folder is not added once the folder numbers are used up to the largest.
-QString FolderNumbersUsedUpText();
+// A place after `greatest`, the largest of an order of the rows (a folder among its siblings, a photo in its folder's
+// list, an entry of the digest): the number after it, or that largest number itself, which the new row shares with
+// the last and follows by the order of the table (every reader orders the rows so). An order is only a place: it
+// never wraps round, and nothing is refused for it.
+qint32 OrderAfter(qint32 greatest);
+// The number a new folder takes after `greatest`, the greatest folder number of the rows (GreatestRowNumber): the
+// next one, never a box's (0, 1). None when `greatest` is the largest number the program holds.
+std::optional<qint32> FolderNumberAfter(qint32 greatest);
+// Why a folder is not added once the folder numbers are used up to the largest: the folders that hold it named (as
+// the tree shows them), which the user must empty and delete for a new one.
+QString FolderNumbersUsedUpText(const QStringList& holders);
 
 class AlbumStore {
 public:
@@ -119,7 +128,8 @@ public:
     virtual bool DeleteDraftFromPhoto(qint32 photoNo, QStringList* draftFileNames) = 0;
 
     // AddPhotoData: the new photo's row at the end of the unsorted box (FolderNo 1, PListNo the number of its rows
-    // + 1, PrintFlg and NohinFlg -1, DigestFlg and DaihyoFlg 0) with its attribute columns. False after the standard
+    // + 1 or after the greatest there (NewListNumber), PrintFlg and NohinFlg -1, DigestFlg and DaihyoFlg 0) with its
+    // attribute columns. False after the standard
     // error box titled "DBInsertData" (nothing written), or without a message when the photo has no file name.
     virtual bool AddPhotoData(const Photo& photo) = 0;
 
@@ -131,7 +141,7 @@ public:
     // failure (no message of its own).
     virtual bool UpdatePhotoData(const Photo& photo) = 0;
 
-    // UpdatePhotoFolderData: the photo's row goes to the end of folder `folderNo` (PListNo the greatest there + 1)
+    // UpdatePhotoFolderData: the photo's row goes to the end of folder `folderNo` (PListNo after the greatest there)
     // with the photo's attribute columns. False on failure (no message of its own). The album database keeps the
     // numbers it gives (album/AlbumDatabasePhotos.h, PhotoListNumbers), so that a caller placing many rows in a
     // folder, and AddPhotoData placing many in the unsorted box, do not search the folder for each.
@@ -146,15 +156,23 @@ public:
     virtual bool SetPhotoListNumbers(const QStringList& photoFileNames) = 0;
 
     // ---- Folder rows ---------------------------------------------------------------------------------------
-    // The greatest FolderNo of FOLDERT; 0 when the table is empty or on any error (no message).
+    // The greatest FolderNo of FOLDERT (GreatestRowNumber); 0 when no row holds one or on any error (no message).
     virtual qint32 GetMaxFolderNo() = 0;
-    // The number a new folder takes: the one after GetMaxFolderNo; none when that is the largest number the program
-    // holds (then said, FolderNumbersUsedUpText). A new number never wraps round to the smallest.
+    // The folders numbered `folderNo`, as the tree shows them ("A\B"); none without rows.
+    virtual QStringList FoldersNumbered(qint32 folderNo)
+    {
+        (void)folderNo;
+        return {};
+    }
+    // The number a new folder takes: FolderNumberAfter GetMaxFolderNo; none when that is the largest number the
+    // program holds (then said, naming the folders that hold it). A new number never wraps round, nor is it a box's.
     std::optional<qint32> NextFolderNo();
 
-    // The greatest POrder among the FOLDERT rows whose ParentNo is `parentNo`; 0 when there is none or on any error
-    // (no message).
+    // The greatest POrder among the FOLDERT rows whose ParentNo is `parentNo` (GreatestRowNumber); 0 when there is
+    // none or on any error (no message).
     virtual qint32 GetMaxFolderPOrder(qint32 parentNo) = 0;
+    // The POrder a new last child of `parentNo` takes: OrderAfter GetMaxFolderPOrder.
+    qint32 NextFolderPOrder(qint32 parentNo) { return OrderAfter(GetMaxFolderPOrder(parentNo)); }
 
     // Holds (true) or releases (false) the store's memory of the greatest POrder per parent, for an operation that
     // adds many folders one after another (see FolderOrderMemo; FolderOrdersHeld brackets it). Holds nest. A store

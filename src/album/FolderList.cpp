@@ -146,13 +146,12 @@ FolderListPtr FolderList::Copy(FolderList* relative, const FolderList& source, c
             return nullptr;
         }
         number = *next;
-        const qint32 order = m_store->GetMaxFolderPOrder(parentNo);
         FolderRow row;
         row.FolderNo = number;
         row.FolderMei = node->m_key;
         row.FolderType = node->m_folderType;
         row.ParentNo = parentNo;
-        row.POrder = order + 1;
+        row.POrder = m_store->NextFolderPOrder(parentNo);
         if (!m_store->InsertFolderData(row)) {
             // A node without its row must not stay in the album's tree.
             takeChild(*target, node.get());

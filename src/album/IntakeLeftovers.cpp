@@ -47,43 +47,52 @@ bool isAscii(QStringView text)
 }
 
 // The file names the rows of a folder claim, found by a name in any letter case (two names are one when their upper
-// cases are equal). Holds the rows' own strings: no upper-case copy of each name is made.
+// cases are equal), each marked once a file of that name is found in the folder. Holds the rows' own strings: no
+// upper-case copy of each name is made.
 class ClaimedNames {
 public:
     void reserve(qsizetype count)
     {
         m_names.reserve(count);
+        m_there.reserve(count);
         qsizetype size = 16;
         while (size < 2 * count)
             size *= 2;
         m_slots.assign(size_t(size), Slot());
     }
 
-    // Claims `name` when it is a bare file name; a name claimed again in another letter case stands for both.
-    void claim(const QString& name)
+    // Claims `name` when it is a bare file name; a name claimed again in another letter case stands for both. Its
+    // place among the names claimed; -1 for a name that is no bare file name.
+    qint32 claim(const QString& name)
     {
         if (name.isEmpty() || !IsBareFileName(name))
-            return;
+            return -1;
         if (2 * (m_names.size() + 1) > qsizetype(m_slots.size()))
             grow();
         const size_t hash = upperHash(name);
         Slot& slot = m_slots[slotOf(name, hash)];
         if (slot.index >= 0) {
             m_names[slot.index] = name;
-            return;
+            return slot.index;
         }
         slot = {qint32(m_names.size()), quint32(hash)};
         m_names.append(name);
+        m_there.append(false);
+        return slot.index;
     }
 
-    // The name as the rows give it, nullptr when no row claims `name`.
-    const QString* find(QStringView name) const
+    // The place of the name `name` as a row claims it, -1 when no row claims it.
+    qint32 find(QStringView name) const
     {
         if (m_names.isEmpty())
-            return nullptr;
-        const qint32 index = m_slots[slotOf(name, upperHash(name))].index;
-        return index >= 0 ? &m_names.at(index) : nullptr;
+            return -1;
+        return m_slots[slotOf(name, upperHash(name))].index;
     }
+    const QString& name(qint32 index) const { return m_names.at(index); }
+
+    // A file of the claimed name `index` is in the folder.
+    void markThere(qint32 index) { m_there[index] = true; }
+    bool isThere(qint32 index) const { return index >= 0 && m_there.at(index); }
 
     qsizetype size() const { return m_names.size(); }
 
@@ -108,6 +117,9 @@ private:
 
     static bool sameUpper(QStringView a, QStringView b)
     {
+        // Most files bear the very name their row gives.
+        if (a == b)
+            return true;
         if (a.size() == b.size() && isAscii(a) && isAscii(b))
             return a.compare(b, Qt::CaseInsensitive) == 0;
         if (isAscii(a) && isAscii(b))
@@ -128,11 +140,15 @@ private:
 
     void grow()
     {
+        // Every name keeps its place (the names claimed are distinct in their upper cases).
         const QList<QString> names = std::move(m_names);
+        const QList<bool> there = std::move(m_there);
         m_names.clear();
+        m_there.clear();
         reserve(std::max<qsizetype>(16, 2 * names.size()));
         for (const QString& name : names)
             claim(name);
+        m_there = there;
     }
 
     struct Slot {
@@ -140,14 +156,15 @@ private:
         quint32 hash = 0;  // the low half of the name's upperHash
     };
     QList<QString> m_names;
+    QList<bool> m_there; // by the place in m_names
     std::vector<Slot> m_slots;
 };
 
-// One folder to sweep, with the file names its rows claim.
+// One folder to sweep, with the file names its rows claim (marked as their files are found there).
 struct FolderRule {
     QString folder;
     QString sub; // its name, for the links found; empty: links are not reported
-    const ClaimedNames& names;
+    ClaimedNames& names;
     Unclaimed unclaimed;
 };
 
@@ -194,28 +211,36 @@ bool moveIntoHolding(const QFileInfo& file, Holding& holding)
     return false;
 }
 
-// Sweeps one folder: `keysOf` gives the photos' keys (upper case) when a key-named file not claimed by its name is
-// met; `holding` receives the photo files no photo has. Most files are a row's own: they cost one look-up.
-// `present` receives the names of the files there afterwards.
-void sweepFolder(const FolderRule& rule, const std::function<const QSet<QString>&()>& keysOf, Holding& holding,
-                 QSet<QString>& present, IntakeSweep& sweep)
+// The folder the sweep looks into for the folder `folder` of a photo list: its absolute path; "" when there is none,
+// or what stands there is no folder or a link (not looked into).
+QString sweptFolder(const QString& folder)
 {
-    if (rule.folder.isEmpty())
+    if (folder.isEmpty())
+        return QString();
+    const QString path = QDir(NativePath(folder)).absolutePath();
+    const QFileInfo info(path);
+    return info.isDir() && !info.isSymLink() ? path : QString();
+}
+
+// Sweeps one folder: `keysOf` gives the photos' keys (upper case) when a key-named file not claimed by its name is
+// met; `holding` receives the photo files no photo has. Most files are a row's own: they cost one look-up, and mark
+// the name claimed as there afterwards. The folder's entries are taken from `listings` where it read them.
+void sweepFolder(const FolderRule& rule, const std::function<const QSet<QString>&()>& keysOf, Holding& holding,
+                 IntakeSweep& sweep, IntakeFolderListings* listings)
+{
+    const QString swept = sweptFolder(rule.folder);
+    if (swept.isEmpty())
         return;
-    const QDir dir(NativePath(rule.folder));
-    const QFileInfo folderInfo(dir.absolutePath());
-    if (!folderInfo.isDir() || folderInfo.isSymLink())
-        return;
+    const QDir dir(swept);
     const auto noteLink = [&](const QString& name) {
         if (!rule.sub.isEmpty())
             sweep.links << rule.sub + QLatin1Char('/') + name;
     };
-    present.reserve(rule.names.size() + 16);
     const QString folderPath = dir.absolutePath();
     const auto pathOf = [&](const QString& name) { return folderPath + QLatin1Char('/') + name; };
     QStringList staged;
     // Names only: most files are a row's own and cost one look-up; a file is looked at only when it is not.
-    ForEachFolderEntry(folderPath, [&](const FolderEntry& e) {
+    const auto visit = [&](const FolderEntry& e) {
         if (e.kind == FolderEntry::Kind::Folder)
             return;
         const QString& name = e.name;
@@ -225,29 +250,28 @@ void sweepFolder(const FolderRule& rule, const std::function<const QSet<QString>
             if (target.isDir())
                 return;
             noteLink(name);
-            if (target.isFile() && !(name.startsWith(kStagedPrefix) && name.endsWith(kStagedSuffix)))
-                present.insert(name.toUpper());
+            if (target.isFile() && !(name.startsWith(kStagedPrefix) && name.endsWith(kStagedSuffix))) {
+                if (const qint32 claimed = rule.names.find(name); claimed >= 0)
+                    rule.names.markThere(claimed);
+            }
             return;
         }
         if (name.startsWith(kStagedPrefix) && name.endsWith(kStagedSuffix)) {
             staged << name;
             return;
         }
-        if (const QString* claimed = rule.names.find(name)) {
-            // The row's own string where it is the same name: the photos keep it anyway. (An empty thumbnail is
-            // made again where it is read: no file is looked at here.)
-            present.insert((*claimed == name ? *claimed : name).toUpper());
+        if (const qint32 claimed = rule.names.find(name); claimed >= 0) {
+            // (An empty thumbnail is made again where it is read: no file is looked at here.)
+            rule.names.markThere(claimed);
             return;
         }
-        QString upper = name.toUpper();
+        // Any other file stays only where it is: no photo's.
         if (platform::isMarkedTemporary(name)) {
             // A file a killed program was writing whole beside its place - a copy, a thumbnail, a staged thumbnail
             // (".pictorum-.intake-P0000012.BMP.tmp.<tag>") -: never complete, while what it was to replace is still
             // in its place or at its source.
             if (e.kind == FolderEntry::Kind::File && QFile::remove(pathOf(name)))
                 ++sweep.removed;
-            else
-                present.insert(std::move(upper));
             return;
         }
         const QRegularExpressionMatch m = keyNamedFile().match(name);
@@ -257,21 +281,22 @@ void sweepFolder(const FolderRule& rule, const std::function<const QSet<QString>
             ++sweep.held;
         else if (unclaimed && rule.unclaimed == Unclaimed::Remove && QFile::remove(pathOf(name)))
             ++sweep.removed;
-        else
-            present.insert(std::move(upper));
-    });
+    };
+    if (const std::optional<QList<FolderEntry>> listed = listings ? listings->take(folderPath) : std::nullopt) {
+        for (const FolderEntry& e : *listed)
+            visit(e);
+    } else {
+        ForEachFolderEntry(folderPath, visit);
+    }
     for (const QString& name : std::as_const(staged)) {
         const QString target = name.mid(kStagedPrefix.size(), name.size() - kStagedPrefix.size() - kStagedSuffix.size());
-        const QString* found = rule.names.find(target);
-        const QString claimed = found ? *found : QString();
-        if (!claimed.isEmpty() && !present.contains(claimed.toUpper())
-            && QFile::rename(pathOf(name), dir.filePath(claimed))) {
-            present.insert(claimed.toUpper());
+        const qint32 claimed = rule.names.find(target);
+        if (claimed >= 0 && !rule.names.isThere(claimed)
+            && QFile::rename(pathOf(name), dir.filePath(rule.names.name(claimed)))) {
+            rule.names.markThere(claimed);
             ++sweep.placed;
         } else if (QFile::remove(pathOf(name))) {
             ++sweep.removed;
-        } else {
-            present.insert(name.toUpper());
         }
     }
 }
@@ -283,13 +308,54 @@ QString StagedIntakeName(const QString& fileName)
     return kStagedPrefix + fileName + kStagedSuffix;
 }
 
-IntakeSweep SweepIntakeLeftovers(const PhotoList& photos)
+IntakeFolderListings::IntakeFolderListings(const QString& photoFolder, const QString& stampFolder,
+                                           const QString& draftFolder)
+{
+    for (const QString& folder : {photoFolder, stampFolder, draftFolder})
+        m_listings.append({sweptFolder(folder), std::nullopt});
+    m_reading = std::thread([this] {
+        for (Listing& listing : m_listings) {
+            if (listing.folder.isEmpty())
+                continue;
+            QList<FolderEntry> entries;
+            if (ForEachFolderEntry(listing.folder, [&entries](const FolderEntry& e) { entries.append(e); }))
+                listing.entries = std::move(entries);
+        }
+    });
+}
+
+IntakeFolderListings::~IntakeFolderListings()
+{
+    if (m_reading.joinable())
+        m_reading.join();
+}
+
+std::optional<QList<FolderEntry>> IntakeFolderListings::take(const QString& folder)
+{
+    if (m_reading.joinable())
+        m_reading.join();
+    for (Listing& listing : m_listings) {
+        if (!listing.folder.isEmpty() && listing.folder == folder && listing.entries) {
+            std::optional<QList<FolderEntry>> taken = std::move(listing.entries);
+            listing.entries.reset();
+            return taken;
+        }
+    }
+    return std::nullopt;
+}
+
+IntakeSweep SweepIntakeLeftovers(const PhotoList& photos, IntakeFolderListings* listings)
 {
     ClaimedNames photoNames;
     ClaimedNames stampNames;
     ClaimedNames drawingNames;
     photoNames.reserve(photos.count());
     stampNames.reserve(photos.count());
+    // Each photo's place among the names claimed, for the answer of what is there afterwards.
+    QList<qint32> photoPlaces;
+    QList<qint32> stampPlaces;
+    photoPlaces.reserve(photos.count());
+    stampPlaces.reserve(photos.count());
     for (const PhotoPtr& p : photos.items()) {
         QString photoName;
         try {
@@ -297,8 +363,8 @@ IntakeSweep SweepIntakeLeftovers(const PhotoList& photos)
         } catch (const AppError&) {
             // A photo list without the file-name attribute: its photos are claimed by their keys.
         }
-        photoNames.claim(photoName);
-        stampNames.claim(p->StampFileName());
+        photoPlaces << photoNames.claim(photoName);
+        stampPlaces << stampNames.claim(p->StampFileName());
     }
     if (const DraftList* drafts = photos.draftList()) {
         drawingNames.reserve(drafts->count());
@@ -324,12 +390,16 @@ IntakeSweep SweepIntakeLeftovers(const PhotoList& photos)
         holding.path = QFileInfo(photoFolder).absolutePath() + QLatin1Char('/') + kUnclaimedFolderName;
     }
     IntakeSweep sweep;
-    QSet<QString> drawingFiles;
-    sweepFolder({photos.PhotoFolder(), QStringLiteral("Photo"), photoNames, Unclaimed::Hold}, keysOf, holding,
-                sweep.photoFiles, sweep);
-    sweepFolder({photos.StampFolder(), QStringLiteral("Stamp"), stampNames, Unclaimed::Remove}, keysOf, holding,
-                sweep.stampFiles, sweep);
-    sweepFolder({photos.DraftFolder(), QString(), drawingNames, Unclaimed::Keep}, keysOf, holding, drawingFiles,
-                sweep);
+    sweepFolder({photos.PhotoFolder(), QStringLiteral("Photo"), photoNames, Unclaimed::Hold}, keysOf, holding, sweep,
+                listings);
+    sweepFolder({photos.StampFolder(), QStringLiteral("Stamp"), stampNames, Unclaimed::Remove}, keysOf, holding, sweep,
+                listings);
+    sweepFolder({photos.DraftFolder(), QString(), drawingNames, Unclaimed::Keep}, keysOf, holding, sweep, listings);
+    sweep.photoFileThere.reserve(photoPlaces.size());
+    sweep.stampFileThere.reserve(stampPlaces.size());
+    for (const qint32 place : std::as_const(photoPlaces))
+        sweep.photoFileThere << photoNames.isThere(place);
+    for (const qint32 place : std::as_const(stampPlaces))
+        sweep.stampFileThere << stampNames.isThere(place);
     return sweep;
 }

@@ -141,6 +141,7 @@ struct ExpectedDatabaseFile {
     ino_t inode = 0;
     bool met = false;     // the engine opened that name and found that file
     bool refused = false; // the engine opened that name and found another file there, or no regular file
+    int fd = -1;          // the engine's descriptor of that file (met)
 };
 thread_local ExpectedDatabaseFile* t_expectedDatabase = nullptr;
 
@@ -158,6 +159,7 @@ int openExpectedDatabase(const char* name, int flags, int mode)
         const int status = ::fcntl(fd, F_GETFL);
         if (status != -1 && ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != -1) {
             expected.met = true;
+            expected.fd = fd;
             return fd;
         }
     }
@@ -612,7 +614,21 @@ std::optional<qint32> SqlStatement::number(int column) const
 {
     if (sqlite3_column_type(m_stmt, column) != SQLITE_INTEGER)
         return std::nullopt;
-    return RowNumber(QVariant(qint64(sqlite3_column_int64(m_stmt, column))));
+    return RowNumberOf(sqlite3_column_int64(m_stmt, column));
+}
+
+bool SqlStatement::holdsOtherThanNumber(int column) const
+{
+    // The value itself is asked once (each question of the statement takes the connection's lock).
+    sqlite3_value* value = sqlite3_column_value(m_stmt, column);
+    switch (sqlite3_value_type(value)) {
+    case SQLITE_NULL:
+        return false;
+    case SQLITE_INTEGER:
+        return !RowNumberOf(sqlite3_value_int64(value));
+    default:
+        return true;
+    }
 }
 
 std::optional<qint32> SqlStatement::number(const QString& name) const
@@ -620,14 +636,18 @@ std::optional<qint32> SqlStatement::number(const QString& name) const
     return number(checkedColumn(name));
 }
 
+std::optional<qint32> RowNumberOf(qint64 stored)
+{
+    if (stored < std::numeric_limits<qint32>::min() || stored > std::numeric_limits<qint32>::max())
+        return std::nullopt;
+    return qint32(stored);
+}
+
 std::optional<qint32> RowNumber(const QVariant& value)
 {
     if (value.metaType().id() != QMetaType::LongLong && value.metaType().id() != QMetaType::Int)
         return std::nullopt;
-    const qint64 n = value.toLongLong();
-    if (n < std::numeric_limits<qint32>::min() || n > std::numeric_limits<qint32>::max())
-        return std::nullopt;
-    return qint32(n);
+    return RowNumberOf(value.toLongLong());
 }
 
 qint64 SqlStatement::integer(int column) const
@@ -793,6 +813,8 @@ std::unique_ptr<SqlDatabase> SqlDatabase::open(const QString& path, const QByteA
     t_expectedDatabase = nullptr;
     if (expected && expected->refused)
         throw DbError(DbErr::DatabaseRefused, DatabaseFileRefusalText(path, ELOOP));
+    if (expected && expected->met)
+        db->m_fileDescriptor = expected->fd;
     if (rc != SQLITE_OK) {
         const DbError error = db->m_db ? db->lastError(rc) : DbError(mapError(rc, QString()), QString());
         throw error; // the destructor closes the handle
@@ -1204,12 +1226,33 @@ void SqlDatabase::rekey(const QByteArray& key)
 
 namespace {
 
+// Copies `size` bytes of the file the engine's descriptor `fd` is open on into `out` in the kernel (copy_file_range:
+// the blocks shared where the file system can, else copied there without passing through this process), from its
+// start; the descriptor is only read at offsets, never closed (a close of any handle of the file would drop every
+// lock this process holds on it). False when the kernel cannot between the two (nothing of the copy to keep then).
+bool copyInKernel(int fd, QFileDevice& out, qint64 size)
+{
+    if (fd < 0 || out.handle() < 0 || !out.flush())
+        return false;
+    loff_t from = 0;
+    while (from < size) {
+        const ssize_t n = ::copy_file_range(fd, &from, out.handle(), nullptr, size_t(size - from), 0);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+    }
+    return out.seek(size);
+}
+
 // Writes the database file of `db` byte for byte (still enciphered) to the new file `path`, read through the
-// connection's own handle of the file: a second handle of it, once closed, would drop every lock this process holds
-// on the file. The copy is then read back and compared with the file: a copy equal to it byte for byte opens under
-// the connection's key as the file did, without deriving that key a second time. False, and no file left, when it
-// cannot or the two differ.
-bool copyFileBytes(sqlite3* db, const QString& path)
+// connection's own handle of the file (`fd`, the engine's descriptor of it when known, else the engine's reads): a
+// second handle of it, once closed, would drop every lock this process holds on the file. `durable`: on the disk
+// before it takes its name; else written where it goes and left to the caller to force to the disk (a copy into a
+// folder of its own, which becomes what it is for only once synced). The copy is then read back and compared with
+// the file: a copy equal to it byte for byte opens under the connection's key as the file did, without deriving that
+// key a second time. False, and no file left, when it cannot or the two differ.
+bool copyFileBytes(sqlite3* db, int fd, const QString& path, bool durable)
 {
     sqlite3_file* file = nullptr;
     if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file || !file->pMethods)
@@ -1217,21 +1260,36 @@ bool copyFileBytes(sqlite3* db, const QString& path)
     sqlite3_int64 size = 0;
     if (file->pMethods->xFileSize(file, &size) != SQLITE_OK)
         return false;
-    platform::SaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly))
+    platform::SaveFile saved(path);
+    QFile plain(path);
+    if (durable ? !saved.open(QIODevice::WriteOnly) : !plain.open(QIODevice::WriteOnly | QIODevice::NewOnly))
         return false;
+    QFileDevice& out = durable ? static_cast<QFileDevice&>(saved) : plain;
+    const auto failed = [&] {
+        if (durable) {
+            saved.cancelWriting();
+        } else {
+            plain.close();
+            QFile::remove(path);
+        }
+        return false;
+    };
     // Blocks the heap has at hand (a larger one would be mapped afresh for every copy).
     QByteArray buffer(1 << 16, Qt::Uninitialized);
-    for (sqlite3_int64 at = 0; at < size;) {
-        const int n = int(std::min<sqlite3_int64>(buffer.size(), size - at));
-        if (file->pMethods->xRead(file, buffer.data(), n, at) != SQLITE_OK || out.write(buffer.constData(), n) != n) {
-            out.cancelWriting();
-            return false;
+    // (A copy to be put in place at once is written as it is read.)
+    if (durable || !copyInKernel(fd, plain, size)) {
+        if (!durable && (!plain.seek(0) || !plain.resize(0)))
+            return failed();
+        for (sqlite3_int64 at = 0; at < size;) {
+            const int n = int(std::min<sqlite3_int64>(buffer.size(), size - at));
+            if (file->pMethods->xRead(file, buffer.data(), n, at) != SQLITE_OK || out.write(buffer.constData(), n) != n)
+                return failed();
+            at += n;
         }
-        at += n;
     }
-    if (!out.commit())
-        return false;
+    if (durable ? !saved.commit() : !plain.flush())
+        return durable ? false : failed();
+    plain.close();
     QFile copy(path);
     bool same = copy.open(QIODevice::ReadOnly) && copy.size() == size;
     QByteArray written(buffer.size(), Qt::Uninitialized);
@@ -1249,7 +1307,7 @@ bool copyFileBytes(sqlite3* db, const QString& path)
 
 } // namespace
 
-void SqlDatabase::copyTo(const QString& path, const QByteArray& key)
+void SqlDatabase::copyTo(const QString& path, const QByteArray& key, bool durable)
 {
     if (platform::isLinkPath(path))
         throw DbError(SQLITE_CANTOPEN, platform::linkRefusalText(path));
@@ -1259,7 +1317,8 @@ void SqlDatabase::copyTo(const QString& path, const QByteArray& key)
     // own bytes are copied, with no page deciphered and enciphered again. The connection read the file under `key`
     // (the key of the copy, when it is the same), so a copy proven equal to the file opens under it; one that is not is made through the
     // engine below.
-    if (m_mode != Mode::Shared && !inTransaction() && keyDigest(key) == m_keyDigest && copyFileBytes(m_db, path))
+    if (m_mode != Mode::Shared && !inTransaction() && keyDigest(key) == m_keyDigest
+        && copyFileBytes(m_db, m_fileDescriptor, path, durable))
         return;
     // The engine writes the copy into a new file of its own beside the place, put in the place when complete.
     int error = 0;

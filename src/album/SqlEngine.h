@@ -91,6 +91,8 @@ struct SqlShape {
 // NULL, text, a real and an integer outside that range are no number - never one cut to fit, which would take the
 // row for another (2^32 + 2 for 2) or write back a number the row does not hold.
 std::optional<qint32> RowNumber(const QVariant& value);
+// The same for a value the engine holds as an integer.
+std::optional<qint32> RowNumberOf(qint64 stored);
 
 // A prepared statement. Parameters are 1-based; columns 0-based. Move-only.
 class SqlStatement {
@@ -138,6 +140,8 @@ public:
     // RowNumber below. Every read of such a number from a row goes through one of the two.
     std::optional<qint32> number(int column) const;
     std::optional<qint32> number(const QString& name) const;
+    // Whether the value is one but no number of the rows (number): a text, a real, a blob, an integer beyond the range.
+    bool holdsOtherThanNumber(int column) const;
 
     bool isValid() const { return m_stmt != nullptr; }
 
@@ -241,9 +245,10 @@ public:
     // Changes the key of the open database (PRAGMA rekey).
     void rekey(const QByteArray& key);
     // Writes a copy of the database as it stands to the new file `path` under `key`, through this connection: the
-    // connection stays open and keeps its lock (a copy of the file would need the file closed). Throws DbError; a
-    // failed copy leaves no file.
-    void copyTo(const QString& path, const QByteArray& key);
+    // connection stays open and keeps its lock (a copy of the file would need the file closed). With `durable` false
+    // its bytes are not forced to the disk (the caller forces them before the copy counts, with the rest of what it
+    // makes). Throws DbError; a failed copy leaves no file.
+    void copyTo(const QString& path, const QByteArray& key, bool durable = true);
 
     // The DbError for the connection's last failure.
     DbError lastError(int rc) const;
@@ -264,6 +269,7 @@ private:
     };
 
     sqlite3* m_db = nullptr;
+    int m_fileDescriptor = -1; // the engine's descriptor of the database file, where the open saw it (an album's)
     QString m_path;
     Mode m_mode = Mode::Shared;
     QByteArray m_keyDigest; // of the key the file is read under

@@ -363,13 +363,17 @@ QString NativePath(const QString& path)
 
 bool IsBareFileName(const QString& name)
 {
+    // One pass over the name (every photo's name is looked at at each open).
+    char16_t previous = 0;
     for (const QChar c : name) {
-        // A control character (a line break, a NUL, DEL) would make a row and a file whose name holds it.
-        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+        const char16_t u = c.unicode();
+        // A control character (a line break, a NUL, DEL) would make a row and a file whose name holds it; a separator
+        // or ".." would lead elsewhere.
+        if (u < 0x20 || u == 0x7F || u == u'/' || u == u'\\' || u == u':' || (u == u'.' && previous == u'.'))
             return false;
+        previous = u;
     }
-    return !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) && !name.contains(QLatin1Char(':'))
-        && !name.contains(QStringLiteral(".."));
+    return true;
 }
 
 QString FileInFolder(const QString& folder, const QString& name)
@@ -1325,7 +1329,13 @@ bool ForEachFolderEntry(const QString& folder, const std::function<void(const Fo
             : type == DT_DIR        ? FolderEntry::Kind::Folder
             : type == DT_LNK        ? FolderEntry::Kind::Link
                                     : FolderEntry::Kind::Other;
-        entry.name = QFile::decodeName(raw);
+        // A name of ASCII alone (every photo, thumbnail and drawing the program names) is its own text in the
+        // system's encoding of file names (UTF-8): taken as it is, without the decoder.
+        const size_t length = std::strlen(raw);
+        bool ascii = true;
+        for (size_t i = 0; i < length && ascii; ++i)
+            ascii = static_cast<unsigned char>(raw[i]) < 0x80;
+        entry.name = ascii ? QString::fromLatin1(raw, qsizetype(length)) : QFile::decodeName(raw);
         visit(entry);
     }
     ::closedir(listing);

@@ -48,7 +48,7 @@ FolderListPtr AddFolder(FolderList& root, const QString& name, const QString& fo
         row.FolderMei = name;
         row.FolderType = type;
         row.ParentNo = parentNo;
-        row.POrder = store->GetMaxFolderPOrder(parentNo) + 1;
+        row.POrder = store->NextFolderPOrder(parentNo);
         if (!store->InsertFolderData(row))
             return nullptr; // the store has shown its message; no node without its row
     } else {

@@ -1,26 +1,35 @@
 #include "printing/AlbumPrintDataReader.h"
 
+#include <QHash>
 #include <QSet>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
 const QString kPhotoColumns =
     QStringLiteral("PhotoFileName,FolderNo,PrintFlg,NohinFlg,DigestFlg,NewPageFlg,PhotoNo,DaihyoFlg");
 
-// The columns of kPhotoColumns in order; a Null flag reads 0, that is false.
+// A flag of the row: set when it holds a number (SqlStatement::number) other than 0; a Null flag, and a value that is
+// no number, read false.
+bool flag(const SqlStatement& st, int column)
+{
+    return st.number(column).value_or(0) != 0;
+}
+
+// The columns of kPhotoColumns in order.
 PrintPhotoRow photoRow(const SqlStatement& st)
 {
     PrintPhotoRow r;
     r.PhotoFileName = st.text(0);
     r.FolderNo = st.number(1).value_or(0);
-    r.PrintFlg = st.integer(2) != 0;
-    r.NohinFlg = st.integer(3) != 0;
-    r.DigestFlg = st.integer(4) != 0;
-    r.NewPageFlg = st.integer(5) != 0;
+    r.PrintFlg = flag(st, 2);
+    r.NohinFlg = flag(st, 3);
+    r.DigestFlg = flag(st, 4);
+    r.NewPageFlg = flag(st, 5);
     r.PhotoNo = st.number(6).value_or(0);
-    r.DaihyoFlg = st.integer(7) != 0;
+    r.DaihyoFlg = flag(st, 7);
     return r;
 }
 
@@ -56,7 +65,7 @@ QList<PrintPhotoRow> AlbumPrintDataReader::FolderPhotoRows(qint32 folderNo)
         return rows; // a box that shows no photos
     if (folderNo != tree.unsortedBox()) {
         SqlStatement st = m_db.prepare(QStringLiteral("SELECT ") + kPhotoColumns
-                                       + QStringLiteral(" FROM PHOTOT WHERE FolderNo=? ORDER BY PListNo ASC"));
+                                       + QStringLiteral(" FROM PHOTOT WHERE FolderNo=? ORDER BY PListNo ASC, rowid"));
         st.bind(1, folderNo);
         while (st.next())
             rows << photoRow(st);
@@ -92,6 +101,7 @@ QList<PrintPhotoRow> AlbumPrintDataReader::PhotoRowsByNumber(const QList<qint32>
         PrintPhotoRow row;
     };
     std::vector<Keyed> found;
+    bool otherKeys = false; // a list number the engine holds as no whole number: the engine orders the rows
     for (qsizetype start = 0; start < numbers.size(); start += kNumbersPerQuery) {
         const qsizetype n = std::min<qsizetype>(kNumbersPerQuery, numbers.size() - start);
         QStringList marks(n, QStringLiteral("?"));
@@ -102,11 +112,21 @@ QList<PrintPhotoRow> AlbumPrintDataReader::PhotoRowsByNumber(const QList<qint32>
         for (qsizetype i = 0; i < n; ++i)
             st.bind(static_cast<int>(i + 1), numbers.at(start + i));
         while (st.next()) {
-            found.push_back({st.integer(8), st.integer(9), photoRow(st)});
+            otherKeys = otherKeys || !(st.isNull(8) || st.isInteger(8));
+            found.push_back({st.isNull(8) ? std::numeric_limits<qint64>::min() : st.integer(8), st.integer(9), photoRow(st)});
             found.back().row.FolderNo = shownTree().photoFolderOf(st.number(1));
         }
     }
-    // One order over all chunks: PListNo, then table order.
+    // One order over all chunks: PListNo, then table order, as the open orders the photo list. Keys of other kinds
+    // than whole numbers are ranked by the engine's own order of the table, as the open ranks them.
+    if (otherKeys) {
+        QHash<qint64, qint64> rank;
+        SqlStatement order = m_db.prepare(QStringLiteral("SELECT rowid FROM PHOTOT ORDER BY PListNo ASC, rowid"), false);
+        while (order.next())
+            rank.insert(order.integer(0), rank.size());
+        for (Keyed& k : found)
+            k.listNo = rank.value(k.rowId);
+    }
     std::sort(found.begin(), found.end(), [](const Keyed& a, const Keyed& b) {
         return a.listNo != b.listNo ? a.listNo < b.listNo : a.rowId < b.rowId;
     });

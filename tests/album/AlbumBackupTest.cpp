@@ -19,8 +19,10 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -376,6 +378,71 @@ TEST_F(AlbumBackupTest, AGenerationTheDiskDidNotTakePrunesNothingAndIsTold)
               (QStringList{made + QStringLiteral("/Album.b00"), made + QStringLiteral("/Album.m00"), made, backUp}));
     EXPECT_TRUE(oldestThereAtBackUp);
     EXPECT_EQ(generations(), (QStringList{old.last(), GenerationName(clock)}));
+}
+
+// The open's generation (StartAlbumGeneration) is copied at once and put on the disk by a thread of its own: its
+// files are on the disk before it takes its name (they are synced in its folder of its own first), and no older
+// generation goes until finish() has said it stands. A generation the disk did not take is told by finish(), nothing
+// older pruned; one that could not be copied is told at once, with nothing to wait for. The database's copy is the
+// album's, rows and all, and the album's connection stays open through it all.
+TEST_F(AlbumBackupTest, TheOpensGenerationIsOnTheDiskBeforeItTakesItsName)
+{
+    ASSERT_FALSE(HasFatalFailure());
+    Glob().SystemSettings[Setting::BackUpCount] = QStringLiteral("1");
+    oldGeneration(QStringLiteral("20240501_120000"));
+    const QString backUp = QFileInfo(backupFolder()).canonicalFilePath();
+    const QString made = backUp + QLatin1Char('/') + GenerationName(clock);
+    QStringList synced;
+    std::mutex syncing;
+    platform::setSyncObserver([&](const QString& path) {
+        const std::lock_guard<std::mutex> hold(syncing);
+        synced << path;
+    });
+    std::unique_ptr<AlbumGeneration> generation =
+        StartAlbumGeneration(albumFile, QStringLiteral("b00"), &album.databaseConnection());
+    CopySourceRefusal why;
+    ASSERT_EQ(generation->finish(&why), BackupResult::Done) << why.reason.toStdString();
+    EXPECT_FALSE(generation->settling());
+    // Both generations stand until the open prunes.
+    EXPECT_EQ(generations(), (QStringList{QStringLiteral("20240501_120000"), GenerationName(clock)}));
+    // Each copy synced under the folder's own name before the generation's name, then the generation as
+    // AutoBackupAlbum syncs it.
+    const qsizetype named = synced.indexOf(made + QStringLiteral("/Album.b00"));
+    ASSERT_GE(named, 2) << synced.join(QLatin1Char('\n')).toStdString();
+    for (const QString& copy : {QStringLiteral("/Album.b00"), QStringLiteral("/Album.m00")}) {
+        const auto staged = std::find_if(synced.cbegin(), synced.cbegin() + named, [&](const QString& path) {
+            return path.startsWith(made + QStringLiteral(".part-")) && path.endsWith(copy);
+        });
+        EXPECT_NE(staged, synced.cbegin() + named) << copy.toStdString();
+    }
+    EXPECT_EQ(synced.mid(named),
+              (QStringList{made + QStringLiteral("/Album.b00"), made + QStringLiteral("/Album.m00"), made, backUp}));
+    expectDatabaseOpen();
+    {
+        DbHandle copy;
+        ASSERT_TRUE(ConnectDB(made + QStringLiteral("/Album.m00"), copy));
+        EXPECT_EQ(GetRecordCount(*copy, QStringLiteral("FOLDERT")), GetRecordCount(*album.database(), QStringLiteral("FOLDERT")));
+    }
+    platform::setSyncObserver({});
+
+    // The disk refuses the generation's name: told by finish(), the generation named but nothing older gone.
+    clock = clock.addSecs(60);
+    platform::setSyncHook([&](const QString& path) { return path == backUp ? EIO : 0; });
+    generation = StartAlbumGeneration(albumFile, QStringLiteral("b00"), &album.databaseConnection());
+    EXPECT_EQ(generation->finish(&why), BackupResult::NotSynced);
+    EXPECT_EQ(why.file, backUp);
+    EXPECT_EQ(generations().size(), 3);
+    platform::setSyncHook({});
+
+    // Not copied at all: told at once.
+    setBackupFileCopier([](const QString&, const QString&) { return false; });
+    clock = clock.addSecs(60);
+    generation = StartAlbumGeneration(albumFile, QStringLiteral("b00"), &album.databaseConnection());
+    EXPECT_FALSE(generation->settling());
+    EXPECT_EQ(generation->finish(), BackupResult::CopyFailed);
+    setBackupFileCopier({});
+    EXPECT_EQ(generations().size(), 3);
+    expectDatabaseOpen();
 }
 
 TEST_F(AlbumBackupTest, BackupFolderThatCannotBeMadeIsReported)

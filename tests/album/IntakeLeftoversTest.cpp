@@ -74,6 +74,8 @@ TEST_F(IntakeLeftoversTest, CommittedRowsGetTheirFilesTheRestGoes)
     row(QStringLiteral("P0000002"), QStringLiteral("JPG"));  // killed after its row: both files still staged
     row(QStringLiteral("P0000003"), QStringLiteral("JPEG")); // killed after its photo was placed
     row(QStringLiteral("P0000005"), QStringLiteral("JPG"));  // an empty thumbnail: made again where it is read
+    row(QStringLiteral("P0000006"), QStringLiteral("JPG"));  // neither file there
+    row(QStringLiteral("P0000008"), QStringLiteral("JPG"));  // its photo a link, its thumbnail missing
     const struct {
         const char* folder; // "Photo" or "Stamp"
         const char* name;
@@ -152,14 +154,11 @@ TEST_F(IntakeLeftoversTest, CommittedRowsGetTheirFilesTheRestGoes)
     EXPECT_EQ(testsupport::readFile(holding + QStringLiteral("P0000009.JPG")), "photo 9");
     EXPECT_EQ(testsupport::readFile(outside), "not the album's"); // a link is left alone, and what it leads to
     EXPECT_TRUE(QFileInfo(photoFolder + QStringLiteral("P0000008.JPG")).isSymLink());
-    // What the open learns from the sweep: the files there (upper case) and the links among them.
+    // What the open learns from the sweep: whether each photo's file and thumbnail are there (a link to a file
+    // counts), and the links among them.
     EXPECT_EQ(sweep.links, QStringList{QStringLiteral("Photo/P0000008.JPG")});
-    for (const char* name : {"P0000001.JPG", "P0000002.JPG", "P0000003.JPEG", "P0000008.JPG", "MEMO.TXT"})
-        EXPECT_TRUE(sweep.photoFiles.contains(QLatin1String(name))) << name;
-    EXPECT_EQ(sweep.photoFiles.size(), 10);
-    for (const char* name : {"P0000001.BMP", "P0000002.BMP", "P0000003.BMP", "P0000005.BMP"})
-        EXPECT_TRUE(sweep.stampFiles.contains(QLatin1String(name))) << name;
-    EXPECT_EQ(sweep.stampFiles.size(), 6);
+    EXPECT_EQ(sweep.photoFileThere, (QList<bool>{true, true, true, true, false, true}));
+    EXPECT_EQ(sweep.stampFileThere, (QList<bool>{true, true, true, true, false, false}));
 
     // A second sweep finds nothing to do.
     const IntakeSweep again = SweepIntakeLeftovers(photos);
@@ -202,9 +201,11 @@ TEST_F(IntakeLeftoversTest, StagedFilesFindTheirRowsByNameInAnyCase)
     EXPECT_EQ(testsupport::readFile(photoFolder + QStringLiteral("P0000002.jpg")), "photo 2");
     EXPECT_EQ(testsupport::readFile(photoFolder + QStringLiteral("現場ａ.jpg")), "named");
     EXPECT_FALSE(QFileInfo::exists(photoFolder + QStringLiteral(".intake-現場Ｂ.JPG.tmp")));
-    EXPECT_EQ(sweep.photoFiles.size(), 152);
-    EXPECT_TRUE(sweep.photoFiles.contains(QStringLiteral("P0000299.JPG")));
-    EXPECT_TRUE(sweep.photoFiles.contains(QStringLiteral("現場Ａ.JPG")));
+    EXPECT_EQ(sweep.photoFileThere.count(true), 152);
+    EXPECT_TRUE(sweep.photoFileThere.value(298)); // P0000299
+    EXPECT_TRUE(sweep.photoFileThere.value(1));   // P0000002, placed
+    EXPECT_FALSE(sweep.photoFileThere.value(3));  // P0000004
+    EXPECT_TRUE(sweep.photoFileThere.value(300)); // 現場ａ, placed
 }
 
 // The drawing folder follows the same rule for staged files; its other files are the user's, claimed or not.
@@ -279,7 +280,7 @@ TEST_F(IntakeLeftoversTest, UnclaimedPhotosAreHeldNeverReplaced)
         EXPECT_EQ(testsupport::readFile(holding + QString::fromUtf8(r.heldAs)), r.content);
         EXPECT_EQ(files(photoFolder), QStringList{QStringLiteral("P0000001.JPG")});
         EXPECT_EQ(files(stampFolder), QStringList{QStringLiteral("P0000001.BMP")});
-        EXPECT_FALSE(sweep.photoFiles.contains(QStringLiteral("P0000012.JPG")));
+        EXPECT_EQ(sweep.photoFileThere, QList<bool>{true}); // P0000001 only: the file held is no photo's
     }
     // Every file held keeps its bytes.
     for (const auto& r : rounds)
@@ -288,6 +289,55 @@ TEST_F(IntakeLeftoversTest, UnclaimedPhotosAreHeldNeverReplaced)
     const IntakeSweep again = SweepIntakeLeftovers(photos);
     EXPECT_EQ(again.placed + again.removed + again.held, 0);
     EXPECT_EQ(files(holding).size(), 4);
+}
+
+// The open lists the folders while it loads the album (IntakeFolderListings) and sweeps with those listings after
+// the load: the sweep does with them what it does with its own listing - the same files placed, removed and held,
+// the same found there - and a listing of another folder than the one swept is not taken.
+TEST_F(IntakeLeftoversTest, ListingsReadBeforeTheLoadSweepAsTheSweepsOwn)
+{
+    row(QStringLiteral("P0000001"), QStringLiteral("JPG"));
+    row(QStringLiteral("P0000002"), QStringLiteral("JPG"));
+    row(QStringLiteral("P0000003"), QStringLiteral("JPG"));
+    drawing(QStringLiteral("D0000001"), QStringLiteral("PDF"));
+    const auto arrange = [&] {
+        testsupport::writeFile(photoFolder + QStringLiteral("P0000001.JPG"), "photo 1");
+        testsupport::writeFile(photoFolder + QStringLiteral(".intake-P0000002.JPG.tmp"), "photo 2");
+        testsupport::writeFile(photoFolder + QStringLiteral("P0000009.JPG"), "photo 9");
+        testsupport::writeFile(stampFolder + QStringLiteral("P0000001.BMP"), "stamp 1");
+        testsupport::writeFile(stampFolder + QStringLiteral("P0000009.BMP"), "stamp 9");
+        testsupport::writeFile(draftFolder + QStringLiteral(".intake-D0000001.PDF.tmp"), "drawing 1");
+    };
+    // What a sweep left and found, everything but the held file's place.
+    const auto outcome = [&](const IntakeSweep& sweep) {
+        return QStringList{QStringLiteral("%1 %2 %3").arg(sweep.placed).arg(sweep.removed).arg(sweep.held)}
+            + files(photoFolder) + files(stampFolder) + files(draftFolder)
+            + QStringList{QString::number(sweep.photoFileThere.count(true)),
+                          QString::number(sweep.stampFileThere.count(true))};
+    };
+    const auto clear = [&] {
+        for (const QString& folder : {photoFolder, stampFolder, draftFolder, holding})
+            for (const QString& name : files(folder))
+                QFile::remove(folder + name);
+    };
+    arrange();
+    const QStringList own = outcome(SweepIntakeLeftovers(photos));
+    EXPECT_EQ(own.first(), QStringLiteral("2 1 1"));
+    clear();
+
+    arrange();
+    {
+        IntakeFolderListings listings(photoFolder, stampFolder, draftFolder);
+        EXPECT_EQ(outcome(SweepIntakeLeftovers(photos, &listings)), own);
+    }
+    clear();
+
+    // Listings of other folders: the sweep lists its folders itself.
+    arrange();
+    {
+        IntakeFolderListings elsewhere(holding, state.dir(), QString());
+        EXPECT_EQ(outcome(SweepIntakeLeftovers(photos, &elsewhere)), own);
+    }
 }
 
 // A holding folder that is a link or a file is not written through: the photo stays where it is.
@@ -300,7 +350,6 @@ TEST_F(IntakeLeftoversTest, PhotoStaysWhenTheHoldingFolderIsNoFolder)
     const IntakeSweep sweep = SweepIntakeLeftovers(photos);
     EXPECT_EQ(sweep.held + sweep.removed, 0);
     EXPECT_EQ(testsupport::readFile(photoFolder + QStringLiteral("P0000012.JPG")), "photo 12");
-    EXPECT_TRUE(sweep.photoFiles.contains(QStringLiteral("P0000012.JPG")));
     EXPECT_TRUE(files(elsewhere).isEmpty());
 }
 

@@ -72,13 +72,16 @@ TEST_F(PhotoRowsTest, NewPhotoRowAndListNumbers)
 {
     for (int i = 1; i <= 5; ++i)
         ASSERT_TRUE(AddPhotoData(db(), *newPhoto(i)));
-    db().exec("UPDATE PHOTOT SET PListNo=6 WHERE PhotoNo=3");
-    // The unsorted box holds 5 rows: the next photo is number 6 there, even with a 6 taken.
+    // The unsorted box holds 5 rows: the next photo is number 6 there.
     ASSERT_TRUE(AddPhotoData(db(), *newPhoto(6, {"しない"})));
     EXPECT_EQ(row("PhotoNo || ' ' || FolderNo || ' ' || PrintFlg || ' ' || NohinFlg || ' ' || PListNo || ' ' || "
                   "DigestFlg || ' ' || DaihyoFlg",
                   "P0000006.JPG"),
               "6 1 -1 -1 6 0 0");
+    // With a 7 taken (a list with gaps: 1, 2, 7, 4, 5, 6), the next goes after it, the last of the box.
+    db().exec("UPDATE PHOTOT SET PListNo=7 WHERE PhotoNo=3");
+    ASSERT_TRUE(AddPhotoData(db(), *newPhoto(8)));
+    EXPECT_EQ(row("PListNo", "P0000008.JPG"), "8");
 
     folder(2, "A", "User", -1, 2);
     ASSERT_TRUE(UpdatePhotoFolderData(db(), *photos.Item("P0000001"), 2));
@@ -90,8 +93,9 @@ TEST_F(PhotoRowsTest, NewPhotoRowAndListNumbers)
 }
 
 // The list numbers the album's store keeps (PhotoListNumbers) are those the rows give: at every step of each case
-// the number a photo gets is checked against the database asked at that moment (the unsorted box: its rows + 1; a
-// folder's end: its greatest number + 1), and the rows at the end against the numbers written out. Steps: "add N"
+// the number a photo gets is checked against the database asked at that moment (the unsorted box: its rows + 1, or
+// its greatest number + 1 when a row holds that already; a folder's end: its greatest number + 1), and the rows at the
+// end against the numbers written out. Steps: "add N"
 // (a new photo's row), "place N F" (to the end of folder F), "unsorted N", "delete N", "values N", "drawing N",
 // "folder F", "renumber N ...", "begin" / "commit" / "rollback", "row N F L" (a row written by another writer on the
 // connection), "sql ..." (any other write on it), "reopen N F L" (the album closed, a row written by another
@@ -108,9 +112,9 @@ TEST_F(PhotoRowsTest, KeptListNumbersAreThoseTheRowsGive)
         {"next after the folder's largest",
          {"row 8 2 7", "add 1", "add 2", "place 1 2", "place 2 2", "add 3", "place 3 2"},
          {"1 2 8", "2 2 9", "3 2 10", "8 2 7"}},
-        {"the unsorted box counts its rows, a number taken or not",
+        {"the unsorted box counts its rows, or goes after its greatest where that number is taken",
          {"add 1", "add 2", "add 3", "place 1 2", "add 4", "add 5", "unsorted 1", "add 6"},
-         {"1 1 1", "2 1 2", "3 1 3", "4 1 3", "5 1 4", "6 1 6"}},
+         {"1 1 1", "2 1 2", "3 1 3", "4 1 4", "5 1 5", "6 1 6"}},
         {"two folders interleaved",
          {"add 1", "add 2", "add 3", "add 4", "place 1 2", "place 2 3", "place 3 2", "place 4 3", "place 1 3",
           "place 3 3", "add 5", "place 5 2"},
@@ -131,7 +135,7 @@ TEST_F(PhotoRowsTest, KeptListNumbersAreThoseTheRowsGive)
          {"1 2 1", "2 3 1", "3 2 2"}},
         {"after a row written by another writer",
          {"add 1", "place 1 2", "row 7 2 30", "add 2", "place 2 2", "row 9 1 4", "add 3"},
-         {"1 2 1", "2 2 31", "3 1 2", "7 2 30", "9 1 4"}},
+         {"1 2 1", "2 2 31", "3 1 5", "7 2 30", "9 1 4"}},
         {"after the undo of a batch",
          {"begin", "add 1", "place 1 2", "add 2", "place 2 2", "rollback", "add 3", "place 3 2", "add 4"},
          {"3 2 1", "4 1 1"}},
@@ -151,10 +155,10 @@ TEST_F(PhotoRowsTest, KeptListNumbersAreThoseTheRowsGive)
         {"a folder whose greatest number is no number",
          {"add 1", "add 2", "add 3", "place 1 2", "sql UPDATE PHOTOT SET PListNo='x' WHERE PhotoNo=1", "place 2 2",
           "place 3 2"},
-         {"1 2 x", "2 2 1", "3 2 1"}},
+         {"1 2 x", "2 2 1", "3 2 2"}},
         {"the album opened again after another program wrote to it",
          {"add 1", "place 1 2", "reopen 7 2 20", "add 2", "place 2 2", "reopen 8 1 9", "add 3"},
-         {"1 2 1", "2 2 21", "3 1 2", "7 2 20", "8 1 9"},
+         {"1 2 1", "2 2 21", "3 1 10", "7 2 20", "8 1 9"},
          true},
     };
     // Hundreds of small commits: none of them waits for the disk (what the cases look at is the same).
@@ -191,7 +195,9 @@ TEST_F(PhotoRowsTest, KeptListNumbersAreThoseTheRowsGive)
                 bool done = true;
                 QString expected;
                 if (op == "add") {
-                    expected = "1 " + QString::number(GetRecordCount(db(), "PHOTOT", {DbEq("FolderNo", 1)}) + 1);
+                    const qint32 rows = GetRecordCount(db(), "PHOTOT", {DbEq("FolderNo", 1)});
+                    const qint32 greatest = GetMaxValue(db(), "PHOTOT", {DbEq("FolderNo", 1)}, "PListNo");
+                    expected = "1 " + QString::number(std::max(rows, greatest) + 1);
                     done = store->AddPhotoData(*photo(n(1)));
                 } else if (op == "place") {
                     expected = w.at(2) + QLatin1Char(' ')

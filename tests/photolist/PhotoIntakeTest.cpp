@@ -633,8 +633,8 @@ TEST_F(IntakeTest, ManyPhotosAskTheRowsOncePerFolderAndTakeTheNextNumbers)
     };
     const quint64 before = PhotoListNumbers::questions();
     take(0, 8, false);
-    // The unsorted box's count and folder 2's greatest number, once each.
-    EXPECT_EQ(PhotoListNumbers::questions() - before, 2u);
+    // The unsorted box's count and greatest number and folder 2's greatest number, once each.
+    EXPECT_EQ(PhotoListNumbers::questions() - before, 3u);
     take(8, 10, true); // photo 10's rows undone
     take(10, 12, false);
     EXPECT_EQ(rows(), (QStringList{"P0000001.JPG|1|1", "P0000002.JPG|2|1", "P0000003.JPG|1|2", "P0000004.JPG|2|2",
@@ -644,7 +644,8 @@ TEST_F(IntakeTest, ManyPhotosAskTheRowsOncePerFolderAndTakeTheNextNumbers)
 
 // Files taken into the unsorted box as its import does (each row put at the end of the box after its intake): the
 // rows are asked for the box's count and its greatest number once, not once a photo (each row leaves the greatest
-// number for a greater one), and each photo gets the number the rows give.
+// number for a greater one), and each photo gets the number the rows give: its intake places it after the box's
+// greatest number, and its placing at the end after its own.
 TEST_F(IntakeTest, ManyPhotosPlacedAtTheEndOfTheBoxAskTheRowsOnce)
 {
     const QStringList paths = jpegs(6);
@@ -661,8 +662,8 @@ TEST_F(IntakeTest, ManyPhotosPlacedAtTheEndOfTheBoxAskTheRowsOnce)
     EXPECT_TRUE(manager.DiscardPrepared());
     EXPECT_EQ(PhotoListNumbers::questions() - before, 2u);
     EXPECT_EQ(rows(),
-              (QStringList{"P0000001.JPG|1|2", "P0000002.JPG|1|3", "P0000003.JPG|1|4", "P0000004.JPG|1|5",
-                           "P0000005.JPG|1|6", "P0000006.JPG|1|7"}));
+              (QStringList{"P0000001.JPG|1|2", "P0000002.JPG|1|4", "P0000003.JPG|1|6", "P0000004.JPG|1|8",
+                           "P0000005.JPG|1|10", "P0000006.JPG|1|12"}));
 }
 
 // A long batch commits after each second of work, but only where its own transaction is the one open: never inside
@@ -1021,7 +1022,8 @@ TEST_F(MailIntakeTest, ASamePhotoAnsweredYesKeepsTheKeyAndPlaceAndReusesItsDrawi
     EXPECT_EQ(photos.IndexItem(1), replaced);
     EXPECT_EQ(value(replaced, "参考図ファイル名001"), "D0000001.PDF");
     EXPECT_EQ(testsupport::readFile(files + "/Draft/D0000001.PDF"), QByteArray("new"));
-    EXPECT_EQ(rows(), QStringList({"P0000001.JPG|1|2", "P0000002.jpg|1|2"}));
+    // Back in the unsorted box, after the photo there (never a number another photo holds).
+    EXPECT_EQ(rows(), QStringList({"P0000001.JPG|1|3", "P0000002.jpg|1|2"}));
     EXPECT_EQ(draftRows(), QStringList({"1|1|D0000001.PDF", "2|2|D0000002.PDF"}));
 }
 

@@ -1,0 +1,411 @@
+// Every number column of the album database holding every kind of value a received database may hold there, read
+// by every reader of it: the open, and every command that numbers a new row after the rows' greatest number (a new
+// folder from the tree and from an import, a photo taken in, a photo placed in a folder, a digest entry, the import of
+// another album with its folders, photos and drawings). Each reads a column by the loader's one rule (RowNumber): the
+// greatest number of the rows that hold one, whatever else the column holds. The columns are the template's own
+// (every column of a number type of its tables), not a list of the test's.
+#include "AlbumImportFixture.h"
+
+#include "album/AlbumDatabaseUpgrade.h"
+#include "album/AlbumFiles.h"
+#include "album/AlbumLoader.h"
+
+#include <limits>
+#include <optional>
+
+namespace albumimport {
+
+namespace {
+
+// A kind of value a number column of a received database may hold, as statement text.
+struct StoredValue {
+    const char* kind;
+    const char* sql;
+};
+
+const StoredValue kStoredValues[] = {
+    {"integer", "7"},
+    {"the largest number", "2147483647"},
+    {"text", "'abc'"},
+    {"real", "2.5"},
+    {"blob", "x'0102'"},
+    {"NULL", "NULL"},
+    {"2^31", "2147483648"},
+    {"-2^31-1", "-2147483649"},
+    {"2^63-1", "9223372036854775807"},
+};
+
+// A number column of the template database.
+struct NumberColumn {
+    QString table;
+    QString column;
+};
+
+// Every column of a number type of every table of the template (the database every new album's is a copy of).
+QList<NumberColumn> templateNumberColumns()
+{
+    auto db = SqlDatabase::open(TemplateDatabasePath(), AlbumDatabasePassword(), SqlDatabase::Mode::Shared);
+    QStringList tables;
+    SqlStatement st = db->prepare(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' ORDER BY rowid"), false);
+    while (st.next())
+        tables << st.text(0);
+    st = SqlStatement();
+    QList<NumberColumn> columns;
+    for (const QString& table : std::as_const(tables)) {
+        for (const SqlColumnInfo& c : db->columns(table)) {
+            if (c.type == SqlColumnType::Integer)
+                columns.append({table, c.name});
+        }
+    }
+    return columns;
+}
+
+// A copy of the folder `from` (its files and folders) at `to`.
+void copyFolder(const QString& from, const QString& to)
+{
+    QDir().mkpath(to);
+    const QDir source(from);
+    for (const QFileInfo& entry : source.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)) {
+        const QString target = to + QLatin1Char('/') + entry.fileName();
+        if (entry.isDir())
+            copyFolder(entry.absoluteFilePath(), target);
+        else
+            ASSERT_TRUE(QFile::copy(entry.absoluteFilePath(), target)) << target.toStdString();
+    }
+}
+
+// The number `column` holds in each row of `table` meeting `where` (statement text of the test's), read by the rule.
+QList<qint32> numbersOf(SqlDatabase& db, const QString& table, const QString& column, const QString& where = {})
+{
+    QList<qint32> numbers;
+    SqlStatement st = db.prepare(QStringLiteral("SELECT ") + column + QStringLiteral(" FROM ") + table
+                                     + (where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where),
+                                 false);
+    while (st.next()) {
+        if (const std::optional<qint32> n = st.number(0))
+            numbers << *n;
+    }
+    return numbers;
+}
+
+// Whether `number` comes after (or with) every number the rows hold: the place of a new last row.
+bool isLast(qint32 number, const QList<qint32>& others)
+{
+    return std::all_of(others.begin(), others.end(), [number](qint32 o) { return number >= o; });
+}
+
+} // namespace
+
+class RowNumberReaders : public AlbumImportTest {
+protected:
+    QString folderA; // the album's folder the damaged photo and the sound photos stand in
+    qint32 folderANo = 0;
+    QString photoInA; // the file name of a sound photo in A, with a drawing and a digest entry
+    qint32 photoInANo = 0;
+
+    // An album at `file` with a folder A, a photo in A with a drawing and a digest entry, one in the unsorted box.
+    void makeSite(Album& album, const QString& file)
+    {
+        createOnDisk(album, file);
+        FolderListPtr a = addFolder(album, nullptr, QStringLiteral("A"));
+        folderA = a->FullPath();
+        folderANo = a->FolNumber();
+        PhotoPtr inA = addPhotoWithFiles(album, a, {{QStringLiteral("写真タイトル"), QStringLiteral("A1")}});
+        addDrawings(album, inA, {QStringLiteral("D0000001.pdf")});
+        album.photoList()->draftList()->Add()->setKey(QStringLiteral("D0000001"));
+        photoInA = inA->PhotoFileName();
+        photoInANo = PhotoNumberOf(inA->key());
+        ASSERT_TRUE(AddDigestData(*album.database(), photoInANo));
+        addPhotoWithFiles(album, nullptr, {{QStringLiteral("写真タイトル"), QStringLiteral("未1")}});
+        ASSERT_TRUE(savePro(album, file));
+    }
+
+    // The sound row of each table the damage is written into (every number column given), and the name the open gives
+    // it; nullopt for a column the test knows no sound value of.
+    struct SoundRow {
+        QHash<QString, QString> values; // column -> statement text
+        QString name;                   // "" when the open does not read the table
+    };
+    SoundRow soundRow(const QString& table) const
+    {
+        if (table == QLatin1String("FOLDERT"))
+            return {{{"FolderNo", "90"}, {"FolderMei", "'壊れた行'"}, {"FolderType", "'User'"}, {"ParentNo", "-1"},
+                     {"POrder", "9"}},
+                    QStringLiteral("壊れた行")};
+        if (table == QLatin1String("PHOTOT"))
+            return {{{"PhotoNo", "90"},
+                     {"FolderNo", QString::number(folderANo)},
+                     {"PrintFlg", "-1"},
+                     {"NohinFlg", "-1"},
+                     {"PListNo", "9"},
+                     {"DigestFlg", "0"},
+                     {"PhotoFileName", "'P0000090.JPG'"},
+                     {"NewPageFlg", "0"},
+                     {"DaihyoFlg", "0"}},
+                    QStringLiteral("P0000090.JPG")};
+        if (table == QLatin1String("DRAFTT"))
+            return {{{"DraftNo", "90"}, {"PhotoNo", QString::number(photoInANo)}, {"DraftFileName", "'D0000090.pdf'"}},
+                    QStringLiteral("D0000090.pdf")};
+        if (table == QLatin1String("DIGESTT"))
+            return {{{"PhotoNo", "90"}, {"POrder", "9"}, {"NewPageFlg", "0"}}, QString()};
+        return {{{"Ver", "2"}}, QString()};
+    }
+
+    // Writes the sound row of `target.table` holding `value` in `target.column` (Data: its one row changed).
+    void spoil(SqlDatabase& db, const NumberColumn& target, const StoredValue& value)
+    {
+        const SoundRow row = soundRow(target.table);
+        ASSERT_TRUE(row.values.contains(target.column)) << "no sound value for " << target.column.toStdString();
+        if (target.table == QLatin1String("Data")) {
+            db.exec(QStringLiteral("UPDATE Data SET ") + target.column + QStringLiteral("=") + QLatin1String(value.sql));
+            return;
+        }
+        QStringList columns;
+        QStringList values;
+        for (auto it = row.values.cbegin(); it != row.values.cend(); ++it) {
+            columns << it.key();
+            values << (it.key() == target.column ? QLatin1String(value.sql) : it.value());
+        }
+        db.exec(QStringLiteral("INSERT INTO ") + target.table + QStringLiteral(" (") + columns.join(QLatin1Char(','))
+                + QStringLiteral(") VALUES (") + values.join(QLatin1Char(',')) + QLatin1Char(')'));
+    }
+
+    // The album's open as the session runs it on the database: the upgrades, then the load; what both met.
+    bool openSite(Album& album, const QString& file, DamagedRows& damaged)
+    {
+        album.setGeneralAlbum(false);
+        album.setTemplateFolder(templateFolder);
+        album.setAlbumFolder(QFileInfo(file).absolutePath() + QLatin1Char('/'));
+        DbHandle held;
+        if (!ConnectDB(AlbumDatabasePath(file, false), held, file)
+            || !UpgradeAlbumDatabase(*held, templateFolder, file, &damaged))
+            return false;
+        album.databaseConnection() = std::move(held);
+        AlbumPersisterQma persister;
+        persister.setConnectionString(file);
+        if (!album.openAlbum(persister))
+            return false;
+        damaged.items += persister.damagedRows().items;
+        return true;
+    }
+
+    void checkTable(const QString& table);
+};
+
+// Every number column of `table` x every kind of value: the open names the row whose column holds a value that is no
+// number (in the tables it reads), every new number is free (no row holds it), in range and no box's (0, 1: nothing
+// numbered like the unsorted box), every new place is after every number the rows hold; the largest number refuses a
+// new folder naming the folder that holds it, and a photo or drawing number past the keys' seven digits refuses the
+// import naming the photo or drawing. After a new open the new folders stand with their photos.
+void RowNumberReaders::checkTable(const QString& table)
+{
+    makeOther([this](Album& other) {
+        FolderListPtr f = addFolder(other, nullptr, QStringLiteral("他"));
+        PhotoPtr p = addPhotoWithFiles(other, f, {{QStringLiteral("写真タイトル"), QStringLiteral("他1")}});
+        addDrawings(other, p, {QStringLiteral("D0000001.pdf")});
+        addPhotoWithFiles(other, nullptr, {{QStringLiteral("写真タイトル"), QStringLiteral("他未")}});
+    });
+    // The site every case starts from, made once and copied.
+    const QString pristine = state.dir() + QStringLiteral("/元/Album.qma");
+    QDir().mkpath(QFileInfo(pristine).absolutePath());
+    {
+        Album site;
+        makeSite(site, pristine);
+        ASSERT_FALSE(HasFatalFailure());
+        site.CloseAlbum();
+    }
+
+    QList<NumberColumn> columns;
+    for (const NumberColumn& c : templateNumberColumns()) {
+        if (c.table == table)
+            columns << c;
+    }
+    ASSERT_FALSE(columns.isEmpty()) << table.toStdString();
+    const qint32 largest = std::numeric_limits<qint32>::max();
+
+    int made = 0;
+    for (const NumberColumn& target : std::as_const(columns)) {
+        for (const StoredValue& value : kStoredValues) {
+            SCOPED_TRACE(target.table.toStdString() + "." + target.column.toStdString() + " = " + value.kind);
+            const QString folder = state.dir() + QStringLiteral("/現場%1").arg(++made);
+            const QString file = folder + QStringLiteral("/Album.qma");
+            copyFolder(QFileInfo(pristine).absolutePath(), folder);
+            ASSERT_FALSE(HasFatalFailure());
+            {
+                auto db = SqlDatabase::open(AlbumDatabasePath(file, false), AlbumDatabasePassword(),
+                                            SqlDatabase::Mode::Exclusive);
+                spoil(*db, target, value);
+                ASSERT_FALSE(HasFatalFailure());
+            }
+            const bool isNumber = QByteArray(value.sql) == "7" || QByteArray(value.sql) == "2147483647";
+            const bool atLargest = QByteArray(value.sql) == "2147483647";
+
+            // The open: the row named when its column holds a value that is no number; but a drawing row whose photo
+            // number is none belongs to no photo, and goes with the clean-up of the open as every such row does.
+            Album album;
+            DamagedRows damaged;
+            seam.clear();
+            ASSERT_TRUE(openSite(album, file, damaged)) << seam.texts().join(QLatin1Char('|')).toStdString();
+            const SoundRow row = soundRow(target.table);
+            const QString told = DamagedRowsText(file, damaged);
+            SqlDatabase& db = *album.database();
+            const bool drawingOfNoPhoto = target.table == QLatin1String("DRAFTT") && target.column == QLatin1String("PhotoNo");
+            if (!isNumber && QByteArray(value.sql) != "NULL" && !row.name.isEmpty()) {
+                if (drawingOfNoPhoto)
+                    EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM DRAFTT WHERE DraftFileName=?"), {row.name})
+                                  .toInt(),
+                              0);
+                else
+                    EXPECT_TRUE(told.contains(row.name)) << told.toStdString();
+            }
+            AlbumStore& store = *album.store();
+            seam.clear();
+
+            // A new folder of the tree: after the greatest folder number, or refused naming the folder that holds
+            // the largest.
+            const bool foldersUsedUp = atLargest && target.table == QLatin1String("FOLDERT")
+                && target.column == QLatin1String("FolderNo");
+            QList<qint32> newFolders;
+            const std::optional<qint32> next = store.NextFolderNo();
+            if (foldersUsedUp) {
+                EXPECT_FALSE(next);
+                EXPECT_EQ(seam.texts(), QStringList{FolderNumbersUsedUpText({row.name})});
+                seam.clear();
+            } else {
+                ASSERT_TRUE(next);
+                EXPECT_GE(*next, 2);
+                EXPECT_FALSE(numbersOf(db, "FOLDERT", "FolderNo").contains(*next));
+                const qint32 order = store.NextFolderPOrder(-1);
+                EXPECT_TRUE(isLast(order, numbersOf(db, "FOLDERT", "POrder", "ParentNo=-1")));
+                ASSERT_TRUE(store.InsertFolderData({*next, QStringLiteral("新"), FolderType::User, -1, order}));
+                newFolders << *next;
+            }
+            // A new top-level folder of an import of mail or delivery data.
+            FolderListPtr root;
+            const QList<qint32> topOrders = numbersOf(db, "FOLDERT", "POrder", "ParentNo=-1");
+            const QList<qint32> foldersBefore = numbersOf(db, "FOLDERT", "FolderNo");
+            if (AddRootFolder(*album.folderList(), db, QStringLiteral("新2"), &root)) {
+                EXPECT_FALSE(foldersUsedUp);
+                EXPECT_GE(root->FolNumber(), 2);
+                EXPECT_FALSE(foldersBefore.contains(root->FolNumber()));
+                EXPECT_TRUE(isLast(numbersOf(db, "FOLDERT", "POrder",
+                                             QStringLiteral("FolderNo=%1").arg(root->FolNumber()))
+                                       .value(0, -1),
+                                   topOrders));
+                newFolders << root->FolNumber();
+            } else {
+                EXPECT_TRUE(foldersUsedUp);
+                EXPECT_EQ(seam.texts(), QStringList{FolderNumbersUsedUpText({row.name})});
+            }
+            seam.clear();
+
+            // A photo taken in: at the end of the unsorted box; then placed at the end of A.
+            const QList<qint32> boxList = numbersOf(db, "PHOTOT", "PListNo", "FolderNo=1");
+            PhotoPtr taken = addPhoto(album, nullptr, {{QStringLiteral("写真タイトル"), QStringLiteral("新写真")}});
+            const QString takenWhere = QStringLiteral("PhotoFileName='") + taken->PhotoFileName() + QLatin1Char('\'');
+            EXPECT_TRUE(isLast(numbersOf(db, "PHOTOT", "PListNo", takenWhere).value(0, -1), boxList));
+            const QList<qint32> aList = numbersOf(db, "PHOTOT", "PListNo", QStringLiteral("FolderNo=%1").arg(folderANo));
+            ASSERT_TRUE(store.UpdatePhotoFolderData(*taken, folderANo));
+            EXPECT_TRUE(isLast(numbersOf(db, "PHOTOT", "PListNo", takenWhere).value(0, -1), aList));
+            taken->setFolderKey(folderA);
+            // A photo taken in and sorted into the new folder.
+            PhotoPtr sorted;
+            if (!newFolders.isEmpty()) {
+                sorted = addPhoto(album, nullptr, {{QStringLiteral("写真タイトル"), QStringLiteral("新フォルダの写真")}});
+                ASSERT_TRUE(store.UpdatePhotoFolderData(*sorted, newFolders.first()));
+            }
+
+            // A digest entry: after every position.
+            const qint32 position = NextDigestPosition(db);
+            EXPECT_TRUE(isLast(position, numbersOf(db, "DIGESTT", "POrder")));
+
+            // The import of another album: its folder, photos and drawings numbered after the greatest of each, free
+            // and within the keys' seven digits, or refused naming the photo or drawing that holds the greatest.
+            const QList<qint32> photosBefore = numbersOf(db, "PHOTOT", "PhotoNo");
+            const QList<qint32> drawingsBefore = numbersOf(db, "DRAFTT", "DraftNo");
+            const QList<qint32> foldersBeforeImport = numbersOf(db, "FOLDERT", "FolderNo");
+            ProgressState progress;
+            const AlbumImport::Result imported = AlbumImport::ImportAlbum(album, otherFile, header(), progress, {16, {}});
+            const bool photoKeysUsedUp =
+                atLargest && target.table == QLatin1String("PHOTOT") && target.column == QLatin1String("PhotoNo");
+            const bool drawingKeysUsedUp =
+                atLargest && target.table == QLatin1String("DRAFTT") && target.column == QLatin1String("DraftNo");
+            if (foldersUsedUp) {
+                EXPECT_EQ(imported.outcome, AlbumImport::Outcome::Failed);
+                EXPECT_EQ(imported.error, FolderNumbersUsedUpText({row.name}));
+            } else if (photoKeysUsedUp) {
+                EXPECT_EQ(imported.outcome, AlbumImport::Outcome::Failed);
+                EXPECT_EQ(imported.error, AlbumImport::PhotoNumbersUsedUpText(largest, row.name));
+            } else if (drawingKeysUsedUp) {
+                EXPECT_EQ(imported.outcome, AlbumImport::Outcome::Failed);
+                EXPECT_EQ(imported.error, AlbumImport::DrawingNumbersUsedUpText(largest, row.name));
+            } else {
+                EXPECT_EQ(imported.outcome, AlbumImport::Outcome::Imported) << imported.error.toStdString();
+                EXPECT_EQ(imported.photos, 2);
+                EXPECT_EQ(imported.folders, 1);
+                const QList<qint32> foldersAfter = numbersOf(db, "FOLDERT", "FolderNo");
+                for (qint32 n : foldersAfter) {
+                    if (!foldersBeforeImport.contains(n)) {
+                        EXPECT_GE(n, 2);
+                        EXPECT_EQ(foldersAfter.count(n), 1);
+                    }
+                }
+                for (const QString& key : {QStringLiteral("PhotoNo"), QStringLiteral("DraftNo")}) {
+                    const QString table = key == QLatin1String("PhotoNo") ? QStringLiteral("PHOTOT") : QStringLiteral("DRAFTT");
+                    const QList<qint32> before = key == QLatin1String("PhotoNo") ? photosBefore : drawingsBefore;
+                    const QList<qint32> after = numbersOf(db, table, key);
+                    int fresh = 0;
+                    for (qint32 n : after) {
+                        if (before.contains(n))
+                            continue;
+                        ++fresh;
+                        EXPECT_GE(n, 1) << key.toStdString();
+                        EXPECT_LE(n, kMostModelKeyNumber) << key.toStdString();
+                        EXPECT_EQ(after.count(n), 1) << key.toStdString() << " " << n;
+                    }
+                    EXPECT_EQ(fresh, key == QLatin1String("PhotoNo") ? 2 : 1) << key.toStdString();
+                }
+            }
+            EXPECT_TRUE(seam.texts().isEmpty()) << seam.texts().join(QLatin1Char('|')).toStdString();
+            ASSERT_TRUE(savePro(album, file));
+            album.CloseAlbum();
+
+            // Opened again: the new folders stand in the tree with their numbers, the photos where they were put.
+            Album again;
+            DamagedRows ignored;
+            ASSERT_TRUE(openSite(again, file, ignored));
+            for (qint32 n : std::as_const(newFolders))
+                EXPECT_FALSE(GetFolPathFromFolNum(n, *again.folderList()).isEmpty()) << n;
+            const PhotoPtr takenAgain = again.photoList()->Item(taken->key());
+            ASSERT_TRUE(takenAgain);
+            EXPECT_EQ(takenAgain->FolderKey(), folderA);
+            if (sorted) {
+                const PhotoPtr sortedAgain = again.photoList()->Item(sorted->key());
+                ASSERT_TRUE(sortedAgain);
+                EXPECT_EQ(sortedAgain->FolderKey(), GetFolPathFromFolNum(newFolders.first(), *again.folderList()));
+                EXPECT_NE(sortedAgain->FolderKey(), kUnsortedBoxKey);
+            }
+            again.CloseAlbum();
+        }
+    }
+}
+
+
+TEST_F(RowNumberReaders, FolderRows) { checkTable(QStringLiteral("FOLDERT")); }
+TEST_F(RowNumberReaders, PhotoRows) { checkTable(QStringLiteral("PHOTOT")); }
+TEST_F(RowNumberReaders, DrawingRows) { checkTable(QStringLiteral("DRAFTT")); }
+TEST_F(RowNumberReaders, DigestRows) { checkTable(QStringLiteral("DIGESTT")); }
+TEST_F(RowNumberReaders, VersionRow) { checkTable(QStringLiteral("Data")); }
+
+// The tables above are every table of the template that has a number column.
+TEST_F(RowNumberReaders, EveryTableWithANumberColumnIsChecked)
+{
+    QStringList tables;
+    for (const NumberColumn& c : templateNumberColumns()) {
+        if (!tables.contains(c.table))
+            tables << c.table;
+    }
+    EXPECT_EQ(tables, (QStringList{"FOLDERT", "PHOTOT", "DRAFTT", "DIGESTT", "Data"}));
+}
+
+} // namespace albumimport

@@ -7,6 +7,9 @@
 #include "../printing/PrintFakes.h"
 
 #include "album/AlbumBackup.h"
+#include "common/Clock.h"
+#include "platform/DiskSync.h"
+#include "platform/LockFile.h"
 #include "album/AlbumDatabaseDrafts.h"
 #include "album/AlbumDatabasePhotos.h"
 #include "album/AlbumFolderBackup.h"
@@ -31,13 +34,18 @@
 #include <QDirIterator>
 #include <QImage>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSysInfo>
 
+#include <cctype>
 #include <csignal>
+#include <cstring>
 #include <functional>
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/mount.h>
+#include <sys/statvfs.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -380,11 +388,12 @@ protected:
 
     // A received mail "uidL" (its files "p1.jpg" and "p2.jpg", a FIFO besides for `fifo`) stored into the mail store
     // of `data`; the receiver's part played here.
-    static void receiveMail(const QString& root, bool fifo)
+    static void receiveMail(const QString& root, bool fifo, const QString& temp = QString())
     {
         const QString message = root + QStringLiteral("/msg");
-        MailReceiver receiver(root + QStringLiteral("/data"), root + QStringLiteral("/mail-temp"));
-        QDir().mkpath(root + QStringLiteral("/mail-temp"));
+        const QString work = temp.isEmpty() ? root + QStringLiteral("/mail-temp") : temp;
+        MailReceiver receiver(root + QStringLiteral("/data"), work);
+        QDir().mkpath(work);
         receiver.Receive({QStringLiteral("pop.example.jp"), QStringLiteral("site01"), QStringLiteral("c3RvcmVk")},
                          nullptr, [&](const platform::OutsideLaunch& launch) {
                              QString work;
@@ -2590,17 +2599,43 @@ const char* const kOwnerTaken = "PICTORUM_TEST_OWNER_TAKEN";
 const char* const kOwnerReady = "PICTORUM_TEST_OWNER_READY";
 const char* const kOwnerGo = "PICTORUM_TEST_OWNER_GO";
 const char* const kOwnerResult = "PICTORUM_TEST_OWNER_RESULT";
+const char* const kOwnerMedium = "PICTORUM_TEST_OWNER_MEDIUM";
 
-// Every command that replaces what stands at a name, each as the user meets it (questions answered yes), against
-// what another program of the user does at the same name and what a killed run of its own left there: one program at
-// a time owns a place, free or taken - never two "done" for it, never a mixture of two runs, nothing of the user's
-// beside it removed, and a name a dead copy left free for the next run.
+// The media a command meets: one of the system's own kind, and one of the FAT family (exFAT, vfat: a USB stick), whose
+// ways the program meets there - no exchange of two folders in one step, no unnamed file linked in, no extended
+// attribute - taken where the tests cannot mount one (tools/test-on-exfat.sh runs them on a real one).
+enum class OwnerMedium { Native, FatFamily };
+
+void takeTheWaysOf(OwnerMedium medium)
+{
+    setFolderExchangeRefused(medium == OwnerMedium::FatFamily);
+    platform::setUnnamedFilesRefused(medium == OwnerMedium::FatFamily);
+}
+
+const char* mediumName(OwnerMedium medium)
+{
+    return medium == OwnerMedium::FatFamily ? "fat" : "native";
+}
+
+// The tag a file of the user's carries at a name of a run's tag (a run's own is random).
+const QString kUsersTag = QStringLiteral("usr1tag2name3");
+
+// The moment the generations of the table are made at.
+const QDateTime kGenerationMoment(QDate(2026, 1, 2), QTime(3, 4, 5));
+
+// Every command that writes what stands at a name, each as the user meets it (questions answered yes), against what
+// another program of the user does at the same name, what a killed run of its own left there, a file of the user's at
+// each name it uses, and a medium that fills: one program at a time owns a place, free or taken - never two "done" for
+// it, never a mixture of two runs, nothing of the user's beside it removed, everything on the disk before "done", and
+// a name a dead run left free for the next. Each command's names are its own configuration (the plans it replaces
+// by), and the points of its way those it reaches: nothing is listed by hand. (The delivery export is one more row.)
 class OneOwnerPerPlace : public ReplacementsKeepTheOld {
-protected:
+public:
     struct OwnerRow {
         const char* name;
-        QString place; // the folder it puts in place (below the root)
-        QString file;  // the file that goes beside it ("" none)
+        // The command's own configuration: what it replaces, first the place it puts in place (a split's first
+        // medium, then its set of media).
+        std::function<QList<ReplacementPlan>(const QString& root)> plans;
         // What the command needs besides its target (in every process).
         std::function<void(OneOwnerPerPlace& f, const QString& root)> sources;
         // An earlier one at the target; null for a command that never replaces one (refused by the name).
@@ -2609,8 +2644,9 @@ protected:
         std::function<bool(OneOwnerPerPlace& f, const QString& root)> run;
         // "" when what it made stands whole at the names.
         std::function<QString(OneOwnerPerPlace& f, const QString& root)> whole;
-        const char* kill;              // where a kill leaves a dead copy of its own at the target
-        QList<const char*> heldPoints; // where a second program is held on its way
+        // Whether a second run finds what the first one stores (or is storing) stored, and stores nothing (a mail
+        // received twice): it is no second owner of the place.
+        bool storesOnce = false;
     };
     static QList<OwnerRow> ownerRows();
     static const OwnerRow* ownerRow(const QString& name)
@@ -2620,6 +2656,22 @@ protected:
             if (name == QString::fromUtf8(r.name))
                 return &r;
         return nullptr;
+    }
+
+protected:
+    static QString placeOf(const OwnerRow& row, const QString& root) { return row.plans(root).first().place; }
+    static QString fileOf(const OwnerRow& row, const QString& root) { return row.plans(root).first().file; }
+    static QString parentOf(const OwnerRow& row, const QString& root)
+    {
+        return QFileInfo(placeOf(row, root)).absolutePath();
+    }
+
+    void TearDown() override
+    {
+        platform::setUnnamedFilesRefused(false);
+        platform::setSyncObserver({});
+        setClock({});
+        ReplacementsKeepTheOld::TearDown();
     }
 
     // The command-line CSV import of `control` as the start-up runs it; whether it made the album.
@@ -2634,9 +2686,10 @@ protected:
         return mdl_Zelkor::ConvDataZelkorCSVto5(fresh, albumPath, AlbumDatabasePath(albumPath, false), nullptr);
     }
 
-    // Another program of this test running `row` below `root` (over an earlier one when `taken`), held at `point`
-    // until told to go on, or killed there (`point` prefixed "kill:").
-    QProcess* startOther(const OwnerRow& row, const QString& root, const QString& point, bool taken, QObject* owner)
+    // Another program of this test running `row` below `root` (over an earlier one when `taken`) on `medium`, held at
+    // `point` until told to go on, or killed there (`point` prefixed "kill:").
+    QProcess* startOther(const OwnerRow& row, const QString& root, const QString& point, bool taken, QObject* owner,
+                         OwnerMedium medium = OwnerMedium::Native)
     {
         auto* child = new QProcess(owner);
         QProcessEnvironment env = testsupport::childEnvironment();
@@ -2647,6 +2700,7 @@ protected:
         env.insert(QString::fromLatin1(kOwnerReady), root + QStringLiteral("/other.ready"));
         env.insert(QString::fromLatin1(kOwnerGo), root + QStringLiteral("/other.go"));
         env.insert(QString::fromLatin1(kOwnerResult), root + QStringLiteral("/other.result"));
+        env.insert(QString::fromLatin1(kOwnerMedium), QString::fromLatin1(mediumName(medium)));
         child->setProcessEnvironment(env);
         child->setProcessChannelMode(QProcess::ForwardedChannels);
         child->start(QCoreApplication::applicationFilePath(),
@@ -2664,26 +2718,71 @@ protected:
         if (taken)
             row.taken(*this, root);
         // A file of the user's beside the place.
-        testsupport::writeFile(QFileInfo(root + row.place).absolutePath() + QStringLiteral("/メモ.txt"), "the user's note");
+        QDir().mkpath(parentOf(row, root));
+        testsupport::writeFile(userNote(row, root), "the user's note");
         return root;
     }
     static QString userNote(const OwnerRow& row, const QString& root)
     {
-        return QFileInfo(root + row.place).absolutePath() + QStringLiteral("/メモ.txt");
+        return parentOf(row, root) + QStringLiteral("/メモ.txt");
     }
     // The locks that hold names beside the place: none once the programs are through (a dead one's goes too).
     static QStringList holdsBeside(const OwnerRow& row, const QString& root)
     {
-        return QDir(QFileInfo(root + row.place).absolutePath())
-            .entryList({QStringLiteral(".*.lock")}, QDir::Files | QDir::Hidden | QDir::System);
+        return QDir(parentOf(row, root)).entryList({QStringLiteral(".*.lock")}, QDir::Files | QDir::Hidden | QDir::System);
     }
     // A replacement through: its result whole, nothing of its copies or holds beside it, the user's note as it was.
-    void expectWholeAndNothingBeside(const OwnerRow& row, const QString& root)
+    void expectWholeAndNothingBeside(const OwnerRow& row, const QString& root, const QStringList& users = {})
     {
         EXPECT_EQ(row.whole(*this, root), QString());
-        EXPECT_EQ(leftBeside(root + row.place), QStringList());
+        QStringList left = leftBeside(placeOf(row, root));
+        for (const QString& user : users)
+            left.removeAll(QFileInfo(user).fileName());
+        EXPECT_EQ(left, QStringList());
         EXPECT_EQ(testsupport::readFile(userNote(row, root)), QByteArray("the user's note"));
-        EXPECT_EQ(holdsBeside(row, root), QStringList());
+        QStringList holds = holdsBeside(row, root);
+        for (const QString& user : users)
+            holds.removeAll(QFileInfo(user).fileName());
+        EXPECT_EQ(holds, QStringList());
+    }
+
+    // The holds of the row's plans (its names' locks, the split's set of media among them).
+    static QStringList holdsOf(const OwnerRow& row, const QString& root)
+    {
+        QStringList holds;
+        for (const ReplacementPlan& plan : row.plans(root))
+            if (!plan.heldByAlbum)
+                holds << PlaceHoldPath(plan.place);
+        return holds;
+    }
+
+    // A fault point the command reaches on its way, and whether it holds its names there.
+    struct Reached {
+        QString point;
+        bool holding = false;
+    };
+    // The fault points the command of `row` reaches (each once, in order), run here over an earlier one when `taken`:
+    // the points of its own way, whatever they are.
+    QList<Reached> pointsOf(const OwnerRow& row, bool taken)
+    {
+        static int n = 0;
+        const QString root = prepared(row, QStringLiteral("points%1").arg(++n), taken);
+        QList<Reached> reached;
+        const QStringList holds = holdsOf(row, root);
+        setFaultPointHook([&](const char* point) {
+            const QString name = QString::fromLatin1(point);
+            if (std::any_of(reached.cbegin(), reached.cend(), [&](const Reached& r) { return r.point == name; }))
+                return;
+            reached.append({name, std::any_of(holds.cbegin(), holds.cend(), [](const QString& hold) {
+                                return platform::LockFile::heldNow(hold);
+                            })});
+        });
+        seam.clear();
+        seam.answer(MsgResult::Yes);
+        EXPECT_TRUE(row.run(*this, root)) << seam.texts().join(QLatin1Char('|')).toStdString();
+        setFaultPointHook({});
+        EXPECT_FALSE(reached.isEmpty()) << row.name;
+        return reached;
     }
 };
 
@@ -2695,9 +2794,34 @@ QList<OneOwnerPerPlace::OwnerRow> OneOwnerPerPlace::ownerRows()
             return f.copiedAlbum(root + album, AlbumFilesFolder(root + album, false));
         };
     };
+    const auto albumAt = [](const QString& album) {
+        return [album](const QString& root) { return QList<ReplacementPlan>{AlbumReplacementOf(root + album, false)}; };
+    };
     const auto nothing = [](F& f, const QString&) { f.ensurePhotos(); };
+    // A new album as the start menu's answer sets it up, closed again; whether it was made.
+    const auto newAlbum = [](F& f, const QString& file) {
+        AlbumSession session;
+        session.setTemplateFolder(f.templateFolder);
+        session.setAlbumFilePath(file);
+        session.setOpenMode(OpenMode::NewAlbum);
+        const bool made = session.newAlbum(albumfile::kTemplateName) == AlbumSession::Result::Done;
+        session.closeSilently();
+        return made;
+    };
     return {
-        {"save as", QStringLiteral("/新/新.Files"), QStringLiteral("/新/新.qma"), nothing,
+        {"new album", albumAt(QStringLiteral("/新規/新規.qma")), [](F&, const QString&) {}, nullptr,
+         [newAlbum](F& f, const QString& root) { return newAlbum(f, root + QStringLiteral("/新規/新規.qma")); },
+         [](F&, const QString& root) {
+             const QString files = root + QStringLiteral("/新規/新規.Files");
+             if (!QFileInfo(root + QStringLiteral("/新規/新規.qma")).isFile())
+                 return QStringLiteral("no album file");
+             if (QFileInfo::exists(files + QLatin1Char('/') + kPartialCopyMarkerName))
+                 return QStringLiteral("still marked");
+             return QFileInfo(files + QStringLiteral("/新規.db")).isFile() && QFileInfo(files + QStringLiteral("/Photo")).isDir()
+                 ? QString()
+                 : QStringLiteral("no database or photo folder");
+         }},
+        {"copy save", albumAt(QStringLiteral("/新/新.qma")), nothing,
          [](F& f, const QString& root) { f.oldAlbum(root + QStringLiteral("/新/新.qma")); },
          [](F& f, const QString& root) {
              f.ensurePhotos();
@@ -2705,8 +2829,25 @@ QList<OneOwnerPerPlace::OwnerRow> OneOwnerPerPlace::ownerRows()
              context.connection = &f.album.databaseConnection();
              return CopyAlbumTo(f.albumFile, root + QStringLiteral("/新/新.qma"), context) == AlbumCopyResult::Copied;
          },
-         copied(QStringLiteral("/新/新.qma")), "copy.placed", {"copy.building", "copy.placed"}},
-        {"user template", QStringLiteral("/tpl/型.Files"), QStringLiteral("/tpl/型.qmt"), nothing, nullptr,
+         copied(QStringLiteral("/新/新.qma"))},
+        {"save as", albumAt(QStringLiteral("/名前/名前.qma")), nothing,
+         [](F& f, const QString& root) { f.oldAlbum(root + QStringLiteral("/名前/名前.qma")); },
+         [](F& f, const QString& root) {
+             // The window's album, saved as another: its session goes on with the copy, and is closed again.
+             f.ensurePhotos();
+             f.album.CloseAlbum();
+             AlbumSession session;
+             session.setTemplateFolder(f.templateFolder);
+             bool done = session.openFile(f.albumFile) == AlbumSession::Result::Done;
+             f.seam.answerSave(root + QStringLiteral("/名前/名前.qma"));
+             done = done && session.saveAs() == AlbumSession::Result::Done;
+             session.closeSilently();
+             EXPECT_TRUE(f.reopen(f.album, f.albumFile));
+             return done;
+         },
+         copied(QStringLiteral("/名前/名前.qma"))},
+        {"user template", [](const QString& root) { return QList<ReplacementPlan>{TemplateReplacementOf(root + QStringLiteral("/tpl/型.qmt"))}; },
+         nothing, nullptr,
          [](F& f, const QString& root) {
              f.ensurePhotos();
              AlbumCopyContext context;
@@ -2723,18 +2864,50 @@ QList<OneOwnerPerPlace::OwnerRow> OneOwnerPerPlace::ownerRows()
              return QFileInfo(files + QStringLiteral("/型.db")).isFile() && QFileInfo(files + QStringLiteral("/Photo")).isDir()
                  ? QString()
                  : QStringLiteral("no database or photo folder");
+         }},
+        {"backup into a folder",
+         [](const QString& root) {
+             return QList<ReplacementPlan>{FolderBackupReplacementOf(QStringLiteral("/現場/Album.qma"), root + QStringLiteral("/backup"))};
          },
-         "copy.placed", {"copy.building", "copy.placed"}},
-        {"backup into a folder", QStringLiteral("/backup/Album.Files"), QStringLiteral("/backup/Album.qma"), nothing,
-         [](F& f, const QString& root) { f.oldAlbum(root + QStringLiteral("/backup/Album.qma")); },
+         nothing, [](F& f, const QString& root) { f.oldAlbum(root + QStringLiteral("/backup/Album.qma")); },
          [](F& f, const QString& root) {
              f.ensurePhotos();
              return BackupAlbumToFolder({f.albumFile, &f.album.databaseConnection()}, root + QStringLiteral("/backup"))
                  == BackupEnd::Done;
          },
-         copied(QStringLiteral("/backup/Album.qma")), "copy.placed", {"copy.building", "copy.placed"}},
-        {"split backup", QStringLiteral("/split/Media1"), QString(), nothing,
-         [](F& f, const QString& root) { f.oldAlbum(root + QStringLiteral("/split/Media1/Album.qma")); },
+         copied(QStringLiteral("/backup/Album.qma"))},
+        {"generation",
+         [](const QString& root) {
+             return QList<ReplacementPlan>{GenerationReplacementOf(root + QStringLiteral("/gen/世代.Files/BackUp"), kGenerationMoment)};
+         },
+         [](F& f, const QString& root) {
+             f.oldAlbum(root + QStringLiteral("/gen/世代.qma"));
+             QDir().mkpath(root + QStringLiteral("/gen/世代.Files/BackUp"));
+         },
+         nullptr,
+         [](F&, const QString& root) {
+             setClock([] { return kGenerationMoment; });
+             const qint32 made = AutoBackupAlbum(root + QStringLiteral("/gen/世代.qma"), QStringLiteral("qma"), nullptr,
+                                                 BackupPruning::Later);
+             setClock({});
+             return made == BackupResult::Done;
+         },
+         [](F&, const QString& root) {
+             const QString generation = root + QStringLiteral("/gen/世代.Files/BackUp/") + GenerationName(kGenerationMoment);
+             if (QFileInfo::exists(generation + QLatin1Char('/') + kPartialCopyMarkerName))
+                 return QStringLiteral("still marked");
+             if (testsupport::readFile(generation + QStringLiteral("/世代.qma"))
+                 != testsupport::readFile(root + QStringLiteral("/gen/世代.qma")))
+                 return QStringLiteral("no album file of the album");
+             return QFileInfo(generation + QStringLiteral("/世代.m00")).size() > 0 ? QString()
+                                                                                  : QStringLiteral("no database");
+         }},
+        {"split backup",
+         [](const QString& root) {
+             return QList<ReplacementPlan>{MediumPlan(root + QStringLiteral("/split"), 1, MediaTarget::Folders),
+                                           MediaSetPlan(root + QStringLiteral("/split"))};
+         },
+         nothing, [](F& f, const QString& root) { f.oldAlbum(root + QStringLiteral("/split/Media1/Album.qma")); },
          [](F& f, const QString& root) {
              f.ensurePhotos();
              return SplitBackupToFolder({f.albumFile, &f.album.databaseConnection()}, root + QStringLiteral("/split"),
@@ -2749,9 +2922,9 @@ QList<OneOwnerPerPlace::OwnerRow> OneOwnerPerPlace::ownerRows()
                  return QStringLiteral("still marked");
              return sameFiles(files + QStringLiteral("/Photo"), {"P0000001.JPG", "P0000002.JPG", "P0000003.JPG"},
                               {f.photoFile(1), f.photoFile(2), f.photoFile(3)});
-         },
-         "copy.placed", {"copy.placed"}},
-        {"command-line CSV import", QStringLiteral("/out/site.Files"), QStringLiteral("/out/site.qma"),
+         }},
+        {"command-line CSV import",
+         [](const QString& root) { return QList<ReplacementPlan>{mdl_Zelkor::CsvImportReplacementOf(root + QStringLiteral("/out/site.qma"))}; },
          [](F&, const QString& root) {
              writeJpegs(root + QStringLiteral("/src"), {"a.jpg"}, Qt::darkGreen);
              writeJpegs(root + QStringLiteral("/new"), {"n1.jpg", "n2.jpg"}, Qt::darkRed);
@@ -2776,9 +2949,10 @@ QList<OneOwnerPerPlace::OwnerRow> OneOwnerPerPlace::ownerRows()
                  return QStringLiteral("still marked");
              return sameFiles(root + QStringLiteral("/out/site.Files/Photo"), {"P0000001.JPG", "P0000002.JPG"},
                               {root + QStringLiteral("/new/n1.jpg"), root + QStringLiteral("/new/n2.jpg")});
-         },
-         "copy.placed", {"copy.placed"}},
-        {"attribute CSV export with its photos", QStringLiteral("/exp/out_JPG"), QStringLiteral("/exp/out.csv"), nothing,
+         }},
+        {"attribute CSV export with its photos",
+         [](const QString& root) { return QList<ReplacementPlan>{AttributeCsv::CsvExportReplacementOf(root + QStringLiteral("/exp/out.csv"), true)}; },
+         nothing,
          [](F&, const QString& root) {
              testsupport::writeFile(root + QStringLiteral("/exp/out.csv"), "an earlier export");
              testsupport::writeFile(root + QStringLiteral("/exp/out_JPG/s1.jpg"), "an earlier photo");
@@ -2801,17 +2975,20 @@ QList<OneOwnerPerPlace::OwnerRow> OneOwnerPerPlace::ownerRows()
                  && testsupport::readFile(folder + QStringLiteral("/mine/keep.txt")) != "the user's own")
                  return QStringLiteral("the user's folder changed");
              return sameFiles(folder, {"s1.jpg", "s2.jpg", "s3.jpg"}, {f.photoFile(1), f.photoFile(2), f.photoFile(3)});
+         }},
+        // A second receive of the same mail finds it stored (or being stored) and stores nothing.
+        {"received mail",
+         [](const QString& root) {
+             return QList<ReplacementPlan>{
+                 MailReceiver::StoredMailPlan(MailStore::Folder(root + QStringLiteral("/data")), QStringLiteral("uidL"))};
          },
-         "export.placed", {"export.copied", "export.placed"}},
-        // A second receive of the same mail finds it stored (or being stored) and stores nothing: no race of two
-        // owners to hold up.
-        {"received mail", QStringLiteral("/data/Maildata/uidL"), QString(),
          [](F&, const QString& root) {
              const QString message = root + QStringLiteral("/msg");
              testsupport::writeFile(message + QStringLiteral("/uid.txt"), "uidL\r\n");
              testsupport::writeFile(message + QStringLiteral("/mailinfo.txt"), "From,new@example.jp\r\n");
              testsupport::writeFile(message + QStringLiteral("/p1.jpg"), "new photo");
              testsupport::writeFile(message + QStringLiteral("/p2.jpg"), "new photo 2");
+             QDir().mkpath(MailStore::Folder(root + QStringLiteral("/data")));
          },
          [](F&, const QString& root) {
              // A folder of that uid whose uid.txt cannot be read: no stored mail, but what the user has.
@@ -2820,8 +2997,10 @@ QList<OneOwnerPerPlace::OwnerRow> OneOwnerPerPlace::ownerRows()
              QDir().mkpath(old + QStringLiteral("/uid.txt"));
          },
          [](F& f, const QString& root) {
-             receiveMail(root, false);
-             return !f.seam.texts().join(QLatin1Char('|')).contains(QStringLiteral("CopyMail"));
+             // (The receive's work folder in the program's temporary folder, where the user's temporary files go.)
+             receiveMail(root, false, Glob().TempFolder + QStringLiteral("/mail-") + QFileInfo(root).fileName());
+             return !f.seam.texts().join(QLatin1Char('|')).contains(QStringLiteral("CopyMail"))
+                 && QFileInfo(MailStore::Folder(root + QStringLiteral("/data")) + QStringLiteral("/uidL/uid.txt")).isFile();
          },
          [](F&, const QString& root) {
              const QString message = root + QStringLiteral("/msg");
@@ -2830,160 +3009,309 @@ QList<OneOwnerPerPlace::OwnerRow> OneOwnerPerPlace::ownerRows()
                               {message + QStringLiteral("/mailinfo.txt"), message + QStringLiteral("/p1.jpg"),
                                message + QStringLiteral("/p2.jpg"), message + QStringLiteral("/uid.txt")});
          },
-         "copy.placed", {}},
+         true},
     };
 }
 
-// A dead copy of its own at the target (killed where it had put its folder in place, the name free or taken): the
-// next run of the same command undoes it, finds the name free (or the earlier one whole), says it is done, and its
-// result stands whole with nothing beside it.
-TEST_F(OneOwnerPerPlace, ADeadCopyOfItsOwnNeverTakesTheName)
-{
-    ASSERT_FALSE(HasFatalFailure());
-    int n = 0;
-    for (const OwnerRow& row : ownerRows()) {
-        for (const bool taken : {false, true}) {
-            if (taken && !row.taken)
-                continue;
-            SCOPED_TRACE(std::string(row.name) + (taken ? " / over an earlier one" : " / to a free name"));
-            const QString root = prepared(row, QStringLiteral("dead%1").arg(++n), taken);
-            ASSERT_FALSE(HasFatalFailure());
-            QObject owner;
-            QProcess* other = startOther(row, root, QStringLiteral("kill:") + QLatin1String(row.kill), taken, &owner);
-            ASSERT_TRUE(other->waitForFinished(60000));
-            ASSERT_EQ(other->exitStatus(), QProcess::CrashExit) << "not killed at " << row.kill;
+// The cases of a table over the commands: one row each, so that the runs share the test's processes out.
+class OneOwnerPerPlaceOfRow : public OneOwnerPerPlace {
+protected:
+    const OwnerRow& row() const { return *ownerRow(QString::fromUtf8(GetParam().row)); }
+};
 
-            seam.clear();
-            seam.answer(MsgResult::Yes);
-            EXPECT_TRUE(row.run(*this, root)) << seam.texts().join(QLatin1Char('|')).toStdString();
-            expectWholeAndNothingBeside(row, root);
-        }
-    }
+std::vector<Case> ownerRowCases()
+{
+    std::vector<Case> cases;
+    static const QList<OneOwnerPerPlaceOfRow::OwnerRow> rows = OneOwnerPerPlaceOfRow::ownerRows();
+    for (const auto& row : rows)
+        cases.push_back(Case{row.name, Way::Kill});
+    return cases;
 }
 
-// A second program replacing the same name, free or taken, held at each point of its way: this run is refused
-// before anything of it is made or asked - never told it is done - and what the other program has there is left
-// as it is; once the other goes on it is done, its result whole and nothing beside it.
-TEST_F(OneOwnerPerPlace, ASecondProgramAtTheSameNameIsRefusedAtEveryPoint)
+std::string ownerCaseName(const ::testing::TestParamInfo<Case>& info)
+{
+    std::string name;
+    for (const char c : std::string(info.param.row))
+        name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    return name;
+}
+
+// A run of its own killed at each point of its way, on each medium, to a free name or over an earlier one: the next
+// run of the same command undoes what it left, finds the name free (or the earlier one whole), says it is done, and
+// its result stands whole with nothing of either run beside it.
+TEST_P(OneOwnerPerPlaceOfRow, AKillAtEveryPointLeavesTheNameFree)
 {
     ASSERT_FALSE(HasFatalFailure());
     int n = 0;
-    for (const OwnerRow& row : ownerRows()) {
-        for (const char* point : row.heldPoints) {
-            for (const bool taken : {false, true}) {
-                if (taken && !row.taken)
+    for (const bool taken : {false, true}) {
+        if (taken && !row().taken)
+            continue;
+        for (const Reached& point : pointsOf(row(), taken)) {
+            for (const OwnerMedium medium : {OwnerMedium::Native, OwnerMedium::FatFamily}) {
+                // (The medium matters where the way does: the FAT family's once over an earlier one.)
+                if (medium == OwnerMedium::FatFamily && !taken && row().taken)
                     continue;
-                SCOPED_TRACE(std::string(row.name) + " / held at " + point
-                             + (taken ? " / over an earlier one" : " / to a free name"));
-                const QString root = prepared(row, QStringLiteral("race%1").arg(++n), taken);
+                SCOPED_TRACE(std::string(row().name) + " / killed at " + point.point.toStdString() + " / "
+                             + mediumName(medium) + (taken ? " / over an earlier one" : " / to a free name"));
+                const QString root = prepared(row(), QStringLiteral("dead%1").arg(++n), taken);
                 ASSERT_FALSE(HasFatalFailure());
                 QObject owner;
-                QProcess* other = startOther(row, root, QString::fromLatin1(point), taken, &owner);
-                ASSERT_TRUE(testsupport::waitForFile(root + QStringLiteral("/other.ready")))
-                    << "the other program never reached " << point;
-                const QString parent = QFileInfo(root + row.place).absolutePath();
-                const QMap<QString, QByteArray> before = testsupport::treeOf(parent);
+                QProcess* other = startOther(row(), root, QStringLiteral("kill:") + point.point, taken, &owner, medium);
+                ASSERT_TRUE(other->waitForFinished(120000));
+                ASSERT_EQ(other->exitStatus(), QProcess::CrashExit) << "not killed at " << point.point.toStdString();
 
+                takeTheWaysOf(medium);
                 seam.clear();
                 seam.answer(MsgResult::Yes);
-                EXPECT_FALSE(row.run(*this, root)) << seam.texts().join(QLatin1Char('|')).toStdString();
-                // Refused before any question: nothing asked of a name another program owns.
-                for (const MessageRequest& m : seam.messages())
-                    EXPECT_EQ(m.style & MB::ButtonMask, MB::OKOnly) << m.text.toStdString();
-                EXPECT_EQ(testsupport::treeOf(parent), before);
-
-                testsupport::writeFile(root + QStringLiteral("/other.go"), "go");
-                ASSERT_TRUE(other->waitForFinished(60000));
-                EXPECT_EQ(testsupport::readFile(root + QStringLiteral("/other.result")), QByteArray("done"));
-                expectWholeAndNothingBeside(row, root);
+                const bool done = row().run(*this, root);
+                // A command that never replaces what stands at its name (a new album, a template) is refused it when
+                // the killed run had put its result there whole: that result stands, and the name is its.
+                if (!done && !row().taken)
+                    EXPECT_EQ(row().whole(*this, root), QString())
+                        << seam.texts().join(QLatin1Char('|')).toStdString();
+                else
+                    EXPECT_TRUE(done) << seam.texts().join(QLatin1Char('|')).toStdString();
+                expectWholeAndNothingBeside(row(), root);
+                takeTheWaysOf(OwnerMedium::Native);
             }
         }
     }
 }
 
-// What "done" stands on: before a command says it is done, the folder it put in place, the file beside it and the
-// folder holding them are forced to the disk, so that a power cut right after finds them.
-TEST_F(OneOwnerPerPlace, EveryDoneIsOnTheDiskBeforeItIsSaid)
+// A second program writing the same name, free or taken, held at each point of its way where it holds the name:
+// this run is refused before anything of it is made or asked - never told it is done - and what the other program has
+// there is left as it is; once the other goes on it is done, its result whole and nothing beside it.
+TEST_P(OneOwnerPerPlaceOfRow, ASecondProgramAtTheSameNameIsRefusedAtEveryPoint)
 {
     ASSERT_FALSE(HasFatalFailure());
     int n = 0;
-    for (const OwnerRow& row : ownerRows()) {
-        for (const bool taken : {false, true}) {
-            if (taken && !row.taken)
+    for (const bool taken : {false, true}) {
+        if (taken && !row().taken)
+            continue;
+        for (const Reached& point : pointsOf(row(), taken)) {
+            // (A command whose name its album's own lock holds - a generation - meets no second program there.)
+            if (!point.holding)
                 continue;
-            SCOPED_TRACE(std::string(row.name) + (taken ? " / over an earlier one" : " / to a free name"));
-            const QString root = prepared(row, QStringLiteral("sync%1").arg(++n), taken);
+            SCOPED_TRACE(std::string(row().name) + " / held at " + point.point.toStdString()
+                         + (taken ? " / over an earlier one" : " / to a free name"));
+            const QString root = prepared(row(), QStringLiteral("race%1").arg(++n), taken);
             ASSERT_FALSE(HasFatalFailure());
-            QStringList synced;
-            setPlacedSyncObserver([&](const QString& path) {
-                // Only what was synced before the first box that is no question (the end message).
-                for (const MessageRequest& m : seam.messages())
-                    if ((m.style & MB::ButtonMask) == MB::OKOnly && !m.text.endsWith(QStringLiteral("フォルダの書き出しを行います。")))
-                        return;
-                synced << path;
-            });
-            seam.clear();
-            seam.answer(MsgResult::Yes);
-            EXPECT_TRUE(row.run(*this, root)) << seam.texts().join(QLatin1Char('|')).toStdString();
-            setPlacedSyncObserver({});
-            EXPECT_TRUE(synced.contains(root + row.place)) << synced.join(QLatin1Char('|')).toStdString();
-            EXPECT_TRUE(synced.contains(QFileInfo(root + row.place).absolutePath()))
-                << synced.join(QLatin1Char('|')).toStdString();
-            if (!row.file.isEmpty())
-                EXPECT_TRUE(synced.contains(root + row.file)) << synced.join(QLatin1Char('|')).toStdString();
-        }
-    }
-}
-
-// A file of the user's standing at the name a replacement holds its place by, whatever it holds, is never taken for a
-// lock a killed run left: the command is refused naming it, and the file and all beside it stay as they were. A lock
-// a killed program left there (its holder's text, nobody holding it) is taken over as ever.
-TEST_F(OneOwnerPerPlace, AFileOfTheUsersAtTheHoldsNameStays)
-{
-    ASSERT_FALSE(HasFatalFailure());
-    const QByteArray deadHolder = "999999999\nsome-program\n" + QSysInfo::machineHostName().toUtf8() + '\n';
-    const struct {
-        const char* what;
-        QByteArray text;
-        bool userFile;
-    } kinds[] = {
-        {"a note", "my notes on the lock\n", true},
-        {"one line without a break", "x", true},
-        {"a number after text", "lock 12345\n", true},
-        {"a killed holder's lock", deadHolder, false},
-    };
-    int n = 0;
-    for (const OwnerRow& row : ownerRows()) {
-        for (const auto& kind : kinds) {
-            SCOPED_TRACE(std::string(row.name) + " / " + kind.what);
-            const QString root = prepared(row, QStringLiteral("named%1").arg(++n), false);
-            ASSERT_FALSE(HasFatalFailure());
-            const QString hold = PlaceHoldPath(root + row.place);
-            testsupport::writeFile(hold, kind.text);
-            const QString parent = QFileInfo(root + row.place).absolutePath();
+            QObject owner;
+            QProcess* other = startOther(row(), root, point.point, taken, &owner);
+            ASSERT_TRUE(testsupport::waitForFile(root + QStringLiteral("/other.ready"), 120000))
+                << "the other program never reached " << point.point.toStdString();
+            const QString parent = parentOf(row(), root);
             const QMap<QString, QByteArray> before = testsupport::treeOf(parent);
 
             seam.clear();
             seam.answer(MsgResult::Yes);
-            const bool done = row.run(*this, root);
-            if (kind.userFile) {
-                EXPECT_FALSE(done);
-                EXPECT_TRUE(seam.texts().join(QLatin1Char('|')).contains(QFileInfo(hold).fileName()))
-                    << seam.texts().join(QLatin1Char('|')).toStdString();
-                EXPECT_EQ(testsupport::readFile(hold), kind.text);
-                EXPECT_EQ(testsupport::treeOf(parent), before);
-            } else {
-                EXPECT_TRUE(done) << seam.texts().join(QLatin1Char('|')).toStdString();
-                EXPECT_EQ(row.whole(*this, root), QString());
-                EXPECT_EQ(holdsBeside(row, root), QStringList());
-            }
-            EXPECT_EQ(testsupport::readFile(userNote(row, root)), QByteArray("the user's note"));
+            const bool done = row().run(*this, root);
+            if (!row().storesOnce)
+                EXPECT_FALSE(done) << seam.texts().join(QLatin1Char('|')).toStdString();
+            // Refused before any question (or, for what is stored once, finding it stored): nothing asked of a name
+            // another program owns, nothing written there.
+            for (const MessageRequest& m : seam.messages())
+                EXPECT_EQ(m.style & MB::ButtonMask, MB::OKOnly) << m.text.toStdString();
+            EXPECT_EQ(testsupport::treeOf(parent), before);
+
+            testsupport::writeFile(root + QStringLiteral("/other.go"), "go");
+            ASSERT_TRUE(other->waitForFinished(120000));
+            EXPECT_EQ(testsupport::readFile(root + QStringLiteral("/other.result")), QByteArray("done"));
+            expectWholeAndNothingBeside(row(), root);
         }
     }
 }
 
-// The other program of the tests above: runs its row below the root, killed at its point, or held there until told
-// to go on; then writes whether it was told it is done.
+// A file of the user's at every name the command uses (its own plans' names: the hold, the folders it builds and sets
+// aside under a run's tag, the temporaries of its file and their mark), with content and without, on each medium: a
+// file at a hold's name, whatever it holds, is never taken for a lock a killed run left - the command is refused naming
+// it, and the file and all beside it stay as they were; at any other name the command is done and whole, and the
+// file stays byte for byte. A lock a killed run of the program left there (its own first line, nobody holding it) is
+// taken over as ever.
+TEST_P(OneOwnerPerPlaceOfRow, AFileOfTheUsersAtEveryNameItUsesStays)
+{
+    ASSERT_FALSE(HasFatalFailure());
+    const QByteArray deadHolder = "999999999\nsome-program\n" + QSysInfo::machineHostName().toUtf8() + '\n';
+    int n = 0;
+    const QString probe = state.dir() + QStringLiteral("/probe");
+    QStringList names;
+    for (const ReplacementPlan& plan : row().plans(probe))
+        for (const QString& name : ReplacementNames(plan, kUsersTag))
+            if (name != plan.place && name != plan.file && !names.contains(name))
+                names << name;
+    ASSERT_FALSE(names.isEmpty());
+    const QStringList holds = holdsOf(row(), probe);
+    for (const OwnerMedium medium : {OwnerMedium::Native, OwnerMedium::FatFamily}) {
+        for (const QString& name : names) {
+            const bool hold = holds.contains(name);
+            QList<QPair<const char*, QByteArray>> contents{{"holding a note", "my notes\n"}, {"empty", QByteArray()}};
+            if (hold)
+                contents << QPair<const char*, QByteArray>{"a number on its first line", "12345\n"}
+                         << QPair<const char*, QByteArray>{"a lock of QLockFile's form", deadHolder};
+            for (const auto& [what, bytes] : contents) {
+                SCOPED_TRACE(std::string(row().name) + " / " + mediumName(medium) + " / "
+                             + QFileInfo(name).fileName().toStdString() + " " + what);
+                const QString root = prepared(row(), QStringLiteral("named%1").arg(++n), false);
+                ASSERT_FALSE(HasFatalFailure());
+                const QString at = root + name.mid(probe.size());
+                testsupport::writeFile(at, bytes);
+                const QString parent = parentOf(row(), root);
+                const QMap<QString, QByteArray> before = testsupport::treeOf(parent);
+
+                takeTheWaysOf(medium);
+                seam.clear();
+                seam.answer(MsgResult::Yes);
+                const bool done = row().run(*this, root);
+                takeTheWaysOf(OwnerMedium::Native);
+                EXPECT_EQ(testsupport::readFile(at), bytes);
+                if (hold) {
+                    EXPECT_FALSE(done);
+                    EXPECT_TRUE(seam.texts().join(QLatin1Char('|')).contains(QFileInfo(at).fileName()))
+                        << seam.texts().join(QLatin1Char('|')).toStdString();
+                    EXPECT_EQ(testsupport::treeOf(parent), before);
+                    EXPECT_EQ(testsupport::readFile(userNote(row(), root)), QByteArray("the user's note"));
+                } else {
+                    EXPECT_TRUE(done) << seam.texts().join(QLatin1Char('|')).toStdString();
+                    expectWholeAndNothingBeside(row(), root, {at});
+                }
+            }
+        }
+    }
+    // A hold a killed run of the program left: taken over.
+    for (const QString& name : holds) {
+        SCOPED_TRACE(std::string(row().name) + " / a killed run's hold at " + QFileInfo(name).fileName().toStdString());
+        const QString root = prepared(row(), QStringLiteral("named%1").arg(++n), false);
+        const QString at = root + name.mid(probe.size());
+        QDir().mkpath(QFileInfo(at).absolutePath());
+        testsupport::writeFile(at, "Pictorum: a name held while it is written\n999999999\npictorum\n"
+                                       + QSysInfo::machineHostName().toUtf8() + '\n');
+        seam.clear();
+        seam.answer(MsgResult::Yes);
+        EXPECT_TRUE(row().run(*this, root)) << seam.texts().join(QLatin1Char('|')).toStdString();
+        expectWholeAndNothingBeside(row(), root);
+        EXPECT_FALSE(QFileInfo::exists(at));
+    }
+}
+
+// What "done" stands on: before a command says it is done, every file and folder it put in place, the file beside it
+// and the folder holding them are forced to the disk (each, or the whole file system they are on), so that a power cut
+// right after finds them.
+TEST_P(OneOwnerPerPlaceOfRow, EveryDoneIsOnTheDiskBeforeItIsSaid)
+{
+    ASSERT_FALSE(HasFatalFailure());
+    int n = 0;
+    for (const bool taken : {false, true}) {
+        if (taken && !row().taken)
+            continue;
+        SCOPED_TRACE(std::string(row().name) + (taken ? " / over an earlier one" : " / to a free name"));
+        const QString root = prepared(row(), QStringLiteral("sync%1").arg(++n), taken);
+        ASSERT_FALSE(HasFatalFailure());
+        QStringList synced;
+        QStringList wholeSystems;
+        const auto beforeDone = [&] {
+            // Only what was synced before the first box that is no question (the end message).
+            for (const MessageRequest& m : seam.messages())
+                if ((m.style & MB::ButtonMask) == MB::OKOnly
+                    && !m.text.endsWith(QStringLiteral("フォルダの書き出しを行います。")))
+                    return false;
+            return true;
+        };
+        setPlacedSyncObserver([&](const QString& path) {
+            if (beforeDone())
+                synced << path;
+        });
+        platform::setSyncObserver([&](const QString& path) {
+            if (beforeDone())
+                synced << QDir::cleanPath(path);
+        });
+        seam.clear();
+        seam.answer(MsgResult::Yes);
+        EXPECT_TRUE(row().run(*this, root)) << seam.texts().join(QLatin1Char('|')).toStdString();
+        setPlacedSyncObserver({});
+        platform::setSyncObserver({});
+        const QString place = placeOf(row(), root);
+        EXPECT_TRUE(synced.contains(place)) << synced.join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(synced.contains(QFileInfo(place).absolutePath())) << synced.join(QLatin1Char('|')).toStdString();
+        if (!fileOf(row(), root).isEmpty())
+            EXPECT_TRUE(synced.contains(fileOf(row(), root))) << synced.join(QLatin1Char('|')).toStdString();
+    }
+}
+
+// A medium that runs out of files (its entries) at each file and folder the command makes, to a free name and over an
+// earlier one: the command says it failed, or is done and whole - never done short of a file; what stood there
+// stays whole until a new one is done; and once there is room again the same command is done, whole, and nothing of
+// its earlier runs is left beside it. (A medium without room for bytes fails the same writes, at the first byte of a
+// file instead of its making.)
+TEST_P(OneOwnerPerPlaceOfRow, AMediumThatRunsOutOfFilesAtEachFile)
+{
+    ASSERT_FALSE(HasFatalFailure());
+    int n = 0;
+    for (const bool taken : {false, true}) {
+        if (taken && !row().taken)
+            continue;
+        for (int room = 0;; ++room) {
+            SCOPED_TRACE(std::string(row().name) + " / room for " + std::to_string(room) + " files"
+                         + (taken ? " / over an earlier one" : " / to a free name"));
+            const QString medium = state.dir() + QStringLiteral("/medium%1").arg(++n);
+            QDir().mkpath(medium);
+            if (::mount("tmpfs", QFile::encodeName(medium).constData(), "tmpfs", MS_NOSUID | MS_NODEV,
+                        "size=64m,nr_inodes=4000")
+                != 0)
+                GTEST_SKIP() << "a small file system cannot be mounted: " << std::strerror(errno);
+            const auto unmount = qScopeGuard([&medium] { ::umount2(QFile::encodeName(medium).constData(), MNT_DETACH); });
+            const QString root = medium + QStringLiteral("/root");
+            QDir().mkpath(root);
+            row().sources(*this, root);
+            if (taken)
+                row().taken(*this, root);
+            QDir().mkpath(parentOf(row(), root));
+            testsupport::writeFile(userNote(row(), root), "the user's note");
+            ASSERT_FALSE(HasFatalFailure());
+            const QString parent = parentOf(row(), root);
+            const QMap<QString, QByteArray> before = testsupport::treeOf(parent);
+            struct statvfs st {};
+            ASSERT_EQ(::statvfs(QFile::encodeName(medium).constData(), &st), 0);
+            const QByteArray limit = "nr_inodes=" + QByteArray::number(qint64(st.f_files - st.f_ffree) + room);
+            ASSERT_EQ(::mount("tmpfs", QFile::encodeName(medium).constData(), "tmpfs", MS_REMOUNT | MS_NOSUID | MS_NODEV,
+                              limit.constData()),
+                      0)
+                << std::strerror(errno);
+
+            seam.clear();
+            seam.answer(MsgResult::Yes);
+            const bool done = row().run(*this, root);
+            if (done) {
+                expectWholeAndNothingBeside(row(), root);
+                // (Not done short of this many files: each of them was met without room.)
+                RecordProperty(taken ? "files_over_an_earlier_one" : "files_to_a_free_name", room);
+                break;
+            }
+            // Told (a generation by what it answers), and the names as they were: the earlier one whole, or nothing of
+            // the new one.
+            if (std::string(row().name) != "generation")
+                EXPECT_FALSE(seam.texts().isEmpty());
+            const QMap<QString, QByteArray> after = testsupport::treeOf(parent);
+            for (auto it = before.cbegin(); it != before.cend(); ++it)
+                EXPECT_EQ(after.value(it.key()), it.value()) << it.key().toStdString();
+            // Room again: the same command is done, whole, nothing of the failed run beside it.
+            ASSERT_EQ(::mount("tmpfs", QFile::encodeName(medium).constData(), "tmpfs", MS_REMOUNT | MS_NOSUID | MS_NODEV,
+                              "nr_inodes=4000"),
+                      0);
+            seam.clear();
+            seam.answer(MsgResult::Yes);
+            EXPECT_TRUE(row().run(*this, root)) << seam.texts().join(QLatin1Char('|')).toStdString();
+            expectWholeAndNothingBeside(row(), root);
+            ASSERT_LT(room, 400) << "never done";
+            if (HasFailure())
+                break;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, OneOwnerPerPlaceOfRow, ::testing::ValuesIn(ownerRowCases()), ownerCaseName);
+
+// The other program of the tests above: runs its row below the root on its medium, killed at its point, or held there
+// until told to go on; then writes whether it was told it is done.
 class OneOwnerPerPlaceChild : public OneOwnerPerPlace {};
 
 TEST_F(OneOwnerPerPlaceChild, RunsItsRow)
@@ -2994,6 +3322,8 @@ TEST_F(OneOwnerPerPlaceChild, RunsItsRow)
     ASSERT_FALSE(HasFatalFailure());
     const OwnerRow* row = ownerRow(qEnvironmentVariable(kOwnerRow));
     ASSERT_NE(row, nullptr);
+    takeTheWaysOf(qEnvironmentVariable(kOwnerMedium) == QLatin1String("fat") ? OwnerMedium::FatFamily
+                                                                              : OwnerMedium::Native);
     const QString point = qEnvironmentVariable(kOwnerPoint);
     if (point.startsWith(QStringLiteral("kill:"))) {
         testsupport::killAtFaultPoint(point.mid(5));
@@ -3002,15 +3332,59 @@ TEST_F(OneOwnerPerPlaceChild, RunsItsRow)
         const QString ready = qEnvironmentVariable(kOwnerReady);
         const QString go = qEnvironmentVariable(kOwnerGo);
         setFaultPointHook([name, ready, go](const char* reached) {
-            if (name != reached)
+            if (name != reached || QFileInfo::exists(ready))
                 return;
             testsupport::writeFile(ready, "ready");
-            testsupport::waitForFile(go, 60000);
+            testsupport::waitForFile(go, 120000);
         });
     }
     seam.answer(MsgResult::Yes);
     const bool done = row->run(*this, root);
     testsupport::writeFile(qEnvironmentVariable(kOwnerResult), done ? "done" : "not done");
+}
+
+// Two splits of two albums into one folder, the second started while the first is at each point of its way (between
+// its media too): the second is refused as in use before it asks anything, and so is a whole backup into the first
+// medium; the first writes every medium of its own, none of the other album's.
+TEST_F(OneOwnerPerPlace, ASplitHoldsItsWholeSetOfMedia)
+{
+    ASSERT_FALSE(HasFatalFailure());
+    const OwnerRow& split = *ownerRow(QStringLiteral("split backup"));
+    int n = 0;
+    for (const Reached& point : pointsOf(split, true)) {
+        if (!point.holding)
+            continue;
+        SCOPED_TRACE("held at " + point.point.toStdString());
+        const QString root = prepared(split, QStringLiteral("set%1").arg(++n), true);
+        ASSERT_FALSE(HasFatalFailure());
+        QObject owner;
+        QProcess* other = startOther(split, root, point.point, true, &owner);
+        ASSERT_TRUE(testsupport::waitForFile(root + QStringLiteral("/other.ready"), 120000));
+        const QMap<QString, QByteArray> before = testsupport::treeOf(root + QStringLiteral("/split"));
+        for (const auto& [what, run] : std::initializer_list<std::pair<const char*, std::function<bool()>>>{
+                 {"a second split", [&] { return split.run(*this, root); }},
+                 {"a whole backup into its first medium",
+                  [&] {
+                      ensurePhotos();
+                      return BackupAlbumToFolder({albumFile, &album.databaseConnection()},
+                                                 root + QStringLiteral("/split/Media1"))
+                          == BackupEnd::Done;
+                  }}}) {
+            SCOPED_TRACE(what);
+            seam.clear();
+            seam.answer(MsgResult::Yes);
+            EXPECT_FALSE(run());
+            for (const MessageRequest& m : seam.messages())
+                EXPECT_EQ(m.style & MB::ButtonMask, MB::OKOnly) << m.text.toStdString();
+            EXPECT_TRUE(seam.texts().join(QLatin1Char('|')).contains(QStringLiteral("ほかのプログラムのウィンドウ")))
+                << seam.texts().join(QLatin1Char('|')).toStdString();
+            EXPECT_EQ(testsupport::treeOf(root + QStringLiteral("/split")), before);
+        }
+        testsupport::writeFile(root + QStringLiteral("/other.go"), "go");
+        ASSERT_TRUE(other->waitForFinished(120000));
+        EXPECT_EQ(testsupport::readFile(root + QStringLiteral("/other.result")), QByteArray("done"));
+        expectWholeAndNothingBeside(split, root);
+    }
 }
 
 // An album another program has open is never set aside by a placement that did not lock it first (a template's, a

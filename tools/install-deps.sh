@@ -30,6 +30,10 @@ if [ "${1:-}" = "--desktop" ]; then
   # The Mincho faces for the windows and prints.
   packages+=(fonts-ipafont-mincho)
 fi
+if [ "${1:-}" = "--exfat" ]; then
+  # An exFAT medium through FUSE, for tools/test-on-exfat.sh (not part of CI).
+  packages+=(exfat-fuse exfatprogs)
+fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -2,12 +2,12 @@
 # Runs the replacement tests (what every copy, backup, receive and export leaves behind, killed or not) with their
 # folders on an exFAT medium mounted through FUSE, as a USB stick is: no exchange of two folders, open files that
 # are removed kept as hidden entries, and folders numbered anew when the system forgets them. Needs root, a loop
-# device and the Debian packages exfat-fuse and exfatprogs; not part of CI. Usage: tools/test-on-exfat.sh [build folder] [gtest filter]
+# device and the Debian packages exfat-fuse and exfatprogs (tools/install-deps.sh --exfat); not part of CI. Usage: tools/test-on-exfat.sh [build folder] [gtest filter]
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${1:-$root/build}"
 # (The received mail's failure is made of a FIFO, which exFAT cannot hold.)
-filter="${2:-*Replacements*:*KilledCopies*:*HeldAlbums.Every*:-*received_mail_over_a_folder_of_its_uid_failure*}"
+filter="${2:-*Replacements*:*KilledCopies*:*HeldAlbums.Every*:*OneOwnerPerPlace*:-*received_mail_over_a_folder_of_its_uid_failure*:*RunsOutOfFiles*}"
 work="$(mktemp -d)"
 truncate -s 256M "$work/medium.img"
 mkfs.exfat -q "$work/medium.img" >/dev/null 2>&1 || mkfs.exfat "$work/medium.img" >/dev/null

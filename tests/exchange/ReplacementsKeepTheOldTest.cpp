@@ -2808,19 +2808,25 @@ QList<OneOwnerPerPlace::OwnerRow> OneOwnerPerPlace::ownerRows()
         session.closeSilently();
         return made;
     };
+    // An album (or template) file made at `file` below the root whole: beside its files folder, unmarked, holding its
+    // database and photo folder.
+    const auto madeAt = [](const QString& file) {
+        return [file](F&, const QString& root) {
+            const QString files = AlbumFilesFolder(root + file, false);
+            if (!QFileInfo(root + file).isFile())
+                return QStringLiteral("no album or template file");
+            if (QFileInfo::exists(files + QLatin1Char('/') + kPartialCopyMarkerName))
+                return QStringLiteral("still marked");
+            return QFileInfo(files + QLatin1Char('/') + QFileInfo(file).completeBaseName() + kAlbumDatabaseExtension).isFile()
+                    && QFileInfo(files + QStringLiteral("/Photo")).isDir()
+                ? QString()
+                : QStringLiteral("no database or photo folder");
+        };
+    };
     return {
         {"new album", albumAt(QStringLiteral("/新規/新規.qma")), [](F&, const QString&) {}, nullptr,
          [newAlbum](F& f, const QString& root) { return newAlbum(f, root + QStringLiteral("/新規/新規.qma")); },
-         [](F&, const QString& root) {
-             const QString files = root + QStringLiteral("/新規/新規.Files");
-             if (!QFileInfo(root + QStringLiteral("/新規/新規.qma")).isFile())
-                 return QStringLiteral("no album file");
-             if (QFileInfo::exists(files + QLatin1Char('/') + kPartialCopyMarkerName))
-                 return QStringLiteral("still marked");
-             return QFileInfo(files + QStringLiteral("/新規.db")).isFile() && QFileInfo(files + QStringLiteral("/Photo")).isDir()
-                 ? QString()
-                 : QStringLiteral("no database or photo folder");
-         }},
+         madeAt(QStringLiteral("/新規/新規.qma"))},
         {"copy save", albumAt(QStringLiteral("/新/新.qma")), nothing,
          [](F& f, const QString& root) { f.oldAlbum(root + QStringLiteral("/新/新.qma")); },
          [](F& f, const QString& root) {
@@ -2855,16 +2861,7 @@ QList<OneOwnerPerPlace::OwnerRow> OneOwnerPerPlace::ownerRows()
              return CreateUserTemplate(f.albumFile, root + QStringLiteral("/tpl/型.qmt"), context)
                  == AlbumCopyResult::TemplateMade;
          },
-         [](F&, const QString& root) {
-             const QString files = root + QStringLiteral("/tpl/型.Files");
-             if (!QFileInfo(root + QStringLiteral("/tpl/型.qmt")).isFile())
-                 return QStringLiteral("no template file");
-             if (QFileInfo::exists(files + QLatin1Char('/') + kPartialCopyMarkerName))
-                 return QStringLiteral("still marked");
-             return QFileInfo(files + QStringLiteral("/型.db")).isFile() && QFileInfo(files + QStringLiteral("/Photo")).isDir()
-                 ? QString()
-                 : QStringLiteral("no database or photo folder");
-         }},
+         madeAt(QStringLiteral("/tpl/型.qmt"))},
         {"backup into a folder",
          [](const QString& root) {
              return QList<ReplacementPlan>{FolderBackupReplacementOf(QStringLiteral("/現場/Album.qma"), root + QStringLiteral("/backup"))};

@@ -671,8 +671,14 @@ SaveFile::SaveFile(const QString& name, QObject* parent) : QSaveFile(name, paren
 
 SaveFile::~SaveFile()
 {
-    // A new file not committed goes with QSaveFile (which removes it right after), and its mark with it.
-    if (m_marked)
+    // A new file not committed goes now, and then its mark; one QSaveFile completed under its marked name and never
+    // placed (a writer stopped between the two) keeps its mark, for the next sweep.
+    if (isOpen()) {
+        cancelWriting();
+        QSaveFile::commit();
+    }
+    struct stat left {};
+    if (m_marked && ::lstat(QFile::encodeName(m_made).constData(), &left) != 0)
         unmarkOwnTemporary(m_made);
     releaseFolder(m_hold);
 }

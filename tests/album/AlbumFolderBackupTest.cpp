@@ -799,8 +799,9 @@ TEST_F(FolderBackupTest, LeftoversOfStoppedBackupsGoWithTheNextBackup)
 {
     addSizedPhoto(500);
     const QString target = state.dir() + QStringLiteral("/控え");
-    testsupport::writeFile(target + QStringLiteral("/Album.Files.part-k3x9a/Photo/P0000001.JPG"), "half");
-    testsupport::writeFile(target + QStringLiteral("/Album.Files.part-k3x9a/") + kPartialCopyMarkerName, QByteArray());
+    testsupport::writeFile(target + QStringLiteral("/Album.Files.part-k3x9a1b2c3d4e/Photo/P0000001.JPG"), "half");
+    testsupport::writeFile(target + QStringLiteral("/Album.Files.part-k3x9a1b2c3d4e/") + kPartialCopyMarkerName,
+                           "2 copy k3x9a1b2c3d4e Album.Files\n");
     const QString aside = target + QStringLiteral("/Album.Files.old-0z81");
     testsupport::writeFile(aside + QStringLiteral("/BackUp/20240101_000000/Album.b00"), "old");
     testsupport::writeFile(aside + QStringLiteral("/Photo/P0000001.JPG"), "replaced");

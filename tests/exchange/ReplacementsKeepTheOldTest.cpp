@@ -1102,7 +1102,7 @@ TEST_F(KilledCopies, NoReplacementGoesOverAnotherProgramsOnTheWay)
         };
         const QMap<QString, QByteArray> before = testsupport::treeOf(root + QStringLiteral("/写し"));
         const QMap<QString, QByteArray> marked = markers();
-        const QString inUse = InUseMessage(NativePath(target));
+        const QString inUse = PlaceInUseText(NativePath(target));
 
         AlbumCopyContext context;
         context.connection = &album.databaseConnection();
@@ -2451,7 +2451,7 @@ TEST_F(HeldAlbums, AreRefusedNamingThemAndStayWithTheirProgramWhileOthersAreRepl
             for (const MessageRequest& m : seam.messages())
                 if ((m.style & MB::ButtonMask) == MB::OKOnly)
                     boxes << m;
-            const QString inUse = InUseMessage(NativePath(root + row.album));
+            const QString inUse = PlaceInUseText(NativePath(root + row.album));
             // The command-line CSV import's box goes on to say that the album is unchanged.
             const QString unchanged = qstrcmp(row.name, "command-line CSV import over an album") == 0
                 ? QStringLiteral("\r\n") + mdl_Zelkor::UnchangedAlbumText(NativePath(root + row.album))

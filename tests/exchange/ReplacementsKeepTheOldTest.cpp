@@ -3110,6 +3110,10 @@ TEST_P(OneOwnerPerPlaceOfRow, ASecondProgramAtTheSameNameIsRefusedAtEveryPoint)
             for (const MessageRequest& m : seam.messages())
                 EXPECT_EQ(m.style & MB::ButtonMask, MB::OKOnly) << m.text.toStdString();
             EXPECT_EQ(testsupport::treeOf(parent), before);
+            // Nor does the undo of dead copies any command runs in that folder take what the other one has there at
+            // any point: its folder is marked before such a sweep can see it.
+            RemoveDeadPartialCopies(parent);
+            EXPECT_EQ(testsupport::treeOf(parent), before);
 
             testsupport::writeFile(root + QStringLiteral("/other.go"), "go");
             ASSERT_TRUE(other->waitForFinished(120000));

@@ -2760,10 +2760,13 @@ protected:
     struct Reached {
         QString point;
         bool holding = false;
+        int nth = 1; // which time the point is reached
+        // As the other program is told it: "<point>", or "<point>#<nth>".
+        QString told() const { return nth == 1 ? point : point + QLatin1Char('#') + QString::number(nth); }
     };
-    // The fault points the command of `row` reaches (each once, in order), run here over an earlier one when `taken`:
-    // the points of its own way, whatever they are.
-    QList<Reached> pointsOf(const OwnerRow& row, bool taken)
+    // The fault points the command of `row` reaches (each once, in order; with `everyTime`, each time), run here over
+    // an earlier one when `taken`: the points of its own way, whatever they are.
+    QList<Reached> pointsOf(const OwnerRow& row, bool taken, bool everyTime = false)
     {
         static int n = 0;
         const QString root = prepared(row, QStringLiteral("points%1").arg(++n), taken);
@@ -2771,17 +2774,24 @@ protected:
         const QStringList holds = holdsOf(row, root);
         setFaultPointHook([&](const char* point) {
             const QString name = QString::fromLatin1(point);
-            if (std::any_of(reached.cbegin(), reached.cend(), [&](const Reached& r) { return r.point == name; }))
+            const int times = int(std::count_if(reached.cbegin(), reached.cend(),
+                                                [&](const Reached& r) { return r.point == name; }));
+            if (times > 0 && !everyTime)
                 return;
-            reached.append({name, std::any_of(holds.cbegin(), holds.cend(), [](const QString& hold) {
-                                return platform::LockFile::heldNow(hold);
-                            })});
+            reached.append({name,
+                            std::any_of(holds.cbegin(), holds.cend(),
+                                        [](const QString& hold) { return platform::LockFile::heldNow(hold); }),
+                            times + 1});
         });
         seam.clear();
         seam.answer(MsgResult::Yes);
         EXPECT_TRUE(row.run(*this, root)) << seam.texts().join(QLatin1Char('|')).toStdString();
         setFaultPointHook({});
         EXPECT_FALSE(reached.isEmpty()) << row.name;
+        QStringList names;
+        for (const Reached& r : std::as_const(reached))
+            names << r.told() + (r.holding ? QString() : QStringLiteral("(unheld)"));
+        RecordProperty(taken ? "points_over_an_earlier_one" : "points_to_a_free_name", names.join(' ').toStdString());
         return reached;
     }
 };
@@ -2836,22 +2846,32 @@ QList<OneOwnerPerPlace::OwnerRow> OneOwnerPerPlace::ownerRows()
              return CopyAlbumTo(f.albumFile, root + QStringLiteral("/新/新.qma"), context) == AlbumCopyResult::Copied;
          },
          copied(QStringLiteral("/新/新.qma"))},
-        {"save as", albumAt(QStringLiteral("/名前/名前.qma")), nothing,
+        // The album a window has open ("元", below the root: what its open leaves there is the root's), saved as
+        // another: the session goes on with the copy, and is closed again.
+        {"save as", albumAt(QStringLiteral("/名前/名前.qma")),
+         [](F& f, const QString& root) {
+             f.oldAlbum(root + QStringLiteral("/元/元.qma"));
+             testsupport::writeFile(root + QStringLiteral("/元/元.Files/Photo/P0000001.JPG"), "the saved album's photo");
+         },
          [](F& f, const QString& root) { f.oldAlbum(root + QStringLiteral("/名前/名前.qma")); },
          [](F& f, const QString& root) {
-             // The window's album, saved as another: its session goes on with the copy, and is closed again.
-             f.ensurePhotos();
-             f.album.CloseAlbum();
              AlbumSession session;
              session.setTemplateFolder(f.templateFolder);
-             bool done = session.openFile(f.albumFile) == AlbumSession::Result::Done;
+             bool done = session.openFile(root + QStringLiteral("/元/元.qma")) == AlbumSession::Result::Done;
              f.seam.answerSave(root + QStringLiteral("/名前/名前.qma"));
              done = done && session.saveAs() == AlbumSession::Result::Done;
              session.closeSilently();
-             EXPECT_TRUE(f.reopen(f.album, f.albumFile));
              return done;
          },
-         copied(QStringLiteral("/名前/名前.qma"))},
+         [](F&, const QString& root) {
+             const QString files = root + QStringLiteral("/名前/名前.Files");
+             if (!QFileInfo(root + QStringLiteral("/名前/名前.qma")).isFile())
+                 return QStringLiteral("no album file");
+             if (QFileInfo::exists(files + QLatin1Char('/') + kPartialCopyMarkerName))
+                 return QStringLiteral("still marked");
+             return sameFiles(files + QStringLiteral("/Photo"), {"P0000001.JPG"},
+                              {root + QStringLiteral("/元/元.Files/Photo/P0000001.JPG")});
+         }},
         {"user template", [](const QString& root) { return QList<ReplacementPlan>{TemplateReplacementOf(root + QStringLiteral("/tpl/型.qmt"))}; },
          nothing, nullptr,
          [](F& f, const QString& root) {
@@ -2919,6 +2939,33 @@ QList<OneOwnerPerPlace::OwnerRow> OneOwnerPerPlace::ownerRows()
                  return QStringLiteral("still marked");
              return sameFiles(files + QStringLiteral("/Photo"), {"P0000001.JPG", "P0000002.JPG", "P0000003.JPG"},
                               {f.photoFile(1), f.photoFile(2), f.photoFile(3)});
+         }},
+        // Each photo on a medium of its own: the set of media written one after the other.
+        {"split backup over three media",
+         [](const QString& root) {
+             return QList<ReplacementPlan>{MediumPlan(root + QStringLiteral("/split"), 1, MediaTarget::Folders),
+                                           MediaSetPlan(root + QStringLiteral("/split"))};
+         },
+         nothing, [](F& f, const QString& root) { f.oldAlbum(root + QStringLiteral("/split/Media2/Album.qma")); },
+         [](F& f, const QString& root) {
+             f.ensurePhotos();
+             return SplitBackupToFolder({f.albumFile, &f.album.databaseConnection()}, root + QStringLiteral("/split"),
+                                        1, &f.progress)
+                 == BackupEnd::Done;
+         },
+         [](F& f, const QString& root) {
+             for (int m = 1; m <= 3; ++m) {
+                 const QString medium = root + QStringLiteral("/split/Media%1").arg(m);
+                 if (!QFileInfo(medium + QStringLiteral("/Album.qma")).isFile())
+                     return QStringLiteral("no album file in Media%1").arg(m);
+                 if (QFileInfo::exists(medium + QLatin1Char('/') + kPartialCopyMarkerName))
+                     return QStringLiteral("Media%1 still marked").arg(m);
+                 if (const QString photos = sameFiles(medium + QStringLiteral("/Album.Files/Photo"), {"P0000001.JPG"},
+                                                      {f.photoFile(m)});
+                     !photos.isEmpty())
+                     return photos;
+             }
+             return QString();
          }},
         {"command-line CSV import",
          [](const QString& root) { return QList<ReplacementPlan>{mdl_Zelkor::CsvImportReplacementOf(root + QStringLiteral("/out/site.qma"))}; },
@@ -3053,7 +3100,7 @@ TEST_P(OneOwnerPerPlaceOfRow, AKillAtEveryPointLeavesTheNameFree)
                 const QString root = prepared(row(), QStringLiteral("dead%1").arg(++n), taken);
                 ASSERT_FALSE(HasFatalFailure());
                 QObject owner;
-                QProcess* other = startOther(row(), root, QStringLiteral("kill:") + point.point, taken, &owner, medium);
+                QProcess* other = startOther(row(), root, QStringLiteral("kill:") + point.told(), taken, &owner, medium);
                 ASSERT_TRUE(other->waitForFinished(120000));
                 ASSERT_EQ(other->exitStatus(), QProcess::CrashExit) << "not killed at " << point.point.toStdString();
 
@@ -3094,7 +3141,7 @@ TEST_P(OneOwnerPerPlaceOfRow, ASecondProgramAtTheSameNameIsRefusedAtEveryPoint)
             const QString root = prepared(row(), QStringLiteral("race%1").arg(++n), taken);
             ASSERT_FALSE(HasFatalFailure());
             QObject owner;
-            QProcess* other = startOther(row(), root, point.point, taken, &owner);
+            QProcess* other = startOther(row(), root, point.told(), taken, &owner);
             ASSERT_TRUE(testsupport::waitForFile(root + QStringLiteral("/other.ready"), 120000))
                 << "the other program never reached " << point.point.toStdString();
             const QString parent = parentOf(row(), root);
@@ -3292,8 +3339,17 @@ TEST_P(OneOwnerPerPlaceOfRow, AMediumThatRunsOutOfFilesAtEachFile)
             if (std::string(row().name) != "generation")
                 EXPECT_FALSE(seam.texts().isEmpty());
             const QMap<QString, QByteArray> after = testsupport::treeOf(parent);
+            // (A split keeps the media it finished before the failure, each a whole album of its own: what stood at
+            // such a medium's name before is replaced whole.)
+            const auto finishedMedium = [&](const QString& key) {
+                const QString medium = key.section(QLatin1Char('/'), 0, 0);
+                return row().plans(root).size() > 1 && medium.startsWith(MediaSetName())
+                    && HoldsAlbumWithItsFiles(parent + QLatin1Char('/') + medium)
+                    && !QFileInfo::exists(parent + QLatin1Char('/') + medium + QLatin1Char('/') + kPartialCopyMarkerName);
+            };
             for (auto it = before.cbegin(); it != before.cend(); ++it)
-                EXPECT_EQ(after.value(it.key()), it.value()) << it.key().toStdString();
+                if (!finishedMedium(it.key()))
+                    EXPECT_EQ(after.value(it.key()), it.value()) << it.key().toStdString();
             // Room again: the same command is done, whole, nothing of the failed run beside it.
             ASSERT_EQ(::mount("tmpfs", QFile::encodeName(medium).constData(), "tmpfs", MS_REMOUNT | MS_NOSUID | MS_NODEV,
                               "nr_inodes=4000"),
@@ -3325,15 +3381,19 @@ TEST_F(OneOwnerPerPlaceChild, RunsItsRow)
     ASSERT_NE(row, nullptr);
     takeTheWaysOf(qEnvironmentVariable(kOwnerMedium) == QLatin1String("fat") ? OwnerMedium::FatFamily
                                                                               : OwnerMedium::Native);
-    const QString point = qEnvironmentVariable(kOwnerPoint);
-    if (point.startsWith(QStringLiteral("kill:"))) {
-        testsupport::killAtFaultPoint(point.mid(5));
+    const QString told = qEnvironmentVariable(kOwnerPoint);
+    const bool kill = told.startsWith(QStringLiteral("kill:"));
+    const QString point = (kill ? told.mid(5) : told).section(QLatin1Char('#'), 0, 0);
+    const int nth = qMax(1, (kill ? told.mid(5) : told).section(QLatin1Char('#'), 1).toInt());
+    if (kill) {
+        testsupport::killAtFaultPoint(point, nth);
     } else {
         const QByteArray name = point.toLatin1();
         const QString ready = qEnvironmentVariable(kOwnerReady);
         const QString go = qEnvironmentVariable(kOwnerGo);
-        setFaultPointHook([name, ready, go](const char* reached) {
-            if (name != reached || QFileInfo::exists(ready))
+        auto times = std::make_shared<int>(0);
+        setFaultPointHook([name, nth, times, ready, go](const char* reached) {
+            if (name != reached || ++*times != nth)
                 return;
             testsupport::writeFile(ready, "ready");
             testsupport::waitForFile(go, 120000);
@@ -3350,16 +3410,16 @@ TEST_F(OneOwnerPerPlaceChild, RunsItsRow)
 TEST_F(OneOwnerPerPlace, ASplitHoldsItsWholeSetOfMedia)
 {
     ASSERT_FALSE(HasFatalFailure());
-    const OwnerRow& split = *ownerRow(QStringLiteral("split backup"));
+    const OwnerRow& split = *ownerRow(QStringLiteral("split backup over three media"));
     int n = 0;
-    for (const Reached& point : pointsOf(split, true)) {
+    for (const Reached& point : pointsOf(split, true, true)) {
         if (!point.holding)
             continue;
-        SCOPED_TRACE("held at " + point.point.toStdString());
+        SCOPED_TRACE("held at " + point.told().toStdString());
         const QString root = prepared(split, QStringLiteral("set%1").arg(++n), true);
         ASSERT_FALSE(HasFatalFailure());
         QObject owner;
-        QProcess* other = startOther(split, root, point.point, true, &owner);
+        QProcess* other = startOther(split, root, point.told(), true, &owner);
         ASSERT_TRUE(testsupport::waitForFile(root + QStringLiteral("/other.ready"), 120000));
         const QMap<QString, QByteArray> before = testsupport::treeOf(root + QStringLiteral("/split"));
         for (const auto& [what, run] : std::initializer_list<std::pair<const char*, std::function<bool()>>>{

@@ -2833,6 +2833,19 @@ QList<OneOwnerPerPlace::OwnerRow> OneOwnerPerPlace::ownerRows()
                 : QStringLiteral("no database or photo folder");
         };
     };
+    // A split of the window's album into the folder "split" of the root, media of `capacity` bytes: its plans, its run.
+    const auto splitPlans = [](const QString& root) {
+        return QList<ReplacementPlan>{MediumPlan(root + QStringLiteral("/split"), 1, MediaTarget::Folders),
+                                      MediaSetPlan(root + QStringLiteral("/split"))};
+    };
+    const auto split = [](double capacity) {
+        return [capacity](F& f, const QString& root) {
+            f.ensurePhotos();
+            return SplitBackupToFolder({f.albumFile, &f.album.databaseConnection()}, root + QStringLiteral("/split"),
+                                       capacity, &f.progress)
+                == BackupEnd::Done;
+        };
+    };
     return {
         {"new album", albumAt(QStringLiteral("/新規/新規.qma")), [](F&, const QString&) {}, nullptr,
          [newAlbum](F& f, const QString& root) { return newAlbum(f, root + QStringLiteral("/新規/新規.qma")); },
@@ -2919,18 +2932,8 @@ QList<OneOwnerPerPlace::OwnerRow> OneOwnerPerPlace::ownerRows()
              return QFileInfo(generation + QStringLiteral("/世代.m00")).size() > 0 ? QString()
                                                                                   : QStringLiteral("no database");
          }},
-        {"split backup",
-         [](const QString& root) {
-             return QList<ReplacementPlan>{MediumPlan(root + QStringLiteral("/split"), 1, MediaTarget::Folders),
-                                           MediaSetPlan(root + QStringLiteral("/split"))};
-         },
-         nothing, [](F& f, const QString& root) { f.oldAlbum(root + QStringLiteral("/split/Media1/Album.qma")); },
-         [](F& f, const QString& root) {
-             f.ensurePhotos();
-             return SplitBackupToFolder({f.albumFile, &f.album.databaseConnection()}, root + QStringLiteral("/split"),
-                                        1e12, &f.progress)
-                 == BackupEnd::Done;
-         },
+        {"split backup", splitPlans, nothing,
+         [](F& f, const QString& root) { f.oldAlbum(root + QStringLiteral("/split/Media1/Album.qma")); }, split(1e12),
          [](F& f, const QString& root) {
              const QString files = root + QStringLiteral("/split/Media1/Album.Files");
              if (!QFileInfo(root + QStringLiteral("/split/Media1/Album.qma")).isFile())
@@ -2941,18 +2944,8 @@ QList<OneOwnerPerPlace::OwnerRow> OneOwnerPerPlace::ownerRows()
                               {f.photoFile(1), f.photoFile(2), f.photoFile(3)});
          }},
         // Each photo on a medium of its own: the set of media written one after the other.
-        {"split backup over three media",
-         [](const QString& root) {
-             return QList<ReplacementPlan>{MediumPlan(root + QStringLiteral("/split"), 1, MediaTarget::Folders),
-                                           MediaSetPlan(root + QStringLiteral("/split"))};
-         },
-         nothing, [](F& f, const QString& root) { f.oldAlbum(root + QStringLiteral("/split/Media2/Album.qma")); },
-         [](F& f, const QString& root) {
-             f.ensurePhotos();
-             return SplitBackupToFolder({f.albumFile, &f.album.databaseConnection()}, root + QStringLiteral("/split"),
-                                        1, &f.progress)
-                 == BackupEnd::Done;
-         },
+        {"split backup over three media", splitPlans, nothing,
+         [](F& f, const QString& root) { f.oldAlbum(root + QStringLiteral("/split/Media2/Album.qma")); }, split(1),
          [](F& f, const QString& root) {
              for (int m = 1; m <= 3; ++m) {
                  const QString medium = root + QStringLiteral("/split/Media%1").arg(m);

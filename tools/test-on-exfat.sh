@@ -7,7 +7,7 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${1:-$root/build}"
 # (The received mail's failure is made of a FIFO, which exFAT cannot hold.)
-filter="${2:-*Replacements*:*KilledCopies*:*HeldAlbums.Every*:*OneOwnerPerPlace*:-*received_mail_over_a_folder_of_its_uid_failure*:*RunsOutOfFiles*}"
+filter="${2:-*Replacements*:*KilledCopies*:*HeldAlbums.Every*:*OneOwnerPerPlace*:-*received_mail_over_a_folder_of_its_uid_failure*:*RunsOutOf*}"
 work="$(mktemp -d)"
 truncate -s 256M "$work/medium.img"
 mkfs.exfat -q "$work/medium.img" >/dev/null 2>&1 || mkfs.exfat "$work/medium.img" >/dev/null

@@ -3278,82 +3278,90 @@ TEST_P(OneOwnerPerPlaceOfRow, EveryDoneIsOnTheDiskBeforeItIsSaid)
     }
 }
 
-// A medium that runs out of files (its entries) at each file and folder the command makes, to a free name and over an
-// earlier one: the command says it failed, or is done and whole - never done short of a file; what stood there
-// stays whole until a new one is done; and once there is room again the same command is done, whole, and nothing of
-// its earlier runs is left beside it. (A medium without room for bytes fails the same writes, at the first byte of a
-// file instead of its making.)
-TEST_P(OneOwnerPerPlaceOfRow, AMediumThatRunsOutOfFilesAtEachFile)
+// A medium that runs out of files (its entries) at each file and folder the command makes, or out of room for bytes
+// (a page at a time, then more: within each file it writes), to a free name and over an earlier one: the command says
+// it failed, or is done and whole - never done short of a file; what stood there stays whole until a new one is done;
+// and once there is room again the same command is done, whole, and nothing of its earlier runs is left beside it.
+TEST_P(OneOwnerPerPlaceOfRow, AMediumThatRunsOutOfFilesOrSpaceAtEachFile)
 {
     ASSERT_FALSE(HasFatalFailure());
     int n = 0;
-    for (const bool taken : {false, true}) {
-        if (taken && !row().taken)
-            continue;
-        for (int room = 0;; ++room) {
-            SCOPED_TRACE(std::string(row().name) + " / room for " + std::to_string(room) + " files"
-                         + (taken ? " / over an earlier one" : " / to a free name"));
-            const QString medium = state.dir() + QStringLiteral("/medium%1").arg(++n);
-            QDir().mkpath(medium);
-            if (::mount("tmpfs", QFile::encodeName(medium).constData(), "tmpfs", MS_NOSUID | MS_NODEV,
-                        "size=64m,nr_inodes=4000")
-                != 0)
-                GTEST_SKIP() << "a small file system cannot be mounted: " << std::strerror(errno);
-            const auto unmount = qScopeGuard([&medium] { ::umount2(QFile::encodeName(medium).constData(), MNT_DETACH); });
-            const QString root = medium + QStringLiteral("/root");
-            QDir().mkpath(root);
-            row().sources(*this, root);
-            if (taken)
-                row().taken(*this, root);
-            QDir().mkpath(parentOf(row(), root));
-            testsupport::writeFile(userNote(row(), root), "the user's note");
-            ASSERT_FALSE(HasFatalFailure());
-            const QString parent = parentOf(row(), root);
-            const QMap<QString, QByteArray> before = testsupport::treeOf(parent);
-            struct statvfs st {};
-            ASSERT_EQ(::statvfs(QFile::encodeName(medium).constData(), &st), 0);
-            const QByteArray limit = "nr_inodes=" + QByteArray::number(qint64(st.f_files - st.f_ffree) + room);
-            ASSERT_EQ(::mount("tmpfs", QFile::encodeName(medium).constData(), "tmpfs", MS_REMOUNT | MS_NOSUID | MS_NODEV,
-                              limit.constData()),
-                      0)
-                << std::strerror(errno);
+    for (const bool files : {true, false}) {
+        for (const bool taken : {false, true}) {
+            if (taken && !row().taken)
+                continue;
+            // Files: one more each time; pages: one more, then half as many again as there were.
+            for (int room = 0;; room = files || room < 4 ? room + 1 : room + room / 2) {
+                SCOPED_TRACE(std::string(row().name) + " / room for " + std::to_string(room)
+                             + (files ? " files" : " pages") + (taken ? " / over an earlier one" : " / to a free name"));
+                const QString medium = state.dir() + QStringLiteral("/medium%1").arg(++n);
+                QDir().mkpath(medium);
+                const QByteArray roomy = "size=64m,nr_inodes=4000";
+                if (::mount("tmpfs", QFile::encodeName(medium).constData(), "tmpfs", MS_NOSUID | MS_NODEV,
+                            roomy.constData())
+                    != 0)
+                    GTEST_SKIP() << "a small file system cannot be mounted: " << std::strerror(errno);
+                const auto unmount =
+                    qScopeGuard([&medium] { ::umount2(QFile::encodeName(medium).constData(), MNT_DETACH); });
+                const QString root = medium + QStringLiteral("/root");
+                QDir().mkpath(root);
+                row().sources(*this, root);
+                if (taken)
+                    row().taken(*this, root);
+                QDir().mkpath(parentOf(row(), root));
+                testsupport::writeFile(userNote(row(), root), "the user's note");
+                ASSERT_FALSE(HasFatalFailure());
+                const QString parent = parentOf(row(), root);
+                const QMap<QString, QByteArray> before = testsupport::treeOf(parent);
+                struct statvfs st {};
+                ASSERT_EQ(::statvfs(QFile::encodeName(medium).constData(), &st), 0);
+                const QByteArray limit = files
+                    ? "nr_inodes=" + QByteArray::number(qint64(st.f_files - st.f_ffree) + room)
+                    : "size=" + QByteArray::number((qint64(st.f_blocks - st.f_bfree) + room) * qint64(st.f_frsize));
+                ASSERT_EQ(::mount("tmpfs", QFile::encodeName(medium).constData(), "tmpfs",
+                                  MS_REMOUNT | MS_NOSUID | MS_NODEV, limit.constData()),
+                          0)
+                    << std::strerror(errno);
 
-            seam.clear();
-            seam.answer(MsgResult::Yes);
-            const bool done = row().run(*this, root);
-            if (done) {
+                seam.clear();
+                seam.answer(MsgResult::Yes);
+                const bool done = row().run(*this, root);
+                if (done) {
+                    expectWholeAndNothingBeside(row(), root);
+                    // (Not done short of this much room: each step of it was met without room.)
+                    RecordProperty(std::string(files ? "files" : "pages") + (taken ? "_over_an_earlier_one" : "_to_a_free_name"),
+                                   room);
+                    break;
+                }
+                // Told (a generation by what it answers), and the names as they were: the earlier one whole, or
+                // nothing of the new one.
+                if (std::string(row().name) != "generation")
+                    EXPECT_FALSE(seam.texts().isEmpty());
+                const QMap<QString, QByteArray> after = testsupport::treeOf(parent);
+                // (A split keeps the media it finished before the failure, each a whole album of its own: what stood
+                // at such a medium's name before is replaced whole.)
+                const auto finishedMedium = [&](const QString& key) {
+                    const QString folder = key.section(QLatin1Char('/'), 0, 0);
+                    return row().plans(root).size() > 1 && folder.startsWith(MediaSetName())
+                        && HoldsAlbumWithItsFiles(parent + QLatin1Char('/') + folder)
+                        && !QFileInfo::exists(parent + QLatin1Char('/') + folder + QLatin1Char('/')
+                                              + kPartialCopyMarkerName);
+                };
+                for (auto it = before.cbegin(); it != before.cend(); ++it)
+                    if (!finishedMedium(it.key()))
+                        EXPECT_EQ(after.value(it.key()), it.value()) << it.key().toStdString();
+                // Room again: the same command is done, whole, nothing of the failed run beside it.
+                ASSERT_EQ(::mount("tmpfs", QFile::encodeName(medium).constData(), "tmpfs",
+                                  MS_REMOUNT | MS_NOSUID | MS_NODEV, roomy.constData()),
+                          0);
+                seam.clear();
+                seam.answer(MsgResult::Yes);
+                EXPECT_TRUE(row().run(*this, root)) << seam.texts().join(QLatin1Char('|')).toStdString();
                 expectWholeAndNothingBeside(row(), root);
-                // (Not done short of this many files: each of them was met without room.)
-                RecordProperty(taken ? "files_over_an_earlier_one" : "files_to_a_free_name", room);
-                break;
+                ASSERT_LT(room, 4000) << "never done";
+                if (HasFailure())
+                    break;
             }
-            // Told (a generation by what it answers), and the names as they were: the earlier one whole, or nothing of
-            // the new one.
-            if (std::string(row().name) != "generation")
-                EXPECT_FALSE(seam.texts().isEmpty());
-            const QMap<QString, QByteArray> after = testsupport::treeOf(parent);
-            // (A split keeps the media it finished before the failure, each a whole album of its own: what stood at
-            // such a medium's name before is replaced whole.)
-            const auto finishedMedium = [&](const QString& key) {
-                const QString medium = key.section(QLatin1Char('/'), 0, 0);
-                return row().plans(root).size() > 1 && medium.startsWith(MediaSetName())
-                    && HoldsAlbumWithItsFiles(parent + QLatin1Char('/') + medium)
-                    && !QFileInfo::exists(parent + QLatin1Char('/') + medium + QLatin1Char('/') + kPartialCopyMarkerName);
-            };
-            for (auto it = before.cbegin(); it != before.cend(); ++it)
-                if (!finishedMedium(it.key()))
-                    EXPECT_EQ(after.value(it.key()), it.value()) << it.key().toStdString();
-            // Room again: the same command is done, whole, nothing of the failed run beside it.
-            ASSERT_EQ(::mount("tmpfs", QFile::encodeName(medium).constData(), "tmpfs", MS_REMOUNT | MS_NOSUID | MS_NODEV,
-                              "nr_inodes=4000"),
-                      0);
-            seam.clear();
-            seam.answer(MsgResult::Yes);
-            EXPECT_TRUE(row().run(*this, root)) << seam.texts().join(QLatin1Char('|')).toStdString();
-            expectWholeAndNothingBeside(row(), root);
-            ASSERT_LT(room, 400) << "never done";
-            if (HasFailure())
-                break;
         }
     }
 }

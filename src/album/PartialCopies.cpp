@@ -423,8 +423,6 @@ public:
     FolderMark& operator=(const FolderMark&) = delete;
 
     State state() const { return m_state; }
-    // Left without text: as the first versions marked the folders they built.
-    bool deadAndBlank() const { return m_state == Dead && m_text.form == MarkText::Blank; }
     // Where the folder stands to the marker a copy that is gone left in it for `role`.
     Standing deadFor(MarkRole role) const
     {
@@ -659,10 +657,10 @@ QStringList databaseFiles(const QString& folder)
     return QDir(folder).entryList({QLatin1Char('*') + kAlbumDatabaseExtension}, QDir::Files | QDir::Hidden);
 }
 
-// The names of the album databases the album files standing beside the files folder `place` name: "<name>.db" of
-// "<name>.qma" and of a template "<name>.qmt" beside "<name>.Files", of "<name>.qmb" beside "<name>I.Files" (letter
-// case aside, as the album's database is found). None where no album file stands beside it (a medium, a mail).
-QStringList ownDatabaseNames(const QString& place)
+// The album and template files standing beside the files folder `place` that it belongs to (no link): "<name>.qma" and a
+// template "<name>.qmt" beside "<name>.Files", "<name>.qmb" beside "<name>I.Files" (letter case aside, as the album's
+// database is found). None where no such file stands beside it (a medium, a mail).
+QStringList ownersOf(const QString& place)
 {
     const QFileInfo info(place);
     const QString name = info.fileName();
@@ -672,17 +670,23 @@ QStringList ownDatabaseNames(const QString& place)
     const auto beside = [&](const QString& stem, const QStringList& extensions) {
         for (const QString& file : present)
             for (const QString& extension : extensions)
-                if (file.compare(stem + extension, Qt::CaseInsensitive) == 0)
+                if (file.compare(stem + extension, Qt::CaseInsensitive) == 0
+                    && !QFileInfo(info.absolutePath() + QLatin1Char('/') + file).isSymLink())
                     files << file;
     };
     if (name.endsWith(QStringLiteral("I.Files"), Qt::CaseInsensitive))
         beside(name.chopped(7), {QStringLiteral(".qmb")});
     if (name.endsWith(QStringLiteral(".Files"), Qt::CaseInsensitive))
         beside(name.chopped(6), {QStringLiteral(".qma"), QStringLiteral(".qmt")});
+    return files;
+}
+
+// The names of the album databases the album files standing beside the files folder `place` name (ownersOf).
+QStringList ownDatabaseNames(const QString& place)
+{
     QStringList names;
-    for (const QString& file : std::as_const(files))
-        if (!QFileInfo(info.absolutePath() + QLatin1Char('/') + file).isSymLink())
-            names << QFileInfo(file).completeBaseName() + kAlbumDatabaseExtension;
+    for (const QString& file : ownersOf(place))
+        names << QFileInfo(file).completeBaseName() + kAlbumDatabaseExtension;
     return names;
 }
 
@@ -742,24 +746,27 @@ int settleReplacement(const QString& place)
     return removed;
 }
 
-// The hold locks of replacements killed in `dir` (Replacement::begin): ".<name>.lock" in the lock's form, written by
-// this program, that nobody holds - taken over and so removed. A live hold, and any other file of such a name (the
-// user's, another program's lock), stays.
+// The hold locks of replacements killed in `dir` (Replacement::begin): ".<name>.lock" holding the first line only this
+// program writes (platform::LockFile::Form::Own), that nobody holds - taken over and so removed. A live hold, and any
+// other file of such a name (the user's, whatever it holds; another program's lock), stays.
 void removeDeadHolds(const QDir& dir)
 {
-    const QString program = QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget()).fileName();
     for (const QString& name : dir.entryList({QStringLiteral(".*.lock")}, QDir::Files | QDir::Hidden | QDir::System)) {
         const QString path = dir.absoluteFilePath(name);
-        if (!platform::isLockFile(path))
+        if (!platform::LockFile::isOwnLock(path))
             continue;
-        const std::optional<QByteArray> text =
-            platform::readOutsideFile(path, nullptr, platform::OutsideFileLimits{4096, true});
-        if (!text || QString::fromUtf8(text->split('\n').value(1)) != program)
-            continue;
-        platform::LockFile dead(path);
+        platform::LockFile dead(path, platform::LockFile::Form::Own);
         if (dead.tryLock(0))
             dead.unlock();
     }
+}
+
+// The name of the set of places `name` is one of ("Media" for "Media3": a split backup holds its media as one), "" for
+// a name that ends in no number.
+QString setOfPlaces(const QString& name)
+{
+    static const QRegularExpression numbered(QStringLiteral("^(.+?)[1-9][0-9]*$"));
+    return numbered.match(name).captured(1);
 }
 
 // Whether exchanges of two folders are refused as by a file system that has none (set by tests).
@@ -770,6 +777,41 @@ bool g_exchangeRefused = false;
 void setFolderExchangeRefused(bool refused)
 {
     g_exchangeRefused = refused;
+}
+
+QString PartialCopyName(const QString& place, const QString& tag, const QString& builtAs)
+{
+    const QFileInfo beside(builtAs.isEmpty() ? NativePath(place) : NativePath(builtAs));
+    return beside.absoluteFilePath() + QStringLiteral(".part-") + tag;
+}
+
+QString FirstPartialCopyName(const QString& place, const QString& tag, const QString& builtAs)
+{
+    const QFileInfo built(PartialCopyName(place, tag, builtAs));
+    return built.absolutePath() + QLatin1Char('/') + platform::kMarkedTemporaryPrefix + built.fileName();
+}
+
+QString SetAsideName(const QString& place, const QString& tag)
+{
+    return QFileInfo(NativePath(place)).absoluteFilePath() + QStringLiteral(".old-") + tag;
+}
+
+QStringList ReplacementNames(const ReplacementPlan& plan, const QString& tag)
+{
+    const QString place = QDir::cleanPath(QFileInfo(NativePath(plan.place)).absoluteFilePath());
+    QStringList names{place};
+    if (!plan.file.isEmpty()) {
+        const QString file = NativePath(plan.file);
+        const QString temporary = platform::markedNameWithTag(file, tag);
+        names << file << temporary << QFileInfo(temporary).absolutePath() + QLatin1Char('/')
+                + platform::ownMarkName(QFileInfo(temporary).fileName());
+    }
+    if (!plan.heldByAlbum)
+        names << PlaceHoldPath(place);
+    if (plan.writesPlace)
+        names << PartialCopyName(place, tag, plan.builtAs) << FirstPartialCopyName(place, tag, plan.builtAs)
+              << SetAsideName(place, tag);
+    return names;
 }
 
 PartialCopyFolder::PartialCopyFolder(const QString& place, const QString& builtAs)
@@ -789,12 +831,15 @@ PartialCopyFolder::PartialCopyFolder(const QString& place, const QString& builtA
     QString made;
     QString named;
     QString tag;
+    // The folder it is made in is held (shared) until it is marked and named: a sweep there (RemoveDeadPartialCopies,
+    // which takes the folder alone to remove an unmarked one) never takes it while it has no marker yet.
+    const int hold = platform::holdFolder(parent);
+    const auto letGo = qScopeGuard([hold] { platform::releaseFolder(hold); });
     for (int attempt = 0; attempt < 20 && made.isEmpty(); ++attempt) {
         tag = platform::randomTag();
-        const QString stem = QStringLiteral(".part-") + tag;
-        named = beside.absoluteFilePath() + stem;
-        const QString hidden = parent + QLatin1Char('/') + platform::kMarkedTemporaryPrefix + beside.fileName() + stem;
-        if (!isFree(named) || !isFree(target.absoluteFilePath() + QStringLiteral(".old-") + tag))
+        named = PartialCopyName(target.absoluteFilePath(), tag, builtAs);
+        const QString hidden = FirstPartialCopyName(target.absoluteFilePath(), tag, builtAs);
+        if (!isFree(named) || !isFree(SetAsideName(target.absoluteFilePath(), tag)))
             continue;
         if (::mkdir(QFile::encodeName(hidden).constData(), 0777) == 0) {
             made = hidden;
@@ -944,7 +989,7 @@ SetAsideFolder::SetAsideFolder(const QString& place, AsideKind kind, const QStri
     for (int attempt = 0; attempt < 20 && aside.isEmpty(); ++attempt) {
         if (tag.isEmpty())
             chosen = platform::randomTag();
-        const QString path = m_place + QStringLiteral(".old-") + chosen;
+        const QString path = SetAsideName(m_place, chosen);
         if (isFree(path))
             aside = path;
         else if (!tag.isEmpty())
@@ -1143,13 +1188,18 @@ int RemoveDeadPartialCopies(const QString& folder)
     int undone = 0;
     QStringList asides;
     QStringList placed;
+    // Taken alone (no copy is making a folder there) before a folder without its marker is taken for a dead copy's.
+    std::optional<platform::FolderAlone> alone;
     for (const QString& name : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::NoSymLinks)) {
         const QString path = dir.absoluteFilePath(name);
         FolderMark mark(path);
         if (mark.state() == FolderMark::None) {
             if (isUnmarkedPartialCopyName(name) && unmarkedAndEmpty(path)) {
+                if (!alone)
+                    alone.emplace(dir.absolutePath());
                 // Killed before its marker was made: nothing in it but perhaps the marker's draft.
-                if (DeleteFolderIfExists(path))
+                if (alone->held() && FolderMark(path).state() == FolderMark::None && unmarkedAndEmpty(path)
+                    && DeleteFolderIfExists(path))
                     ++undone;
             } else if (!setAsideFrom(name).isEmpty() && setAsideWithDraft(path)) {
                 asides << name; // set aside by a copy whose marker was left a draft
@@ -1162,7 +1212,8 @@ int RemoveDeadPartialCopies(const QString& folder)
             continue;
         const Standing copy = mark.deadFor(MarkRole::Copy);
         if (isPartialCopyName(name)) {
-            if ((mark.deadAndBlank() || copy == Standing::Building) && mark.remove(path))
+            // (A marker without text, as the first versions wrote, proves nothing: such a folder stays.)
+            if (copy == Standing::Building && mark.remove(path))
                 ++undone;
         } else if (copy == Standing::AtPlace) {
             // A files folder put in place: it goes while the album file is still in it, when what it replaced comes
@@ -1544,12 +1595,29 @@ QString PlaceHoldPath(const QString& place)
     return info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".lock");
 }
 
-bool PlaceHeldElsewhere(const QString& place)
+QString SetHoldPath(const QString& folder, const QString& setName)
 {
-    platform::LockFile lock(PlaceHoldPath(place));
-    if (lock.tryLock(0))
+    return PlaceHoldPath(QDir::cleanPath(QFileInfo(NativePath(folder)).absoluteFilePath()) + QLatin1Char('/') + setName);
+}
+
+bool PlaceHeldElsewhere(const QString& place, const QStringList& own)
+{
+    const QString clean = QDir::cleanPath(QFileInfo(NativePath(place)).absoluteFilePath());
+    const auto held = [&own](const QString& hold) { return !own.contains(hold) && platform::LockFile::heldNow(hold); };
+    // Its own name and every name around it: the folders it lies in, and the set of places each is one of.
+    for (QFileInfo at(clean); !at.fileName().isEmpty(); at = QFileInfo(at.absolutePath())) {
+        if (held(PlaceHoldPath(at.absoluteFilePath())))
+            return true;
+        if (const QString set = setOfPlaces(at.fileName()); !set.isEmpty() && held(SetHoldPath(at.absolutePath(), set)))
+            return true;
+    }
+    // A replacement into it under way (its hold inside it).
+    const QFileInfo info(clean);
+    if (!info.isDir() || info.isSymLink())
         return false;
-    return lock.failure() == platform::LockFile::Failure::Busy;
+    const QDir dir(clean);
+    const QStringList holds = dir.entryList({QStringLiteral(".*.lock")}, QDir::Files | QDir::Hidden | QDir::System);
+    return std::any_of(holds.cbegin(), holds.cend(), [&](const QString& name) { return held(dir.absoluteFilePath(name)); });
 }
 
 Replacement::Replacement(ReplacementPlan plan)
@@ -1600,9 +1668,15 @@ Replacement::Start Replacement::begin()
     const QString named = m_plan.file.isEmpty() ? m_plan.place : m_plan.file;
     // 2. The name is held before anything of the new one exists, free or taken, until the replacement is through.
     if (!m_hold && !m_plan.heldByAlbum) {
+        // Never inside or around a place another program holds (a medium of a split under way, set aside for the
+        // moment): asked before anything is made, so that no folder is made in the other's place.
+        if (PlaceHeldElsewhere(m_plan.place, {m_plan.heldWithin})) {
+            m_refused = named;
+            return Start::InUse;
+        }
         // The folder it goes into is made as the copy would make it.
         QDir().mkpath(QFileInfo(m_plan.place).absolutePath());
-        auto hold = std::make_unique<platform::LockFile>(PlaceHoldPath(m_plan.place));
+        auto hold = std::make_unique<platform::LockFile>(PlaceHoldPath(m_plan.place), platform::LockFile::Form::Own);
         if (!hold->tryLock(0)) {
             if (hold->failure() == platform::LockFile::Failure::Busy) {
                 m_refused = named;
@@ -1612,9 +1686,23 @@ Replacement::Start Replacement::begin()
             return Start::Failed;
         }
         m_hold = std::move(hold);
+        // Nor while another program replaces a name around it (a folder it lies in, the set of places it is one of)
+        // or into it.
+        if (PlaceHeldElsewhere(m_plan.place, {m_hold->path(), m_plan.heldWithin})) {
+            m_refused = named;
+            m_hold.reset();
+            return Start::InUse;
+        }
     }
     // 3. What dead copies left there is no name taken: undone before anything is asked of the name.
     RemoveDeadPartialCopies(QFileInfo(m_plan.place).absolutePath());
+    // A files folder belongs to the album or template file beside it: one that belongs to another file (a template's
+    // "<name>.qmt" for an album "<name>.qma") is never taken for this one's.
+    if (const QString other = FilesFolderOwnedByAnother(m_plan); !other.isEmpty()) {
+        m_refused = FilesFolderOfAnotherText(m_plan.place, other);
+        m_hold.reset();
+        return Start::Failed;
+    }
     // 4. An album standing there: held from now until the new one stands (one another program has open, or is
     // replacing, refused before anything is made).
     if (!m_plan.database.isEmpty() && !m_albums->take(named, m_plan.database)) {
@@ -1629,6 +1717,26 @@ Replacement::Start Replacement::begin()
         return Start::InUse;
     }
     return Start::Ready;
+}
+
+QString FilesFolderOwnedByAnother(const ReplacementPlan& plan)
+{
+    const QFileInfo place(NativePath(plan.place));
+    // (A user template takes no files folder that stands there at all: its own check refuses it.)
+    if (plan.file.isEmpty() || plan.database.isEmpty() || !plan.writesPlace || !place.isDir() || place.isSymLink())
+        return QString();
+    const QString own = QFileInfo(NativePath(plan.file)).fileName();
+    for (const QString& owner : ownersOf(place.absoluteFilePath()))
+        if (owner.compare(own, Qt::CaseInsensitive) != 0)
+            return place.absolutePath() + QLatin1Char('/') + owner;
+    return QString();
+}
+
+QString FilesFolderOfAnotherText(const QString& place, const QString& owner)
+{
+    return QStringLiteral("ファイルフォルダ ") + QDir::toNativeSeparators(place) + QStringLiteral(" は ")
+        + QDir::toNativeSeparators(owner)
+        + QStringLiteral(" のものです。ほかのファイルのファイルフォルダには保存できません。別の名前を指定してください。");
 }
 
 bool Replacement::taken() const

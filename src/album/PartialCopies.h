@@ -281,7 +281,24 @@ struct ReplacementPlan {
     // (Replacement::putEntries). The folder must exist; it is taken as it leads, and held from inside
     // (FolderHoldPath).
     bool intoFolder = false;
+    // The hold of the set of places the caller holds this one as part of (SetHoldPath: a split backup's media), which
+    // does not keep it out; "" none.
+    QString heldWithin = {};
+    // Where the new folder is built beside the place when not under the place's own name (a mail's hidden
+    // ".<uid>"); "" the place's.
+    QString builtAs = {};
 };
+
+// The names of a replacement's folders for the tag `tag`: the one it builds ("<place>.part-<tag>", or "<builtAs>.part-
+// <tag>"), that folder's first, hidden name (".pictorum-<…>.part-<tag>"), and the one it sets aside ("<place>.old-<tag>").
+QString PartialCopyName(const QString& place, const QString& tag, const QString& builtAs = QString());
+QString FirstPartialCopyName(const QString& place, const QString& tag, const QString& builtAs = QString());
+QString SetAsideName(const QString& place, const QString& tag);
+// Every name a replacement of `plan` writes or holds at or beside its place, those of its run's tag given as `tag` (a
+// run's own is random): the place and the file, the hold, the folder it builds under both its names and the folder it
+// sets aside, the temporaries of its file beside it and their mark. What the tests of every command put a file of the
+// user's at, each command's names taken from its own plan.
+QStringList ReplacementNames(const ReplacementPlan& plan, const QString& tag);
 
 // Every replacement of what stands at a name (save as, the copy save, a user template, a whole backup into a folder, a
 // generation, a split medium, the command-line CSV import, the attribute CSV export, a received mail) runs through
@@ -289,8 +306,10 @@ struct ReplacementPlan {
 //  1. no name of the plan is a symbolic link (nothing is written, moved or removed through one);
 //  2. the name of the place is held - a lock file beside it, ".<place name>.lock", made before anything of the new
 //     one exists and held until the replacement is through: two programs replacing the same name, free or taken,
-//     never both go on;
+//     never both go on; nor one inside a place another program holds (a folder it lies in, a set of media), or
+//     around a place another program is replacing (PlaceHeldElsewhere);
 //  3. what copies killed in that folder left is undone (RemoveDeadPartialCopies): a dead copy's folder is no name taken;
+//     a files folder that belongs to another album or template file beside it is refused (FilesFolderOwnedByAnother);
 //  4. an album standing at the place is locked as its program locks it (AlbumReplacementLock): one another program
 //     has open, or another program's replacement under way there, is refused before anything is made.
 // Whether the name is taken, and what a command does then (asks, refuses, replaces), is the command's own: taken()
@@ -338,11 +357,27 @@ private:
     QString m_refused;
 };
 
-// The lock file that holds the name of `place` while a replacement of it runs (Replacement::begin). One a killed run
-// left (held by nobody, written by this program) goes with the next undo of dead copies in its folder.
+// The album or template file beside the files folder `plan.place` that the folder belongs to while it is not the plan's
+// own file (a template "<name>.qmt" for an album "<name>.qma" sharing "<name>.Files"): such a folder is no place of
+// this replacement's, refused before anything is asked or made (Replacement::begin, Start::Failed with
+// FilesFolderOfAnotherText). "" when the folder is free, the plan's own, or belongs to no file, and for a plan that
+// replaces no album (a user template refuses any files folder there by its own check).
+QString FilesFolderOwnedByAnother(const ReplacementPlan& plan);
+QString FilesFolderOfAnotherText(const QString& place, const QString& owner);
+
+// The lock file that holds the name of `place` while a replacement of it runs (Replacement::begin), in the program's
+// own form (platform::LockFile::Form::Own: only a file holding the first line only this program writes is such a
+// lock). One a killed run left (held by nobody) goes with the next undo of dead copies in its folder; a file of the
+// user's at its name, whatever it holds, stays and refuses the replacement naming it.
 QString PlaceHoldPath(const QString& place);
-// Whether another program (or another replacement of this one) holds the name of `place` now.
-bool PlaceHeldElsewhere(const QString& place);
+// The lock file that holds the set of places named `setName` followed by a number in `folder` ("Media" for "Media1",
+// "Media2", ...: a split backup's media) as one, from the first look at them to the end of the command that writes
+// them: ".<set name>.lock".
+QString SetHoldPath(const QString& folder, const QString& setName);
+// Whether another program (or another replacement of this one) holds the name of `place` now, a name around it (a
+// folder it lies in, or the set of places one of them is one of: "Media" for "Media3") or a name inside it (a
+// replacement into it under way); the holds `own` (the caller's own) passed over. Nothing is made at any name.
+bool PlaceHeldElsewhere(const QString& place, const QStringList& own = {});
 // The lock file that holds the folder `folder` while a replacement puts entries into it (ReplacementPlan::intoFolder):
 // ".pictorum.lock" inside it. One a killed run left goes with the next undo of dead copies there.
 QString FolderHoldPath(const QString& folder);

@@ -310,13 +310,16 @@ bool DocumentBuild::run()
         platform::SweepDeadTemporaries(m_state.DeliveryBaseFolder(), QStringLiteral("PHOTO.XML"));
         const int hold = platform::holdFolder(m_state.DeliveryBaseFolder());
         const auto letGo = qScopeGuard([hold] { platform::releaseFolder(hold); });
-        QTemporaryFile body(platform::markedNameBeside(bodyOf) + QStringLiteral(".XXXXXX"));
+        const QString marked = platform::markedNameBeside(bodyOf);
+        // Marked before it is made: what a killed export leaves is proven the program's own.
+        platform::markOwnTemporary(marked);
+        const auto unmark = qScopeGuard([marked] { platform::unmarkOwnTemporary(marked); });
+        QTemporaryFile body(marked + QStringLiteral(".XXXXXX"));
         // Its failures are told of the PHOTO.XML it becomes.
         const QString photoXml = m_buildFiles.photoXmlFolder + QStringLiteral("PHOTO.XML");
         errno = 0;
         if (!body.open())
             streamFailed(body, photoXml, errno);
-        platform::markOwnTemporary(body.handle());
         const NohinSaveSettings save = DeliverySaveSettings(m_options, m_state);
         m_out = std::make_unique<DeliveryXmlStream>(body, save.indent, save.utf8);
         m_version = dtdVersionOf(m_buildFiles.dtdName);

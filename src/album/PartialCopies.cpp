@@ -262,16 +262,36 @@ QByteArray readMarker(int fd)
     return QByteArray(text, n > 0 ? int(n) : 0);
 }
 
+// Whether `name` is a name a replacement into the folder named `into` (ReplacementPlan::intoFolder) builds its folder
+// under inside it: ".<into>.part-<tag>", or first ".pictorum-.<into>.part-<tag>".
+bool builtInto(const QString& name, const QString& into)
+{
+    const QString stem = QLatin1Char('.') + into + QStringLiteral(".part-");
+    const QString bare =
+        name.startsWith(platform::kMarkedTemporaryPrefix) ? name.mid(platform::kMarkedTemporaryPrefix.size()) : name;
+    return !into.isEmpty() && bare.startsWith(stem) && platform::isTag(QStringView(bare).mid(stem.size()));
+}
+
+// Whether the lock on `fd` was refused for want of locks (the medium takes none), not held by another.
+bool noLocksHere()
+{
+    return errno != EWOULDBLOCK && errno != EINTR;
+}
+
 // A marker's draft in `folder` that a copy killed while it marked the folder left, and nobody holds: its text (empty
-// when killed before it was written). Nothing when there is no such draft, or a live copy holds it.
-std::optional<QByteArray> deadDraft(const QString& folder)
+// when killed before it was written). Nothing when there is no such draft, or a live copy holds it. Where the medium
+// takes no locks, a draft in the folder a replacement into the folder named `heldInto` builds in is its dead one's
+// (the caller holds that folder: FolderMark).
+std::optional<QByteArray> deadDraft(const QString& folder, const QString& heldInto = QString())
 {
     const QByteArray draft = draftPath(folder);
     const int fd = ::open(draft.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0)
         return std::nullopt;
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)
+        || (platform::lockDescriptor(fd, LOCK_EX | LOCK_NB) != 0
+            && !(noLocksHere() && builtInto(QFileInfo(folder).fileName(), heldInto)))) {
         ::close(fd);
         return std::nullopt;
     }
@@ -290,7 +310,7 @@ bool clearDeadDraft(const QString& folder)
         return errno == ENOENT;
     struct stat st {};
     bool cleared = false;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && platform::lockDescriptor(fd, LOCK_EX | LOCK_NB) == 0) {
         struct stat named {};
         cleared = ::lstat(draft.constData(), &named) == 0 && named.st_ino == st.st_ino && named.st_dev == st.st_dev
             && ::unlink(draft.constData()) == 0;
@@ -307,8 +327,11 @@ constexpr int kMarkHeldByAnother = -2;
 // no sweep ever finds it unlocked while the copy lives. A draft a killed copy left under that name is cleared first:
 // it must not keep the folder from being marked. The descriptor that holds the lock; -1 when the folder cannot be
 // marked (a file system without locks): the copy goes on unmarked; kMarkHeldByAnother when a marker a live process
-// holds stands in it.
-int markFolder(const QString& folder, MarkRole role, const QString& tag, const QString& placeName)
+// holds stands in it. With `byTextToo` a folder a replacement into a folder it holds builds there (its building folder
+// and the entries it puts there) is marked on a medium without locks all the same, its marker unlocked: the
+// replacement's own hold tells it from a live one's (FolderMark).
+int markFolder(const QString& folder, MarkRole role, const QString& tag, const QString& placeName,
+               bool byTextToo = false)
 {
     struct stat st{};
     if (::lstat(QFile::encodeName(folder).constData(), &st) != 0 || !S_ISDIR(st.st_mode))
@@ -321,8 +344,8 @@ int markFolder(const QString& folder, MarkRole role, const QString& tag, const Q
     int standing = ::open(marker.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (standing >= 0) {
         struct stat found {};
-        if (::fstat(standing, &found) == 0 && S_ISREG(found.st_mode) && ::flock(standing, LOCK_EX | LOCK_NB) != 0
-            && errno == EWOULDBLOCK) {
+        if (::fstat(standing, &found) == 0 && S_ISREG(found.st_mode)
+            && platform::lockDescriptor(standing, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
             ::close(standing);
             return kMarkHeldByAnother;
         }
@@ -343,13 +366,15 @@ int markFolder(const QString& folder, MarkRole role, const QString& tag, const Q
                 ::usleep(10000);
             continue;
         }
-        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (platform::lockDescriptor(fd, LOCK_EX | LOCK_NB) != 0) {
             if (errno == EWOULDBLOCK) {
                 ::close(fd);
                 continue; // a sweep has it, and removes it
             }
-            closeAndUnlink(draft, fd); // no locks here
-            return -1;
+            if (!byTextToo) {
+                closeAndUnlink(draft, fd); // no locks here
+                return -1;
+            }
         }
         if (::write(fd, text.constData(), size_t(text.size())) != text.size()) {
             closeAndUnlink(draft, fd);
@@ -389,13 +414,27 @@ bool removeMarkedFolder(const QString& folder, int& fd)
     return DeleteFolderIfExists(folder, kPartialCopyMarkerName);
 }
 
+// Whether the marker text `m` in the folder named `name` is one a replacement into the folder named `into` left: the
+// marker of the folder it builds inside it (its hidden name), or of an entry it put there.
+bool markedInto(const MarkText& m, const QString& name, const QString& into)
+{
+    if (m.form != MarkText::Named || into.isEmpty())
+        return false;
+    if (m.role == MarkRole::Entry)
+        return name == m.place;
+    return m.role == MarkRole::Copy && m.place == into && builtInto(name, into) && builtFor(name, m.place, m.tag);
+}
+
 // The marker of a folder as a sweep finds it: none, held by a live copy, or left by one that is gone - then held by
-// the sweep (its lock taken) while it deals with the folder.
+// the sweep (its lock taken) while it deals with the folder. Where the medium takes no locks a marker is taken for a
+// live copy's (nothing tells it from one), but for a sweep that holds the folder named `heldInto` by the hold of a
+// replacement into it (ReplacementPlan::intoFolder): no other such replacement runs there meanwhile, so that what one
+// left there - its building folder, the entries it put there, known by their markers' text - is a dead one's.
 class FolderMark {
 public:
     enum State { None, Live, Dead };
 
-    explicit FolderMark(const QString& folder) : m_folder(folder)
+    explicit FolderMark(const QString& folder, const QString& heldInto = QString()) : m_folder(folder)
     {
         const int fd = ::open(markerPath(folder).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
         if (fd < 0)
@@ -405,7 +444,16 @@ public:
             ::close(fd);
             return;
         }
-        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (platform::lockDescriptor(fd, LOCK_EX | LOCK_NB) != 0) {
+            if (noLocksHere() && !heldInto.isEmpty()) {
+                const MarkText text = readMarkText(readMarker(fd));
+                if (markedInto(text, QFileInfo(folder).fileName(), heldInto)) {
+                    m_text = text;
+                    m_fd = fd;
+                    m_state = Dead;
+                    return;
+                }
+            }
             ::close(fd);
             m_state = Live;
             return;
@@ -476,13 +524,14 @@ bool holdsAlbumFile(const QString& folder)
 
 // Whether the folder a copy was building holds nothing but, perhaps, the draft of its marker that no live copy holds:
 // the copy was killed before its marker was made.
-bool unmarkedAndEmpty(const QString& folder)
+bool unmarkedAndEmpty(const QString& folder, const QString& heldInto = QString())
 {
     const QStringList names =
         QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
     if (names.isEmpty())
         return true;
-    return names == QStringList{kPartialCopyMarkerName + QStringLiteral(".new")} && deadDraft(folder).has_value();
+    return names == QStringList{kPartialCopyMarkerName + QStringLiteral(".new")}
+    && deadDraft(folder, heldInto).has_value();
 }
 
 // The names of the files a files folder put in place still holds to go beside it (its album file).
@@ -806,15 +855,19 @@ QStringList ReplacementNames(const ReplacementPlan& plan, const QString& tag)
         names << file << temporary << QFileInfo(temporary).absolutePath() + QLatin1Char('/')
                 + platform::ownMarkName(QFileInfo(temporary).fileName());
     }
-    if (!plan.heldByAlbum)
-        names << PlaceHoldPath(place);
+    if (const QString hold = HoldPathOf(plan); !hold.isEmpty())
+        names << hold;
     if (plan.writesPlace)
-        names << PartialCopyName(place, tag, plan.builtAs) << FirstPartialCopyName(place, tag, plan.builtAs)
-              << SetAsideName(place, tag);
+        names << PartialCopyName(place, tag, plan.builtAs) << FirstPartialCopyName(place, tag, plan.builtAs);
+    // (A folder that stays is never set aside.)
+    if (plan.writesPlace && !plan.intoFolder)
+        names << SetAsideName(place, tag);
+    for (const QString& name : plan.within)
+        names << place + QLatin1Char('/') + name;
     return names;
 }
 
-PartialCopyFolder::PartialCopyFolder(const QString& place, const QString& builtAs)
+PartialCopyFolder::PartialCopyFolder(const QString& place, const QString& builtAs, bool markedWithoutLocks)
 {
     // Made under a hidden name of the program's and given its own name once it is marked: a copy killed before that
     // leaves a folder no user has, empty or holding only the marker's draft, which RemoveDeadPartialCopies takes away;
@@ -851,7 +904,7 @@ PartialCopyFolder::PartialCopyFolder(const QString& place, const QString& builtA
     if (made.isEmpty())
         return;
     ReachFaultPoint("copy.made");
-    m_marker = std::max(markFolder(made, MarkRole::Copy, tag, target.fileName()), -1);
+    m_marker = std::max(markFolder(made, MarkRole::Copy, tag, target.fileName(), markedWithoutLocks), -1);
     if (!isFree(named) || ::rename(QFile::encodeName(made).constData(), QFile::encodeName(named).constData()) != 0) {
         m_error = isFree(named) ? errno : EEXIST;
         removeMarkedFolder(made, m_marker);
@@ -1124,7 +1177,7 @@ QList<JournaledEntry> readJournal(const QString& path)
 
 // Whether what stands at `path` is the entry `e` a replacement of the tag `tag` put there: a folder carrying the
 // marker of that tag made for it (held by nobody), a regular file of the size and digest the journal names.
-bool provenPlaced(const QString& path, const JournaledEntry& e, const QString& tag)
+bool provenPlaced(const QString& path, const JournaledEntry& e, const QString& tag, const QString& heldInto)
 {
     const QFileInfo info(path);
     if (info.isSymLink())
@@ -1132,7 +1185,7 @@ bool provenPlaced(const QString& path, const JournaledEntry& e, const QString& t
     if (e.folder) {
         if (!info.isDir())
             return false;
-        FolderMark mark(path);
+        FolderMark mark(path, heldInto);
         return mark.deadFor(MarkRole::Entry) == Standing::AtPlace && mark.tag() == tag;
     }
     qint64 size = -1;
@@ -1141,22 +1194,22 @@ bool provenPlaced(const QString& path, const JournaledEntry& e, const QString& t
 
 // Takes back into its building folder what a replacement into `dir` that is gone had put there while its journal
 // stood (the building folder then goes with the rest of what dead copies left), and drops the journal. A live
-// replacement's, and anything not proven its own, stay.
-void undoDeadEntries(const QDir& dir)
+// replacement's, and anything not proven its own, stay. `heldInto`: as removeDeadCopies takes it.
+void undoDeadEntries(const QDir& dir, const QString& heldInto)
 {
     for (const QString& name : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::NoSymLinks)) {
         const QString building = dir.absoluteFilePath(name);
         const QString journal = building + QLatin1Char('/') + kEntriesJournalName;
         if (!QFileInfo(journal).isFile())
             continue;
-        FolderMark mark(building);
+        FolderMark mark(building, heldInto);
         if (!mark.namedFor(MarkRole::Copy) || mark.deadFor(MarkRole::Copy) != Standing::Building)
             continue;
         bool all = true;
         for (const JournaledEntry& e : readJournal(journal)) {
             const QString placed = dir.absoluteFilePath(e.name);
             const QString back = building + QLatin1Char('/') + e.name;
-            if (isFree(placed) || !provenPlaced(placed, e, mark.tag()))
+            if (isFree(placed) || !provenPlaced(placed, e, mark.tag(), heldInto))
                 continue;
             if (!isFree(back) || ::rename(QFile::encodeName(placed).constData(), QFile::encodeName(back).constData()) != 0)
                 all = false;
@@ -1178,13 +1231,14 @@ bool entriesJournalStands(const QDir& dir, const QString& tag)
     return false;
 }
 
-} // namespace
-
-int RemoveDeadPartialCopies(const QString& folder)
+// RemoveDeadPartialCopies; `heldInto` the name of `folder` when the caller holds it by the hold of a replacement into
+// it (FolderHoldPath), "" else: where the medium takes no locks, what a replacement into it left there (its building
+// folder, marked, or under its first name; the entries it put there) is then known dead by its markers' text.
+int removeDeadCopies(const QString& folder, const QString& heldInto)
 {
     const QDir dir(NativePath(folder));
     removeDeadHolds(dir);
-    undoDeadEntries(dir);
+    undoDeadEntries(dir, heldInto);
     int undone = 0;
     QStringList asides;
     QStringList placed;
@@ -1192,14 +1246,15 @@ int RemoveDeadPartialCopies(const QString& folder)
     std::optional<platform::FolderAlone> alone;
     for (const QString& name : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::NoSymLinks)) {
         const QString path = dir.absoluteFilePath(name);
-        FolderMark mark(path);
+        FolderMark mark(path, heldInto);
         if (mark.state() == FolderMark::None) {
-            if (isUnmarkedPartialCopyName(name) && unmarkedAndEmpty(path)) {
+            if (isUnmarkedPartialCopyName(name) && unmarkedAndEmpty(path, heldInto)) {
                 if (!alone)
                     alone.emplace(dir.absolutePath());
-                // Killed before its marker was made: nothing in it but perhaps the marker's draft.
-                if (alone->held() && FolderMark(path).state() == FolderMark::None && unmarkedAndEmpty(path)
-                    && DeleteFolderIfExists(path))
+                // Killed before its marker was made: nothing in it but perhaps the marker's draft. (The building folder
+                // of a replacement into a folder the caller holds is no live one's either.)
+                if ((alone->held() || builtInto(name, heldInto)) && FolderMark(path).state() == FolderMark::None
+                    && unmarkedAndEmpty(path, heldInto) && DeleteFolderIfExists(path))
                     ++undone;
             } else if (!setAsideFrom(name).isEmpty() && setAsideWithDraft(path)) {
                 asides << name; // set aside by a copy whose marker was left a draft
@@ -1267,6 +1322,13 @@ int RemoveDeadPartialCopies(const QString& folder)
         }
     }
     return undone;
+}
+
+} // namespace
+
+int RemoveDeadPartialCopies(const QString& folder)
+{
+    return removeDeadCopies(folder, QString());
 }
 
 void SweepSetAsideFolders(const QString& place)
@@ -1604,9 +1666,10 @@ bool PlaceHeldElsewhere(const QString& place, const QStringList& own)
 {
     const QString clean = QDir::cleanPath(QFileInfo(NativePath(place)).absoluteFilePath());
     const auto held = [&own](const QString& hold) { return !own.contains(hold) && platform::LockFile::heldNow(hold); };
-    // Its own name and every name around it: the folders it lies in, and the set of places each is one of.
+    // Its own name and every name around it: the folders it lies in, the set of places each is one of, and the folders
+    // a replacement into them holds from inside (an export writing its delivery there).
     for (QFileInfo at(clean); !at.fileName().isEmpty(); at = QFileInfo(at.absolutePath())) {
-        if (held(PlaceHoldPath(at.absoluteFilePath())))
+        if (held(PlaceHoldPath(at.absoluteFilePath())) || held(FolderHoldPath(at.absolutePath())))
             return true;
         if (const QString set = setOfPlaces(at.fileName()); !set.isEmpty() && held(SetHoldPath(at.absolutePath(), set)))
             return true;
@@ -1635,10 +1698,26 @@ QString FolderHoldPath(const QString& folder)
     return QDir::cleanPath(QFileInfo(NativePath(folder)).absoluteFilePath()) + QStringLiteral("/.pictorum.lock");
 }
 
-std::unique_ptr<PartialCopyFolder> EntriesStaging(const QString& folder)
+QString HoldPathOf(const ReplacementPlan& plan)
 {
-    const QString clean = QDir::cleanPath(QFileInfo(NativePath(folder)).absoluteFilePath());
-    return std::make_unique<PartialCopyFolder>(clean, clean + QStringLiteral("/.") + QFileInfo(clean).fileName());
+    if (plan.heldByAlbum)
+        return QString();
+    return plan.intoFolder ? FolderHoldPath(plan.place)
+                           : PlaceHoldPath(QDir::cleanPath(QFileInfo(NativePath(plan.place)).absoluteFilePath()));
+}
+
+ReplacementPlan IntoFolderPlan(const QString& folder)
+{
+    ReplacementPlan plan;
+    plan.place = QDir::cleanPath(QFileInfo(NativePath(folder)).absoluteFilePath());
+    plan.intoFolder = true;
+    plan.builtAs = plan.place + QStringLiteral("/.") + QFileInfo(plan.place).fileName();
+    return plan;
+}
+
+std::unique_ptr<PartialCopyFolder> EntriesStaging(const ReplacementPlan& plan)
+{
+    return std::make_unique<PartialCopyFolder>(plan.place, plan.builtAs, true);
 }
 
 Replacement::Start Replacement::begin()
@@ -1648,15 +1727,29 @@ Replacement::Start Replacement::begin()
     // names only); the folder itself is taken as it leads.
     if (m_plan.intoFolder) {
         if (!m_hold) {
-            auto hold = std::make_unique<platform::LockFile>(FolderHoldPath(m_plan.place));
+            // Never into a folder another program writes in, around or into (a split's media there, a backup into it,
+            // the folder itself replaced): asked before its hold is made, and again once it holds it, as every
+            // replacement asks.
+            if (PlaceHeldElsewhere(m_plan.place)) {
+                m_refused = m_plan.place;
+                return Start::InUse;
+            }
+            auto hold =
+                std::make_unique<platform::LockFile>(FolderHoldPath(m_plan.place), platform::LockFile::Form::Own);
             if (!hold->tryLock(0)) {
                 const bool busy = hold->failure() == platform::LockFile::Failure::Busy;
                 m_refused = busy ? m_plan.place : hold->failureText();
                 return busy ? Start::InUse : Start::Failed;
             }
             m_hold = std::move(hold);
+            if (PlaceHeldElsewhere(m_plan.place, {m_hold->path()})) {
+                m_refused = m_plan.place;
+                m_hold.reset();
+                return Start::InUse;
+            }
         }
-        RemoveDeadPartialCopies(m_plan.place);
+        // Held: what replacements into it that are gone left there is known by its markers' text, on any medium.
+        removeDeadCopies(m_plan.place, QFileInfo(m_plan.place).fileName());
         return Start::Ready;
     }
     // 1. Nothing is written, replaced or removed through a link at the names.
@@ -1676,7 +1769,7 @@ Replacement::Start Replacement::begin()
         }
         // The folder it goes into is made as the copy would make it.
         QDir().mkpath(QFileInfo(m_plan.place).absolutePath());
-        auto hold = std::make_unique<platform::LockFile>(PlaceHoldPath(m_plan.place), platform::LockFile::Form::Own);
+        auto hold = std::make_unique<platform::LockFile>(HoldPathOf(m_plan), platform::LockFile::Form::Own);
         if (!hold->tryLock(0)) {
             if (hold->failure() == platform::LockFile::Failure::Busy) {
                 m_refused = named;
@@ -1835,9 +1928,10 @@ Placing Replacement::putEntries(PartialCopyFolder& staging)
     });
     for (const JournaledEntry& e : std::as_const(entries))
         if (e.folder)
-            markers.push_back({e.name, std::max(markFolder(built + QLatin1Char('/') + e.name, MarkRole::Entry,
-                                                           staging.tag(), e.name),
-                                                -1)});
+            markers.push_back(
+                {e.name,
+                 std::max(markFolder(built + QLatin1Char('/') + e.name, MarkRole::Entry, staging.tag(), e.name, true),
+                          -1)});
     const QString journal = built + QLatin1Char('/') + kEntriesJournalName;
     {
         platform::SaveFile file(journal);
@@ -1868,7 +1962,7 @@ Placing Replacement::putEntries(PartialCopyFolder& staging)
     ReachFaultPoint("entries.placed");
 
     // 4. Everything placed on the disk: the file system's writes at once, then every file and folder by its
-    // descriptor, the folder holding them last.
+    // descriptor, the folder holding them last, and that folder in its own (one made for them among them).
     QStringList placed;
     for (const JournaledEntry& e : std::as_const(entries))
         placed += e.folder ? everythingIn(folder + QLatin1Char('/') + e.name)
@@ -1880,7 +1974,7 @@ Placing Replacement::putEntries(PartialCopyFolder& staging)
     } else {
         platform::syncNotBegun(folder, errno);
     }
-    synced = synced && SyncPlaced(placed);
+    synced = synced && SyncPlaced(placed + QStringList{folder});
     if (!synced) {
         const platform::SyncFailure why = platform::lastSyncFailure();
         takeBack();

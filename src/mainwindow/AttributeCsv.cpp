@@ -312,9 +312,13 @@ Placing placeExportFolder(PartialCopyFolder& staging, const QString& place, QStr
 
 ReplacementPlan CsvExportReplacementOf(const QString& csvPath, bool withFiles)
 {
-    return {QFileInfo(csvPath).absolutePath() + QLatin1Char('/') + QFileInfo(csvPath).completeBaseName()
-                + QStringLiteral("_JPG"),
-            csvPath, QString(), withFiles};
+    ReplacementPlan plan{QFileInfo(csvPath).absolutePath() + QLatin1Char('/') + QFileInfo(csvPath).completeBaseName()
+                             + QStringLiteral("_JPG"),
+                         csvPath, QString(), withFiles};
+    // Besides the photos and drawings it copies, the folder holds the list of what the export wrote.
+    if (withFiles)
+        plan.within = {kExportedFilesName};
+    return plan;
 }
 
 QString ExportInUseText(const QString& csvPath)

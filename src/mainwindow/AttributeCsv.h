@@ -60,7 +60,7 @@ bool ExportBox(const QString& target, const PhotoList& photos, bool withFiles, P
 // export wrote (kExportedFilesName), stays as it is.
 void SettleKilledExport(const QString& photoFolder, QStringList* kept = nullptr);
 // What an export to the CSV file `csvPath` replaces: its photo folder "<CSV name>_JPG" beside it (written with the
-// photos, `withFiles`; else only held) and the CSV file.
+// photos, `withFiles`, its list of them within; else only held) and the CSV file.
 ReplacementPlan CsvExportReplacementOf(const QString& csvPath, bool withFiles);
 // What an export says when another program's export to the CSV file `csvPath` (and its photo folder) is under way.
 QString ExportInUseText(const QString& csvPath);

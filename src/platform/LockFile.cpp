@@ -11,10 +11,11 @@
 #include <QThread>
 
 #include <algorithm>
-#include <optional>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <optional>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -53,6 +54,9 @@ std::optional<QByteArray> holderLines(const QByteArray& text, LockFile::Form for
         return std::nullopt;
     return text.mid(qsizetype(sizeof kOwnLockHeader) - 1);
 }
+
+// Whether locks are refused as by a medium that takes none (set by tests).
+std::atomic<bool> g_locksRefused{false};
 
 // Whether the process `pid` of this host runs.
 bool processRuns(qint64 pid)
@@ -173,7 +177,7 @@ bool LockFile::tryLock(int waitMs)
             locking.start();
             int locked = -1;
             int lockError = 0;
-            while ((locked = ::flock(fd, LOCK_EX | LOCK_NB)) != 0) {
+            while ((locked = lockDescriptor(fd, LOCK_EX | LOCK_NB)) != 0) {
                 lockError = errno;
                 if ((lockError != EWOULDBLOCK && lockError != EINTR) || locking.elapsed() > 2000)
                     break;
@@ -216,7 +220,7 @@ bool LockFile::tryLock(int waitMs)
             }
         }
         bool stale = false;
-        if (::flock(held, LOCK_EX | LOCK_NB) == 0) {
+        if (lockDescriptor(held, LOCK_EX | LOCK_NB) == 0) {
             // Nobody holds it. An empty one may be a live holder's between its making and its lock: it is stale
             // once it has stayed empty and unlocked for a moment. A file of another text is no lock: someone's own
             // file under that name, never taken over.
@@ -226,10 +230,10 @@ bool LockFile::tryLock(int waitMs)
             }
             stale = size > 0;
             if (!stale) {
-                ::flock(held, LOCK_UN);
+                lockDescriptor(held, LOCK_UN);
                 QThread::msleep(kEmptyLockSettleMs);
                 struct stat st {};
-                stale = ::flock(held, LOCK_EX | LOCK_NB) == 0 && ::fstat(held, &st) == 0 && st.st_size == 0;
+                stale = lockDescriptor(held, LOCK_EX | LOCK_NB) == 0 && ::fstat(held, &st) == 0 && st.st_size == 0;
             }
         } else if (errno != EWOULDBLOCK && errno != EINTR) {
             // No flock on this file system: the holder named in the text, or an empty text, decides.
@@ -285,14 +289,31 @@ bool LockFile::heldNow(const QString& path)
         return false;
     struct stat st {};
     bool held = false;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && inLockForm(readText(fd), Form::Own)) {
-        if (::flock(fd, LOCK_SH | LOCK_NB) != 0)
-            held = errno == EWOULDBLOCK;
-        else
-            ::flock(fd, LOCK_UN);
+    if (const QByteArray text = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? readText(fd) : QByteArray();
+        inLockForm(text, Form::Own)) {
+        if (lockDescriptor(fd, LOCK_SH | LOCK_NB) == 0)
+            lockDescriptor(fd, LOCK_UN);
+        else if (errno == EWOULDBLOCK)
+            held = true;
+        else if (errno != EINTR) // no locks on this medium: the holder its text names decides, as tryLock takes it
+            held = !holderGone(*holderLines(text, Form::Own));
     }
     ::close(fd);
     return held;
+}
+
+int lockDescriptor(int fd, int operation)
+{
+    if (g_locksRefused.load()) {
+        errno = ENOLCK;
+        return -1;
+    }
+    return ::flock(fd, operation);
+}
+
+void setLocksRefused(bool refused)
+{
+    g_locksRefused = refused;
 }
 
 QString LockFile::failureText() const

@@ -54,8 +54,9 @@ public:
     // Why the lock could not be taken, naming the lock file ("" when it was taken).
     QString failureText() const;
 
-    // Whether a live process (this one's other locks included) holds the lock of the program's own form at `path` now;
-    // nothing is made there. A file of any other text is no lock held.
+    // Whether a live process (this one's other locks included) holds the lock of the program's own form at `path` now -
+    // by its flock, or on a medium that takes no locks by the process its text names; nothing is made there. A file of
+    // any other text is no lock held.
     static bool heldNow(const QString& path);
     // Whether the file at `path` holds a lock of the program's own form (held or left), by its text.
     static bool isOwnLock(const QString& path);
@@ -73,5 +74,11 @@ private:
 // per-user file lies beside it, and a listing of the folder's files leaves it out. Read through the outside files'
 // gate, never waiting.
 bool isLockFile(const QString& path);
+
+// flock(2) on `fd` as the locks of the replacements take it (their holds, the markers of their folders, the holds of
+// folders their writers work in): -1 with errno ENOLCK while locks are refused as by a medium that takes none.
+int lockDescriptor(int fd, int operation);
+// Refuses every lock lockDescriptor is asked for as a medium without locks does, or lets them be again. For tests.
+void setLocksRefused(bool refused);
 
 } // namespace platform

@@ -1,7 +1,7 @@
 #include "platform/SaveFile.h"
 
 #include "platform/DiskSync.h"
-
+#include "platform/LockFile.h"
 #include "platform/OutsideFile.h"
 
 #include <QCryptographicHash>
@@ -180,7 +180,7 @@ void holdOpenFolder(int fd)
     QElapsedTimer waited;
     waited.start();
     int pause = 1;
-    while (::flock(fd, LOCK_SH | LOCK_NB) != 0) {
+    while (lockDescriptor(fd, LOCK_SH | LOCK_NB) != 0) {
         if (errno == EINTR)
             continue;
         // A file system without locks: nothing is swept there either (SweepDeadTemporaries cannot lock it).
@@ -202,7 +202,7 @@ FolderAlone::FolderAlone(const QString& folder)
     if (folder.isEmpty())
         return;
     m_fd = openFolderForLock(folder);
-    m_held = m_fd >= 0 && ::flock(m_fd, LOCK_EX | LOCK_NB) == 0;
+    m_held = m_fd >= 0 && lockDescriptor(m_fd, LOCK_EX | LOCK_NB) == 0;
 }
 
 FolderAlone::~FolderAlone()
@@ -380,7 +380,7 @@ int createFileWithText(int folder, const QByteArray& name, const QByteArray& tex
                 return failed(why);
             }
             if (lock)
-                ::flock(fd, LOCK_EX | LOCK_NB);
+                lockDescriptor(fd, LOCK_EX | LOCK_NB);
             const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
             if (::linkat(AT_FDCWD, self.constData(), folder, name.constData(), AT_SYMLINK_FOLLOW) == 0) {
                 tell(error, 0);
@@ -402,7 +402,7 @@ int createFileWithText(int folder, const QByteArray& name, const QByteArray& tex
     if (fd < 0)
         return failed(errno);
     if (lock)
-        ::flock(fd, LOCK_EX | LOCK_NB);
+        lockDescriptor(fd, LOCK_EX | LOCK_NB);
     if (const int why = writeAll(fd, text); why != 0) {
         ::unlinkat(folder, name.constData(), 0);
         ::close(fd);

@@ -3,13 +3,11 @@
 // (a photo that cannot be read, a full medium) or is killed, and afterwards - once what runs next (the open of the
 // album, the next copy or receive into that folder) has undone what a killed one left - the old stands whole at its
 // names, or the new one does: never neither.
+#include "../delivery/DeliveryAlbum.h"
 #include "../printing/PrintDialogFixture.h"
 #include "../printing/PrintFakes.h"
 
 #include "album/AlbumBackup.h"
-#include "common/Clock.h"
-#include "platform/DiskSync.h"
-#include "platform/LockFile.h"
 #include "album/AlbumDatabaseDrafts.h"
 #include "album/AlbumDatabasePhotos.h"
 #include "album/AlbumFolderBackup.h"
@@ -18,7 +16,11 @@
 #include "album/AlbumSessionRules.h"
 #include "album/PartialCopies.h"
 #include "album/SplitBackupWriter.h"
+#include "common/Clock.h"
 #include "common/FileFunctions.h"
+#include "delivery/DeliveryExport.h"
+#include "delivery/DeliveryWrites.h"
+#include "delivery/ExportRules.h"
 #include "exchange/MailReceiver.h"
 #include "exchange/MailStore.h"
 #include "exchange/mdl_Zelkor.h"
@@ -26,6 +28,7 @@
 #include "mainwindow/MasterFiles.h"
 #include "platform/DiskSync.h"
 #include "platform/FaultPoints.h"
+#include "platform/LockFile.h"
 #include "platform/OutsidePrograms.h"
 #include "platform/SaveFile.h"
 #include "printing/Batchlist.h"
@@ -37,6 +40,7 @@
 #include <QProcess>
 #include <QScopeGuard>
 #include <QSysInfo>
+#include <QThread>
 
 #include <cctype>
 #include <csignal>
@@ -2735,18 +2739,33 @@ const char* const kOwnerMedium = "PICTORUM_TEST_OWNER_MEDIUM";
 
 // The media a command meets: one of the system's own kind, and one of the FAT family (exFAT, vfat: a USB stick), whose
 // ways the program meets there - no exchange of two folders in one step, no unnamed file linked in, no extended
-// attribute - taken where the tests cannot mount one (tools/test-on-exfat.sh runs them on a real one).
-enum class OwnerMedium { Native, FatFamily };
+// attribute - taken where the tests cannot mount one (tools/test-on-exfat.sh runs them on a real one); and such a
+// medium through a driver that takes no locks either (flock refused).
+enum class OwnerMedium { Native, FatFamily, FatWithoutLocks };
 
 void takeTheWaysOf(OwnerMedium medium)
 {
-    setFolderExchangeRefused(medium == OwnerMedium::FatFamily);
-    platform::setUnnamedFilesRefused(medium == OwnerMedium::FatFamily);
+    setFolderExchangeRefused(medium != OwnerMedium::Native);
+    platform::setUnnamedFilesRefused(medium != OwnerMedium::Native);
+    platform::setLocksRefused(medium == OwnerMedium::FatWithoutLocks);
 }
 
 const char* mediumName(OwnerMedium medium)
 {
-    return medium == OwnerMedium::FatFamily ? "fat" : "native";
+    switch (medium) {
+    case OwnerMedium::Native: return "native";
+    case OwnerMedium::FatFamily: return "fat";
+    case OwnerMedium::FatWithoutLocks: return "fat-without-locks";
+    }
+    return "";
+}
+
+OwnerMedium mediumNamed(const QString& name)
+{
+    for (const OwnerMedium medium : {OwnerMedium::FatFamily, OwnerMedium::FatWithoutLocks})
+        if (name == QLatin1String(mediumName(medium)))
+            return medium;
+    return OwnerMedium::Native;
 }
 
 // The tag a file of the user's carries at a name of a run's tag (a run's own is random).
@@ -2760,7 +2779,7 @@ const QDateTime kGenerationMoment(QDate(2026, 1, 2), QTime(3, 4, 5));
 // each name it uses, and a medium that fills: one program at a time owns a place, free or taken - never two "done" for
 // it, never a mixture of two runs, nothing of the user's beside it removed, everything on the disk before "done", and
 // a name a dead run left free for the next. Each command's names are its own configuration (the plans it replaces
-// by), and the points of its way those it reaches: nothing is listed by hand. (The delivery export is one more row.)
+// by), and the points of its way those it reaches: nothing is listed by hand.
 class OneOwnerPerPlace : public ReplacementsKeepTheOld {
 public:
     struct OwnerRow {
@@ -2779,6 +2798,15 @@ public:
         // Whether a second run finds what the first one stores (or is storing) stored, and stores nothing (a mail
         // received twice): it is no second owner of the place.
         bool storesOnce = false;
+        // Whether each time a point of its way is reached is a point of its own (the delivery export's every write,
+        // "delivery.write").
+        bool eachTime = false;
+        // Whether what a killed run left is undone by the next on a medium that takes no locks too (a replacement into
+        // a folder it holds from inside knows its dead by their markers' text there; the others' stays for the user).
+        bool withoutLocks = false;
+        // What is wrong with the boxes of a run the medium ran out of room for ("" when they say which file and that
+        // the medium is full, as they must); null: any box will do.
+        std::function<QString(const QStringList& texts, const QString& medium)> toldFull;
     };
     static QList<OwnerRow> ownerRows();
     static const OwnerRow* ownerRow(const QString& name)
@@ -2801,6 +2829,8 @@ protected:
     void TearDown() override
     {
         platform::setUnnamedFilesRefused(false);
+        platform::setLocksRefused(false);
+        delivery::setDeliveryFault({});
         platform::setSyncObserver({});
         setClock({});
         ReplacementsKeepTheOld::TearDown();
@@ -2883,9 +2913,168 @@ protected:
     {
         QStringList holds;
         for (const ReplacementPlan& plan : row.plans(root))
-            if (!plan.heldByAlbum)
-                holds << PlaceHoldPath(plan.place);
+            if (const QString hold = HoldPathOf(plan); !hold.isEmpty())
+                holds << hold;
         return holds;
+    }
+
+    // The tree below `folder` once what another program's threads still write there (a delivery's copies, the program
+    // held on its own thread) has settled.
+    static QMap<QString, QByteArray> settledTree(const QString& folder)
+    {
+        QMap<QString, QByteArray> tree = testsupport::treeOf(folder);
+        for (int look = 0; look < 100; ++look) {
+            QThread::msleep(20);
+            QMap<QString, QByteArray> again = testsupport::treeOf(folder);
+            if (again == tree)
+                break;
+            tree = std::move(again);
+        }
+        return tree;
+    }
+
+    // Runs each of `others` below the root of a case while another program runs `holder` there, held at each point of
+    // its way where it holds its place (over an earlier one when `taken`; each point each time it is reached): each is
+    // refused as in use before it asks or makes anything - its boxes saying so (`says`) - and nothing below
+    // `watched(root)` changes; once the holder goes on it is done, whole, nothing beside it. `setUp(root)`: what the others
+    // need besides the holder's sources.
+    struct Meanwhile {
+        const char* what;
+        const char* says;
+        std::function<bool(const QString& root)> run;
+    };
+    void refusedWhileHeld(const OwnerRow& holder, bool taken, const QString& stem,
+                          const std::function<QString(const QString& root)>& watched,
+                          const std::function<void(const QString& root)>& setUp, const std::vector<Meanwhile>& others)
+    {
+        int n = 0;
+        for (const Reached& point : pointsOf(holder, taken, true)) {
+            if (!point.holding)
+                continue;
+            SCOPED_TRACE("held at " + point.told().toStdString());
+            const QString root = prepared(holder, stem + QString::number(++n), taken);
+            ASSERT_FALSE(HasFatalFailure());
+            setUp(root);
+            QObject owner;
+            QProcess* other = startOther(holder, root, point.told(), taken, &owner);
+            ASSERT_TRUE(testsupport::waitForFile(root + QStringLiteral("/other.ready"), 120000));
+            const QMap<QString, QByteArray> before = settledTree(watched(root));
+            for (const Meanwhile& meanwhile : others) {
+                SCOPED_TRACE(meanwhile.what);
+                seam.clear();
+                seam.answer(MsgResult::Yes);
+                EXPECT_FALSE(meanwhile.run(root));
+                for (const MessageRequest& m : seam.messages())
+                    EXPECT_EQ(m.style & MB::ButtonMask, MB::OKOnly) << m.text.toStdString();
+                EXPECT_TRUE(seam.texts().join(QLatin1Char('|')).contains(QString::fromUtf8(meanwhile.says)))
+                    << seam.texts().join(QLatin1Char('|')).toStdString();
+                EXPECT_EQ(testsupport::treeOf(watched(root)), before);
+            }
+            testsupport::writeFile(root + QStringLiteral("/other.go"), "go");
+            ASSERT_TRUE(other->waitForFinished(120000));
+            EXPECT_EQ(testsupport::readFile(root + QStringLiteral("/other.result")), QByteArray("done"));
+            expectWholeAndNothingBeside(holder, root);
+        }
+    }
+
+    // ---- The delivery export's rows
+
+    // The whole-delivery album in memory, of the picture files below the root (made by deliverySources); the
+    // installed template it is of in this process's template folder.
+    std::unique_ptr<Album> deliveryAlbum(const QString& root, bool writeFiles)
+    {
+        deliverytest::installWholeDeliveryTemplate(templateFolder);
+        return deliverytest::wholeDeliveryAlbum(templateFolder, root + QStringLiteral("/納品元"), qRgb(30, 90, 160),
+                                                writeFiles);
+    }
+    static QString deliveryParent(const QString& root) { return root + QStringLiteral("/出力"); }
+    // The export into "納品" of the root's "出力", by "フォルダ作成" (`newFolder`) or into that folder chosen itself;
+    // whether it said it is done.
+    bool exportDelivery(const QString& root, bool newFolder)
+    {
+        const std::unique_ptr<Album> album = deliveryAlbum(root, false);
+        const qsizetype asked = seam.texts().size();
+        deliverytest::exportWholeDelivery(*album, root + QStringLiteral("/納品元/Album.qma"),
+                                          deliverytest::wholeDeliveryChoices(newFolder, deliveryParent(root)));
+        return seam.texts().mid(asked).contains(ExportRules::kExportDoneQuestion);
+    }
+    // What the user keeps in the chosen folder: a hidden note and a folder whose name does not begin with "disk".
+    static QMap<QString, QByteArray> deliveryUsersOwn()
+    {
+        return {{QStringLiteral(".メモ.txt"), "the user's note"},
+                {QStringLiteral("資料"), "<folder>"},
+                {QStringLiteral("資料/図.txt"), "the user's own"}};
+    }
+    // What a clean export of the album makes (names and bytes of every file and folder of its disks), once a process.
+    QMap<QString, QByteArray> deliveryReference;
+    // The delivery's sources below `root`: its picture files, the chosen folder holding the user's own (unless
+    // `newFolder`); and the reference, made once.
+    void deliverySources(const QString& root, bool newFolder)
+    {
+        deliveryAlbum(root, true);
+        if (deliveryReference.isEmpty()) {
+            const QString parent = root + QStringLiteral("/reference");
+            QDir().mkpath(parent);
+            const QStringList asked = seam.texts();
+            const std::unique_ptr<Album> album = deliveryAlbum(root, false);
+            deliverytest::exportWholeDelivery(*album, root + QStringLiteral("/納品元/Album.qma"),
+                                              deliverytest::wholeDeliveryChoices(true, parent));
+            ASSERT_EQ(seam.texts().mid(asked.size()), QStringList({ExportRules::kExportDoneQuestion}));
+            deliveryReference = testsupport::treeOf(parent + QStringLiteral("/納品"));
+            DeleteFolderIfExists(parent);
+            // Two disks, their PHOTO.XML and index files with their DTDs, the photos and the drawing.
+            ASSERT_TRUE(deliveryReference.contains(QStringLiteral("disk2/PHOTO/DRA/D0000001.JPG")))
+                << QStringList(deliveryReference.keys()).join(QLatin1Char(' ')).toStdString();
+            for (int disk : {1, 2})
+                for (const char* file : {"PHOTO/PHOTO.XML", "PHOTO/PHOTO05.DTD", "INDEX_C.XML", "INDE_C05.DTD"})
+                    ASSERT_TRUE(deliveryReference.contains(QStringLiteral("disk%1/").arg(disk) + QLatin1String(file)));
+        }
+        if (!newFolder) {
+            const QMap<QString, QByteArray> own = deliveryUsersOwn();
+            for (auto it = own.cbegin(); it != own.cend(); ++it)
+                if (it.value() != "<folder>")
+                    testsupport::writeFile(deliveryParent(root) + QStringLiteral("/納品/") + it.key(), it.value());
+        }
+    }
+    // "" when the output folder holds one whole delivery - the reference - and nothing of the program's besides (no
+    // hold, no folder it builds, no marker), the user's own as it was.
+    QString wholeDelivery(const QString& root, bool newFolder) const
+    {
+        const QString folder = deliveryParent(root) + QStringLiteral("/納品");
+        QMap<QString, QByteArray> tree = testsupport::treeOf(folder);
+        if (!newFolder) {
+            const QMap<QString, QByteArray> own = deliveryUsersOwn();
+            for (auto it = own.cbegin(); it != own.cend(); ++it)
+                if (tree.take(it.key()) != it.value())
+                    return QStringLiteral("the user's ") + it.key() + QStringLiteral(" changed");
+        }
+        for (auto it = deliveryReference.cbegin(); it != deliveryReference.cend(); ++it)
+            if (tree.take(it.key()) != it.value())
+                return it.key() + QStringLiteral(" is not the delivery's");
+        for (auto it = tree.cbegin(); it != tree.cend(); ++it) {
+            const QString name = QFileInfo(it.key()).fileName();
+            // (A file of the user's of a name the export uses stays.)
+            if (it.key().startsWith(QStringLiteral("disk")) || name.startsWith(kPartialCopyMarkerName)
+                || name == QFileInfo(FolderHoldPath(folder)).fileName()
+                || (it.value() == "<folder>" && name.contains(QStringLiteral(".part-"))))
+                return QStringLiteral("left: ") + it.key();
+        }
+        return QString();
+    }
+    // The boxes of an export the medium ran out of room for: the first names what could not be made, below the
+    // medium, and that the medium is full; none names a routine, an empty bracket or the folder it builds in; a box
+    // after it says the export failed.
+    static QString deliveryToldFull(const QStringList& texts, const QString& medium)
+    {
+        if (texts.isEmpty() || !texts.first().contains(platform::kMediumFullText) || !texts.first().contains(medium))
+            return QStringLiteral("the first box names no file of the medium that is full: ") + texts.value(0);
+        for (const QString& text : texts)
+            for (const char* never : {"()", "CreatePXml", "AlbumPersister", ".part-"})
+                if (text.contains(QLatin1String(never)))
+                    return QStringLiteral("a box says ") + QLatin1String(never) + QStringLiteral(": ") + text;
+        if (texts.size() > 1 && !texts.last().startsWith(ExportRules::kExportFailedText))
+            return QStringLiteral("the last box is no failure: ") + texts.last();
+        return QString();
     }
 
     // A fault point the command reaches on its way, and whether it holds its names there.
@@ -2904,6 +3093,7 @@ protected:
         const QString root = prepared(row, QStringLiteral("points%1").arg(++n), taken);
         QList<Reached> reached;
         const QStringList holds = holdsOf(row, root);
+        everyTime = everyTime || row.eachTime;
         setFaultPointHook([&](const char* point) {
             const QString name = QString::fromLatin1(point);
             const int times = int(std::count_if(reached.cbegin(), reached.cend(),
@@ -2978,6 +3168,25 @@ QList<OneOwnerPerPlace::OwnerRow> OneOwnerPerPlace::ownerRows()
                 == BackupEnd::Done;
         };
     };
+    // The delivery export of the whole-delivery album into "納品" of the root's "出力": by "フォルダ作成", the folder
+    // made by the export, or that folder chosen itself (made beforehand, holding the user's own). It never replaces a
+    // delivery (a folder holding one is refused), and its album is made in memory in each process, of the picture
+    // files made once below the root.
+    const auto delivery = [](const char* name, bool newFolder) {
+        OwnerRow row{name,
+                     [newFolder](const QString& root) {
+                         return QList<ReplacementPlan>{DeliveryExport::OutputReplacementOf(
+                             deliverytest::wholeDeliveryChoices(newFolder, deliveryParent(root)))};
+                     },
+                     [newFolder](F& f, const QString& root) { f.deliverySources(root, newFolder); },
+                     nullptr,
+                     [newFolder](F& f, const QString& root) { return f.exportDelivery(root, newFolder); },
+                     [newFolder](F& f, const QString& root) { return f.wholeDelivery(root, newFolder); }};
+        row.eachTime = true;
+        row.withoutLocks = true;
+        row.toldFull = deliveryToldFull;
+        return row;
+    };
     return {
         {"new album", albumAt(QStringLiteral("/新規/新規.qma")), [](F&, const QString&) {}, nullptr,
          [newAlbum](F& f, const QString& root) { return newAlbum(f, root + QStringLiteral("/新規/新規.qma")); },
@@ -3017,7 +3226,10 @@ QList<OneOwnerPerPlace::OwnerRow> OneOwnerPerPlace::ownerRows()
              return sameFiles(files + QStringLiteral("/Photo"), {"P0000001.JPG"},
                               {root + QStringLiteral("/元/元.Files/Photo/P0000001.JPG")});
          }},
-        {"user template", [](const QString& root) { return QList<ReplacementPlan>{TemplateReplacementOf(root + QStringLiteral("/tpl/型.qmt"))}; },
+        {"user template",
+         [](const QString& root) {
+             return QList<ReplacementPlan>{TemplateReplacementOf(root + QStringLiteral("/tpl/型.qmt"))};
+         },
          nothing, nullptr,
          [](F& f, const QString& root) {
              f.ensurePhotos();
@@ -3093,7 +3305,9 @@ QList<OneOwnerPerPlace::OwnerRow> OneOwnerPerPlace::ownerRows()
              return QString();
          }},
         {"command-line CSV import",
-         [](const QString& root) { return QList<ReplacementPlan>{mdl_Zelkor::CsvImportReplacementOf(root + QStringLiteral("/out/site.qma"))}; },
+         [](const QString& root) {
+             return QList<ReplacementPlan>{mdl_Zelkor::CsvImportReplacementOf(root + QStringLiteral("/out/site.qma"))};
+         },
          [](F&, const QString& root) {
              writeJpegs(root + QStringLiteral("/src"), {"a.jpg"}, Qt::darkGreen);
              writeJpegs(root + QStringLiteral("/new"), {"n1.jpg", "n2.jpg"}, Qt::darkRed);
@@ -3120,7 +3334,10 @@ QList<OneOwnerPerPlace::OwnerRow> OneOwnerPerPlace::ownerRows()
                               {root + QStringLiteral("/new/n1.jpg"), root + QStringLiteral("/new/n2.jpg")});
          }},
         {"attribute CSV export with its photos",
-         [](const QString& root) { return QList<ReplacementPlan>{AttributeCsv::CsvExportReplacementOf(root + QStringLiteral("/exp/out.csv"), true)}; },
+         [](const QString& root) {
+             return QList<ReplacementPlan>{
+                 AttributeCsv::CsvExportReplacementOf(root + QStringLiteral("/exp/out.csv"), true)};
+         },
          nothing,
          [](F&, const QString& root) {
              testsupport::writeFile(root + QStringLiteral("/exp/out.csv"), "an earlier export");
@@ -3181,6 +3398,8 @@ QList<OneOwnerPerPlace::OwnerRow> OneOwnerPerPlace::ownerRows()
                                message + QStringLiteral("/p2.jpg"), message + QStringLiteral("/uid.txt")});
          },
          true},
+        delivery("delivery export into a folder it makes", true),
+        delivery("delivery export into the chosen folder", false),
     };
 }
 
@@ -3218,9 +3437,13 @@ TEST_P(OneOwnerPerPlaceOfRow, AKillAtEveryPointLeavesTheNameFree)
         if (taken && !row().taken)
             continue;
         for (const Reached& point : pointsOf(row(), taken)) {
-            for (const OwnerMedium medium : {OwnerMedium::Native, OwnerMedium::FatFamily}) {
-                // (The medium matters where the way does: the FAT family's once over an earlier one.)
-                if (medium == OwnerMedium::FatFamily && !taken && row().taken)
+            for (const OwnerMedium medium :
+                 {OwnerMedium::Native, OwnerMedium::FatFamily, OwnerMedium::FatWithoutLocks}) {
+                // (The medium matters where the way does: the FAT family's once over an earlier one; one without locks
+                // for the commands that undo a dead run there.)
+                if (medium != OwnerMedium::Native && !taken && row().taken)
+                    continue;
+                if (medium == OwnerMedium::FatWithoutLocks && !row().withoutLocks)
                     continue;
                 SCOPED_TRACE(std::string(row().name) + " / killed at " + point.point.toStdString() + " / "
                              + mediumName(medium) + (taken ? " / over an earlier one" : " / to a free name"));
@@ -3272,7 +3495,7 @@ TEST_P(OneOwnerPerPlaceOfRow, ASecondProgramAtTheSameNameIsRefusedAtEveryPoint)
             ASSERT_TRUE(testsupport::waitForFile(root + QStringLiteral("/other.ready"), 120000))
                 << "the other program never reached " << point.point.toStdString();
             const QString parent = parentOf(row(), root);
-            const QMap<QString, QByteArray> before = testsupport::treeOf(parent);
+            const QMap<QString, QByteArray> before = settledTree(parent);
 
             seam.clear();
             seam.answer(MsgResult::Yes);
@@ -3298,11 +3521,13 @@ TEST_P(OneOwnerPerPlaceOfRow, ASecondProgramAtTheSameNameIsRefusedAtEveryPoint)
 }
 
 // A file of the user's at every name the command uses (its own plans' names: the hold, the folders it builds and sets
-// aside under a run's tag, the temporaries of its file and their mark), with content and without, on each medium: a
-// file at a hold's name, whatever it holds, is never taken for a lock a killed run left - the command is refused naming
-// it, and the file and all beside it stay as they were; at any other name the command is done and whole, and the
-// file stays byte for byte. A lock a killed run of the program left there (its own first line, nobody holding it) is
-// taken over as ever.
+// aside under a run's tag, the temporaries of its file and their mark, what it writes within its place), with content
+// and without, on each medium: a file at a hold's name, whatever it holds, is never taken for a lock a killed run left
+// - the command is refused naming it, and the file and all beside it stay as they were; at a name the command writes
+// within its place (the CSV export's list) the command is done and whole, and the user's file is kept byte for byte
+// in the folder it stood in, set aside beside the place and named by the end message; at any other name the command is
+// done and whole, and the file stays byte for byte. A lock a killed run of the program left there (its own first line,
+// nobody holding it) is taken over as ever.
 TEST_P(OneOwnerPerPlaceOfRow, AFileOfTheUsersAtEveryNameItUsesStays)
 {
     ASSERT_FALSE(HasFatalFailure());
@@ -3310,10 +3535,14 @@ TEST_P(OneOwnerPerPlaceOfRow, AFileOfTheUsersAtEveryNameItUsesStays)
     int n = 0;
     const QString probe = state.dir() + QStringLiteral("/probe");
     QStringList names;
-    for (const ReplacementPlan& plan : row().plans(probe))
+    QStringList within;
+    for (const ReplacementPlan& plan : row().plans(probe)) {
         for (const QString& name : ReplacementNames(plan, kUsersTag))
             if (name != plan.place && name != plan.file && !names.contains(name))
                 names << name;
+        for (const QString& name : plan.within)
+            within << plan.place + QLatin1Char('/') + name;
+    }
     ASSERT_FALSE(names.isEmpty());
     const QStringList holds = holdsOf(row(), probe);
     for (const OwnerMedium medium : {OwnerMedium::Native, OwnerMedium::FatFamily}) {
@@ -3338,6 +3567,17 @@ TEST_P(OneOwnerPerPlaceOfRow, AFileOfTheUsersAtEveryNameItUsesStays)
                 seam.answer(MsgResult::Yes);
                 const bool done = row().run(*this, root);
                 takeTheWaysOf(OwnerMedium::Native);
+                if (within.contains(name)) {
+                    EXPECT_TRUE(done) << seam.texts().join(QLatin1Char('|')).toStdString();
+                    const QString place = placeOf(row(), root);
+                    const QStringList kept = SetAsideFoldersOf(place);
+                    ASSERT_EQ(kept.size(), 1) << kept.join(QLatin1Char('|')).toStdString();
+                    EXPECT_EQ(testsupport::readFile(kept.first() + at.mid(place.size())), bytes);
+                    EXPECT_TRUE(seam.texts().join(QLatin1Char('|')).contains(QFileInfo(kept.first()).fileName()))
+                        << seam.texts().join(QLatin1Char('|')).toStdString();
+                    expectWholeAndNothingBeside(row(), root, kept);
+                    continue;
+                }
                 EXPECT_EQ(testsupport::readFile(at), bytes);
                 if (hold) {
                     EXPECT_FALSE(done);
@@ -3467,10 +3707,12 @@ TEST_P(OneOwnerPerPlaceOfRow, AMediumThatRunsOutOfFilesOrSpaceAtEachFile)
                                    room);
                     break;
                 }
-                // Told (a generation by what it answers), and the names as they were: the earlier one whole, or
-                // nothing of the new one.
+                // Told (a generation by what it answers; a row that says how, so), and the names as they were: the
+                // earlier one whole, or nothing of the new one.
                 if (std::string(row().name) != "generation")
                     EXPECT_FALSE(seam.texts().isEmpty());
+                if (row().toldFull)
+                    EXPECT_EQ(row().toldFull(seam.texts(), medium), QString());
                 const QMap<QString, QByteArray> after = testsupport::treeOf(parent);
                 // (A split keeps the media it finished before the failure, each a whole album of its own: what stood
                 // at such a medium's name before is replaced whole.)
@@ -3514,8 +3756,7 @@ TEST_F(OneOwnerPerPlaceChild, RunsItsRow)
     ASSERT_FALSE(HasFatalFailure());
     const OwnerRow* row = ownerRow(qEnvironmentVariable(kOwnerRow));
     ASSERT_NE(row, nullptr);
-    takeTheWaysOf(qEnvironmentVariable(kOwnerMedium) == QLatin1String("fat") ? OwnerMedium::FatFamily
-                                                                              : OwnerMedium::Native);
+    takeTheWaysOf(mediumNamed(qEnvironmentVariable(kOwnerMedium)));
     const QString told = qEnvironmentVariable(kOwnerPoint);
     const bool kill = told.startsWith(QStringLiteral("kill:"));
     const QString point = (kill ? told.mid(5) : told).section(QLatin1Char('#'), 0, 0);
@@ -3541,46 +3782,71 @@ TEST_F(OneOwnerPerPlaceChild, RunsItsRow)
 
 // Two splits of two albums into one folder, the second started while the first is at each point of its way (between
 // its media too): the second is refused as in use before it asks anything, and so is a whole backup into the first
-// medium; the first writes every medium of its own, none of the other album's.
+// medium, and a delivery export into the folder of the media (which it would take for an empty one); the first writes
+// every medium of its own, none of the other album's.
 TEST_F(OneOwnerPerPlace, ASplitHoldsItsWholeSetOfMedia)
 {
     ASSERT_FALSE(HasFatalFailure());
     const OwnerRow& split = *ownerRow(QStringLiteral("split backup over three media"));
-    int n = 0;
-    for (const Reached& point : pointsOf(split, true, true)) {
-        if (!point.holding)
-            continue;
-        SCOPED_TRACE("held at " + point.told().toStdString());
-        const QString root = prepared(split, QStringLiteral("set%1").arg(++n), true);
-        ASSERT_FALSE(HasFatalFailure());
-        QObject owner;
-        QProcess* other = startOther(split, root, point.told(), true, &owner);
-        ASSERT_TRUE(testsupport::waitForFile(root + QStringLiteral("/other.ready"), 120000));
-        const QMap<QString, QByteArray> before = testsupport::treeOf(root + QStringLiteral("/split"));
-        for (const auto& [what, run] : std::initializer_list<std::pair<const char*, std::function<bool()>>>{
-                 {"a second split", [&] { return split.run(*this, root); }},
-                 {"a whole backup into its first medium",
-                  [&] {
-                      ensurePhotos();
-                      return BackupAlbumToFolder({albumFile, &album.databaseConnection()},
-                                                 root + QStringLiteral("/split/Media1"))
-                          == BackupEnd::Done;
-                  }}}) {
-            SCOPED_TRACE(what);
-            seam.clear();
-            seam.answer(MsgResult::Yes);
-            EXPECT_FALSE(run());
-            for (const MessageRequest& m : seam.messages())
-                EXPECT_EQ(m.style & MB::ButtonMask, MB::OKOnly) << m.text.toStdString();
-            EXPECT_TRUE(seam.texts().join(QLatin1Char('|')).contains(QStringLiteral("ほかのプログラムのウィンドウ")))
-                << seam.texts().join(QLatin1Char('|')).toStdString();
-            EXPECT_EQ(testsupport::treeOf(root + QStringLiteral("/split")), before);
-        }
-        testsupport::writeFile(root + QStringLiteral("/other.go"), "go");
-        ASSERT_TRUE(other->waitForFinished(120000));
-        EXPECT_EQ(testsupport::readFile(root + QStringLiteral("/other.result")), QByteArray("done"));
-        expectWholeAndNothingBeside(split, root);
-    }
+    const char* const inUse = "ほかのプログラムのウィンドウ";
+    refusedWhileHeld(
+        split, true, QStringLiteral("set"), [](const QString& root) { return root + QStringLiteral("/split"); },
+        [this](const QString& root) { deliveryAlbum(root, true); },
+        {{"a second split", inUse, [&](const QString& root) { return split.run(*this, root); }},
+         {"a whole backup into its first medium", inUse,
+          [this](const QString& root) {
+              ensurePhotos();
+              return BackupAlbumToFolder({albumFile, &album.databaseConnection()},
+                                         root + QStringLiteral("/split/Media1"))
+                  == BackupEnd::Done;
+          }},
+         {"a delivery export into the folder of its media", inUse, [this](const QString& root) {
+              const std::unique_ptr<Album> delivered = deliveryAlbum(root, false);
+              DeliveryExportChoices choices = deliverytest::wholeDeliveryChoices(false, root);
+              choices.folder = root + QStringLiteral("/split");
+              deliverytest::exportWholeDelivery(*delivered, root + QStringLiteral("/納品元/Album.qma"), choices);
+              return seam.texts().contains(ExportRules::kExportDoneQuestion);
+          }}});
+}
+
+// A folder a delivery export is writing into (the chosen folder, another program's export held at each point of its
+// way where it holds it) takes no other replacement meanwhile - a split backup into it, a whole backup into it, the CSV
+// export with its photos to a CSV in it, a copy save of an album into it: each is refused before it asks or makes
+// anything, and the folder is as the export has it. Once the export goes on it is done, the folder holding its
+// delivery and the user's own.
+TEST_F(OneOwnerPerPlace, AFolderAnExportIsWritingTakesNoOtherReplacement)
+{
+    ASSERT_FALSE(HasFatalFailure());
+    const OwnerRow& delivery = *ownerRow(QStringLiteral("delivery export into the chosen folder"));
+    const auto folder = [&delivery](const QString& root) { return placeOf(delivery, root); };
+    const char* const inUse = "ほかのプログラムのウィンドウ";
+    refusedWhileHeld(
+        delivery, false, QStringLiteral("into"), [](const QString& root) { return deliveryParent(root); },
+        [](const QString&) {},
+        {{"a split backup into it", inUse,
+          [&](const QString& root) {
+              ensurePhotos();
+              return SplitBackupToFolder({albumFile, &album.databaseConnection()}, folder(root), 1e12, &progress)
+                  == BackupEnd::Done;
+          }},
+         {"a whole backup into it", inUse,
+          [&](const QString& root) {
+              ensurePhotos();
+              return BackupAlbumToFolder({albumFile, &album.databaseConnection()}, folder(root)) == BackupEnd::Done;
+          }},
+         {"the CSV export with its photos into it", "他のプログラムが書き出し中",
+          [&](const QString& root) {
+              ensurePhotos();
+              seam.answerSave(folder(root) + QStringLiteral("/一覧.csv"));
+              return AttributeCsv::ExportBox(kUnsortedBoxKey, *album.photoList(), true);
+          }},
+         {"a copy save into it", inUse, [&](const QString& root) {
+              ensurePhotos();
+              AlbumCopyContext context;
+              context.connection = &album.databaseConnection();
+              return CopyAlbumTo(albumFile, folder(root) + QStringLiteral("/写し.qma"), context)
+                  == AlbumCopyResult::Copied;
+          }}});
 }
 
 // An album another program has open is never set aside by a placement that did not lock it first (a template's, a

@@ -9,9 +9,9 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${1:-$root/build}"
 # (The received mail's failure is made of a FIFO, which exFAT cannot hold.)
-filter="${2:-*Replacements*:*KilledCopies*:*HeldAlbums.Every*:-*received_mail_over_a_folder_of_its_uid_failure*}"
-# (The medium that runs out is a file system of its own, mounted inside: no exFAT case.)
-delivery_filter="${3:-WholeDelivery.*:-WholeDelivery.AMediumThatRunsOut*}"
+# (A medium that runs out is a file system of its own, mounted inside: no exFAT case.)
+filter="${2:-*Replacements*:*KilledCopies*:*HeldAlbums.Every*:*OneOwnerPerPlace*:-*received_mail_over_a_folder_of_its_uid_failure*:*RunsOutOf*}"
+delivery_filter="${3:-WholeDelivery.*}"
 work="$(mktemp -d)"
 truncate -s 256M "$work/medium.img"
 mkfs.exfat -q "$work/medium.img" >/dev/null 2>&1 || mkfs.exfat "$work/medium.img" >/dev/null

@@ -499,10 +499,7 @@ qint32 copyGeneration(GenerationWork& work, const QString& albumPath, const QStr
     const QString database = AlbumDatabasePath(album, general);
     // The generation's name held until it stands; what backups killed in the middle left (their folders marked and
     // their markers held by nobody) goes first.
-    // (The album's own lock, held by this program, holds the name.)
-    ReplacementPlan generationPlan{work.backupFolder + QLatin1Char('/') + GenerationName(moment), QString(), QString()};
-    generationPlan.heldByAlbum = true;
-    work.replacement = std::make_unique<Replacement>(generationPlan);
+    work.replacement = std::make_unique<Replacement>(GenerationReplacementOf(work.backupFolder, moment));
     if (work.replacement->begin() != Replacement::Start::Ready) {
         why = {work.shownFolder, QStringLiteral("世代のフォルダを作れません。")};
         return BackupResult::FolderFailed;
@@ -736,7 +733,7 @@ QString CopyFailureText(const QString& head, const CopyOutcome& outcome)
     if (!outcome.link.isEmpty())
         return platform::linkRefusalText(outcome.link);
     if (!outcome.inUse.isEmpty())
-        return InUseMessage(outcome.inUse);
+        return PlaceInUseText(outcome.inUse);
     return head + QLatin1Char('\r') + QStringLiteral("（") + CopyStepName(outcome.step)
         + QStringLiteral("に失敗しました。）") + CopyRefusalLine(outcome.refused);
 }
@@ -744,7 +741,7 @@ QString CopyFailureText(const QString& head, const CopyOutcome& outcome)
 QString CopyRefusalLine(const CopySourceRefusal& refused)
 {
     if (refused.file.isEmpty())
-        return QString();
+        return refused.reason.isEmpty() ? QString() : QLatin1Char('\r') + refused.reason;
     return QLatin1Char('\r') + VisibleName(QDir::toNativeSeparators(refused.file)) + QStringLiteral(" : ")
         + refused.reason;
 }
@@ -756,10 +753,6 @@ ReplacementPlan AlbumReplacementOf(const QString& target, bool generalAlbum)
             AlbumDatabasePath(targetAlbum, generalAlbum)};
 }
 
-namespace {
-
-// What a user template replaces: its files folder and template file. It never replaces a files folder (a name taken
-// refuses it), so it holds no album.
 ReplacementPlan TemplateReplacementOf(const QString& templatePath)
 {
     ReplacementPlan plan = AlbumReplacementOf(templatePath, false);
@@ -767,15 +760,21 @@ ReplacementPlan TemplateReplacementOf(const QString& templatePath)
     return plan;
 }
 
-} // namespace
+ReplacementPlan GenerationReplacementOf(const QString& backupFolder, const QDateTime& moment)
+{
+    // (The album's own lock, held by this program, holds the name.)
+    ReplacementPlan plan{backupFolder + QLatin1Char('/') + GenerationName(moment), QString(), QString()};
+    plan.heldByAlbum = true;
+    return plan;
+}
 
 CopyOutcome NotBegun(const Replacement& replacement, Replacement::Start start)
 {
     switch (start) {
     case Replacement::Start::Linked: return refusedLink(replacement.refused());
     case Replacement::Start::InUse: return {false, CopyStep::PutInPlace, QString(), {}, replacement.refused()};
-    case Replacement::Start::Failed: // why the name could not be held (its lock names itself)
-        return refusedSource(CopyStep::FilesFolder, {PlaceHoldPath(replacement.plan().place), replacement.refused()});
+    case Replacement::Start::Failed: // why the name could not be had (a lock's refusal names the lock itself)
+        return refusedSource(CopyStep::FilesFolder, {QString(), replacement.refused()});
     case Replacement::Start::Ready: break;
     }
     return failedAt(CopyStep::FilesFolder);
@@ -895,7 +894,7 @@ qint32 CopyAlbumTo(const QString& source, const QString& target, const AlbumCopy
         MsgBox(platform::linkRefusalText(replacement.refused()), MB::OKOnly | MB::Exclamation, title);
         return AlbumCopyResult::Declined;
     case Replacement::Start::InUse:
-        MsgBox(InUseMessage(replacement.refused()), MB::OKOnly | MB::Critical, title);
+        MsgBox(PlaceInUseText(replacement.refused()), MB::OKOnly | MB::Critical, title);
         return AlbumCopyResult::Failed;
     case Replacement::Start::Failed:
         MsgBox(QStringLiteral("アルバムを保存できませんでした。") + QLatin1Char('\r') + replacement.refused(),
@@ -1011,7 +1010,7 @@ qint32 CreateUserTemplate(const QString& albumPath, const QString& templatePath,
                QStringLiteral("テンプレート作成中止"));
         return AlbumCopyResult::Declined;
     case Replacement::Start::InUse:
-        MsgBox(InUseMessage(replacement.refused()), MB::OKOnly | MB::Critical, QStringLiteral("テンプレート作成エラー"));
+        MsgBox(PlaceInUseText(replacement.refused()), MB::OKOnly | MB::Critical, QStringLiteral("テンプレート作成エラー"));
         return AlbumCopyResult::Failed;
     case Replacement::Start::Failed:
         MsgBox(QStringLiteral("テンプレートを作成できませんでした。") + QLatin1Char('\r') + replacement.refused(),

@@ -176,7 +176,7 @@ struct CopyOutcome {
     QString inUse; // a target refused because another program (or this one) has this album of it open
 };
 // The message of a copy that did not succeed: the link refusal naming the link when the target was refused for one
-// (platform::linkRefusalText), the in-use message naming the album when it was refused for that (InUseMessage),
+// (platform::linkRefusalText), the in-use message naming the album when it was refused for that (PlaceInUseText),
 // else `head` and the step that failed, and the file it did not take with why.
 QString CopyFailureText(const QString& head, const CopyOutcome& outcome);
 // The line naming the file a copy did not take and why ("\r" + file + " : " + reason); "" when it names none.
@@ -227,6 +227,12 @@ CopyOutcome CopyAlbumFiles(const QString& source, const QString& target, const A
 // What a copy of an album to the album path `target` replaces: its files folder (by its kind), the album file beside
 // it and the database in it.
 ReplacementPlan AlbumReplacementOf(const QString& target, bool generalAlbum);
+// What a user template at `templatePath` replaces: its files folder and template file. It never replaces a files folder
+// (a name taken refuses it), so it holds no album.
+ReplacementPlan TemplateReplacementOf(const QString& templatePath);
+// What a generation backup made at `moment` in the album's "BackUp" folder `backupFolder` writes: its generation's
+// folder, its name held by the album's own lock.
+ReplacementPlan GenerationReplacementOf(const QString& backupFolder, const QDateTime& moment);
 // The outcome of a copy whose replacement of the target did not begin (`start` is not Ready).
 CopyOutcome NotBegun(const Replacement& replacement, Replacement::Start start);
 

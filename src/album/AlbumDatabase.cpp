@@ -161,6 +161,13 @@ QString InUseMessage(const QString& albumFilePath)
         + crlf + QStringLiteral("他のユーザーが使用中の為、開くことができません。");
 }
 
+QString PlaceInUseText(const QString& albumFilePath)
+{
+    const QString crlf = QStringLiteral("\r\n");
+    return QStringLiteral("アルバム") + crlf + crlf + QStringLiteral("『") + albumFilePath + QStringLiteral("』") + crlf
+        + crlf + QStringLiteral("は、ほかのプログラムのウィンドウが開いているか書き込み中のため、書き込めません。");
+}
+
 QString DatabaseRefusalText(const QString& databasePath, int number)
 {
     const QString crlf = QStringLiteral("\r\n");

@@ -70,8 +70,11 @@ bool ConnectDBShared(const QString& path, DbHandle& database);
 // so that a link or another file put at it since the open does not make another database the connection's.
 bool IsConnectionTo(const SqlDatabase& connection, const QString& databasePath);
 
-// The in-use message for the album file `albumFilePath`.
+// The in-use message for the album file `albumFilePath` (its open refused).
 QString InUseMessage(const QString& albumFilePath);
+// The refusal of a command that writes at the name `albumFilePath` (an album, a template, a medium, a mail's folder)
+// while another program's window has the album there open or is writing there.
+QString PlaceInUseText(const QString& albumFilePath);
 
 // ---- Albums replaced whole -----------------------------------------------------------------------------------
 

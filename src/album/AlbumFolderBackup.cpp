@@ -138,6 +138,12 @@ QString backupAlbumPath(const QString& album, const QString& folder)
 
 } // namespace
 
+ReplacementPlan FolderBackupReplacementOf(const QString& albumPath, const QString& folder)
+{
+    const QString album = NativePath(albumPath);
+    return AlbumReplacementOf(backupAlbumPath(album, Path_No_En(folder)), IsGeneralAlbumFile(album));
+}
+
 bool IsAlbumOwnBackupFolder(const QString& albumPath, const QString& folder)
 {
     const QString album = NativePath(albumPath);
@@ -171,7 +177,7 @@ BackupEnd BackupAlbumToFolder(const BackupSource& source, const QString& folder,
     // The backup's names held from before any question until the copy stands: nothing is written, replaced or removed
     // through a link at them, what dead copies left there is undone, and an album there another program has open (or
     // is replacing) is refused before anything is asked or made.
-    Replacement replacement(AlbumReplacementOf(targetAlbum, general));
+    Replacement replacement(FolderBackupReplacementOf(album, target));
     if (const Replacement::Start start = replacement.begin(); start != Replacement::Start::Ready) {
         if (start == Replacement::Start::Linked) {
             MsgBox(platform::linkRefusalText(replacement.refused()), MB::OKOnly | MB::Exclamation, kStopTitle);
@@ -215,14 +221,31 @@ BackupEnd SplitBackupToFolder(const BackupSource& source, const QString& folder,
                               ProgressSink* progress)
 {
     const QString target = Path_No_En(folder);
+    // The place of a split is the folder's whole set of media: held from the first look at it to the end message, so
+    // that another program's split into the folder, or a backup into one of its media, is refused meanwhile (and this
+    // one is refused while another program writes there). What killed runs left there is undone first.
+    Replacement media(MediaSetPlan(target));
+    switch (media.begin()) {
+    case Replacement::Start::Ready: break;
+    case Replacement::Start::Linked:
+        MsgBox(platform::linkRefusalText(media.refused()), MB::OKOnly | MB::Exclamation, kStopTitle);
+        return BackupEnd::Declined;
+    case Replacement::Start::InUse:
+        showStepFailure(PlaceInUseText(QDir::toNativeSeparators(target)));
+        return BackupEnd::Failed;
+    case Replacement::Start::Failed:
+        showStepFailure(QStringLiteral("バックアップに失敗しました。(") + QDir::toNativeSeparators(target)
+                        + QStringLiteral(")\r") + media.refused());
+        return BackupEnd::Failed;
+    }
     // An earlier medium there is replaced whole, what its files folder holds of the user's with it: asked first, as the
     // whole backup asks.
     const QStringList earlier = earlierMedia(target);
-    // A medium another program is replacing is refused before anything is asked of it (its own writer refuses it too,
-    // holding the name; this only keeps the question from being asked of a place that cannot be had).
+    // A medium another program is writing into is refused before anything is asked of it (its own writer refuses it
+    // too; this only keeps the question from being asked of a place that cannot be had).
     for (const QString& medium : earlier)
-        if (PlaceHeldElsewhere(medium)) {
-            showStepFailure(InUseMessage(QDir::toNativeSeparators(medium)));
+        if (PlaceHeldElsewhere(medium, {MediaSetHoldPath(target)}) || ReplacementUnderWay(medium)) {
+            showStepFailure(PlaceInUseText(QDir::toNativeSeparators(medium)));
             return BackupEnd::Failed;
         }
     if (!earlier.isEmpty() && !goOnOverEarlierBackup())

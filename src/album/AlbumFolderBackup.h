@@ -7,6 +7,7 @@
 //
 // No window here: the questions and messages go through the message seam; the work is shown on a copy sink (whole
 // backup) or a progress sink (split backups, which the user may stop).
+#include "album/PartialCopies.h"
 #include "album/SqlEngine.h"
 
 #include <QString>
@@ -41,6 +42,10 @@ bool IsAlbumOwnBackupFolder(const QString& albumPath, const QString& folder);
 // backup refuses it as the album's own, as for an album in that very folder; then the folder "バックアップ" beside the
 // album, which the backup makes when it is missing. `preferred` as it is without an album.
 QString DefaultBackupFolder(const QString& albumPath, const QString& preferred);
+
+// What a whole backup of the album `albumPath` into the folder `folder` replaces there: the album of its name, its files
+// folder and database.
+ReplacementPlan FolderBackupReplacementOf(const QString& albumPath, const QString& folder);
 
 // The split backup as the ways out of the window name it while it runs ("「分割バックアップ」の途中です。").
 inline const QString kSplitBackupWorkName = QStringLiteral("分割バックアップ");

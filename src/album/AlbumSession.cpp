@@ -21,6 +21,7 @@
 #include "common/RunningWork.h"
 #include "common/StandardDefinition.h"
 #include "common/StringFunctions.h"
+#include "platform/DiskSync.h"
 #include "platform/FaultPoints.h"
 #include "platform/LockFile.h"
 #include "platform/SaveFile.h"
@@ -363,11 +364,12 @@ bool AlbumSession::createAlbumFiles(const QString& templateName)
     const QString file = m_albumFilePath;
     const bool general = m_generalAlbum;
     const QString filesFolder = AlbumFilesFolder(file, general);
-    // The new album's name held until it is made and open here (another program's replacement of that name refused),
-    // and what copies killed there left undone first, as the open and every copy into that folder undo it: a files
-    // folder a killed copy left at the name is the program's own, never the new album's. A new album's folders and
-    // files are made at their own names, never through a link standing there.
-    Replacement replacement({filesFolder, file, QString()});
+    // A new album is one more replacement of what stands at its names (the same plan as a copy's to that name): the
+    // name held until the album is made and open here (another program's replacement of that name refused), what
+    // copies killed there left undone first, and the album built beside its place and put there whole, its files folder
+    // and album file together - a program killed at any point leaves the name free, and the next run undoes what it
+    // left. Nothing is made through a link standing at the names.
+    Replacement replacement(AlbumReplacementOf(file, general));
     switch (replacement.begin()) {
     case Replacement::Start::Ready: break;
     case Replacement::Start::Linked:
@@ -375,7 +377,7 @@ bool AlbumSession::createAlbumFiles(const QString& templateName)
         abandonFailedAlbum();
         return false;
     case Replacement::Start::InUse:
-        MsgBox(InUseMessage(NativePath(file)), MB::OKOnly | MB::Critical);
+        MsgBox(PlaceInUseText(NativePath(file)), MB::OKOnly | MB::Critical);
         abandonFailedAlbum();
         return false;
     case Replacement::Start::Failed:
@@ -383,40 +385,41 @@ bool AlbumSession::createAlbumFiles(const QString& templateName)
         abandonFailedAlbum();
         return false;
     }
-    // Nor in a files folder left there that holds a link (a sub-folder, the database, a file): the album would be
-    // made and written through it, and the open would refuse it afterwards. Refused before anything is made.
+    // Nor in a files folder left there that holds a link (a sub-folder, the database, a file). Refused before anything
+    // is made.
     if (const QString untrusted = UntrustedNewAlbumText(filesFolder, AlbumDatabasePath(file, general));
         !untrusted.isEmpty()) {
         MsgBox(untrusted, MB::OKOnly | MB::Exclamation);
         abandonFailedAlbum();
         return false;
     }
-    // What this creation made is removed again when it fails; a folder that was there before is left alone.
-    const bool folderWasThere = QFileInfo::exists(filesFolder);
+    // A files folder belongs to the album file beside it: one standing at the new album's name without it (holding
+    // anything) is someone's, never taken for the new album's. An empty one is taken as free.
+    if (const QString taken = NewAlbumPlaceTakenText(filesFolder); !taken.isEmpty()) {
+        MsgBox(taken, MB::OKOnly | MB::Exclamation);
+        abandonFailedAlbum();
+        return false;
+    }
     auto fail = [&](const QString& description, int number) {
         MsgBox(NewAlbumFailureText(description, number), MB::OKOnly);
         abandonFailedAlbum();
-        if (!folderWasThere)
-            DeleteFolderIfExists(filesFolder);
         return false;
     };
 
+    // The new files folder is built beside its place (its marker naming it the new album's), the album file held in it.
+    PartialCopyFolder staging(filesFolder);
     try {
-        QDir().mkpath(filesFolder);
         ShowTemplateMessage(m_album->TemplateFolder(), templateName, QStringLiteral("New"));
-        if (!FolderExists(filesFolder))
+        if (!staging.ok())
             throw StepFailure{QStringLiteral("アルバムフォルダ") + filesFolder + QStringLiteral("を作成出来ませんでした")};
-        int filesError = 0;
-        m_files = AlbumFiles::hold(filesFolder, &filesError);
-        if (!m_files)
-            throw StepFailure{AlbumFilesRefusalText(filesFolder, filesError)};
         const std::pair<const char*, const char*> subFolders[] = {
             {"Photo", "写真フォルダ"}, {"Stamp", "サムネイルフォルダ"}, {"Draft", "参考図フォルダ"}, {"Board", "黒板フォルダ"}};
         for (const auto& [name, label] : subFolders) {
-            const QString path = filesFolder + QLatin1Char('/') + QLatin1String(name);
+            const QString path = staging.filePath(QLatin1String(name));
             QDir().mkpath(path);
             if (!FolderExists(path))
-                throw StepFailure{QString::fromUtf8(label) + path + QStringLiteral("を作成出来ませんでした")};
+                throw StepFailure{QString::fromUtf8(label) + filesFolder + QLatin1Char('/') + QLatin1String(name)
+                                  + QStringLiteral("を作成出来ませんでした")};
         }
         PhotoList& photos = *m_album->photoList();
         photos.setPhotoFolder(filesFolder + QStringLiteral("/Photo/"));
@@ -424,24 +427,53 @@ bool AlbumSession::createAlbumFiles(const QString& templateName)
         photos.setDraftFolder(filesFolder + QStringLiteral("/Draft/"));
 
         const QString database = AlbumDatabasePath(file, general);
-        if (!CreateAlbumDatabase(database))
+        const QString built = staging.filePath(QFileInfo(database).fileName());
+        if (!CreateAlbumDatabase(built))
             throw StepFailure{QStringLiteral("データベースファイル") + database + QStringLiteral("を作成出来ませんでした")};
         if (general) {
             // A general album keeps its own copy of its template.
             const QString source = NativePath(AlbumTemplate::ResolvePath(m_album->TemplateFolder() + templateName));
-            if (!CopyFileSilent(nullptr, source, filesFolder + QLatin1Char('/') + templateName))
+            if (!CopyFileSilent(nullptr, source, staging.filePath(templateName)))
                 throw StepFailure{QStringLiteral("テンプレートファイル") + source + QStringLiteral("をコピー出来ませんでした")};
             m_album->setTemplateFolder(filesFolder + QLatin1Char('/'));
         }
 
-        if (!m_album->connectDatabase(file))
+        // The reserved boxes of the new tree: the management box of the standard's kind, then the unsorted box;
+        // written through a connection to the database being built, closed before the folder takes its place.
+        if (!ConnectDB(built, m_album->databaseConnection(), file))
             throw StepFailure{QStringLiteral("データベースファイル") + database + QStringLiteral("を開けませんでした")};
-        // The reserved boxes of the new tree: the management box of the standard's kind, then the unsorted box.
         if (!InsertReservedFolderRows(*m_album->database(), *m_album->folderList()))
             throw StepFailure{QStringLiteral("フォルダ情報を登録出来ませんでした")};
-
-        if (!m_album->InitSave(persister()))
+        // The album file is written where the folder holds it until both are in place.
+        AlbumPersisterQma& writer = persister();
+        writer.setConnectionString(staging.heldFilePath(file));
+        const bool written = m_album->InitSave(writer);
+        writer.setConnectionString(m_albumFilePath);
+        if (!written)
             throw StepFailure{QStringLiteral("アルバムファイル") + file + QStringLiteral("を作成出来ませんでした")};
+        m_album->closeDatabase();
+
+        switch (replacement.put(staging)) {
+        case Placing::Done: break;
+        case Placing::InUse: throw StepFailure{PlaceInUseText(NativePath(file))};
+        case Placing::NotSynced: {
+            // Told as failed: the album it put there (nothing was replaced) goes again.
+            const QString why = platform::syncFailureText(platform::lastSyncFailure());
+            staging.discard();
+            if (QFileInfo(file).isFile() && !QFileInfo(file).isSymLink())
+                QFile::remove(file);
+            throw StepFailure{QStringLiteral("アルバムフォルダ") + filesFolder
+                              + QStringLiteral("の書き込みを完了できませんでした。\r\n") + why};
+        }
+        default: throw StepFailure{QStringLiteral("アルバムフォルダ") + filesFolder + QStringLiteral("を作成出来ませんでした")};
+        }
+        // In place: the album is held and connected there as an open holds it.
+        int filesError = 0;
+        m_files = AlbumFiles::hold(filesFolder, &filesError);
+        if (!m_files)
+            throw StepFailure{AlbumFilesRefusalText(filesFolder, filesError)};
+        if (!m_album->connectDatabase(file))
+            throw StepFailure{QStringLiteral("データベースファイル") + database + QStringLiteral("を開けませんでした")};
 
         m_currentTemplateName = m_album->TemplateName();
         emit opened();

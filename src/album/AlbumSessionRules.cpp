@@ -82,6 +82,18 @@ QString AlbumFolderCheckText(int check)
     }
 }
 
+QString NewAlbumPlaceTakenText(const QString& filesFolder)
+{
+    const QFileInfo info(filesFolder);
+    if (!info.exists() && !info.isSymLink())
+        return QString();
+    if (info.isDir() && !info.isSymLink()
+        && QDir(filesFolder).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+        return QString();
+    return QStringLiteral("アルバムのファイルフォルダ ") + QDir::toNativeSeparators(filesFolder)
+        + QStringLiteral(" が既にあるため、新しいアルバムを作成できません。別のアルバム名を設定してください。");
+}
+
 QString NewAlbumFailureText(const QString& description, int number)
 {
     return QStringLiteral("Command_FileNew:\r") + description + QStringLiteral(": ") + QString::number(number);

@@ -42,6 +42,9 @@ QString AlbumKindRefusalText(bool generalAlbum);
 QString AlbumFolderCheckText(int check);
 // "Command_FileNew:" CR description ": " number.
 QString NewAlbumFailureText(const QString& description, int number);
+// Why a new album is not made at the files folder `filesFolder`: something stands there that is no empty folder (a
+// files folder without its album file is someone's); "" when the name is free or holds an empty folder.
+QString NewAlbumPlaceTakenText(const QString& filesFolder);
 
 // One line of the customer edition's list of photos whose file is missing.
 QString MissingPhotoLine(const Photo& photo);

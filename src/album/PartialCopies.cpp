@@ -262,16 +262,36 @@ QByteArray readMarker(int fd)
     return QByteArray(text, n > 0 ? int(n) : 0);
 }
 
+// Whether `name` is a name a replacement into the folder named `into` (ReplacementPlan::intoFolder) builds its folder
+// under inside it: ".<into>.part-<tag>", or first ".pictorum-.<into>.part-<tag>".
+bool builtInto(const QString& name, const QString& into)
+{
+    const QString stem = QLatin1Char('.') + into + QStringLiteral(".part-");
+    const QString bare =
+        name.startsWith(platform::kMarkedTemporaryPrefix) ? name.mid(platform::kMarkedTemporaryPrefix.size()) : name;
+    return !into.isEmpty() && bare.startsWith(stem) && platform::isTag(QStringView(bare).mid(stem.size()));
+}
+
+// Whether the lock on `fd` was refused for want of locks (the medium takes none), not held by another.
+bool noLocksHere()
+{
+    return errno != EWOULDBLOCK && errno != EINTR;
+}
+
 // A marker's draft in `folder` that a copy killed while it marked the folder left, and nobody holds: its text (empty
-// when killed before it was written). Nothing when there is no such draft, or a live copy holds it.
-std::optional<QByteArray> deadDraft(const QString& folder)
+// when killed before it was written). Nothing when there is no such draft, or a live copy holds it. Where the medium
+// takes no locks, a draft in the folder a replacement into the folder named `heldInto` builds in is its dead one's
+// (the caller holds that folder: FolderMark).
+std::optional<QByteArray> deadDraft(const QString& folder, const QString& heldInto = QString())
 {
     const QByteArray draft = draftPath(folder);
     const int fd = ::open(draft.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0)
         return std::nullopt;
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)
+        || (platform::lockDescriptor(fd, LOCK_EX | LOCK_NB) != 0
+            && !(noLocksHere() && builtInto(QFileInfo(folder).fileName(), heldInto)))) {
         ::close(fd);
         return std::nullopt;
     }
@@ -290,7 +310,7 @@ bool clearDeadDraft(const QString& folder)
         return errno == ENOENT;
     struct stat st {};
     bool cleared = false;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && platform::lockDescriptor(fd, LOCK_EX | LOCK_NB) == 0) {
         struct stat named {};
         cleared = ::lstat(draft.constData(), &named) == 0 && named.st_ino == st.st_ino && named.st_dev == st.st_dev
             && ::unlink(draft.constData()) == 0;
@@ -307,8 +327,11 @@ constexpr int kMarkHeldByAnother = -2;
 // no sweep ever finds it unlocked while the copy lives. A draft a killed copy left under that name is cleared first:
 // it must not keep the folder from being marked. The descriptor that holds the lock; -1 when the folder cannot be
 // marked (a file system without locks): the copy goes on unmarked; kMarkHeldByAnother when a marker a live process
-// holds stands in it.
-int markFolder(const QString& folder, MarkRole role, const QString& tag, const QString& placeName)
+// holds stands in it. With `byTextToo` a folder a replacement into a folder it holds builds there (its building folder
+// and the entries it puts there) is marked on a medium without locks all the same, its marker unlocked: the
+// replacement's own hold tells it from a live one's (FolderMark).
+int markFolder(const QString& folder, MarkRole role, const QString& tag, const QString& placeName,
+               bool byTextToo = false)
 {
     struct stat st{};
     if (::lstat(QFile::encodeName(folder).constData(), &st) != 0 || !S_ISDIR(st.st_mode))
@@ -321,8 +344,8 @@ int markFolder(const QString& folder, MarkRole role, const QString& tag, const Q
     int standing = ::open(marker.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (standing >= 0) {
         struct stat found {};
-        if (::fstat(standing, &found) == 0 && S_ISREG(found.st_mode) && ::flock(standing, LOCK_EX | LOCK_NB) != 0
-            && errno == EWOULDBLOCK) {
+        if (::fstat(standing, &found) == 0 && S_ISREG(found.st_mode)
+            && platform::lockDescriptor(standing, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
             ::close(standing);
             return kMarkHeldByAnother;
         }
@@ -343,13 +366,15 @@ int markFolder(const QString& folder, MarkRole role, const QString& tag, const Q
                 ::usleep(10000);
             continue;
         }
-        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (platform::lockDescriptor(fd, LOCK_EX | LOCK_NB) != 0) {
             if (errno == EWOULDBLOCK) {
                 ::close(fd);
                 continue; // a sweep has it, and removes it
             }
-            closeAndUnlink(draft, fd); // no locks here
-            return -1;
+            if (!byTextToo) {
+                closeAndUnlink(draft, fd); // no locks here
+                return -1;
+            }
         }
         if (::write(fd, text.constData(), size_t(text.size())) != text.size()) {
             closeAndUnlink(draft, fd);
@@ -389,13 +414,27 @@ bool removeMarkedFolder(const QString& folder, int& fd)
     return DeleteFolderIfExists(folder, kPartialCopyMarkerName);
 }
 
+// Whether the marker text `m` in the folder named `name` is one a replacement into the folder named `into` left: the
+// marker of the folder it builds inside it (its hidden name), or of an entry it put there.
+bool markedInto(const MarkText& m, const QString& name, const QString& into)
+{
+    if (m.form != MarkText::Named || into.isEmpty())
+        return false;
+    if (m.role == MarkRole::Entry)
+        return name == m.place;
+    return m.role == MarkRole::Copy && m.place == into && builtInto(name, into) && builtFor(name, m.place, m.tag);
+}
+
 // The marker of a folder as a sweep finds it: none, held by a live copy, or left by one that is gone - then held by
-// the sweep (its lock taken) while it deals with the folder.
+// the sweep (its lock taken) while it deals with the folder. Where the medium takes no locks a marker is taken for a
+// live copy's (nothing tells it from one), but for a sweep that holds the folder named `heldInto` by the hold of a
+// replacement into it (ReplacementPlan::intoFolder): no other such replacement runs there meanwhile, so that what one
+// left there - its building folder, the entries it put there, known by their markers' text - is a dead one's.
 class FolderMark {
 public:
     enum State { None, Live, Dead };
 
-    explicit FolderMark(const QString& folder) : m_folder(folder)
+    explicit FolderMark(const QString& folder, const QString& heldInto = QString()) : m_folder(folder)
     {
         const int fd = ::open(markerPath(folder).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
         if (fd < 0)
@@ -405,7 +444,16 @@ public:
             ::close(fd);
             return;
         }
-        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (platform::lockDescriptor(fd, LOCK_EX | LOCK_NB) != 0) {
+            if (noLocksHere() && !heldInto.isEmpty()) {
+                const MarkText text = readMarkText(readMarker(fd));
+                if (markedInto(text, QFileInfo(folder).fileName(), heldInto)) {
+                    m_text = text;
+                    m_fd = fd;
+                    m_state = Dead;
+                    return;
+                }
+            }
             ::close(fd);
             m_state = Live;
             return;
@@ -423,8 +471,6 @@ public:
     FolderMark& operator=(const FolderMark&) = delete;
 
     State state() const { return m_state; }
-    // Left without text: as the first versions marked the folders they built.
-    bool deadAndBlank() const { return m_state == Dead && m_text.form == MarkText::Blank; }
     // Where the folder stands to the marker a copy that is gone left in it for `role`.
     Standing deadFor(MarkRole role) const
     {
@@ -478,13 +524,14 @@ bool holdsAlbumFile(const QString& folder)
 
 // Whether the folder a copy was building holds nothing but, perhaps, the draft of its marker that no live copy holds:
 // the copy was killed before its marker was made.
-bool unmarkedAndEmpty(const QString& folder)
+bool unmarkedAndEmpty(const QString& folder, const QString& heldInto = QString())
 {
     const QStringList names =
         QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
     if (names.isEmpty())
         return true;
-    return names == QStringList{kPartialCopyMarkerName + QStringLiteral(".new")} && deadDraft(folder).has_value();
+    return names == QStringList{kPartialCopyMarkerName + QStringLiteral(".new")}
+    && deadDraft(folder, heldInto).has_value();
 }
 
 // The names of the files a files folder put in place still holds to go beside it (its album file).
@@ -659,10 +706,10 @@ QStringList databaseFiles(const QString& folder)
     return QDir(folder).entryList({QLatin1Char('*') + kAlbumDatabaseExtension}, QDir::Files | QDir::Hidden);
 }
 
-// The names of the album databases the album files standing beside the files folder `place` name: "<name>.db" of
-// "<name>.qma" and of a template "<name>.qmt" beside "<name>.Files", of "<name>.qmb" beside "<name>I.Files" (letter
-// case aside, as the album's database is found). None where no album file stands beside it (a medium, a mail).
-QStringList ownDatabaseNames(const QString& place)
+// The album and template files standing beside the files folder `place` that it belongs to (no link): "<name>.qma" and a
+// template "<name>.qmt" beside "<name>.Files", "<name>.qmb" beside "<name>I.Files" (letter case aside, as the album's
+// database is found). None where no such file stands beside it (a medium, a mail).
+QStringList ownersOf(const QString& place)
 {
     const QFileInfo info(place);
     const QString name = info.fileName();
@@ -672,17 +719,23 @@ QStringList ownDatabaseNames(const QString& place)
     const auto beside = [&](const QString& stem, const QStringList& extensions) {
         for (const QString& file : present)
             for (const QString& extension : extensions)
-                if (file.compare(stem + extension, Qt::CaseInsensitive) == 0)
+                if (file.compare(stem + extension, Qt::CaseInsensitive) == 0
+                    && !QFileInfo(info.absolutePath() + QLatin1Char('/') + file).isSymLink())
                     files << file;
     };
     if (name.endsWith(QStringLiteral("I.Files"), Qt::CaseInsensitive))
         beside(name.chopped(7), {QStringLiteral(".qmb")});
     if (name.endsWith(QStringLiteral(".Files"), Qt::CaseInsensitive))
         beside(name.chopped(6), {QStringLiteral(".qma"), QStringLiteral(".qmt")});
+    return files;
+}
+
+// The names of the album databases the album files standing beside the files folder `place` name (ownersOf).
+QStringList ownDatabaseNames(const QString& place)
+{
     QStringList names;
-    for (const QString& file : std::as_const(files))
-        if (!QFileInfo(info.absolutePath() + QLatin1Char('/') + file).isSymLink())
-            names << QFileInfo(file).completeBaseName() + kAlbumDatabaseExtension;
+    for (const QString& file : ownersOf(place))
+        names << QFileInfo(file).completeBaseName() + kAlbumDatabaseExtension;
     return names;
 }
 
@@ -742,24 +795,27 @@ int settleReplacement(const QString& place)
     return removed;
 }
 
-// The hold locks of replacements killed in `dir` (Replacement::begin): ".<name>.lock" in the lock's form, written by
-// this program, that nobody holds - taken over and so removed. A live hold, and any other file of such a name (the
-// user's, another program's lock), stays.
+// The hold locks of replacements killed in `dir` (Replacement::begin): ".<name>.lock" holding the first line only this
+// program writes (platform::LockFile::Form::Own), that nobody holds - taken over and so removed. A live hold, and any
+// other file of such a name (the user's, whatever it holds; another program's lock), stays.
 void removeDeadHolds(const QDir& dir)
 {
-    const QString program = QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget()).fileName();
     for (const QString& name : dir.entryList({QStringLiteral(".*.lock")}, QDir::Files | QDir::Hidden | QDir::System)) {
         const QString path = dir.absoluteFilePath(name);
-        if (!platform::isLockFile(path))
+        if (!platform::LockFile::isOwnLock(path))
             continue;
-        const std::optional<QByteArray> text =
-            platform::readOutsideFile(path, nullptr, platform::OutsideFileLimits{4096, true});
-        if (!text || QString::fromUtf8(text->split('\n').value(1)) != program)
-            continue;
-        platform::LockFile dead(path);
+        platform::LockFile dead(path, platform::LockFile::Form::Own);
         if (dead.tryLock(0))
             dead.unlock();
     }
+}
+
+// The name of the set of places `name` is one of ("Media" for "Media3": a split backup holds its media as one), "" for
+// a name that ends in no number.
+QString setOfPlaces(const QString& name)
+{
+    static const QRegularExpression numbered(QStringLiteral("^(.+?)[1-9][0-9]*$"));
+    return numbered.match(name).captured(1);
 }
 
 // Whether exchanges of two folders are refused as by a file system that has none (set by tests).
@@ -772,7 +828,46 @@ void setFolderExchangeRefused(bool refused)
     g_exchangeRefused = refused;
 }
 
-PartialCopyFolder::PartialCopyFolder(const QString& place, const QString& builtAs)
+QString PartialCopyName(const QString& place, const QString& tag, const QString& builtAs)
+{
+    const QFileInfo beside(builtAs.isEmpty() ? NativePath(place) : NativePath(builtAs));
+    return beside.absoluteFilePath() + QStringLiteral(".part-") + tag;
+}
+
+QString FirstPartialCopyName(const QString& place, const QString& tag, const QString& builtAs)
+{
+    const QFileInfo built(PartialCopyName(place, tag, builtAs));
+    return built.absolutePath() + QLatin1Char('/') + platform::kMarkedTemporaryPrefix + built.fileName();
+}
+
+QString SetAsideName(const QString& place, const QString& tag)
+{
+    return QFileInfo(NativePath(place)).absoluteFilePath() + QStringLiteral(".old-") + tag;
+}
+
+QStringList ReplacementNames(const ReplacementPlan& plan, const QString& tag)
+{
+    const QString place = QDir::cleanPath(QFileInfo(NativePath(plan.place)).absoluteFilePath());
+    QStringList names{place};
+    if (!plan.file.isEmpty()) {
+        const QString file = NativePath(plan.file);
+        const QString temporary = platform::markedNameWithTag(file, tag);
+        names << file << temporary << QFileInfo(temporary).absolutePath() + QLatin1Char('/')
+                + platform::ownMarkName(QFileInfo(temporary).fileName());
+    }
+    if (const QString hold = HoldPathOf(plan); !hold.isEmpty())
+        names << hold;
+    if (plan.writesPlace)
+        names << PartialCopyName(place, tag, plan.builtAs) << FirstPartialCopyName(place, tag, plan.builtAs);
+    // (A folder that stays is never set aside.)
+    if (plan.writesPlace && !plan.intoFolder)
+        names << SetAsideName(place, tag);
+    for (const QString& name : plan.within)
+        names << place + QLatin1Char('/') + name;
+    return names;
+}
+
+PartialCopyFolder::PartialCopyFolder(const QString& place, const QString& builtAs, bool markedWithoutLocks)
 {
     // Made under a hidden name of the program's and given its own name once it is marked: a copy killed before that
     // leaves a folder no user has, empty or holding only the marker's draft, which RemoveDeadPartialCopies takes away;
@@ -789,12 +884,15 @@ PartialCopyFolder::PartialCopyFolder(const QString& place, const QString& builtA
     QString made;
     QString named;
     QString tag;
+    // The folder it is made in is held (shared) until it is marked and named: a sweep there (RemoveDeadPartialCopies,
+    // which takes the folder alone to remove an unmarked one) never takes it while it has no marker yet.
+    const int hold = platform::holdFolder(parent);
+    const auto letGo = qScopeGuard([hold] { platform::releaseFolder(hold); });
     for (int attempt = 0; attempt < 20 && made.isEmpty(); ++attempt) {
         tag = platform::randomTag();
-        const QString stem = QStringLiteral(".part-") + tag;
-        named = beside.absoluteFilePath() + stem;
-        const QString hidden = parent + QLatin1Char('/') + platform::kMarkedTemporaryPrefix + beside.fileName() + stem;
-        if (!isFree(named) || !isFree(target.absoluteFilePath() + QStringLiteral(".old-") + tag))
+        named = PartialCopyName(target.absoluteFilePath(), tag, builtAs);
+        const QString hidden = FirstPartialCopyName(target.absoluteFilePath(), tag, builtAs);
+        if (!isFree(named) || !isFree(SetAsideName(target.absoluteFilePath(), tag)))
             continue;
         if (::mkdir(QFile::encodeName(hidden).constData(), 0777) == 0) {
             made = hidden;
@@ -806,7 +904,7 @@ PartialCopyFolder::PartialCopyFolder(const QString& place, const QString& builtA
     if (made.isEmpty())
         return;
     ReachFaultPoint("copy.made");
-    m_marker = std::max(markFolder(made, MarkRole::Copy, tag, target.fileName()), -1);
+    m_marker = std::max(markFolder(made, MarkRole::Copy, tag, target.fileName(), markedWithoutLocks), -1);
     if (!isFree(named) || ::rename(QFile::encodeName(made).constData(), QFile::encodeName(named).constData()) != 0) {
         m_error = isFree(named) ? errno : EEXIST;
         removeMarkedFolder(made, m_marker);
@@ -944,7 +1042,7 @@ SetAsideFolder::SetAsideFolder(const QString& place, AsideKind kind, const QStri
     for (int attempt = 0; attempt < 20 && aside.isEmpty(); ++attempt) {
         if (tag.isEmpty())
             chosen = platform::randomTag();
-        const QString path = m_place + QStringLiteral(".old-") + chosen;
+        const QString path = SetAsideName(m_place, chosen);
         if (isFree(path))
             aside = path;
         else if (!tag.isEmpty())
@@ -1079,7 +1177,7 @@ QList<JournaledEntry> readJournal(const QString& path)
 
 // Whether what stands at `path` is the entry `e` a replacement of the tag `tag` put there: a folder carrying the
 // marker of that tag made for it (held by nobody), a regular file of the size and digest the journal names.
-bool provenPlaced(const QString& path, const JournaledEntry& e, const QString& tag)
+bool provenPlaced(const QString& path, const JournaledEntry& e, const QString& tag, const QString& heldInto)
 {
     const QFileInfo info(path);
     if (info.isSymLink())
@@ -1087,7 +1185,7 @@ bool provenPlaced(const QString& path, const JournaledEntry& e, const QString& t
     if (e.folder) {
         if (!info.isDir())
             return false;
-        FolderMark mark(path);
+        FolderMark mark(path, heldInto);
         return mark.deadFor(MarkRole::Entry) == Standing::AtPlace && mark.tag() == tag;
     }
     qint64 size = -1;
@@ -1096,22 +1194,22 @@ bool provenPlaced(const QString& path, const JournaledEntry& e, const QString& t
 
 // Takes back into its building folder what a replacement into `dir` that is gone had put there while its journal
 // stood (the building folder then goes with the rest of what dead copies left), and drops the journal. A live
-// replacement's, and anything not proven its own, stay.
-void undoDeadEntries(const QDir& dir)
+// replacement's, and anything not proven its own, stay. `heldInto`: as removeDeadCopies takes it.
+void undoDeadEntries(const QDir& dir, const QString& heldInto)
 {
     for (const QString& name : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::NoSymLinks)) {
         const QString building = dir.absoluteFilePath(name);
         const QString journal = building + QLatin1Char('/') + kEntriesJournalName;
         if (!QFileInfo(journal).isFile())
             continue;
-        FolderMark mark(building);
+        FolderMark mark(building, heldInto);
         if (!mark.namedFor(MarkRole::Copy) || mark.deadFor(MarkRole::Copy) != Standing::Building)
             continue;
         bool all = true;
         for (const JournaledEntry& e : readJournal(journal)) {
             const QString placed = dir.absoluteFilePath(e.name);
             const QString back = building + QLatin1Char('/') + e.name;
-            if (isFree(placed) || !provenPlaced(placed, e, mark.tag()))
+            if (isFree(placed) || !provenPlaced(placed, e, mark.tag(), heldInto))
                 continue;
             if (!isFree(back) || ::rename(QFile::encodeName(placed).constData(), QFile::encodeName(back).constData()) != 0)
                 all = false;
@@ -1133,23 +1231,30 @@ bool entriesJournalStands(const QDir& dir, const QString& tag)
     return false;
 }
 
-} // namespace
-
-int RemoveDeadPartialCopies(const QString& folder)
+// RemoveDeadPartialCopies; `heldInto` the name of `folder` when the caller holds it by the hold of a replacement into
+// it (FolderHoldPath), "" else: where the medium takes no locks, what a replacement into it left there (its building
+// folder, marked, or under its first name; the entries it put there) is then known dead by its markers' text.
+int removeDeadCopies(const QString& folder, const QString& heldInto)
 {
     const QDir dir(NativePath(folder));
     removeDeadHolds(dir);
-    undoDeadEntries(dir);
+    undoDeadEntries(dir, heldInto);
     int undone = 0;
     QStringList asides;
     QStringList placed;
+    // Taken alone (no copy is making a folder there) before a folder without its marker is taken for a dead copy's.
+    std::optional<platform::FolderAlone> alone;
     for (const QString& name : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::NoSymLinks)) {
         const QString path = dir.absoluteFilePath(name);
-        FolderMark mark(path);
+        FolderMark mark(path, heldInto);
         if (mark.state() == FolderMark::None) {
-            if (isUnmarkedPartialCopyName(name) && unmarkedAndEmpty(path)) {
-                // Killed before its marker was made: nothing in it but perhaps the marker's draft.
-                if (DeleteFolderIfExists(path))
+            if (isUnmarkedPartialCopyName(name) && unmarkedAndEmpty(path, heldInto)) {
+                if (!alone)
+                    alone.emplace(dir.absolutePath());
+                // Killed before its marker was made: nothing in it but perhaps the marker's draft. (The building folder
+                // of a replacement into a folder the caller holds is no live one's either.)
+                if ((alone->held() || builtInto(name, heldInto)) && FolderMark(path).state() == FolderMark::None
+                    && unmarkedAndEmpty(path, heldInto) && DeleteFolderIfExists(path))
                     ++undone;
             } else if (!setAsideFrom(name).isEmpty() && setAsideWithDraft(path)) {
                 asides << name; // set aside by a copy whose marker was left a draft
@@ -1162,7 +1267,8 @@ int RemoveDeadPartialCopies(const QString& folder)
             continue;
         const Standing copy = mark.deadFor(MarkRole::Copy);
         if (isPartialCopyName(name)) {
-            if ((mark.deadAndBlank() || copy == Standing::Building) && mark.remove(path))
+            // (A marker without text, as the first versions wrote, proves nothing: such a folder stays.)
+            if (copy == Standing::Building && mark.remove(path))
                 ++undone;
         } else if (copy == Standing::AtPlace) {
             // A files folder put in place: it goes while the album file is still in it, when what it replaced comes
@@ -1216,6 +1322,13 @@ int RemoveDeadPartialCopies(const QString& folder)
         }
     }
     return undone;
+}
+
+} // namespace
+
+int RemoveDeadPartialCopies(const QString& folder)
+{
+    return removeDeadCopies(folder, QString());
 }
 
 void SweepSetAsideFolders(const QString& place)
@@ -1544,12 +1657,30 @@ QString PlaceHoldPath(const QString& place)
     return info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".lock");
 }
 
-bool PlaceHeldElsewhere(const QString& place)
+QString SetHoldPath(const QString& folder, const QString& setName)
 {
-    platform::LockFile lock(PlaceHoldPath(place));
-    if (lock.tryLock(0))
+    return PlaceHoldPath(QDir::cleanPath(QFileInfo(NativePath(folder)).absoluteFilePath()) + QLatin1Char('/') + setName);
+}
+
+bool PlaceHeldElsewhere(const QString& place, const QStringList& own)
+{
+    const QString clean = QDir::cleanPath(QFileInfo(NativePath(place)).absoluteFilePath());
+    const auto held = [&own](const QString& hold) { return !own.contains(hold) && platform::LockFile::heldNow(hold); };
+    // Its own name and every name around it: the folders it lies in, the set of places each is one of, and the folders
+    // a replacement into them holds from inside (an export writing its delivery there).
+    for (QFileInfo at(clean); !at.fileName().isEmpty(); at = QFileInfo(at.absolutePath())) {
+        if (held(PlaceHoldPath(at.absoluteFilePath())) || held(FolderHoldPath(at.absolutePath())))
+            return true;
+        if (const QString set = setOfPlaces(at.fileName()); !set.isEmpty() && held(SetHoldPath(at.absolutePath(), set)))
+            return true;
+    }
+    // A replacement into it under way (its hold inside it).
+    const QFileInfo info(clean);
+    if (!info.isDir() || info.isSymLink())
         return false;
-    return lock.failure() == platform::LockFile::Failure::Busy;
+    const QDir dir(clean);
+    const QStringList holds = dir.entryList({QStringLiteral(".*.lock")}, QDir::Files | QDir::Hidden | QDir::System);
+    return std::any_of(holds.cbegin(), holds.cend(), [&](const QString& name) { return held(dir.absoluteFilePath(name)); });
 }
 
 Replacement::Replacement(ReplacementPlan plan)
@@ -1567,10 +1698,26 @@ QString FolderHoldPath(const QString& folder)
     return QDir::cleanPath(QFileInfo(NativePath(folder)).absoluteFilePath()) + QStringLiteral("/.pictorum.lock");
 }
 
-std::unique_ptr<PartialCopyFolder> EntriesStaging(const QString& folder)
+QString HoldPathOf(const ReplacementPlan& plan)
 {
-    const QString clean = QDir::cleanPath(QFileInfo(NativePath(folder)).absoluteFilePath());
-    return std::make_unique<PartialCopyFolder>(clean, clean + QStringLiteral("/.") + QFileInfo(clean).fileName());
+    if (plan.heldByAlbum)
+        return QString();
+    return plan.intoFolder ? FolderHoldPath(plan.place)
+                           : PlaceHoldPath(QDir::cleanPath(QFileInfo(NativePath(plan.place)).absoluteFilePath()));
+}
+
+ReplacementPlan IntoFolderPlan(const QString& folder)
+{
+    ReplacementPlan plan;
+    plan.place = QDir::cleanPath(QFileInfo(NativePath(folder)).absoluteFilePath());
+    plan.intoFolder = true;
+    plan.builtAs = plan.place + QStringLiteral("/.") + QFileInfo(plan.place).fileName();
+    return plan;
+}
+
+std::unique_ptr<PartialCopyFolder> EntriesStaging(const ReplacementPlan& plan)
+{
+    return std::make_unique<PartialCopyFolder>(plan.place, plan.builtAs, true);
 }
 
 Replacement::Start Replacement::begin()
@@ -1580,15 +1727,29 @@ Replacement::Start Replacement::begin()
     // names only); the folder itself is taken as it leads.
     if (m_plan.intoFolder) {
         if (!m_hold) {
-            auto hold = std::make_unique<platform::LockFile>(FolderHoldPath(m_plan.place));
+            // Never into a folder another program writes in, around or into (a split's media there, a backup into it,
+            // the folder itself replaced): asked before its hold is made, and again once it holds it, as every
+            // replacement asks.
+            if (PlaceHeldElsewhere(m_plan.place)) {
+                m_refused = m_plan.place;
+                return Start::InUse;
+            }
+            auto hold =
+                std::make_unique<platform::LockFile>(FolderHoldPath(m_plan.place), platform::LockFile::Form::Own);
             if (!hold->tryLock(0)) {
                 const bool busy = hold->failure() == platform::LockFile::Failure::Busy;
                 m_refused = busy ? m_plan.place : hold->failureText();
                 return busy ? Start::InUse : Start::Failed;
             }
             m_hold = std::move(hold);
+            if (PlaceHeldElsewhere(m_plan.place, {m_hold->path()})) {
+                m_refused = m_plan.place;
+                m_hold.reset();
+                return Start::InUse;
+            }
         }
-        RemoveDeadPartialCopies(m_plan.place);
+        // Held: what replacements into it that are gone left there is known by its markers' text, on any medium.
+        removeDeadCopies(m_plan.place, QFileInfo(m_plan.place).fileName());
         return Start::Ready;
     }
     // 1. Nothing is written, replaced or removed through a link at the names.
@@ -1600,9 +1761,15 @@ Replacement::Start Replacement::begin()
     const QString named = m_plan.file.isEmpty() ? m_plan.place : m_plan.file;
     // 2. The name is held before anything of the new one exists, free or taken, until the replacement is through.
     if (!m_hold && !m_plan.heldByAlbum) {
+        // Never inside or around a place another program holds (a medium of a split under way, set aside for the
+        // moment): asked before anything is made, so that no folder is made in the other's place.
+        if (PlaceHeldElsewhere(m_plan.place, {m_plan.heldWithin})) {
+            m_refused = named;
+            return Start::InUse;
+        }
         // The folder it goes into is made as the copy would make it.
         QDir().mkpath(QFileInfo(m_plan.place).absolutePath());
-        auto hold = std::make_unique<platform::LockFile>(PlaceHoldPath(m_plan.place));
+        auto hold = std::make_unique<platform::LockFile>(HoldPathOf(m_plan), platform::LockFile::Form::Own);
         if (!hold->tryLock(0)) {
             if (hold->failure() == platform::LockFile::Failure::Busy) {
                 m_refused = named;
@@ -1612,9 +1779,23 @@ Replacement::Start Replacement::begin()
             return Start::Failed;
         }
         m_hold = std::move(hold);
+        // Nor while another program replaces a name around it (a folder it lies in, the set of places it is one of)
+        // or into it.
+        if (PlaceHeldElsewhere(m_plan.place, {m_hold->path(), m_plan.heldWithin})) {
+            m_refused = named;
+            m_hold.reset();
+            return Start::InUse;
+        }
     }
     // 3. What dead copies left there is no name taken: undone before anything is asked of the name.
     RemoveDeadPartialCopies(QFileInfo(m_plan.place).absolutePath());
+    // A files folder belongs to the album or template file beside it: one that belongs to another file (a template's
+    // "<name>.qmt" for an album "<name>.qma") is never taken for this one's.
+    if (const QString other = FilesFolderOwnedByAnother(m_plan); !other.isEmpty()) {
+        m_refused = FilesFolderOfAnotherText(m_plan.place, other);
+        m_hold.reset();
+        return Start::Failed;
+    }
     // 4. An album standing there: held from now until the new one stands (one another program has open, or is
     // replacing, refused before anything is made).
     if (!m_plan.database.isEmpty() && !m_albums->take(named, m_plan.database)) {
@@ -1629,6 +1810,26 @@ Replacement::Start Replacement::begin()
         return Start::InUse;
     }
     return Start::Ready;
+}
+
+QString FilesFolderOwnedByAnother(const ReplacementPlan& plan)
+{
+    const QFileInfo place(NativePath(plan.place));
+    // (A user template takes no files folder that stands there at all: its own check refuses it.)
+    if (plan.file.isEmpty() || plan.database.isEmpty() || !plan.writesPlace || !place.isDir() || place.isSymLink())
+        return QString();
+    const QString own = QFileInfo(NativePath(plan.file)).fileName();
+    for (const QString& owner : ownersOf(place.absoluteFilePath()))
+        if (owner.compare(own, Qt::CaseInsensitive) != 0)
+            return place.absolutePath() + QLatin1Char('/') + owner;
+    return QString();
+}
+
+QString FilesFolderOfAnotherText(const QString& place, const QString& owner)
+{
+    return QStringLiteral("ファイルフォルダ ") + QDir::toNativeSeparators(place) + QStringLiteral(" は ")
+        + QDir::toNativeSeparators(owner)
+        + QStringLiteral(" のものです。ほかのファイルのファイルフォルダには保存できません。別の名前を指定してください。");
 }
 
 bool Replacement::taken() const
@@ -1727,9 +1928,10 @@ Placing Replacement::putEntries(PartialCopyFolder& staging)
     });
     for (const JournaledEntry& e : std::as_const(entries))
         if (e.folder)
-            markers.push_back({e.name, std::max(markFolder(built + QLatin1Char('/') + e.name, MarkRole::Entry,
-                                                           staging.tag(), e.name),
-                                                -1)});
+            markers.push_back(
+                {e.name,
+                 std::max(markFolder(built + QLatin1Char('/') + e.name, MarkRole::Entry, staging.tag(), e.name, true),
+                          -1)});
     const QString journal = built + QLatin1Char('/') + kEntriesJournalName;
     {
         platform::SaveFile file(journal);
@@ -1760,7 +1962,7 @@ Placing Replacement::putEntries(PartialCopyFolder& staging)
     ReachFaultPoint("entries.placed");
 
     // 4. Everything placed on the disk: the file system's writes at once, then every file and folder by its
-    // descriptor, the folder holding them last.
+    // descriptor, the folder holding them last, and that folder in its own (one made for them among them).
     QStringList placed;
     for (const JournaledEntry& e : std::as_const(entries))
         placed += e.folder ? everythingIn(folder + QLatin1Char('/') + e.name)
@@ -1772,7 +1974,7 @@ Placing Replacement::putEntries(PartialCopyFolder& staging)
     } else {
         platform::syncNotBegun(folder, errno);
     }
-    synced = synced && SyncPlaced(placed);
+    synced = synced && SyncPlaced(placed + QStringList{folder});
     if (!synced) {
         const platform::SyncFailure why = platform::lastSyncFailure();
         takeBack();

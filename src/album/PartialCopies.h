@@ -36,12 +36,15 @@ inline const QString kPartialCopyMarkerName = QStringLiteral(".copy-in-progress"
 // make (which has no marker). It is made under a hidden name of the program's (".pictorum-<place name>.part-<tag>")
 // and takes its own name only once marked: a copy killed before that leaves the hidden folder, empty or holding only
 // the marker's draft that nobody holds, and the next copy into that folder removes it. Where the file system takes
-// no locks the folder is built unmarked (and a killed copy's stays).
+// no locks the folder is built unmarked (and a killed copy's stays) - but the folder a replacement into a folder it
+// holds builds there (`markedWithoutLocks`: EntriesStaging), which is marked by its marker's text all the same: the
+// next replacement into that folder, holding it in turn, knows it dead by that text.
 class PartialCopyFolder {
 public:
     // Built beside `place` as "<place>.part-<tag>", or as "<builtAs>.part-<tag>" beside it when `builtAs` is given
-    // (a hidden name in the same folder).
-    explicit PartialCopyFolder(const QString& place, const QString& builtAs = QString());
+    // (a hidden name in the same folder, or inside the place for a replacement into it).
+    explicit PartialCopyFolder(const QString& place, const QString& builtAs = QString(),
+                               bool markedWithoutLocks = false);
     ~PartialCopyFolder();
     PartialCopyFolder(const PartialCopyFolder&) = delete;
     PartialCopyFolder& operator=(const PartialCopyFolder&) = delete;
@@ -148,7 +151,9 @@ private:
 // licenses a folder set aside to go. Before all that, what a replacement into `folder` (Replacement::putEntries) that
 // is gone had put there while its journal stood goes back into its building folder - a folder only when it carries
 // the marker of that replacement's tag made for it, a file only when its size and digest are those the journal
-// names - and goes with it. The number of folders removed or put back.
+// names - and goes with it. Where the medium takes no locks a marker nobody can lock is taken for a live copy's and
+// left; the replacement into `folder` that holds it (Replacement::begin) sweeps it knowing what such replacements left
+// there dead by their markers' text. The number of folders removed or put back.
 int RemoveDeadPartialCopies(const QString& folder);
 
 // Settles what the copy in the place `place` set aside, when that copy is gone and proven its replacement (as
@@ -279,18 +284,45 @@ struct ReplacementPlan {
     // Whether the replacement puts what it built into the folder `place`, which stays (an export's output folder, a
     // medium's top, perhaps a mount point): each entry of its building folder to a name free there, all or none
     // (Replacement::putEntries). The folder must exist; it is taken as it leads, and held from inside
-    // (FolderHoldPath).
+    // (FolderHoldPath). Made by IntoFolderPlan.
     bool intoFolder = false;
+    // The hold of the set of places the caller holds this one as part of (SetHoldPath: a split backup's media), which
+    // does not keep it out; "" none.
+    QString heldWithin = {};
+    // Where the new folder is built beside the place when not under the place's own name (a mail's hidden
+    // ".<uid>"; inside the place for a replacement into it, ".<its name>"); "" the place's.
+    QString builtAs = {};
+    // The names (relative to the place) the replacement writes inside the place besides what it copies there: the CSV
+    // export's list of the files it wrote.
+    QStringList within = {};
 };
 
+// The plan of a replacement into the folder `folder` (ReplacementPlan::intoFolder), built inside it as ".<its name>".
+ReplacementPlan IntoFolderPlan(const QString& folder);
+
+// The names of a replacement's folders for the tag `tag`: the one it builds ("<place>.part-<tag>", or "<builtAs>.part-
+// <tag>"), that folder's first, hidden name (".pictorum-<…>.part-<tag>"), and the one it sets aside ("<place>.old-<tag>").
+QString PartialCopyName(const QString& place, const QString& tag, const QString& builtAs = QString());
+QString FirstPartialCopyName(const QString& place, const QString& tag, const QString& builtAs = QString());
+QString SetAsideName(const QString& place, const QString& tag);
+// Every name a replacement of `plan` writes or holds at, beside or inside its place, those of its run's tag given as
+// `tag` (a run's own is random): the place and the file, the hold (HoldPathOf), the folder it builds under both its
+// names and the folder it sets aside, the temporaries of its file beside it and their mark, the names it writes within
+// the place. What the tests of every command put a file of the user's at, each command's names taken from its own
+// plan.
+QStringList ReplacementNames(const ReplacementPlan& plan, const QString& tag);
+
 // Every replacement of what stands at a name (save as, the copy save, a user template, a whole backup into a folder, a
-// generation, a split medium, the command-line CSV import, the attribute CSV export, a received mail) runs through
-// one of these, in one order, so that none skips a step:
+// generation, a split medium, the command-line CSV import, the attribute CSV export, a received mail, a new album, and
+// the delivery export into its folder) runs through one of these, in one order, so that none skips a step (a
+// replacement into a folder that stays holds it from inside, FolderHoldPath, and goes through no album's steps):
 //  1. no name of the plan is a symbolic link (nothing is written, moved or removed through one);
 //  2. the name of the place is held - a lock file beside it, ".<place name>.lock", made before anything of the new
 //     one exists and held until the replacement is through: two programs replacing the same name, free or taken,
-//     never both go on;
+//     never both go on; nor one inside a place another program holds (a folder it lies in, a folder a replacement
+//     into it holds from inside, a set of media), or around a place another program is replacing (PlaceHeldElsewhere);
 //  3. what copies killed in that folder left is undone (RemoveDeadPartialCopies): a dead copy's folder is no name taken;
+//     a files folder that belongs to another album or template file beside it is refused (FilesFolderOwnedByAnother);
 //  4. an album standing at the place is locked as its program locks it (AlbumReplacementLock): one another program
 //     has open, or another program's replacement under way there, is refused before anything is made.
 // Whether the name is taken, and what a command does then (asks, refuses, replaces), is the command's own: taken()
@@ -320,7 +352,8 @@ public:
     Placing put(PartialCopyFolder& staging, const CarryUnwritten& carry = {});
     // For a plan into a folder: puts every entry of `staging` (built inside the folder, EntriesStaging) into the
     // folder, all or none. Every name must be free there (else nothing moves: Placing::FolderFailed). The entries are
-    // named first in a journal in the building folder, and the folders among them marked with its tag; then they
+    // named first in a journal in the building folder, and the folders among them marked with its tag (by the markers'
+    // text alone where the medium takes no locks: the next replacement into the folder holds it); then they
     // move, every file and folder placed is forced to the disk (syncfs, then each by its descriptor: SyncPlaced), the
     // journal goes - from then on they stand - and their markers and the building folder go. A program killed before
     // the journal went leaves what the next undo of dead copies there takes back (RemoveDeadPartialCopies); one
@@ -338,17 +371,40 @@ private:
     QString m_refused;
 };
 
-// The lock file that holds the name of `place` while a replacement of it runs (Replacement::begin). One a killed run
-// left (held by nobody, written by this program) goes with the next undo of dead copies in its folder.
+// The album or template file beside the files folder `plan.place` that the folder belongs to while it is not the plan's
+// own file (a template "<name>.qmt" for an album "<name>.qma" sharing "<name>.Files"): such a folder is no place of
+// this replacement's, refused before anything is asked or made (Replacement::begin, Start::Failed with
+// FilesFolderOfAnotherText). "" when the folder is free, the plan's own, or belongs to no file, and for a plan that
+// replaces no album (a user template refuses any files folder there by its own check).
+QString FilesFolderOwnedByAnother(const ReplacementPlan& plan);
+QString FilesFolderOfAnotherText(const QString& place, const QString& owner);
+
+// The lock file that holds the name of `place` while a replacement of it runs (Replacement::begin), in the program's
+// own form (platform::LockFile::Form::Own: only a file holding the first line only this program writes is such a
+// lock). One a killed run left (held by nobody) goes with the next undo of dead copies in its folder; a file of the
+// user's at its name, whatever it holds, stays and refuses the replacement naming it.
 QString PlaceHoldPath(const QString& place);
-// Whether another program (or another replacement of this one) holds the name of `place` now.
-bool PlaceHeldElsewhere(const QString& place);
+// The lock file that holds the set of places named `setName` followed by a number in `folder` ("Media" for "Media1",
+// "Media2", ...: a split backup's media) as one, from the first look at them to the end of the command that writes
+// them: ".<set name>.lock".
+QString SetHoldPath(const QString& folder, const QString& setName);
+// Whether another program (or another replacement of this one) holds the name of `place` now, a name around it (a
+// folder it lies in - by the hold beside it, or by the hold of a replacement into it inside it, FolderHoldPath - or
+// the set of places one of them is one of: "Media" for "Media3") or a name inside it (a replacement into it under
+// way); the holds `own` (the caller's own) passed over. Nothing is made at any name.
+bool PlaceHeldElsewhere(const QString& place, const QStringList& own = {});
 // The lock file that holds the folder `folder` while a replacement puts entries into it (ReplacementPlan::intoFolder):
-// ".pictorum.lock" inside it. One a killed run left goes with the next undo of dead copies there.
+// ".pictorum.lock" inside it, in the program's own form. One a killed run left goes with the next undo of dead copies
+// there. While it is held no other replacement is begun in, around or into the folder (PlaceHeldElsewhere), nor it
+// while another is.
 QString FolderHoldPath(const QString& folder);
-// The folder a replacement into the folder `folder` builds in: inside it, under a hidden name (".<its name>.part-<tag>",
-// ".pictorum-" before it until it is marked), marked as every copy's building folder is. Check ok().
-std::unique_ptr<PartialCopyFolder> EntriesStaging(const QString& folder);
+// The lock file a replacement of `plan` holds its place by: FolderHoldPath for a plan into a folder, else
+// PlaceHoldPath; "" for a place its album's own lock holds.
+QString HoldPathOf(const ReplacementPlan& plan);
+// The folder a replacement of `plan` into a folder builds in: inside it, under the hidden name its plan gives
+// (".<its name>.part-<tag>", ".pictorum-" before it until it is marked), marked as every copy's building folder is -
+// where the medium takes no locks, by its marker's text. Check ok().
+std::unique_ptr<PartialCopyFolder> EntriesStaging(const ReplacementPlan& plan);
 
 // Finishes what a replacement that is gone left once its complete folder stood in the place `place`: the file it held
 // to go beside it (PartialCopyFolder::heldFilePath) goes beside it, replacing what stands at that name, when

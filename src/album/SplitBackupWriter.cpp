@@ -164,8 +164,8 @@ bool carryIntoMedium(const QString& from, const QString& to)
 // killed backup left is removed by the next backup into that folder (RemoveDeadPartialCopies).
 class Medium {
 public:
-    Medium(int number, const QString& place, const QString& filesFolderName)
-        : m_number(number), m_place(place), m_filesFolderName(filesFolderName)
+    Medium(int number, const ReplacementPlan& plan, const QString& filesFolderName)
+        : m_number(number), m_place(plan.place), m_filesFolderName(filesFolderName), m_replacement(plan)
     {
     }
     Medium(const Medium&) = delete;
@@ -194,7 +194,7 @@ public:
         switch (m_replacement.begin()) {
         case Replacement::Start::Ready: break;
         case Replacement::Start::Linked: return platform::linkRefusalText(m_replacement.refused());
-        case Replacement::Start::InUse: return InUseMessage(m_replacement.refused());
+        case Replacement::Start::InUse: return PlaceInUseText(m_replacement.refused());
         case Replacement::Start::Failed:
             return splitFailureText(QLatin1Char('[') + mediumName + QStringLiteral("]フォルダの作成ができませんでした。"))
                 + QLatin1Char('\r') + m_replacement.refused();
@@ -208,7 +208,7 @@ public:
                                                                   QDir::Files | QDir::Hidden)) {
             const QString file = album.absoluteFilePath();
             if (!m_replacement.albums().take(file, AlbumDatabasePath(file, IsGeneralAlbumFile(file))))
-                return InUseMessage(m_replacement.albums().inUse());
+                return PlaceInUseText(m_replacement.albums().inUse());
         }
         m_staging = std::make_unique<PartialCopyFolder>(m_place);
         if (!m_staging->ok())
@@ -237,14 +237,19 @@ public:
             return Placing::FolderFailed;
         if (!FlushFileSystem(m_staging->path()))
             return Placing::NotSynced;
-        return m_replacement.put(*m_staging, carryIntoMedium);
+        const Placing placed = m_replacement.put(*m_staging, carryIntoMedium);
+        // Told as failed: the medium in its place carries no proof of a complete one, so that no later run settles
+        // what it set aside on its word (that stays, named by the next backup of the medium).
+        if (placed == Placing::NotSynced)
+            m_staging->finish();
+        return placed;
     }
 
 private:
     int m_number;
     QString m_place;
     QString m_filesFolderName;
-    Replacement m_replacement{ReplacementPlan{m_place, QString(), QString()}};
+    Replacement m_replacement;
     std::unique_ptr<PartialCopyFolder> m_staging;
     QStringList m_keptEarlier;
     QString m_files;
@@ -297,7 +302,7 @@ double SplitSizeOf(double capacityBytes)
 QString SplitBackupWriter::MediumFolder(const QString& target, int number)
 {
     const QString folder = NativePath(Path_No_En(target));
-    return (folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/')) + QStringLiteral("Media")
+    return (folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/')) + MediaSetName()
         + QString::number(number);
 }
 
@@ -525,7 +530,7 @@ private:
     QString mediumPlace(int m) const { return SplitBackupWriter::MediumFolder(m_target, m); }
     std::unique_ptr<Medium> newMedium(int m) const
     {
-        return std::make_unique<Medium>(m, mediumPlace(m), m_filesFolderName);
+        return std::make_unique<Medium>(m, MediumPlan(m_target, m, m_kind), m_filesFolderName);
     }
     // The folder that holds the media folders (the chosen folder, or the medium in the drive).
     QString mediaFolder() const { return QFileInfo(mediumPlace(1)).absolutePath(); }
@@ -570,7 +575,7 @@ private:
             return failure;
         switch (medium.putInPlace()) {
         case Placing::Done: break;
-        case Placing::InUse: return InUseMessage(mediumPlace(medium.number()));
+        case Placing::InUse: return PlaceInUseText(mediumPlace(medium.number()));
         case Placing::NotSynced:
             return notSynced(mediumName);
         default:
@@ -639,6 +644,34 @@ private:
 };
 
 } // namespace
+
+QString MediaSetName()
+{
+    return QStringLiteral("Media");
+}
+
+QString MediaSetHoldPath(const QString& target)
+{
+    return PlaceHoldPath(MediaSetPlan(target).place);
+}
+
+ReplacementPlan MediaSetPlan(const QString& target)
+{
+    // The set's own name in the folder: nothing is written at it, but it is held as every place is.
+    ReplacementPlan plan{QFileInfo(SplitBackupWriter::MediumFolder(target, 1)).absolutePath() + QLatin1Char('/')
+                             + MediaSetName(),
+                         QString(), QString()};
+    plan.writesPlace = false;
+    return plan;
+}
+
+ReplacementPlan MediumPlan(const QString& target, int number, MediaTarget kind)
+{
+    ReplacementPlan plan{SplitBackupWriter::MediumFolder(target, number), QString(), QString()};
+    if (kind == MediaTarget::Folders)
+        plan.heldWithin = MediaSetHoldPath(target);
+    return plan;
+}
 
 void SettleKilledMedium(const QString& place)
 {

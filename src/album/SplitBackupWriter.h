@@ -9,6 +9,8 @@
 // where the user mounts the next medium when asked. A medium is built in a folder beside its place and put in place
 // only when complete: a failure or a stop leaves the media finished so far and nothing of the one being written; a
 // medium folder of an earlier backup is replaced only by a complete new one.
+#include "album/PartialCopies.h"
+
 #include <QString>
 #include <QtGlobal>
 
@@ -45,6 +47,16 @@ struct SplitBackupResult {
 // does not write (the user's notes, folders and hidden files) - back in its place when that is free, else carried into
 // the medium proven to have taken its place (FinishHeldSetAsides).
 void SettleKilledMedium(const QString& place);
+
+// The name of the set of media a split backup writes into a folder ("Media": "Media1", "Media2", ...). The set in the
+// folder `target` is one place (MediaSetPlan, its hold MediaSetHoldPath: ".Media.lock"), held from the first look at it
+// to the end message: another program's split into the folder, or a backup into one of its media, is refused as in use
+// meanwhile. The caller of a split into folders holds it (a Replacement of that plan); each medium (MediumPlan) is
+// held besides while it is written, inside the set.
+QString MediaSetName();
+QString MediaSetHoldPath(const QString& target);
+ReplacementPlan MediaSetPlan(const QString& target);
+ReplacementPlan MediumPlan(const QString& target, int number, MediaTarget kind);
 
 class SplitBackupWriter {
 public:

@@ -506,11 +506,21 @@ bool AlbumFiles::writeWhole(const QString& name, const std::function<bool(QFile&
     int fd = -1;
     for (int attempt = 0; attempt < 8 && fd < 0; ++attempt) {
         marked = QFile::encodeName(QFileInfo(platform::markedNameBeside(pathOf(name))).fileName());
+        // Marked before it is made: a program killed at any point leaves it proven the program's own.
+        if (!platform::markOwnTemporaryAt(folder, marked)) {
+            why = errno != 0 ? errno : EIO;
+            fd = -1;
+            if (why == EEXIST)
+                continue;
+            break;
+        }
         do {
             fd = ::openat(folder, marked.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY,
                           0666);
         } while (fd < 0 && errno == EINTR);
         why = fd >= 0 ? 0 : errno;
+        if (fd < 0)
+            platform::unmarkOwnTemporaryAt(folder, marked);
         if (why != EEXIST && why != ELOOP)
             break;
     }
@@ -519,8 +529,10 @@ bool AlbumFiles::writeWhole(const QString& name, const std::function<bool(QFile&
     // The new file keeps the mode of the one it replaces.
     if (oldMode != 0)
         ::fchmod(fd, oldMode & 07777);
-    platform::markOwnTemporary(fd);
-    const auto discard = [folder, &marked] { ::unlinkat(folder, marked.constData(), 0); };
+    const auto discard = [folder, &marked] {
+        ::unlinkat(folder, marked.constData(), 0);
+        platform::unmarkOwnTemporaryAt(folder, marked);
+    };
     WholeWriteFile out;
     if (!out.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
@@ -567,7 +579,7 @@ bool AlbumFiles::writeWhole(const QString& name, const std::function<bool(QFile&
     if (why == 0 && ::renameat(folder, marked.constData(), folder, last.constData()) != 0)
         why = errno;
     if (why == 0) // no temporary any more
-        platform::unmarkOwnTemporaryAt(folder, last);
+        platform::unmarkOwnTemporaryAt(folder, marked);
     if (why == 0 && durability == CopyDurability::Durable)
         why = syncDescriptor(folder);
     if (why != 0) {

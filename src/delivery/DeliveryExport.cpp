@@ -144,20 +144,13 @@ bool afterDataCheck(Album& album, const AlbumExportContext& context, bool allAlb
     return true;
 }
 
-ReplacementPlan intoFolder(const QString& folder)
-{
-    ReplacementPlan plan;
-    plan.place = folder;
-    plan.intoFolder = true;
-    return plan;
-}
-
 // The output folder as one export holds it, from its check to its end: made when missing (and removed again when
-// the export leaves nothing in it), held from inside against every other export into it, what exports killed there
-// left undone first. The delivery is built in a marked folder inside it and put in it whole (Replacement::putEntries).
+// the export leaves nothing in it), held from inside against every other export into it (and every other replacement
+// in or around it), what exports killed there left undone first. The delivery is built in a marked folder inside it
+// and put in it whole (Replacement::putEntries).
 class HeldOutput {
 public:
-    explicit HeldOutput(const QString& folder) : m_folder(folder), m_replacement(intoFolder(folder)) {}
+    explicit HeldOutput(const ReplacementPlan& plan) : m_folder(plan.place), m_replacement(plan) {}
     ~HeldOutput() { release(); }
     HeldOutput(const HeldOutput&) = delete;
     HeldOutput& operator=(const HeldOutput&) = delete;
@@ -174,10 +167,7 @@ public:
             }
         }
         switch (m_replacement.begin()) {
-        case Replacement::Start::Ready:
-            // What earlier versions killed while they wrote PHOTO.XML beside the disks left there goes too.
-            platform::SweepDeadTemporaries(m_folder, QStringLiteral("PHOTO.XML"));
-            return true;
+        case Replacement::Start::Ready: return true;
         case Replacement::Start::InUse:
             MsgBox(ExportRules::OutputInUseText(m_folder), MB::OKOnly | MB::Exclamation, ExportRules::kQuestionTitle);
             break;
@@ -225,7 +215,7 @@ void discardBuilt(DeliveryExportState& state, PartialCopyFolder& staging)
 void exportInto(Album& album, const AlbumExportContext& context, bool allAlbum, const DeliveryExportChoices& choices,
                 HeldOutput& output, double capacity, bool useStyleSheet, std::shared_ptr<const SoundJpegs> soundJpegs)
 {
-    const std::unique_ptr<PartialCopyFolder> staging = EntriesStaging(output.folder());
+    const std::unique_ptr<PartialCopyFolder> staging = EntriesStaging(output.replacement().plan());
     if (!staging->ok()) {
         MsgBox(platform::writeFailureMessage(output.folder(), staging->error()), MB::OKOnly | MB::Exclamation,
                ExportRules::kExportFailedTitle);
@@ -363,7 +353,7 @@ Outcome Run(Album& album, const AlbumExportContext& context, bool allAlbum, cons
             MsgBox(named.refusal, named.style, named.title);
             return Outcome::Stay;
         }
-        HeldOutput output(named.baseFolder);
+        HeldOutput output(OutputReplacementOf(choices));
         if (!output.take())
             return Outcome::Stay;
         const ExportRules::OutputFolder folder =
@@ -382,6 +372,13 @@ Outcome Run(Album& album, const AlbumExportContext& context, bool allAlbum, cons
         MsgBox(QString::fromLocal8Bit(e.what()), MB::OKOnly | MB::Exclamation);
     }
     return Outcome::Stay;
+}
+
+ReplacementPlan OutputReplacementOf(const DeliveryExportChoices& choices)
+{
+    const ExportRules::OutputFolder named =
+        ExportRules::OutputFolderOf(choices.folder, choices.newFolderTicked, choices.newFolderName);
+    return named.accepted() ? IntoFolderPlan(named.baseFolder) : ReplacementPlan();
 }
 
 } // namespace DeliveryExport

@@ -10,7 +10,9 @@
 // runs - what an export killed there left is undone first, the disks and the files beside them are built in a marked
 // folder inside it and put in place together, every file and folder forced to the disk, before
 // "納品ｲﾒｰｼﾞを作成しました。" is said. A stop or a failure leaves nothing of the export in the folder, and a folder
-// the export made for it goes again.
+// the export made for it goes again. Nor does it write into a folder another program writes in, around or into (a
+// split backup's media there, a backup into it), nor does any of those begin while an export holds the folder.
+#include "album/PartialCopies.h"
 #include "check/DataCheck.h"
 #include "delivery/DeliveryOptions.h"
 
@@ -82,5 +84,9 @@ enum class Outcome { Stay, Close };
 
 // The export dialog's OK. `context` must have its defaults (withDefaults). `allAlbum` is the dialog's scope.
 Outcome Run(Album& album, const AlbumExportContext& context, bool allAlbum, const DeliveryExportChoices& choices);
+
+// What an export with `choices` replaces: its output folder (ExportRules::OutputFolderOf), written into as a folder
+// that stays (IntoFolderPlan); the place empty when the choices name no folder (Run refuses them first).
+ReplacementPlan OutputReplacementOf(const DeliveryExportChoices& choices);
 
 } // namespace DeliveryExport

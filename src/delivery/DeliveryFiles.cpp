@@ -122,11 +122,15 @@ int DeliveryFiles::convertedFile(QFile& source, const QString& name, QString& re
     const QString target = folder + QLatin1Char('/') + name;
     int fd = ::open(QFile::encodeName(folder).constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
     if (fd < 0) {
+        // Marked before it is made, so that a kill before its name goes leaves what a later sweep knows as ours.
         const QString marked = platform::markedNameBeside(target);
-        fd = ::open(QFile::encodeName(marked).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-        if (fd >= 0) {
-            platform::markOwnTemporary(fd);
-            ::unlink(QFile::encodeName(marked).constData());
+        if (platform::markOwnTemporary(marked)) {
+            fd = ::open(QFile::encodeName(marked).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+            const int error = errno;
+            if (fd >= 0)
+                ::unlink(QFile::encodeName(marked).constData());
+            platform::unmarkOwnTemporary(marked);
+            errno = error;
         }
     }
     if (fd < 0) {

@@ -2,6 +2,7 @@
 
 #include "common/FileFunctions.h"
 #include "delivery/DeliveryWriterSupport.h"
+#include "platform/FaultPoints.h"
 #include "platform/SaveFile.h"
 
 #include <QDir>
@@ -93,6 +94,9 @@ void setDeliveryFault(DeliveryFault fault)
 
 int DeliveryFaultFor(const QString& path, DeliveryAccess access)
 {
+    // Each file the export writes is a point of its way, as it is asked for (before it is made).
+    if (access == DeliveryAccess::Write)
+        ReachFaultPoint("delivery.write");
     const DeliveryFault& fault = installedFault();
     return fault ? fault(path, access) : 0;
 }

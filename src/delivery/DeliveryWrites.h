@@ -59,7 +59,7 @@ using DeliveryFault = std::function<int(const QString& path, DeliveryAccess acce
 void setDeliveryFault(DeliveryFault fault);
 // What the installed fault answers for `path` (0 without one). Asked once for every source the export opens
 // (through the read seam, ReadFaultOf) and every file it writes, on the export's own thread, in the order the
-// export comes to them.
+// export comes to them; each write reaches the fault point "delivery.write" first.
 int DeliveryFaultFor(const QString& path, DeliveryAccess access);
 
 } // namespace delivery

@@ -133,7 +133,7 @@ OutputFolder ChooseOutputFolder(const QString& chosenFolder, bool newFolderTicke
 
 QString OutputInUseText(const QString& folder)
 {
-    return QDir::toNativeSeparators(folder) + QStringLiteral(" には他のプログラムが電子納品データを作成しています。\r")
+    return QDir::toNativeSeparators(folder) + QStringLiteral(" は、ほかのプログラムのウィンドウが書き込み中です。\r")
         + QStringLiteral("終わるのを待つか、別のフォルダを指定してください。");
 }
 

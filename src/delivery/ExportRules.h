@@ -53,8 +53,8 @@ OutputFolder OutputFolderOf(const QString& chosenFolder, bool newFolderTicked, c
 // (in new-folder mode "指定したフォルダは既に作成されています。…", else "空のフォルダを指定してください。"). An
 // AppError when a folder cannot be listed. The export asks it while it holds the folder (DeliveryExport::Run).
 OutputFolder ChooseOutputFolder(const QString& chosenFolder, bool newFolderTicked, const QString& newFolderName);
-// Another program (or another window of this one) is writing a delivery into `folder`: the export is refused, the
-// dialog stays open.
+// Another program (or another window of this one) is writing in `folder` (a delivery, a backup or a split's media
+// there) or around it: the export is refused, the dialog stays open.
 QString OutputInUseText(const QString& folder);
 
 // ---- Start folder and volume -----------------------------------------------------------------------------------

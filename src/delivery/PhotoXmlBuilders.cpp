@@ -307,13 +307,16 @@ bool DocumentBuild::run()
         platform::SweepDeadTemporaries(m_state.DeliveryBaseFolder(), QStringLiteral("PHOTO.XML"));
         const int hold = platform::holdFolder(m_state.DeliveryBaseFolder());
         const auto letGo = qScopeGuard([hold] { platform::releaseFolder(hold); });
-        QTemporaryFile body(platform::markedNameBeside(bodyOf) + QStringLiteral(".XXXXXX"));
+        const QString marked = platform::markedNameBeside(bodyOf);
+        // Marked before it is made: what a killed export leaves is proven the program's own.
+        platform::markOwnTemporary(marked);
+        const auto unmark = qScopeGuard([marked] { platform::unmarkOwnTemporary(marked); });
+        QTemporaryFile body(marked + QStringLiteral(".XXXXXX"));
         // Its failures are told of the PHOTO.XML it becomes.
         const QString photoXml = m_buildFiles.photoXmlFolder + QStringLiteral("PHOTO.XML");
         errno = 0;
         if (!body.open())
             streamFailed(body, photoXml, errno);
-        platform::markOwnTemporary(body.handle());
         // The album's template before the first byte: it gives the base items and the delivery encoding the whole
         // document is written in (OpenTemplate hands it to the program), as its declaration then says.
         AlbumTemplate albumTemplate;

@@ -166,6 +166,13 @@ bool MailReceiver::Receive(const ReceiveAccount& account, QWidget* parent, const
     return true;
 }
 
+ReplacementPlan MailReceiver::StoredMailPlan(const QString& store, const QString& uid)
+{
+    ReplacementPlan plan{QDir(store).filePath(uid), QString(), QString()};
+    plan.builtAs = QDir(store).filePath(QLatin1Char('.') + uid);
+    return plan;
+}
+
 QString MailReceiver::KeptMailFoldersText(const QStringList& kept)
 {
     return QStringLiteral("受信したメールを保存しました。") + KeptSetAsidesText(kept);
@@ -261,21 +268,22 @@ bool MailReceiver::copyStep(const QString& line, int* step, QString* reason)
     }
     // The mail's folder held from here until it stands (another program's receive of the same mail refused); nothing
     // is written or removed through a link at it.
-    Replacement replacement({target, QString(), QString()});
+    Replacement replacement(StoredMailPlan(store, uid));
     switch (replacement.begin()) {
     case Replacement::Start::Ready: break;
     case Replacement::Start::Linked:
         *reason = platform::linkRefusalText(QDir::toNativeSeparators(target));
         return false;
     case Replacement::Start::InUse:
-        *reason = QStringLiteral("メールを保存できません: ") + QDir::toNativeSeparators(target);
+        *reason = QStringLiteral("メールを保存できません: ") + QDir::toNativeSeparators(target) + QStringLiteral("\r\n")
+            + QStringLiteral("ほかのプログラムのウィンドウが同じメールを書き込み中です。");
         return false;
     case Replacement::Start::Failed: // and why the name could not be held
         *reason = QStringLiteral("メールを保存できません: ") + QDir::toNativeSeparators(target) + QStringLiteral("\r\n")
             + replacement.refused();
         return false;
     }
-    PartialCopyFolder staging(target, QDir(store).filePath(QLatin1Char('.') + uid));
+    PartialCopyFolder staging(target, replacement.plan().builtAs);
     if (!staging.ok()) {
         *reason = QStringLiteral("フォルダを作成できません: ") + QDir::toNativeSeparators(target);
         return false;
@@ -284,8 +292,12 @@ bool MailReceiver::copyStep(const QString& line, int* step, QString* reason)
         return false;
     if (const Placing placing = replacement.put(staging); placing != Placing::Done) {
         *reason = QStringLiteral("メールを保存できません: ") + QDir::toNativeSeparators(target);
-        if (placing == Placing::NotSynced) // which write the disk did not take, and why
+        if (placing == Placing::NotSynced) { // which write the disk did not take, and why
             *reason += QStringLiteral("\r\n") + platform::syncFailureText(platform::lastSyncFailure());
+            // Told as failed: the mail in its place carries no proof of a complete one, so that no later receive
+            // settles what it set aside on its word (that stays beside it).
+            staging.finish();
+        }
         return false;
     }
     m_storedUids.insert(uid);

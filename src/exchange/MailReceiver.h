@@ -6,6 +6,7 @@
 // The order file and the work folder lie in a private folder (owner only) inside the temporary folder; the order
 // file carries the stored, enciphered password and is deleted as soon as the receiver has ended, the work folder
 // right after the messages are stored. The receiver's TEMP and TMP point to the private folder.
+#include "album/PartialCopies.h"
 #include "platform/Process.h"
 
 #include <QByteArray>
@@ -62,6 +63,9 @@ public:
     // The message after a receive that stored a mail beside a folder set aside from its place and kept there (the
     // folders `kept`, named).
     static QString KeptMailFoldersText(const QStringList& kept);
+    // What storing the mail `uid` in the mail store `store` replaces: its folder, built beside it under a hidden name
+    // (".<uid>.part-…", never listed as a mail).
+    static ReplacementPlan StoredMailPlan(const QString& store, const QString& uid);
     // The largest result list read: a line per fetched message (a larger file is refused as unreadable).
     static constexpr qint64 kMaxResultListBytes = 4 * 1024 * 1024;
 

@@ -147,14 +147,13 @@ bool mayReplaceAlbum(const QString& albumPath)
     // written, replaced or removed through a link, and what copies killed there left is the program's own, no album
     // to ask about (undone first). Another program replacing the album is refused before anything is asked; its album
     // open there is left to the conversion to refuse.
-    auto replacement =
-        std::make_shared<Replacement>(ReplacementPlan{folder, albumPath, AlbumDatabasePath(albumPath, false)});
+    auto replacement = std::make_shared<Replacement>(CsvImportReplacementOf(albumPath));
     switch (replacement->begin()) {
     case Replacement::Start::Ready: State().AlbumReplacement = replacement; break;
     case Replacement::Start::Linked: return refuse(platform::linkRefusalText(replacement->refused()));
     case Replacement::Start::InUse:
         if (PlaceHeldElsewhere(folder))
-            return refuse(InUseMessage(albumPath));
+            return refuse(PlaceInUseText(albumPath));
         [[fallthrough]];
     case Replacement::Start::Failed: RemoveDeadPartialCopies(QFileInfo(folder).absolutePath()); break;
     }
@@ -376,11 +375,14 @@ bool buildAlbum(Album& album, const QString& albumPath, const QString& targetDat
     std::shared_ptr<Replacement> begun = std::move(State().AlbumReplacement);
     if (!begun || begun->plan().place != QDir::cleanPath(QFileInfo(NativePath(filesFolder)).absoluteFilePath())) {
         begun.reset();
-        begun = std::make_shared<Replacement>(ReplacementPlan{filesFolder, albumPath, targetDatabase});
+        ReplacementPlan plan = CsvImportReplacementOf(albumPath);
+        plan.place = filesFolder;
+        plan.database = targetDatabase;
+        begun = std::make_shared<Replacement>(plan);
         switch (begun->begin()) {
         case Replacement::Start::Ready: break;
         case Replacement::Start::Linked: return refuse(platform::linkRefusalText(begun->refused()));
-        case Replacement::Start::InUse: return refuse(InUseMessage(begun->refused()));
+        case Replacement::Start::InUse: return refuse(PlaceInUseText(begun->refused()));
         case Replacement::Start::Failed: return refuse(begun->refused());
         }
     }
@@ -438,7 +440,7 @@ bool buildAlbum(Album& album, const QString& albumPath, const QString& targetDat
         // Never over another program's replacement of the album (its folders are its own until it is through).
         if (const Placing placing = replacement.put(staging);
             placing == Placing::InUse)
-            return refuse(InUseMessage(albumPath));
+            return refuse(PlaceInUseText(albumPath));
         else if (placing == Placing::NotSynced) {
             // Told as failed: nothing for a later run to settle on (what it replaced stays set aside, named).
             staging.finish();
@@ -458,6 +460,11 @@ bool buildAlbum(Album& album, const QString& albumPath, const QString& targetDat
 }
 
 } // namespace
+
+ReplacementPlan CsvImportReplacementOf(const QString& albumPath)
+{
+    return ReplacementPlan{filesFolderOf(albumPath), albumPath, AlbumDatabasePath(albumPath, false)};
+}
 
 QString UnchangedAlbumText(const QString& albumPath)
 {

@@ -26,6 +26,7 @@ class SqlDatabase;
 class XmlNode;
 
 class Replacement;
+struct ReplacementPlan;
 
 namespace mdl_Zelkor {
 
@@ -99,6 +100,9 @@ bool CheckCSVImportFile(const QString& path);
 // unchanged (UnchangedAlbumText).
 bool ConvDataZelkorCSVto5(Album& album, const QString& albumPath, const QString& targetDatabase,
                           ProgressState* progress = nullptr);
+// What the import of the album `albumPath` replaces: its files folder (always an album of the first kind), the album
+// file and the album database that stands there.
+ReplacementPlan CsvImportReplacementOf(const QString& albumPath);
 // The line a failed run over the album `albumPath` ends its box with.
 QString UnchangedAlbumText(const QString& albumPath);
 

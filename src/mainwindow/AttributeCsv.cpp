@@ -310,6 +310,17 @@ Placing placeExportFolder(PartialCopyFolder& staging, const QString& place, QStr
 
 } // namespace
 
+ReplacementPlan CsvExportReplacementOf(const QString& csvPath, bool withFiles)
+{
+    ReplacementPlan plan{QFileInfo(csvPath).absolutePath() + QLatin1Char('/') + QFileInfo(csvPath).completeBaseName()
+                             + QStringLiteral("_JPG"),
+                         csvPath, QString(), withFiles};
+    // Besides the photos and drawings it copies, the folder holds the list of what the export wrote.
+    if (withFiles)
+        plan.within = {kExportedFilesName};
+    return plan;
+}
+
 QString ExportInUseText(const QString& csvPath)
 {
     return QDir::toNativeSeparators(csvPath) + QStringLiteral(" は他のプログラムが書き出し中のため、書き出せません。");
@@ -439,7 +450,7 @@ bool ExportBox(const QString& target, const PhotoList& photos, bool withFiles, P
 
     // The CSV file and its photo folder are one replacement: their place held from here until both stand (another
     // program's export to the same CSV refused), what killed exports left there undone first.
-    Replacement replacement({photoFolder, csvPath, QString(), withFiles});
+    Replacement replacement(CsvExportReplacementOf(csvPath, withFiles));
     switch (replacement.begin()) {
     case Replacement::Start::Ready: break;
     case Replacement::Start::Linked:

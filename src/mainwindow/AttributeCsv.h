@@ -3,6 +3,7 @@
 // column 14 and the copy's file name in column 5) and the one read on import (the 28 items of the album's photo
 // attribute list, drawing groups from column 23, the photo file in column 3). Fields are quoted when they hold a
 // comma, a quote or a line break (quotes doubled, common/CsvText.h), so a value with a comma keeps its column.
+#include "album/PartialCopies.h"
 #include "album/Photo.h"
 #include "common/PackedStrings.h"
 
@@ -58,6 +59,9 @@ bool ExportBox(const QString& target, const PhotoList& photos, bool withFiles, P
 // and that export's dead partial folders go. A folder of the user's named as set aside, holding no list of what an
 // export wrote (kExportedFilesName), stays as it is.
 void SettleKilledExport(const QString& photoFolder, QStringList* kept = nullptr);
+// What an export to the CSV file `csvPath` replaces: its photo folder "<CSV name>_JPG" beside it (written with the
+// photos, `withFiles`, its list of them within; else only held) and the CSV file.
+ReplacementPlan CsvExportReplacementOf(const QString& csvPath, bool withFiles);
 // What an export says when another program's export to the CSV file `csvPath` (and its photo folder) is under way.
 QString ExportInUseText(const QString& csvPath);
 // The text of the export's error box: "CSVﾃﾞｰﾀExportエラー（" + why + "）".

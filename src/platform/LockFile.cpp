@@ -11,9 +11,11 @@
 #include <QThread>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <optional>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -29,13 +31,32 @@ constexpr int kEmptyLockSettleMs = 50;
 // The most a holder's text is read of (three short lines in QLockFile's form).
 constexpr qint64 kMaxLockText = 4096;
 
-// The lock's text, as QLockFile writes it: the process id, the program's name and the host.
-QByteArray holderText()
+// The first line of a lock of the program's own form: only this program writes it.
+constexpr char kOwnLockHeader[] = "Pictorum: a name held while it is written\n";
+
+// The lock's text, as QLockFile writes it: the process id, the program's name and the host; in the program's own
+// form after its first line.
+QByteArray holderText(LockFile::Form form)
 {
     const QString program = QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
-    return QByteArray::number(qint64(::getpid())) + '\n' + QFileInfo(program).fileName().toUtf8() + '\n'
+    return (form == LockFile::Form::Own ? QByteArray(kOwnLockHeader) : QByteArray())
+        + QByteArray::number(qint64(::getpid())) + '\n' + QFileInfo(program).fileName().toUtf8() + '\n'
         + QSysInfo::machineHostName().toUtf8() + '\n';
 }
+
+// The holder's lines of a lock's text (QLockFile's), its own first line left out for the program's form; nothing
+// when the text is not of that form.
+std::optional<QByteArray> holderLines(const QByteArray& text, LockFile::Form form)
+{
+    if (form == LockFile::Form::Shared)
+        return text;
+    if (!text.startsWith(kOwnLockHeader))
+        return std::nullopt;
+    return text.mid(qsizetype(sizeof kOwnLockHeader) - 1);
+}
+
+// Whether locks are refused as by a medium that takes none (set by tests).
+std::atomic<bool> g_locksRefused{false};
 
 // Whether the process `pid` of this host runs.
 bool processRuns(qint64 pid)
@@ -56,11 +77,15 @@ bool holderGone(const QByteArray& text)
     return (host.isEmpty() || host == QSysInfo::machineHostName().toUtf8()) && !processRuns(pid);
 }
 
-// Whether `text` is a lock's: nothing (a holder killed before it wrote its name), or a process id on its first line.
-bool inLockForm(const QByteArray& text)
+// Whether `text` is a lock's: in QLockFile's form nothing (a holder killed before it wrote its name), or a process id
+// on its first line; in the program's own, its first line and a process id after it (it is made with its text).
+bool inLockForm(const QByteArray& text, LockFile::Form form)
 {
-    const QByteArray first = text.left(text.indexOf('\n'));
-    return text.isEmpty()
+    const std::optional<QByteArray> lines = holderLines(text, form);
+    if (!lines)
+        return false;
+    const QByteArray first = lines->left(lines->indexOf('\n'));
+    return (form == LockFile::Form::Shared && lines->isEmpty())
         || (!first.isEmpty() && std::all_of(first.begin(), first.end(), [](char c) { return c >= '0' && c <= '9'; }));
 }
 
@@ -92,7 +117,7 @@ bool stillAtName(int fd, const QByteArray& name)
 
 } // namespace
 
-LockFile::LockFile(const QString& path) : m_path(path) {}
+LockFile::LockFile(const QString& path, Form form) : m_path(path), m_form(form) {}
 
 LockFile::~LockFile()
 {
@@ -128,9 +153,21 @@ bool LockFile::tryLock(int waitMs)
         // Made as QLockFile makes it: with O_EXCL (so that nothing standing at the name, a link included, is ever
         // opened through this call), locked, then the holder's name written.
         int fd = -1;
-        do {
-            fd = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666);
-        } while (fd < 0 && errno == EINTR);
+        if (m_form == Form::Own) {
+            // Made holding its text and locked before it has its name: nothing at the name is ever a lock of this form
+            // without the first line only this program writes.
+            int made = 0;
+            fd = createFileWithText(AT_FDCWD, name, holderText(m_form), true, &made);
+            if (fd >= 0) {
+                m_fd = fd;
+                return true;
+            }
+            errno = made;
+        } else {
+            do {
+                fd = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666);
+            } while (fd < 0 && errno == EINTR);
+        }
         if (fd >= 0) {
             // Locked before anything is written: another process that looks at the lock meanwhile holds its flock
             // only for a moment. One that took it for a killed holder's (held up here for long) has removed it: then
@@ -140,7 +177,7 @@ bool LockFile::tryLock(int waitMs)
             locking.start();
             int locked = -1;
             int lockError = 0;
-            while ((locked = ::flock(fd, LOCK_EX | LOCK_NB)) != 0) {
+            while ((locked = lockDescriptor(fd, LOCK_EX | LOCK_NB)) != 0) {
                 lockError = errno;
                 if ((lockError != EWOULDBLOCK && lockError != EINTR) || locking.elapsed() > 2000)
                     break;
@@ -156,7 +193,7 @@ bool LockFile::tryLock(int waitMs)
                 ::close(fd);
                 continue;
             }
-            const QByteArray text = holderText();
+            const QByteArray text = holderText(m_form);
             if (::write(fd, text.constData(), size_t(text.size())) != text.size()) {
                 const int number = errno != 0 ? errno : ENOSPC;
                 ::unlink(name.constData());
@@ -183,25 +220,25 @@ bool LockFile::tryLock(int waitMs)
             }
         }
         bool stale = false;
-        if (::flock(held, LOCK_EX | LOCK_NB) == 0) {
+        if (lockDescriptor(held, LOCK_EX | LOCK_NB) == 0) {
             // Nobody holds it. An empty one may be a live holder's between its making and its lock: it is stale
             // once it has stayed empty and unlocked for a moment. A file of another text is no lock: someone's own
             // file under that name, never taken over.
-            if (size > 0 && !inLockForm(readText(held))) {
+            if ((size > 0 || m_form == Form::Own) && !inLockForm(readText(held), m_form)) {
                 ::close(held);
                 return failed(Failure::NotALock, EEXIST);
             }
             stale = size > 0;
             if (!stale) {
-                ::flock(held, LOCK_UN);
+                lockDescriptor(held, LOCK_UN);
                 QThread::msleep(kEmptyLockSettleMs);
                 struct stat st {};
-                stale = ::flock(held, LOCK_EX | LOCK_NB) == 0 && ::fstat(held, &st) == 0 && st.st_size == 0;
+                stale = lockDescriptor(held, LOCK_EX | LOCK_NB) == 0 && ::fstat(held, &st) == 0 && st.st_size == 0;
             }
         } else if (errno != EWOULDBLOCK && errno != EINTR) {
             // No flock on this file system: the holder named in the text, or an empty text, decides.
             const QByteArray text = readText(held);
-            if (!inLockForm(text)) {
+            if (!inLockForm(text, m_form)) {
                 ::close(held);
                 return failed(Failure::NotALock, EEXIST);
             }
@@ -209,7 +246,7 @@ bool LockFile::tryLock(int waitMs)
                 QThread::msleep(kEmptyLockSettleMs);
                 stale = readText(held).isEmpty();
             } else {
-                stale = holderGone(text);
+                stale = holderGone(*holderLines(text, m_form));
             }
         }
         // Taken over: removed while held here, and only when it is still the file at the name.
@@ -235,7 +272,48 @@ bool isLockFile(const QString& path)
     const std::optional<QByteArray> text = readOutsideFile(path, nullptr, OutsideFileLimits{kMaxLockText});
     if (!text)
         return false;
-    return inLockForm(*text);
+    return inLockForm(*text, LockFile::Form::Shared);
+}
+
+bool LockFile::isOwnLock(const QString& path)
+{
+    const std::optional<QByteArray> text = readOutsideFile(path, nullptr, OutsideFileLimits{kMaxLockText});
+    return text && inLockForm(*text, Form::Own);
+}
+
+bool LockFile::heldNow(const QString& path)
+{
+    // Looked at without waiting and never through a link; nothing is made at the name.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
+        return false;
+    struct stat st {};
+    bool held = false;
+    if (const QByteArray text = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? readText(fd) : QByteArray();
+        inLockForm(text, Form::Own)) {
+        if (lockDescriptor(fd, LOCK_SH | LOCK_NB) == 0)
+            lockDescriptor(fd, LOCK_UN);
+        else if (errno == EWOULDBLOCK)
+            held = true;
+        else if (errno != EINTR) // no locks on this medium: the holder its text names decides, as tryLock takes it
+            held = !holderGone(*holderLines(text, Form::Own));
+    }
+    ::close(fd);
+    return held;
+}
+
+int lockDescriptor(int fd, int operation)
+{
+    if (g_locksRefused.load()) {
+        errno = ENOLCK;
+        return -1;
+    }
+    return ::flock(fd, operation);
+}
+
+void setLocksRefused(bool refused)
+{
+    g_locksRefused = refused;
 }
 
 QString LockFile::failureText() const

@@ -1,7 +1,7 @@
 #include "platform/SaveFile.h"
 
 #include "platform/DiskSync.h"
-
+#include "platform/LockFile.h"
 #include "platform/OutsideFile.h"
 
 #include <QCryptographicHash>
@@ -13,6 +13,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -21,7 +22,6 @@
 #include <mutex>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace platform {
@@ -180,7 +180,7 @@ void holdOpenFolder(int fd)
     QElapsedTimer waited;
     waited.start();
     int pause = 1;
-    while (::flock(fd, LOCK_SH | LOCK_NB) != 0) {
+    while (lockDescriptor(fd, LOCK_SH | LOCK_NB) != 0) {
         if (errno == EINTR)
             continue;
         // A file system without locks: nothing is swept there either (SweepDeadTemporaries cannot lock it).
@@ -202,7 +202,7 @@ FolderAlone::FolderAlone(const QString& folder)
     if (folder.isEmpty())
         return;
     m_fd = openFolderForLock(folder);
-    m_held = m_fd >= 0 && ::flock(m_fd, LOCK_EX | LOCK_NB) == 0;
+    m_held = m_fd >= 0 && lockDescriptor(m_fd, LOCK_EX | LOCK_NB) == 0;
 }
 
 FolderAlone::~FolderAlone()
@@ -241,12 +241,19 @@ void discardFileBeside(const QString& made)
     if (made.isEmpty())
         return;
     ::unlink(QFile::encodeName(made).constData());
+    unmarkOwnTemporary(made);
     releaseHoldOf(made);
 }
 
 QString markedNameBeside(const QString& target)
 {
     return markedNameFor(QFileInfo(target));
+}
+
+QString markedNameWithTag(const QString& target, const QString& tag)
+{
+    const QFileInfo info(target);
+    return info.absolutePath() + QLatin1Char('/') + markedStem(info.fileName()) + tag;
 }
 
 bool isMarkedTemporary(const QString& name)
@@ -266,23 +273,181 @@ bool isMarkedTemporaryOf(const QString& name, const QString& fileName)
 
 namespace {
 
-constexpr char kOwnTemporaryMark[] = "user.pictorum.temporary";
+// The first line of a temporaries' mark: only this program writes it.
+constexpr char kOwnMarkHeader[] = "Pictorum: the program's own temporaries, by tag\n";
+// The ending of a mark's name, after the marked name it stands for.
+const QString kOwnMarkEnding = QStringLiteral(".own");
+
+std::atomic<bool> g_unnamedFilesRefused{false};
+
+// The marked name (".pictorum-<file name>.<tag>") of the marked temporary or mark named `name`, what a writer added
+// left out; "" for a name of no such shape.
+QString markedBaseOf(const QString& name)
+{
+    if (!isMarkedTemporary(name))
+        return QString();
+    for (qsizetype dot = name.lastIndexOf(QLatin1Char('.')); dot > kMarkedTemporaryPrefix.size();
+         dot = name.lastIndexOf(QLatin1Char('.'), dot - 1)) {
+        const QStringView rest = QStringView(name).sliced(dot + 1);
+        if (rest.size() >= kTagWidth && isTag(rest.first(kTagWidth))
+            && (isWriterSuffix(rest.sliced(kTagWidth)) || rest.sliced(kTagWidth) == kOwnMarkEnding))
+            return name.left(dot + 1 + kTagWidth);
+    }
+    return QString();
+}
+
+QByteArray ownMarkText(const QString& base)
+{
+    return QByteArray(kOwnMarkHeader) + QFile::encodeName(base) + '\n';
+}
+
+// The folder part of `name` ("" none) and its last part.
+std::pair<QByteArray, QByteArray> splitLast(const QByteArray& name)
+{
+    const qsizetype slash = name.lastIndexOf('/');
+    if (slash < 0)
+        return {QByteArray(), name};
+    return {slash == 0 ? QByteArray("/") : name.left(slash), name.mid(slash + 1)};
+}
+
+// Writes all of `text` to `fd`; 0, or the error number.
+int writeAll(int fd, const QByteArray& text)
+{
+    qsizetype written = 0;
+    while (written < text.size()) {
+        const ssize_t n = ::write(fd, text.constData() + written, size_t(text.size() - written));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return n < 0 ? errno : ENOSPC;
+        written += n;
+    }
+    return 0;
+}
+
+// The mark of the marked temporary `name` in the open folder `folder`: its name, relative as `name` is.
+QByteArray markNameFor(const QByteArray& name)
+{
+    const auto [dir, last] = splitLast(name);
+    const QString base = markedBaseOf(QFile::decodeName(last));
+    if (base.isEmpty())
+        return QByteArray();
+    const QByteArray mark = QFile::encodeName(base + kOwnMarkEnding);
+    return dir.isEmpty() ? mark : (dir == "/" ? dir : dir + '/') + mark;
+}
+
+// Whether the mark `markName` in the open folder `folder` stands, a regular file holding the text written for `base`.
+bool markStands(int folder, const QByteArray& markName, const QString& base)
+{
+    const QByteArray expected = ownMarkText(base);
+    const int fd = ::openat(folder, markName.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
+        return false;
+    struct stat st {};
+    bool proven = false;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size == expected.size()) {
+        QByteArray text(expected.size(), Qt::Uninitialized);
+        proven = ::pread(fd, text.data(), size_t(text.size()), 0) == text.size() && text == expected;
+    }
+    ::close(fd);
+    return proven;
+}
 
 } // namespace
 
-bool markOwnTemporary(int fd)
+void setUnnamedFilesRefused(bool refused)
 {
-    return fd >= 0 && ::fsetxattr(fd, kOwnTemporaryMark, "1", 1, 0) == 0;
+    g_unnamedFilesRefused = refused;
+}
+
+int createFileWithText(int folder, const QByteArray& name, const QByteArray& text, bool lock, int* error)
+{
+    const auto failed = [error](int why) {
+        tell(error, why);
+        errno = why;
+        return -1;
+    };
+    if (!g_unnamedFilesRefused) {
+        // Written and locked while it has no name, then linked in: nobody ever finds it at its name without its text.
+        const auto [dir, last] = splitLast(name);
+        int fd = -1;
+        do {
+            fd = ::openat(folder, dir.isEmpty() ? "." : dir.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+        } while (fd < 0 && errno == EINTR);
+        if (fd >= 0) {
+            if (const int why = writeAll(fd, text); why != 0) {
+                ::close(fd);
+                return failed(why);
+            }
+            if (lock)
+                lockDescriptor(fd, LOCK_EX | LOCK_NB);
+            const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
+            if (::linkat(AT_FDCWD, self.constData(), folder, name.constData(), AT_SYMLINK_FOLLOW) == 0) {
+                tell(error, 0);
+                return fd;
+            }
+            const int why = errno;
+            ::close(fd);
+            if (why == EEXIST || why == ENOSPC || why == EDQUOT || why == EACCES || why == EROFS)
+                return failed(why);
+            // (No /proc here, or a file system that links no unnamed file: made the other way.)
+        } else if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL && errno != ENOENT) {
+            return failed(errno);
+        }
+    }
+    int fd = -1;
+    do {
+        fd = ::openat(folder, name.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return failed(errno);
+    if (lock)
+        lockDescriptor(fd, LOCK_EX | LOCK_NB);
+    if (const int why = writeAll(fd, text); why != 0) {
+        ::unlinkat(folder, name.constData(), 0);
+        ::close(fd);
+        return failed(why);
+    }
+    tell(error, 0);
+    return fd;
+}
+
+QString ownMarkName(const QString& name)
+{
+    const QString base = markedBaseOf(name);
+    return base.isEmpty() ? QString() : base + kOwnMarkEnding;
+}
+
+bool markOwnTemporaryAt(int folder, const QByteArray& name)
+{
+    const QByteArray mark = markNameFor(name);
+    if (mark.isEmpty())
+        return false;
+    const QString base = markedBaseOf(QFile::decodeName(splitLast(name).second));
+    if (markStands(folder, mark, base))
+        return true; // one mark for every temporary of the tag
+    const int fd = createFileWithText(folder, mark, ownMarkText(base), false);
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    return true;
 }
 
 bool markOwnTemporary(const QString& path)
 {
-    return ::lsetxattr(QFile::encodeName(path).constData(), kOwnTemporaryMark, "1", 1, 0) == 0;
+    return markOwnTemporaryAt(AT_FDCWD, QFile::encodeName(path));
 }
 
 void unmarkOwnTemporaryAt(int folder, const QByteArray& name)
 {
-    ::lremovexattr((QFile::encodeName(descriptorPath(folder)) + '/' + name).constData(), kOwnTemporaryMark);
+    const QByteArray mark = markNameFor(name);
+    if (!mark.isEmpty() && markStands(folder, mark, markedBaseOf(QFile::decodeName(splitLast(name).second))))
+        ::unlinkat(folder, mark.constData(), 0);
+}
+
+void unmarkOwnTemporary(const QString& path)
+{
+    unmarkOwnTemporaryAt(AT_FDCWD, QFile::encodeName(path));
 }
 
 bool provenOwnTemporary(const QString& path)
@@ -291,8 +456,8 @@ bool provenOwnTemporary(const QString& path)
     struct stat st {};
     if (::lstat(name.constData(), &st) != 0 || !S_ISREG(st.st_mode))
         return false;
-    char value = 0;
-    return st.st_size == 0 || ::lgetxattr(name.constData(), kOwnTemporaryMark, &value, 1) == 1;
+    const QByteArray mark = markNameFor(name);
+    return !mark.isEmpty() && markStands(AT_FDCWD, mark, markedBaseOf(QFileInfo(path).fileName()));
 }
 
 int RemoveMarkedTemporaries(const QString& folder, const QString& fileName, bool ownFolder)
@@ -301,15 +466,31 @@ int RemoveMarkedTemporaries(const QString& folder, const QString& fileName, bool
         return 0;
     const QDir dir(folder);
     int removed = 0;
+    QStringList marks;
     for (const QString& name : dir.entryList({kMarkedTemporaryPrefix + QLatin1Char('*')},
                                              QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks)) {
-        if (!isMarkedTemporaryOf(name, fileName))
-            continue;
         const QString path = dir.absoluteFilePath(name);
+        if (!isMarkedTemporaryOf(name, fileName)) {
+            // The marks of this file's temporaries go once the temporaries they prove are gone.
+            const QString base = markedBaseOf(name);
+            if (name == base + kOwnMarkEnding && isMarkedTemporaryOf(base, fileName))
+                marks << path;
+            continue;
+        }
         struct stat st {};
         const bool regular = ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
         if (regular && (ownFolder || provenOwnTemporary(path)) && ::unlink(QFile::encodeName(path).constData()) == 0)
             ++removed;
+    }
+    const QStringList standing =
+        marks.isEmpty() ? QStringList() : dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System);
+    for (const QString& mark : std::as_const(marks)) {
+        const QString base = markedBaseOf(QFileInfo(mark).fileName());
+        const bool alone = std::none_of(standing.cbegin(), standing.cend(), [&](const QString& name) {
+            return name != QFileInfo(mark).fileName() && markedBaseOf(name) == base;
+        });
+        if (alone && markStands(AT_FDCWD, QFile::encodeName(mark), base))
+            ::unlink(QFile::encodeName(mark).constData());
     }
     return removed;
 }
@@ -392,9 +573,17 @@ QString newFileBeside(const QString& target, int* error)
     int last = EEXIST;
     for (int attempt = 0; attempt < 8 && last == EEXIST; ++attempt) {
         const QString name = markedNameFor(info);
+        // Marked before it is made: a program killed at any point leaves it proven its own.
+        if (!markOwnTemporary(name)) {
+            last = errno != 0 ? errno : EIO;
+            if (last == EEXIST)
+                continue;
+            break;
+        }
         const int fd = openForWriting(name, O_WRONLY | O_CREAT | O_EXCL, &last);
+        if (fd < 0)
+            unmarkOwnTemporary(name);
         if (fd >= 0) {
-            markOwnTemporary(fd);
             ::close(fd);
             if (hold >= 0) {
                 const std::lock_guard<std::mutex> guard(holdsLock());
@@ -418,10 +607,10 @@ bool placeFile(const QString& made, const QString& target, int* error)
         failure = ELOOP;
     else if (::rename(QFile::encodeName(made).constData(), QFile::encodeName(target).constData()) != 0)
         failure = errno;
-    else // the file in its place is no temporary any more
-        ::lremovexattr(QFile::encodeName(target).constData(), kOwnTemporaryMark);
     if (failure != 0)
         QFile::remove(made);
+    // Placed or gone: no temporary of its tag any more.
+    unmarkOwnTemporary(made);
     releaseHoldOf(made);
     tell(error, failure);
     return failure == 0;
@@ -482,7 +671,15 @@ SaveFile::SaveFile(const QString& name, QObject* parent) : QSaveFile(name, paren
 
 SaveFile::~SaveFile()
 {
-    // A new file not committed goes with QSaveFile (which removes it right after).
+    // A new file not committed goes now, and then its mark; one QSaveFile completed under its marked name and never
+    // placed (a writer stopped between the two) keeps its mark, for the next sweep.
+    if (isOpen()) {
+        cancelWriting();
+        QSaveFile::commit();
+    }
+    struct stat left {};
+    if (m_marked && ::lstat(QFile::encodeName(m_made).constData(), &left) != 0)
+        unmarkOwnTemporary(m_made);
     releaseFolder(m_hold);
 }
 
@@ -515,11 +712,15 @@ bool SaveFile::open(OpenMode mode)
             break;
     }
     QSaveFile::setFileName(m_made);
+    // Marked before QSaveFile makes its file: a program killed at any point leaves it proven its own.
+    m_marked = markOwnTemporary(m_made);
     errno = 0;
     const bool opened = QSaveFile::open(mode);
     m_failure = opened ? 0 : errno;
-    if (opened)
-        markOwnTemporary(handle());
+    if (!opened && m_marked) {
+        unmarkOwnTemporary(m_made);
+        m_marked = false;
+    }
     // The new file keeps the mode of the one it replaces.
     if (opened && existing.exists())
         setPermissions(existing.permissions());
@@ -559,6 +760,10 @@ bool SaveFile::commit()
         cancelWriting();
     errno = 0;
     const auto letGo = qScopeGuard([this] {
+        // Placed or gone: its mark goes (placeFile takes it when it places the file).
+        if (m_marked)
+            unmarkOwnTemporary(m_made);
+        m_marked = false;
         releaseFolder(m_hold);
         m_hold = -1;
     });

@@ -49,8 +49,8 @@ QString temporaryFolderFailureMessage(const QString& folder, int error);
 // would be too long for the file system), and what writers add to it while they work (".XXXXXX", ".lock",
 // "-journal"), nothing else: the temporary of another file whose name begins with this one's ("<file name>.2.qma")
 // is not this file's. The holder of a folder removes what a killed program left under such a name when it is proven
-// the program's own (RemoveMarkedTemporaries: marked so, or empty) - a user's file given such a name stays - while a
-// name of any other shape - a user's "site.qma.backup" as much as what earlier versions left - stays whatever it is.
+// the program's own (RemoveMarkedTemporaries: by the mark written beside it) - a user's file given such a name stays -
+// while a name of any other shape - a user's "site.qma.backup" as much as what earlier versions left - stays whatever it is.
 inline const QString kMarkedTemporaryPrefix = QStringLiteral(".pictorum-");
 // The tag of a new marked name: random, in lower-case base 36, always of the same width (13 characters), so that no
 // tag reads like a part of another file's name.
@@ -60,20 +60,38 @@ bool isTag(QStringView text);
 // A new marked name beside the file `target` (its folder and ".pictorum-<name>.<tag>"), for a writer that makes its
 // file itself and adds at most what isMarkedTemporaryOf allows (".XXXXXX").
 QString markedNameBeside(const QString& target);
+// The marked name beside `target` of the tag `tag` (markedNameBeside's shape).
+QString markedNameWithTag(const QString& target, const QString& tag);
 // Whether `name` (a file name) carries the mark.
 bool isMarkedTemporary(const QString& name);
 // Whether `name` is a marked temporary of the file named `fileName` (its name, no folder).
 bool isMarkedTemporaryOf(const QString& name, const QString& fileName);
-// The program's own mark on a temporary it makes under a marked name (an extended attribute), set as the file is made:
-// a name of that shape alone proves nothing - a user may give a file any name - so what a sweep removes is proven the
-// program's own by the mark, or holds nothing (a file killed before it was marked is empty). Where the file system
-// keeps no extended attributes, a killed writer's file that holds something stays. The mark goes before the file
-// takes its place (placeFile, SaveFile::commit). Best effort: whether it was set.
-bool markOwnTemporary(int fd);
+// The program's own mark on the temporaries it makes under a marked name: a file of its own beside them, made before
+// them, ".pictorum-<file name>.<tag>.own" (ownMarkName), whose text - a first line only this program writes, then the
+// marked name it stands for - names them by their tag. A name of that shape alone proves nothing - a user may give a
+// file any name - so what a sweep removes is proven the program's own by that text, which every file system keeps
+// (FAT and exFAT too: never an extended attribute); the mark goes last, once its temporaries are placed or gone. Where
+// the medium makes no file whose text is written with it (O_TMPFILE), a program killed between its making and its
+// writing leaves the mark empty, and it and its temporaries stay for the user.
+// markOwnTemporary marks the temporary `path` (a marked name, with or without what a writer adds); false when the
+// mark cannot be written. markOwnTemporaryAt does so for the marked name `name` in the open folder `folder`.
 bool markOwnTemporary(const QString& path);
-void unmarkOwnTemporaryAt(int folder, const QByteArray& name); // `name` in the open folder `folder`
-// Whether the regular file `path` (not followed) is proven the program's temporary: marked, or empty.
+bool markOwnTemporaryAt(int folder, const QByteArray& name);
+// Removes the mark of the temporary `path` (`name` in the open folder `folder`) once it is placed or gone.
+void unmarkOwnTemporary(const QString& path);
+void unmarkOwnTemporaryAt(int folder, const QByteArray& name);
+// The mark's name of the marked temporary named `name` (what a writer added left out); "" for a name of no such shape.
+QString ownMarkName(const QString& name);
+// Whether the regular file `path` (not followed) is proven the program's temporary: the mark of its tag stands beside
+// it, holding the text only the program writes for it.
 bool provenOwnTemporary(const QString& path);
+// Makes the new file `name` in the open folder `folder` (AT_FDCWD: `name` a path) holding `text` from the moment it has
+// its name (an unnamed file written and then linked in, where the file system has them; else made with O_EXCL and
+// written at once), never through a link. With `lock` it is locked (flock, exclusive) before it has its name. The
+// descriptor (read and write), or -1 with the error number in `error` (EEXIST: something stands at the name).
+int createFileWithText(int folder, const QByteArray& name, const QByteArray& text, bool lock, int* error = nullptr);
+// Makes createFileWithText take the way of a medium without unnamed files, or lets it choose again. For tests.
+void setUnnamedFilesRefused(bool refused);
 // Removes from `folder` the marked temporaries of the file named `fileName` that are proven the program's own
 // (provenOwnTemporary): regular files only, never a link or a folder, never a file of the user's of such a name. In a
 // folder the program alone keeps (its per-user settings folder, `ownFolder`), where no file of the user's stands and
@@ -179,6 +197,7 @@ private:
     QString m_made;   // the marked name the new file has until it takes the file's place
     int m_failure = 0;
     int m_hold = -1; // the folder held while the new file is there (holdFolder)
+    bool m_marked = false; // the mark of the new file's tag stands (markOwnTemporary)
     Sweep m_sweep = Sweep::ByHolder;
 };
 

@@ -139,7 +139,9 @@ bool PdfStandIn::commit()
     const QString made = m_partial;
     m_partial.clear();
     m_printer.setOutputFileName(m_previousOutput);
-    if (QFileInfo(made).size() == 0) { // nothing was printed into it
+    if (QFileInfo(made).size() == 0) { // nothing was printed into it: a medium without room is told as such
+        if (const int why = platform::shortFileFailure(made); why == ENOSPC || why == EDQUOT || why == EFBIG)
+            m_failure = why;
         platform::discardFileBeside(made);
         return false;
     }

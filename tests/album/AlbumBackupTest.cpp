@@ -862,16 +862,21 @@ TEST_F(AlbumCopyTest, ACopyTheDiskDidNotTakeIsToldNamingWhatFailed)
 // Copies killed part-way leave their half-built folders ("<files folder>.part-…", marked as a copy's); the next
 // copy into that folder, whatever its own name, removes those whose copy is gone. A live copy's folder (its marker
 // held: by a test's lock, or by a copy running at the same time) stays, and so does a folder the program did not
-// make.
+// make, and one whose marker holds no text (as the first versions marked them: nothing proves it the program's).
 TEST_F(AlbumCopyTest, DeadPartialCopiesGoWithTheNextCopyAndNothingElse)
 {
     ASSERT_FALSE(HasFatalFailure());
     const QString folder = QFileInfo(target).absolutePath();
-    const auto partial = [&](const QString& name, bool marked) {
+    // A folder of a copy, with the marker a copy writes (naming its tag and its place), one without text, or none.
+    enum class Mark { Written, Blank, None };
+    const auto partial = [&](const QString& name, Mark mark) {
         testsupport::writeFile(folder + QLatin1Char('/') + name + QStringLiteral("/Photo/P0000001.JPG"), "half");
-        if (marked)
+        const QString place = name.section(QStringLiteral(".part-"), 0, 0);
+        const QString tag = name.section(QStringLiteral(".part-"), 1);
+        if (mark != Mark::None)
             testsupport::writeFile(folder + QLatin1Char('/') + name + QLatin1Char('/') + kPartialCopyMarkerName,
-                                   QByteArray());
+                                   mark == Mark::Blank ? QByteArray()
+                                                       : "2 copy " + tag.toLatin1() + ' ' + place.toUtf8() + '\n');
     };
     struct Way {
         const char* name;
@@ -891,11 +896,12 @@ TEST_F(AlbumCopyTest, DeadPartialCopiesGoWithTheNextCopyAndNothingElse)
     for (const Way& way : ways) {
         SCOPED_TRACE(way.name);
         QDir(folder).removeRecursively();
-        partial(QStringLiteral("Old.Files.part-k3x9a"), true);     // killed: goes
-        partial(QStringLiteral("基礎.Files.part-0z81"), true);      // killed: goes
-        partial(QStringLiteral("Live.Files.part-q1"), true);       // held below: stays
-        partial(QStringLiteral("Mine.Files.part-zz9"), false);     // no marker: not ours
-        partial(QStringLiteral("Notes"), true);                    // not a partial copy's name
+        partial(QStringLiteral("Old.Files.part-k3x9a1b2c3d4e"), Mark::Written); // killed: goes
+        partial(QStringLiteral("基礎.Files.part-0z81a2b3c4d5e"), Mark::Written); // killed: goes
+        partial(QStringLiteral("Live.Files.part-q1"), Mark::Blank);             // held below: stays
+        partial(QStringLiteral("Mine.Files.part-zz9"), Mark::None);             // no marker: not ours
+        partial(QStringLiteral("First.Files.part-k3x9a1b2c3d4e"), Mark::Blank); // no proof: stays
+        partial(QStringLiteral("Notes"), Mark::Written);                        // not a partial copy's name
         const QString held = folder + QStringLiteral("/Live.Files.part-q1/") + kPartialCopyMarkerName;
         const int fd = ::open(QFile::encodeName(held).constData(), O_RDONLY | O_CLOEXEC);
         ASSERT_GE(fd, 0);
@@ -908,8 +914,8 @@ TEST_F(AlbumCopyTest, DeadPartialCopiesGoWithTheNextCopyAndNothingElse)
         setBackupFileCopier([&](const QString& source, const QString& to) {
             if (to.endsWith(kAlbumDatabaseExtension) && !nested) {
                 nested = true;
-                // The killed copies' folders are gone already; this copy's own, the held one and the look-alike stay.
-                EXPECT_EQ(entries(folder).filter(QStringLiteral(".part-")).size(), 3);
+                // The killed copies' folders are gone already; this copy's own, the held one and the look-alikes stay.
+                EXPECT_EQ(entries(folder).filter(QStringLiteral(".part-")).size(), 4);
                 secondOutcome = CopyAlbumFiles(albumFile, second, copyContext());
             }
             return CopyFileSilent(nullptr, source, to);
@@ -923,7 +929,7 @@ TEST_F(AlbumCopyTest, DeadPartialCopiesGoWithTheNextCopyAndNothingElse)
 
         QStringList expected = way.made;
         expected << QStringLiteral("Live.Files.part-q1") << QStringLiteral("Mine.Files.part-zz9")
-                 << QStringLiteral("Notes");
+                 << QStringLiteral("First.Files.part-k3x9a1b2c3d4e") << QStringLiteral("Notes");
         expected.sort();
         QStringList found = entries(folder);
         found.sort();

@@ -432,7 +432,9 @@ TEST_F(FolderBackupTest, AnEarlierMediumIsReplacedOnlyWhenTheUserAgrees)
 
 // A split whose medium the disk does not take - the medium's file system before it is placed, the medium's folder in
 // its place, the folder holding it - fails and says which: the medium, and what could not be written and why. Nothing
-// of the earlier medium is lost on the way: it stands in its place or set aside beside it, the user's note with it.
+// of the earlier medium is lost on the way: it stands in its place or set aside beside it, the user's note with it;
+// and the next split settles nothing on the strength of the write the disk refused: an earlier medium that run set
+// aside stays, whole, and its end message names it.
 TEST_F(FolderBackupTest, AMediumTheDiskDidNotTakeIsToldNamingWhatFailed)
 {
     addSizedPhoto(500);
@@ -472,6 +474,16 @@ TEST_F(FolderBackupTest, AMediumTheDiskDidNotTakeIsToldNamingWhatFailed)
         EXPECT_EQ(notes.size(), 1) << QDir(target).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)
                                           .join(' ')
                                           .toStdString();
+        const bool setAside = notes.value(0).startsWith(QStringLiteral("Media1.old-"));
+
+        seam.clear();
+        seam.answer(MsgResult::Yes);
+        EXPECT_EQ(SplitBackupToFolder({albumFile}, target, capacityFor(1e6)), BackupEnd::Done);
+        EXPECT_EQ(testsupport::readFile(target + QLatin1Char('/') + notes.value(0) + QStringLiteral("/メモ.txt")),
+                  "the user's");
+        EXPECT_EQ(seam.texts().join('|').contains(QStringLiteral("置き換える前のフォルダを次の場所に残しています。")),
+                  setAside)
+            << seam.texts().join('|').toStdString();
     }
 }
 
@@ -799,8 +811,9 @@ TEST_F(FolderBackupTest, LeftoversOfStoppedBackupsGoWithTheNextBackup)
 {
     addSizedPhoto(500);
     const QString target = state.dir() + QStringLiteral("/控え");
-    testsupport::writeFile(target + QStringLiteral("/Album.Files.part-k3x9a/Photo/P0000001.JPG"), "half");
-    testsupport::writeFile(target + QStringLiteral("/Album.Files.part-k3x9a/") + kPartialCopyMarkerName, QByteArray());
+    testsupport::writeFile(target + QStringLiteral("/Album.Files.part-k3x9a1b2c3d4e/Photo/P0000001.JPG"), "half");
+    testsupport::writeFile(target + QStringLiteral("/Album.Files.part-k3x9a1b2c3d4e/") + kPartialCopyMarkerName,
+                           "2 copy k3x9a1b2c3d4e Album.Files\n");
     const QString aside = target + QStringLiteral("/Album.Files.old-0z81");
     testsupport::writeFile(aside + QStringLiteral("/BackUp/20240101_000000/Album.b00"), "old");
     testsupport::writeFile(aside + QStringLiteral("/Photo/P0000001.JPG"), "replaced");

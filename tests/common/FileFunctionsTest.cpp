@@ -510,12 +510,15 @@ TEST(FileWrittenWhole, TakesItsNameOnlyWhenComplete)
             return newFile.write("whole") == 5;
         }));
         EXPECT_EQ(testsupport::readFile(target), "whole");
-        // While it was written it stood beside its place under the program's mark, a name of its own.
+        // While it was written it stood beside its place under the program's mark, a name of its own, with the mark
+        // written beside it that proves it the program's.
         seenWhileWriting.removeAll(QStringLiteral("old.bmp"));
         seenWhileWriting.removeAll(QStringLiteral("new.bmp"));
-        ASSERT_EQ(seenWhileWriting.size(), 1);
+        ASSERT_EQ(seenWhileWriting.size(), 2);
+        seenWhileWriting.sort();
         EXPECT_TRUE(platform::isMarkedTemporaryOf(seenWhileWriting.first(), QLatin1String(name)))
             << seenWhileWriting.first().toStdString();
+        EXPECT_EQ(seenWhileWriting.last(), platform::ownMarkName(seenWhileWriting.first()));
     }
     EXPECT_FALSE(WriteFileWhole(path("out/failed.bmp"), [](QFile& newFile) { return newFile.write("x") == 1 && false; }));
     EXPECT_EQ(QDir(path("out")).entryList(QDir::Files | QDir::Hidden), QStringList({"new.bmp", "old.bmp"}));

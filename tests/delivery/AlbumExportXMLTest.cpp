@@ -699,7 +699,7 @@ TEST_F(ExportDialog, AFolderAnotherExportIsWritingIntoIsRefusedAndTheWindowStays
 {
     album->exportXML()->setDataCheckEnabled(false);
     QDir().mkpath(delivery());
-    auto other = std::make_unique<platform::LockFile>(FolderHoldPath(delivery()));
+    auto other = std::make_unique<platform::LockFile>(FolderHoldPath(delivery()), platform::LockFile::Form::Own);
     ASSERT_TRUE(other->tryLock(0));
     const auto d = open();
     QSignalSpy finished(d.get(), &QDialog::finished);

@@ -16,6 +16,7 @@
 #include "platform/TextCodec.h"
 
 #include "AlbumFileFixture.h"
+#include "DeliveryAlbum.h"
 #include "TestSupport.h"
 
 #include <QBuffer>
@@ -181,24 +182,6 @@ inline void writeMaffTemplate(const QString& path)
 
 // ---- Files -------------------------------------------------------------------------------------------------------
 
-inline QByteArray encodeImage(const QImage& image, const char* format)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, format, 90);
-    return bytes;
-}
-
-inline QImage colourImage(int width, int height, QRgb colour)
-{
-    QImage image(width, height, QImage::Format_RGB32);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            image.setPixel(x, y, (x + y) % 7 ? colour : qRgb(255, 255, 255));
-    return image;
-}
-
 // A one-bit TIFF (a diagonal cross on white) with the given libtiff compression.
 inline void writeBitTiff(const QString& path, quint16 compression, quint32 width = 64, quint32 height = 40)
 {
@@ -322,23 +305,7 @@ protected:
     // test's folder when empty).
     Album& newAlbum(const QString& name, const QString& folder = QString())
     {
-        const QString in = folder.isEmpty() ? root : folder;
-        album = std::make_unique<Album>();
-        album->setTemplateFolder(templates);
-        album->setAlbumFolder(in + QLatin1Char('/'));
-        EXPECT_TRUE(album->CreateAlbum(name)) << name.toStdString();
-        PhotoList& photos = *album->photoList();
-        photos.setPhotoFolder(in + QStringLiteral("/Album.Files/Photo/"));
-        photos.setStampFolder(in + QStringLiteral("/Album.Files/Stamp/"));
-        photos.setDraftFolder(in + QStringLiteral("/Album.Files/Draft/"));
-        QDir().mkpath(photos.PhotoFolder());
-        QDir().mkpath(photos.DraftFolder());
-        setAlbumValue(QStringLiteral("工事名称"), QStringLiteral("市道1号線改良工事"));
-        setAlbumValue(QStringLiteral("工事番号"), QStringLiteral("R2-001"));
-        setAlbumValue(QStringLiteral("案件番号"), QStringLiteral("A-77"));
-        setAlbumValue(QStringLiteral("発注年度"), QStringLiteral("2020"));
-        setAlbumValue(QStringLiteral("請負者名"), QStringLiteral("山川建設"));
-        setAlbumValue(QStringLiteral("河川路線名等"), QStringLiteral("市道1号線"));
+        album = newDeliveryAlbum(templates, name, folder.isEmpty() ? root : folder);
         return *album;
     }
 
@@ -352,46 +319,14 @@ protected:
     PhotoPtr addPhoto(const QString& folderKey, const QString& extension, const QByteArray& bytes,
                       const QList<QPair<QString, QString>>& values)
     {
-        PhotoList& photos = *album->photoList();
-        const PhotoPtr p = photos.Add();
-        const QString key = photos.GetNewKey();
-        p->setKey(key);
-        p->setPhotoFileName(key + QLatin1Char('.') + extension);
-        testsupport::writeFile(p->PhotoFullPath(), bytes);
-        for (const auto& [k, v] : values) {
-            const PropertyPtr prop = p->propertyList()->Item(k);
-            if (prop)
-                prop->setValue(v);
-        }
-        p->setFolderKey(folderKey);
-        return p;
+        // (An empty picture is written all the same.)
+        return addDeliveryPhoto(*album, folderKey, extension, bytes.isNull() ? QByteArray("") : bytes, values);
     }
 
     // Gives the photo drawing n (1-based) of the file `fileName` already in the drawing folder.
     void addDrawing(const PhotoPtr& photo, int n, const QString& fileName, const QString& title)
     {
-        DraftList& drafts = *album->photoList()->draftList();
-        const DraftPtr d = drafts.Add();
-        d->setKey(StripExtension(fileName));
-        d->setDraftFileName(fileName);
-        PropertyList& list = *photo->propertyList();
-        const QString number = QStringLiteral("%1").arg(n, 3, 10, QLatin1Char('0'));
-        const QList<QPair<QString, QString>> values = {
-            {QStringLiteral("記録形式"), QString()},
-            {QStringLiteral("参考図ファイル名"), fileName},
-            {QStringLiteral("参考図ファイル日本語名"), title},
-            {QStringLiteral("参考図タイトル"), title},
-            {QStringLiteral("参考図-MIME"), QString()},
-            {QStringLiteral("付加情報予備"), n == 1 ? QStringLiteral("予備A") : QString()},
-        };
-        for (const auto& [stem, value] : values) {
-            if (n == 1) {
-                if (const PropertyPtr p = list.Item(stem + number))
-                    p->setValue(value);
-            } else {
-                AddMultiProperty(list, stem, n, value);
-            }
-        }
+        addDeliveryDrawing(*album, photo, n, fileName, title);
     }
 
     // The album of the writer tests: a photo in the unsorted box, a BMP, a ".jpeg" and a JPG with two drawings,

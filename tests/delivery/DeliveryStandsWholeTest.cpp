@@ -1,9 +1,12 @@
 // The delivery export as a replacement into its output folder, whichever way the folder is named (a new folder made
 // below the chosen one with "フォルダ作成", or the chosen folder itself): another export into the same folder - another
-// window, another program - refused at every point from the folder check to the end; an export killed at every file
-// it writes undone by the same export run again; a medium that runs out of room or of entries at every file leaves
-// nothing and says which file and why; every file and folder on the disk before "納品ｲﾒｰｼﾞを作成しました。" is said.
-// What stands in the folder afterwards is always one whole delivery - the one a clean export makes - or nothing.
+// window of this program, another program, naming the folder either way - refused from the folder check to the end,
+// in one box naming the folder; what the user put where a dead export's disks stood kept; every file and folder on the
+// disk before "納品ｲﾒｰｼﾞを作成しました。" is said, and a file the disk does not take told. What stands in the folder
+// afterwards is always one whole delivery - the one a clean export makes - or nothing. (The export is besides two rows
+// of the table of every command that writes, tests/exchange/ReplacementsKeepTheOldTest.cpp: another program held at
+// each of its writes and points, a kill at each, a file of the user's at each name it uses, a medium that runs out at
+// each file, on the system's medium and on the FAT family's, with locks and without.)
 #include "album/PartialCopies.h"
 #include "common/FileFunctions.h"
 #include "delivery/DeliveryExport.h"
@@ -14,7 +17,6 @@
 #include "platform/SaveFile.h"
 
 #include "DeliveryFixture.h"
-#include "FullMedium.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -44,8 +46,7 @@ const char* modeName(Mode m)
     return m == Mode::NewFolder ? "new folder" : "chosen folder";
 }
 
-// The points of the export a test stops it at: every file it writes ("write:<n>", in the order the export asks its
-// writes), then the points of its own between the folder check and its end.
+// The points of its own a test stops the export at, between the folder check and its end.
 const char* const kExportPoints[] = {"delivery.checked", "delivery.built", "entries.placed", "entries.committed"};
 
 // What the user keeps in a chosen folder: a hidden file and a folder whose name does not begin with "disk".
@@ -76,14 +77,10 @@ QString changes(const QMap<QString, QByteArray>& before, const QMap<QString, QBy
 
 class WholeDelivery : public DeliveryTest {
 protected:
-    // Four photos of 6,000 bytes and a drawing, spread by this capacity over two disks (the first three photos on the
-    // first, charged its folders' 1.5 MB), each disk with its index file.
-    static constexpr double kCapacity = 1520000;
-
     void SetUp() override
     {
         DeliveryTest::SetUp();
-        installTemplate(kH28, kH28);
+        installWholeDeliveryTemplate(templates);
         makeAlbum(root, qRgb(30, 90, 160));
     }
     void TearDown() override
@@ -96,22 +93,8 @@ protected:
         DeliveryTest::TearDown();
     }
 
-    // The album below `folder`, its photos of `colour`, as the test's `album`.
-    void makeAlbum(const QString& folder, QRgb colour)
-    {
-        newAlbum(kH28, folder);
-        PhotoPtr last;
-        for (int n = 1; n <= 4; ++n) {
-            QByteArray jpeg = encodeImage(colourImage(24, 16, qRgb(qRed(colour), qGreen(colour), n * 40)), "JPG");
-            jpeg += QByteArray(6000 - jpeg.size(), char(n)); // after the picture's end: 6,000 bytes each
-            last = addPhoto(QStringLiteral("施工状況写真"), QStringLiteral("JPG"), jpeg,
-                            {{QStringLiteral("写真タイトル"), QStringLiteral("写真%1").arg(n)},
-                             {QStringLiteral("撮影年月日"), QStringLiteral("2020-05-0%1").arg(n)}});
-        }
-        testsupport::writeFile(album->photoList()->DraftFolder() + QStringLiteral("D0000001.jpg"),
-                               encodeImage(colourImage(30, 20, colour), "JPG"));
-        addDrawing(last, 1, QStringLiteral("D0000001.jpg"), QStringLiteral("平面図"));
-    }
+    // The whole-delivery album below `folder`, its photos of `colour`, as the test's `album`.
+    void makeAlbum(const QString& folder, QRgb colour) { album = wholeDeliveryAlbum(templates, folder, colour); }
 
     // A second album, of other photos, for the second program of a test.
     std::unique_ptr<Album> other;
@@ -123,28 +106,13 @@ protected:
         album = std::move(mine);
     }
 
-    static DeliveryExportChoices choices(Mode mode, const QString& parent)
-    {
-        DeliveryExportChoices c;
-        c.folder = mode == Mode::NewFolder ? parent : parent + QStringLiteral("/納品");
-        c.newFolderTicked = mode == Mode::NewFolder;
-        c.newFolderName = mode == Mode::NewFolder ? QStringLiteral("納品") : QString();
-        c.split = 0;
-        c.mediaCapacity = kCapacity;
-        c.dataCheck = false;
-        return c;
-    }
     static QString deliveryIn(const QString& parent) { return parent + QStringLiteral("/納品"); }
 
     // The export dialog's OK on `which` (the test's album by default) into "納品" of `parent`.
     DeliveryExport::Outcome exportInto(Mode mode, const QString& parent, Album* which = nullptr)
     {
-        AlbumExportContext context;
-        context.albumFilePath = root + QStringLiteral("/Album.qma");
-        context.workStandard = QStringLiteral("YORYO_KOJI_MLIT_H2803.xml");
-        context.saveSettings = [](Album&) { return true; };
-        context.openFolder = [](const QString&) {};
-        return DeliveryExport::Run(which ? *which : *album, context.withDefaults(), true, choices(mode, parent));
+        return exportWholeDelivery(which ? *which : *album, root + QStringLiteral("/Album.qma"),
+                                   wholeDeliveryChoices(mode == Mode::NewFolder, parent));
     }
 
     // The chosen folder as the user has it before an export: made, holding the user's own (chosen mode); nothing
@@ -189,24 +157,13 @@ protected:
                   QDir(deliveryIn(parent)).exists() ? QStringList{QStringLiteral("納品")} : QStringList());
     }
 
-    // The delivery a clean export of the test's album makes (names and bytes of every file and folder), and the
-    // files it writes, in the order it asks for them (relative to its building folder).
+    // The delivery a clean export of the test's album makes (names and bytes of every file and folder).
     QMap<QString, QByteArray> reference;
-    QStringList writes;
     void makeReference()
     {
         const QString parent = root + QStringLiteral("/reference");
         QDir().mkpath(parent);
-        const QString building = QStringLiteral("/納品/.納品.part-");
-        delivery::setDeliveryFault([this, building](const QString& path, delivery::DeliveryAccess access) {
-            if (access == delivery::DeliveryAccess::Write) {
-                const qsizetype at = path.indexOf(building);
-                writes << (at < 0 ? path : path.mid(path.indexOf(QLatin1Char('/'), at + building.size())));
-            }
-            return 0;
-        });
         ASSERT_EQ(exportInto(Mode::NewFolder, parent), DeliveryExport::Outcome::Close);
-        delivery::setDeliveryFault({});
         ASSERT_EQ(seam.texts(), QStringList({ExportRules::kExportDoneQuestion}));
         seam.clear();
         reference = testsupport::treeOf(deliveryIn(parent));
@@ -223,42 +180,19 @@ protected:
                       testsupport::readFile(album->photoList()->items().at(n - 1)->PhotoFullPath()));
         ASSERT_EQ(reference.value(QStringLiteral("disk1/PHOTO/PHOTO.XML")),
                   reference.value(QStringLiteral("disk2/PHOTO/PHOTO.XML")));
-        ASSERT_GE(writes.size(), 13) << writes.join(QLatin1Char('\n')).toStdString();
-    }
-    // Every point of the export: each of its writes, then its own points.
-    QStringList everyPoint() const
-    {
-        QStringList points;
-        for (qsizetype n = 1; n <= writes.size(); ++n)
-            points << QStringLiteral("write:%1").arg(n);
-        for (const char* p : kExportPoints)
-            points << QLatin1String(p);
-        return points;
     }
 
-    // Calls `reached` once, when the export comes to `point` (a write: as it asks for it, before it is made).
+    // Calls `reached` once, when the export comes to its point `point`.
     static void atPoint(const QString& point, const std::function<void()>& reached)
     {
         auto done = std::make_shared<bool>(false);
-        if (point.startsWith(QStringLiteral("write:"))) {
-            const int n = point.mid(6).toInt();
-            auto count = std::make_shared<int>(0);
-            delivery::setDeliveryFault([=](const QString&, delivery::DeliveryAccess access) {
-                if (access == delivery::DeliveryAccess::Write && ++*count == n && !*done) {
-                    *done = true;
-                    reached();
-                }
-                return 0;
-            });
-        } else {
-            const QByteArray name = point.toLatin1();
-            setFaultPointHook([=](const char* at) {
-                if (name == at && !*done) {
-                    *done = true;
-                    reached();
-                }
-            });
-        }
+        const QByteArray name = point.toLatin1();
+        setFaultPointHook([=](const char* at) {
+            if (name == at && !*done) {
+                *done = true;
+                reached();
+            }
+        });
     }
 
     // Another program of this test running the same export into "納品" of `parent`, killed at `point` ("kill:…") or
@@ -286,11 +220,11 @@ protected:
 
 // ---- A second program into the same folder ------------------------------------------------------------------------
 
-// Another export into the output folder while this one runs - held at each of its writes and at each point of its own
-// from the folder check to its end, both ways of naming the folder - is refused before it makes, asks or removes
-// anything: one box naming the folder, the window left open, nothing of the folder touched. This export goes on and
-// is the one told done, its delivery whole. (The second program runs in this process, from the point the first is
-// held at: a lock of another descriptor refuses it as it refuses another process; the rows below prove that too.)
+// Another export into the output folder while this one runs - held at each point of its own from the folder check to
+// its end, both ways of naming the folder - is refused before it makes, asks or removes anything: one box naming the
+// folder, the window left open, nothing of the folder touched. This export goes on and is the one told done, its
+// delivery whole. (The second runs in this process, another window of it, from the point the first is held at; the
+// table of every command that writes holds another program at each of its writes too.)
 TEST_F(WholeDelivery, ASecondExportIntoTheFolderIsRefusedAtEveryPoint)
 {
     makeReference();
@@ -300,7 +234,8 @@ TEST_F(WholeDelivery, ASecondExportIntoTheFolderIsRefusedAtEveryPoint)
     int n = 0;
     for (const Mode first : kEveryMode) {
         for (const Mode second : kEveryMode) {
-            for (const QString& point : everyPoint()) {
+            for (const char* const own : kExportPoints) {
+                const QString point = QLatin1String(own);
                 SCOPED_TRACE(std::string(modeName(first)) + " / the second by " + modeName(second) + " / at "
                              + point.toStdString());
                 const QString parent = root + QStringLiteral("/race%1").arg(++n);
@@ -367,40 +302,6 @@ TEST_F(WholeDelivery, AnotherProgramsExportIntoTheFolderIsRefusedWhileOneRuns)
 
 // ---- A killed export ----------------------------------------------------------------------------------------------
 
-// An export killed at any file it writes, or at any point of its own, both ways of naming the folder: the same export
-// run again finds the folder as the user had it - what the dead one left there taken away - and is told done, its
-// delivery whole. Killed once its delivery stood (its journal gone), the dead one's delivery is whole, and the next is
-// refused for a folder that holds a delivery. Never a half disk, never anything of the program's left in the folder.
-TEST_F(WholeDelivery, TheSameExportAfterAKillAtEachPointLeavesOneWholeDelivery)
-{
-    makeReference();
-    ASSERT_FALSE(HasFatalFailure());
-    int n = 0;
-    for (const Mode mode : kEveryMode) {
-        for (const QString& point : everyPoint()) {
-            SCOPED_TRACE(std::string(modeName(mode)) + " / killed at " + point.toStdString());
-            const QString parent = root + QStringLiteral("/kill%1").arg(++n);
-            prepare(mode, parent);
-            QObject owner;
-            QProcess* dead = startOther(mode, parent, QStringLiteral("kill:") + point, &owner);
-            ASSERT_TRUE(dead->waitForFinished(60000));
-            ASSERT_EQ(dead->exitStatus(), QProcess::CrashExit) << "not killed at " << point.toStdString();
-
-            seam.clear();
-            const DeliveryExport::Outcome again = exportInto(mode, parent);
-            if (point == QLatin1String("entries.committed")) {
-                EXPECT_EQ(again, DeliveryExport::Outcome::Stay);
-                EXPECT_EQ(seam.messages().size(), 1) << messages();
-            } else {
-                EXPECT_EQ(again, DeliveryExport::Outcome::Close);
-                EXPECT_EQ(seam.texts(), QStringList({ExportRules::kExportDoneQuestion})) << messages();
-            }
-            EXPECT_EQ(changes(reference, deliveryTree(mode, parent)), QString());
-            expectUsersOwnAndNothingBeside(mode, parent);
-        }
-    }
-}
-
 // The proof a killed export's leftovers are taken back by: a folder of the user's put where a disk of the dead
 // export stood, and a file of the user's of the name of a file it placed, are no leftovers of its - they stay, and the
 // export after refuses the folder that holds them.
@@ -423,69 +324,6 @@ TEST_F(WholeDelivery, WhatTheUserPutWhereADeadExportsDisksStoodStays)
     EXPECT_EQ(testsupport::treeOf(delivery),
               (QMap<QString, QByteArray>{{QStringLiteral("disk1"), "<folder>"},
                                          {QStringLiteral("disk1/メモ.txt"), "the user's disk1"}}));
-}
-
-// ---- A medium that runs out ---------------------------------------------------------------------------------------
-
-// An export onto a medium of its own that holds one entry more each time (from its top alone up to all the
-// export needs), and then one page more each time: at whatever file or folder the medium gives out, the export says
-// which and that the medium is full - no routine's name, no empty brackets - and leaves the medium as it found it
-// (a folder it made for the export goes again; the chosen folder, the medium's own top here, keeps the user's own);
-// once the medium holds enough it is told done, its delivery whole.
-TEST_F(WholeDelivery, AMediumThatRunsOutAtEachFileLeavesNothingAndSaysWhich)
-{
-    makeReference();
-    ASSERT_FALSE(HasFatalFailure());
-    struct Limit {
-        const char* what;
-        qint64 bytes;
-        int entries;
-    };
-    for (const Mode mode : kEveryMode) {
-        for (const bool ofEntries : {true, false}) {
-            bool done = false;
-            for (int step = 1; step <= 400 && !done; ++step) {
-                const Limit limit =
-                    ofEntries ? Limit{"entries", 64 << 20, step} : Limit{"pages", qint64(step) * 4096, 4096};
-                SCOPED_TRACE(std::string(modeName(mode)) + " / " + std::to_string(step) + " " + limit.what);
-                const QString parent = root + QStringLiteral("/medium");
-                const QString medium = mode == Mode::NewFolder ? parent : deliveryIn(parent);
-                QDir().mkpath(medium);
-                const auto cleared = qScopeGuard([&parent] { QDir(parent).removeRecursively(); });
-                testsupport::SmallMedium small(medium, limit.bytes, limit.entries);
-                if (!small.refused().empty())
-                    GTEST_SKIP() << small.refused();
-                // The chosen folder is the medium's top, holding the user's own (once it has room for it).
-                if (mode == Mode::Chosen
-                    && !platform::writeFileAtomic(medium + QLatin1Char('/') + kUserNote, "the user's note"))
-                    continue;
-                const QMap<QString, QByteArray> before = testsupport::treeOf(parent);
-                seam.clear();
-                const DeliveryExport::Outcome outcome = exportInto(mode, parent);
-                done = seam.texts().contains(ExportRules::kExportDoneQuestion);
-                if (done) {
-                    EXPECT_EQ(seam.messages().size(), 1) << messages();
-                    EXPECT_EQ(changes(reference, deliveryTree(mode, parent)), QString());
-                    continue;
-                }
-                EXPECT_EQ(changes(before, testsupport::treeOf(parent)), QString());
-                ASSERT_FALSE(seam.messages().isEmpty());
-                // The first box names what could not be made, below the folder, and why.
-                const QString why = seam.texts().first();
-                EXPECT_TRUE(why.contains(platform::kMediumFullText)) << why.toStdString();
-                EXPECT_TRUE(why.contains(medium)) << why.toStdString();
-                for (const QString& text : seam.texts()) {
-                    EXPECT_FALSE(text.contains(QStringLiteral("()"))) << text.toStdString();
-                    EXPECT_FALSE(text.contains(QStringLiteral("CreatePXml"))) << text.toStdString();
-                    EXPECT_FALSE(text.contains(QStringLiteral("AlbumPersister"))) << text.toStdString();
-                    EXPECT_FALSE(text.contains(QStringLiteral(".part-"))) << text.toStdString();
-                }
-                if (outcome == DeliveryExport::Outcome::Close)
-                    EXPECT_TRUE(seam.texts().last().startsWith(ExportRules::kExportFailedText)) << messages();
-            }
-            EXPECT_TRUE(done) << modeName(mode) << " never done";
-        }
-    }
 }
 
 // ---- On the disk before it is said ----------------------------------------------------------------------------

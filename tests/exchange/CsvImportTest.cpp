@@ -483,9 +483,10 @@ TEST_F(CsvImport, AnAlbumAppearsWholeOrNotAtAll)
     EXPECT_TRUE(QFileInfo(control).isFile());
 
     ASSERT_TRUE(QFile::rename(src + "/c.away", src + "/c.jpeg"));
-    const QString killed = files + ".part-k3x9a";
+    // A killed run's folder, marked as this program marks it (a marker without text proves nothing).
+    const QString killed = files + ".part-k3x9a1b2c3d4e";
     testsupport::writeFile(killed + "/Photo/P0000001.JPG", "half");
-    testsupport::writeFile(killed + "/" + kPartialCopyMarkerName, QByteArray());
+    testsupport::writeFile(killed + "/" + kPartialCopyMarkerName, "2 copy k3x9a1b2c3d4e site.Files\n");
     testsupport::writeFile(files + ".part-mine/keep.txt", "not ours");
     seam.clear();
     ASSERT_TRUE(convert());

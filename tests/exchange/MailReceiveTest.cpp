@@ -10,6 +10,7 @@
 #include "exchange/MailReceiver.h"
 #include "exchange/MailStore.h"
 #include "exchange/ReceiveMail.h"
+#include "platform/DiskSync.h"
 #include "platform/OutsideFile.h"
 #include "platform/OutsidePrograms.h"
 #include "platform/SaveFile.h"
@@ -244,6 +245,43 @@ TEST_F(MailReceive, StoredUidIsNotCopiedAndUnreadableFoldersAreSkipped)
     EXPECT_FALSE(QFileInfo::exists(store() + QStringLiteral("/uidA")));
     EXPECT_TRUE(QFileInfo::exists(store() + QStringLiteral("/uidB/uid.txt")));
     EXPECT_TRUE(seam.messages().isEmpty());
+}
+
+// A receive whose mail the disk does not take in its place (its folder's sync refused) says so, naming what could not
+// be written; the folder of that uid it replaced (one whose "uid.txt" cannot be read, holding the user's) stays set
+// aside beside the new one, and the next receive settles nothing on the strength of the write the disk refused: it
+// stays, whole.
+TEST_F(MailReceive, AMailTheDiskDidNotTakeIsToldAndWhatItReplacedStays)
+{
+    const QString old = store() + QStringLiteral("/uidC");
+    testsupport::writeFile(old + QStringLiteral("/mailinfo.txt"), "From,old@example.jp\r\n");
+    QDir().mkpath(old + QStringLiteral("/uid.txt"));
+    message(QStringLiteral("m1"), QStringLiteral("uidC"), QStringLiteral("c@example.jp"), QStringLiteral("x"), {});
+    receiver(QStringLiteral("WORK/m1\r\n"));
+    const QString canonical = QFileInfo(store()).canonicalFilePath() + QStringLiteral("/uidC");
+    QString failed;
+    testsupport::failFirstSyncWhere([&](const QString& p) { return p == canonical; }, &failed);
+    MailReceiver first(data, temp);
+    first.Receive({QStringLiteral("pop.example.jp"), QStringLiteral("site01"), QStringLiteral("c3RvcmVk")}, nullptr);
+    platform::setSyncHook({});
+    ASSERT_FALSE(failed.isEmpty());
+    EXPECT_TRUE(seam.texts().join(QLatin1Char('|')).contains(platform::syncFailureText({failed, EIO})))
+        << seam.texts().join(QLatin1Char('|')).toStdString();
+    const auto oldFolders = [&] {
+        QStringList found;
+        for (const QString& name : QDir(store()).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden))
+            if (testsupport::readFile(store() + QLatin1Char('/') + name + QStringLiteral("/mailinfo.txt"))
+                == "From,old@example.jp\r\n")
+                found << name;
+        return found;
+    };
+    ASSERT_EQ(oldFolders().size(), 1);
+    EXPECT_TRUE(oldFolders().constFirst().startsWith(QStringLiteral("uidC.old-")));
+
+    seam.clear();
+    receive();
+    EXPECT_EQ(oldFolders().size(), 1);
+    EXPECT_TRUE(QFileInfo(store() + QStringLiteral("/uidC/uid.txt")).isFile());
 }
 
 // Messages that cannot be stored are said and kept aside: a bad uid, a folder outside the work folder.

@@ -3,6 +3,7 @@
 // (a photo that cannot be read, a full medium) or is killed, and afterwards - once what runs next (the open of the
 // album, the next copy or receive into that folder) has undone what a killed one left - the old stands whole at its
 // names, or the new one does: never neither.
+#include "../delivery/DeliveryAlbum.h"
 #include "../printing/PrintDialogFixture.h"
 #include "../printing/PrintFakes.h"
 
@@ -15,7 +16,11 @@
 #include "album/AlbumSessionRules.h"
 #include "album/PartialCopies.h"
 #include "album/SplitBackupWriter.h"
+#include "common/Clock.h"
 #include "common/FileFunctions.h"
+#include "delivery/DeliveryExport.h"
+#include "delivery/DeliveryWrites.h"
+#include "delivery/ExportRules.h"
 #include "exchange/MailReceiver.h"
 #include "exchange/MailStore.h"
 #include "exchange/mdl_Zelkor.h"
@@ -23,6 +28,7 @@
 #include "mainwindow/MasterFiles.h"
 #include "platform/DiskSync.h"
 #include "platform/FaultPoints.h"
+#include "platform/LockFile.h"
 #include "platform/OutsidePrograms.h"
 #include "platform/SaveFile.h"
 #include "printing/Batchlist.h"
@@ -32,13 +38,19 @@
 #include <QDirIterator>
 #include <QImage>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSysInfo>
+#include <QThread>
 
+#include <cctype>
 #include <csignal>
+#include <cstring>
 #include <functional>
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/mount.h>
+#include <sys/statvfs.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -419,11 +431,12 @@ protected:
 
     // A received mail "uidL" (its files "p1.jpg" and "p2.jpg", a FIFO besides for `fifo`) stored into the mail store
     // of `data`; the receiver's part played here.
-    static void receiveMail(const QString& root, bool fifo)
+    static void receiveMail(const QString& root, bool fifo, const QString& temp = QString())
     {
         const QString message = root + QStringLiteral("/msg");
-        MailReceiver receiver(root + QStringLiteral("/data"), root + QStringLiteral("/mail-temp"));
-        QDir().mkpath(root + QStringLiteral("/mail-temp"));
+        const QString work = temp.isEmpty() ? root + QStringLiteral("/mail-temp") : temp;
+        MailReceiver receiver(root + QStringLiteral("/data"), work);
+        QDir().mkpath(work);
         receiver.Receive({QStringLiteral("pop.example.jp"), QStringLiteral("site01"), QStringLiteral("c3RvcmVk")},
                          nullptr, [&](const platform::OutsideLaunch& launch) {
                              QString work;
@@ -1132,7 +1145,7 @@ TEST_F(KilledCopies, NoReplacementGoesOverAnotherProgramsOnTheWay)
         };
         const QMap<QString, QByteArray> before = testsupport::treeOf(root + QStringLiteral("/写し"));
         const QMap<QString, QByteArray> marked = markers();
-        const QString inUse = InUseMessage(NativePath(target));
+        const QString inUse = PlaceInUseText(NativePath(target));
 
         AlbumCopyContext context;
         context.connection = &album.databaseConnection();
@@ -2574,7 +2587,7 @@ TEST_F(HeldAlbums, AreRefusedNamingThemAndStayWithTheirProgramWhileOthersAreRepl
             for (const MessageRequest& m : seam.messages())
                 if ((m.style & MB::ButtonMask) == MB::OKOnly)
                     boxes << m;
-            const QString inUse = InUseMessage(NativePath(root + row.album));
+            const QString inUse = PlaceInUseText(NativePath(root + row.album));
             // The command-line CSV import's box goes on to say that the album is unchanged.
             const QString unchanged = qstrcmp(row.name, "command-line CSV import over an album") == 0
                 ? QStringLiteral("\r\n") + mdl_Zelkor::UnchangedAlbumText(NativePath(root + row.album))
@@ -2722,17 +2735,58 @@ const char* const kOwnerTaken = "PICTORUM_TEST_OWNER_TAKEN";
 const char* const kOwnerReady = "PICTORUM_TEST_OWNER_READY";
 const char* const kOwnerGo = "PICTORUM_TEST_OWNER_GO";
 const char* const kOwnerResult = "PICTORUM_TEST_OWNER_RESULT";
+const char* const kOwnerMedium = "PICTORUM_TEST_OWNER_MEDIUM";
 
-// Every command that replaces what stands at a name, each as the user meets it (questions answered yes), against
-// what another program of the user does at the same name and what a killed run of its own left there: one program at
-// a time owns a place, free or taken - never two "done" for it, never a mixture of two runs, nothing of the user's
-// beside it removed, and a name a dead copy left free for the next run.
+// The media a command meets: one of the system's own kind, and one of the FAT family (exFAT, vfat: a USB stick), whose
+// ways the program meets there - no exchange of two folders in one step, no unnamed file linked in, no extended
+// attribute - taken where the tests cannot mount one (tools/test-on-exfat.sh runs them on a real one); and such a
+// medium through a driver that takes no locks either (flock refused).
+enum class OwnerMedium { Native, FatFamily, FatWithoutLocks };
+
+void takeTheWaysOf(OwnerMedium medium)
+{
+    setFolderExchangeRefused(medium != OwnerMedium::Native);
+    platform::setUnnamedFilesRefused(medium != OwnerMedium::Native);
+    platform::setLocksRefused(medium == OwnerMedium::FatWithoutLocks);
+}
+
+const char* mediumName(OwnerMedium medium)
+{
+    switch (medium) {
+    case OwnerMedium::Native: return "native";
+    case OwnerMedium::FatFamily: return "fat";
+    case OwnerMedium::FatWithoutLocks: return "fat-without-locks";
+    }
+    return "";
+}
+
+OwnerMedium mediumNamed(const QString& name)
+{
+    for (const OwnerMedium medium : {OwnerMedium::FatFamily, OwnerMedium::FatWithoutLocks})
+        if (name == QLatin1String(mediumName(medium)))
+            return medium;
+    return OwnerMedium::Native;
+}
+
+// The tag a file of the user's carries at a name of a run's tag (a run's own is random).
+const QString kUsersTag = QStringLiteral("usr1tag2name3");
+
+// The moment the generations of the table are made at.
+const QDateTime kGenerationMoment(QDate(2026, 1, 2), QTime(3, 4, 5));
+
+// Every command that writes what stands at a name, each as the user meets it (questions answered yes), against what
+// another program of the user does at the same name, what a killed run of its own left there, a file of the user's at
+// each name it uses, and a medium that fills: one program at a time owns a place, free or taken - never two "done" for
+// it, never a mixture of two runs, nothing of the user's beside it removed, everything on the disk before "done", and
+// a name a dead run left free for the next. Each command's names are its own configuration (the plans it replaces
+// by), and the points of its way those it reaches: nothing is listed by hand.
 class OneOwnerPerPlace : public ReplacementsKeepTheOld {
-protected:
+public:
     struct OwnerRow {
         const char* name;
-        QString place; // the folder it puts in place (below the root)
-        QString file;  // the file that goes beside it ("" none)
+        // The command's own configuration: what it replaces, first the place it puts in place (a split's first
+        // medium, then its set of media).
+        std::function<QList<ReplacementPlan>(const QString& root)> plans;
         // What the command needs besides its target (in every process).
         std::function<void(OneOwnerPerPlace& f, const QString& root)> sources;
         // An earlier one at the target; null for a command that never replaces one (refused by the name).
@@ -2741,8 +2795,18 @@ protected:
         std::function<bool(OneOwnerPerPlace& f, const QString& root)> run;
         // "" when what it made stands whole at the names.
         std::function<QString(OneOwnerPerPlace& f, const QString& root)> whole;
-        const char* kill;              // where a kill leaves a dead copy of its own at the target
-        QList<const char*> heldPoints; // where a second program is held on its way
+        // Whether a second run finds what the first one stores (or is storing) stored, and stores nothing (a mail
+        // received twice): it is no second owner of the place.
+        bool storesOnce = false;
+        // Whether each time a point of its way is reached is a point of its own (the delivery export's every write,
+        // "delivery.write").
+        bool eachTime = false;
+        // Whether what a killed run left is undone by the next on a medium that takes no locks too (a replacement into
+        // a folder it holds from inside knows its dead by their markers' text there; the others' stays for the user).
+        bool withoutLocks = false;
+        // What is wrong with the boxes of a run the medium ran out of room for ("" when they say which file and that
+        // the medium is full, as they must); null: any box will do.
+        std::function<QString(const QStringList& texts, const QString& medium)> toldFull;
     };
     static QList<OwnerRow> ownerRows();
     static const OwnerRow* ownerRow(const QString& name)
@@ -2752,6 +2816,24 @@ protected:
             if (name == QString::fromUtf8(r.name))
                 return &r;
         return nullptr;
+    }
+
+protected:
+    static QString placeOf(const OwnerRow& row, const QString& root) { return row.plans(root).first().place; }
+    static QString fileOf(const OwnerRow& row, const QString& root) { return row.plans(root).first().file; }
+    static QString parentOf(const OwnerRow& row, const QString& root)
+    {
+        return QFileInfo(placeOf(row, root)).absolutePath();
+    }
+
+    void TearDown() override
+    {
+        platform::setUnnamedFilesRefused(false);
+        platform::setLocksRefused(false);
+        delivery::setDeliveryFault({});
+        platform::setSyncObserver({});
+        setClock({});
+        ReplacementsKeepTheOld::TearDown();
     }
 
     // The command-line CSV import of `control` as the start-up runs it; whether it made the album.
@@ -2766,9 +2848,10 @@ protected:
         return mdl_Zelkor::ConvDataZelkorCSVto5(fresh, albumPath, AlbumDatabasePath(albumPath, false), nullptr);
     }
 
-    // Another program of this test running `row` below `root` (over an earlier one when `taken`), held at `point`
-    // until told to go on, or killed there (`point` prefixed "kill:").
-    QProcess* startOther(const OwnerRow& row, const QString& root, const QString& point, bool taken, QObject* owner)
+    // Another program of this test running `row` below `root` (over an earlier one when `taken`) on `medium`, held at
+    // `point` until told to go on, or killed there (`point` prefixed "kill:").
+    QProcess* startOther(const OwnerRow& row, const QString& root, const QString& point, bool taken, QObject* owner,
+                         OwnerMedium medium = OwnerMedium::Native)
     {
         auto* child = new QProcess(owner);
         QProcessEnvironment env = testsupport::childEnvironment();
@@ -2779,6 +2862,7 @@ protected:
         env.insert(QString::fromLatin1(kOwnerReady), root + QStringLiteral("/other.ready"));
         env.insert(QString::fromLatin1(kOwnerGo), root + QStringLiteral("/other.go"));
         env.insert(QString::fromLatin1(kOwnerResult), root + QStringLiteral("/other.result"));
+        env.insert(QString::fromLatin1(kOwnerMedium), QString::fromLatin1(mediumName(medium)));
         child->setProcessEnvironment(env);
         child->setProcessChannelMode(QProcess::ForwardedChannels);
         child->start(QCoreApplication::applicationFilePath(),
@@ -2796,26 +2880,241 @@ protected:
         if (taken)
             row.taken(*this, root);
         // A file of the user's beside the place.
-        testsupport::writeFile(QFileInfo(root + row.place).absolutePath() + QStringLiteral("/メモ.txt"), "the user's note");
+        QDir().mkpath(parentOf(row, root));
+        testsupport::writeFile(userNote(row, root), "the user's note");
         return root;
     }
     static QString userNote(const OwnerRow& row, const QString& root)
     {
-        return QFileInfo(root + row.place).absolutePath() + QStringLiteral("/メモ.txt");
+        return parentOf(row, root) + QStringLiteral("/メモ.txt");
     }
     // The locks that hold names beside the place: none once the programs are through (a dead one's goes too).
     static QStringList holdsBeside(const OwnerRow& row, const QString& root)
     {
-        return QDir(QFileInfo(root + row.place).absolutePath())
-            .entryList({QStringLiteral(".*.lock")}, QDir::Files | QDir::Hidden | QDir::System);
+        return QDir(parentOf(row, root)).entryList({QStringLiteral(".*.lock")}, QDir::Files | QDir::Hidden | QDir::System);
     }
     // A replacement through: its result whole, nothing of its copies or holds beside it, the user's note as it was.
-    void expectWholeAndNothingBeside(const OwnerRow& row, const QString& root)
+    void expectWholeAndNothingBeside(const OwnerRow& row, const QString& root, const QStringList& users = {})
     {
         EXPECT_EQ(row.whole(*this, root), QString());
-        EXPECT_EQ(leftBeside(root + row.place), QStringList());
+        QStringList left = leftBeside(placeOf(row, root));
+        for (const QString& user : users)
+            left.removeAll(QFileInfo(user).fileName());
+        EXPECT_EQ(left, QStringList());
         EXPECT_EQ(testsupport::readFile(userNote(row, root)), QByteArray("the user's note"));
-        EXPECT_EQ(holdsBeside(row, root), QStringList());
+        QStringList holds = holdsBeside(row, root);
+        for (const QString& user : users)
+            holds.removeAll(QFileInfo(user).fileName());
+        EXPECT_EQ(holds, QStringList());
+    }
+
+    // The holds of the row's plans (its names' locks, the split's set of media among them).
+    static QStringList holdsOf(const OwnerRow& row, const QString& root)
+    {
+        QStringList holds;
+        for (const ReplacementPlan& plan : row.plans(root))
+            if (const QString hold = HoldPathOf(plan); !hold.isEmpty())
+                holds << hold;
+        return holds;
+    }
+
+    // The tree below `folder` once what another program's threads still write there (a delivery's copies, the program
+    // held on its own thread) has settled.
+    static QMap<QString, QByteArray> settledTree(const QString& folder)
+    {
+        QMap<QString, QByteArray> tree = testsupport::treeOf(folder);
+        for (int look = 0; look < 100; ++look) {
+            QThread::msleep(20);
+            QMap<QString, QByteArray> again = testsupport::treeOf(folder);
+            if (again == tree)
+                break;
+            tree = std::move(again);
+        }
+        return tree;
+    }
+
+    // Runs each of `others` below the root of a case while another program runs `holder` there, held at each point of
+    // its way where it holds its place (over an earlier one when `taken`; each point each time it is reached): each is
+    // refused as in use before it asks or makes anything - its boxes saying so (`says`) - and nothing below
+    // `watched(root)` changes; once the holder goes on it is done, whole, nothing beside it. `setUp(root)`: what the others
+    // need besides the holder's sources.
+    struct Meanwhile {
+        const char* what;
+        const char* says;
+        std::function<bool(const QString& root)> run;
+    };
+    void refusedWhileHeld(const OwnerRow& holder, bool taken, const QString& stem,
+                          const std::function<QString(const QString& root)>& watched,
+                          const std::function<void(const QString& root)>& setUp, const std::vector<Meanwhile>& others)
+    {
+        int n = 0;
+        for (const Reached& point : pointsOf(holder, taken, true)) {
+            if (!point.holding)
+                continue;
+            SCOPED_TRACE("held at " + point.told().toStdString());
+            const QString root = prepared(holder, stem + QString::number(++n), taken);
+            ASSERT_FALSE(HasFatalFailure());
+            setUp(root);
+            QObject owner;
+            QProcess* other = startOther(holder, root, point.told(), taken, &owner);
+            ASSERT_TRUE(testsupport::waitForFile(root + QStringLiteral("/other.ready"), 120000));
+            const QMap<QString, QByteArray> before = settledTree(watched(root));
+            for (const Meanwhile& meanwhile : others) {
+                SCOPED_TRACE(meanwhile.what);
+                seam.clear();
+                seam.answer(MsgResult::Yes);
+                EXPECT_FALSE(meanwhile.run(root));
+                for (const MessageRequest& m : seam.messages())
+                    EXPECT_EQ(m.style & MB::ButtonMask, MB::OKOnly) << m.text.toStdString();
+                EXPECT_TRUE(seam.texts().join(QLatin1Char('|')).contains(QString::fromUtf8(meanwhile.says)))
+                    << seam.texts().join(QLatin1Char('|')).toStdString();
+                EXPECT_EQ(testsupport::treeOf(watched(root)), before);
+            }
+            testsupport::writeFile(root + QStringLiteral("/other.go"), "go");
+            ASSERT_TRUE(other->waitForFinished(120000));
+            EXPECT_EQ(testsupport::readFile(root + QStringLiteral("/other.result")), QByteArray("done"));
+            expectWholeAndNothingBeside(holder, root);
+        }
+    }
+
+    // ---- The delivery export's rows
+
+    // The whole-delivery album in memory, of the picture files below the root (made by deliverySources); the
+    // installed template it is of in this process's template folder.
+    std::unique_ptr<Album> deliveryAlbum(const QString& root, bool writeFiles)
+    {
+        deliverytest::installWholeDeliveryTemplate(templateFolder);
+        return deliverytest::wholeDeliveryAlbum(templateFolder, root + QStringLiteral("/納品元"), qRgb(30, 90, 160),
+                                                writeFiles);
+    }
+    static QString deliveryParent(const QString& root) { return root + QStringLiteral("/出力"); }
+    // The export into "納品" of the root's "出力", by "フォルダ作成" (`newFolder`) or into that folder chosen itself;
+    // whether it said it is done.
+    bool exportDelivery(const QString& root, bool newFolder)
+    {
+        const std::unique_ptr<Album> album = deliveryAlbum(root, false);
+        const qsizetype asked = seam.texts().size();
+        deliverytest::exportWholeDelivery(*album, root + QStringLiteral("/納品元/Album.qma"),
+                                          deliverytest::wholeDeliveryChoices(newFolder, deliveryParent(root)));
+        return seam.texts().mid(asked).contains(ExportRules::kExportDoneQuestion);
+    }
+    // What the user keeps in the chosen folder: a hidden note and a folder whose name does not begin with "disk".
+    static QMap<QString, QByteArray> deliveryUsersOwn()
+    {
+        return {{QStringLiteral(".メモ.txt"), "the user's note"},
+                {QStringLiteral("資料"), "<folder>"},
+                {QStringLiteral("資料/図.txt"), "the user's own"}};
+    }
+    // What a clean export of the album makes (names and bytes of every file and folder of its disks), once a process.
+    QMap<QString, QByteArray> deliveryReference;
+    // The delivery's sources below `root`: its picture files, the chosen folder holding the user's own (unless
+    // `newFolder`); and the reference, made once.
+    void deliverySources(const QString& root, bool newFolder)
+    {
+        deliveryAlbum(root, true);
+        if (deliveryReference.isEmpty()) {
+            const QString parent = root + QStringLiteral("/reference");
+            QDir().mkpath(parent);
+            const QStringList asked = seam.texts();
+            const std::unique_ptr<Album> album = deliveryAlbum(root, false);
+            deliverytest::exportWholeDelivery(*album, root + QStringLiteral("/納品元/Album.qma"),
+                                              deliverytest::wholeDeliveryChoices(true, parent));
+            ASSERT_EQ(seam.texts().mid(asked.size()), QStringList({ExportRules::kExportDoneQuestion}));
+            deliveryReference = testsupport::treeOf(parent + QStringLiteral("/納品"));
+            DeleteFolderIfExists(parent);
+            // Two disks, their PHOTO.XML and index files with their DTDs, the photos and the drawing.
+            ASSERT_TRUE(deliveryReference.contains(QStringLiteral("disk2/PHOTO/DRA/D0000001.JPG")))
+                << QStringList(deliveryReference.keys()).join(QLatin1Char(' ')).toStdString();
+            for (int disk : {1, 2})
+                for (const char* file : {"PHOTO/PHOTO.XML", "PHOTO/PHOTO05.DTD", "INDEX_C.XML", "INDE_C05.DTD"})
+                    ASSERT_TRUE(deliveryReference.contains(QStringLiteral("disk%1/").arg(disk) + QLatin1String(file)));
+        }
+        if (!newFolder) {
+            const QMap<QString, QByteArray> own = deliveryUsersOwn();
+            for (auto it = own.cbegin(); it != own.cend(); ++it)
+                if (it.value() != "<folder>")
+                    testsupport::writeFile(deliveryParent(root) + QStringLiteral("/納品/") + it.key(), it.value());
+        }
+    }
+    // "" when the output folder holds one whole delivery - the reference - and nothing of the program's besides (no
+    // hold, no folder it builds, no marker), the user's own as it was.
+    QString wholeDelivery(const QString& root, bool newFolder) const
+    {
+        const QString folder = deliveryParent(root) + QStringLiteral("/納品");
+        QMap<QString, QByteArray> tree = testsupport::treeOf(folder);
+        if (!newFolder) {
+            const QMap<QString, QByteArray> own = deliveryUsersOwn();
+            for (auto it = own.cbegin(); it != own.cend(); ++it)
+                if (tree.take(it.key()) != it.value())
+                    return QStringLiteral("the user's ") + it.key() + QStringLiteral(" changed");
+        }
+        for (auto it = deliveryReference.cbegin(); it != deliveryReference.cend(); ++it)
+            if (tree.take(it.key()) != it.value())
+                return it.key() + QStringLiteral(" is not the delivery's");
+        for (auto it = tree.cbegin(); it != tree.cend(); ++it) {
+            const QString name = QFileInfo(it.key()).fileName();
+            // (A file of the user's of a name the export uses stays.)
+            if (it.key().startsWith(QStringLiteral("disk")) || name.startsWith(kPartialCopyMarkerName)
+                || name == QFileInfo(FolderHoldPath(folder)).fileName()
+                || (it.value() == "<folder>" && name.contains(QStringLiteral(".part-"))))
+                return QStringLiteral("left: ") + it.key();
+        }
+        return QString();
+    }
+    // The boxes of an export the medium ran out of room for: the first names what could not be made, below the
+    // medium, and that the medium is full; none names a routine, an empty bracket or the folder it builds in; a box
+    // after it says the export failed.
+    static QString deliveryToldFull(const QStringList& texts, const QString& medium)
+    {
+        if (texts.isEmpty() || !texts.first().contains(platform::kMediumFullText) || !texts.first().contains(medium))
+            return QStringLiteral("the first box names no file of the medium that is full: ") + texts.value(0);
+        for (const QString& text : texts)
+            for (const char* never : {"()", "CreatePXml", "AlbumPersister", ".part-"})
+                if (text.contains(QLatin1String(never)))
+                    return QStringLiteral("a box says ") + QLatin1String(never) + QStringLiteral(": ") + text;
+        if (texts.size() > 1 && !texts.last().startsWith(ExportRules::kExportFailedText))
+            return QStringLiteral("the last box is no failure: ") + texts.last();
+        return QString();
+    }
+
+    // A fault point the command reaches on its way, and whether it holds its names there.
+    struct Reached {
+        QString point;
+        bool holding = false;
+        int nth = 1; // which time the point is reached
+        // As the other program is told it: "<point>", or "<point>#<nth>".
+        QString told() const { return nth == 1 ? point : point + QLatin1Char('#') + QString::number(nth); }
+    };
+    // The fault points the command of `row` reaches (each once, in order; with `everyTime`, each time), run here over
+    // an earlier one when `taken`: the points of its own way, whatever they are.
+    QList<Reached> pointsOf(const OwnerRow& row, bool taken, bool everyTime = false)
+    {
+        static int n = 0;
+        const QString root = prepared(row, QStringLiteral("points%1").arg(++n), taken);
+        QList<Reached> reached;
+        const QStringList holds = holdsOf(row, root);
+        everyTime = everyTime || row.eachTime;
+        setFaultPointHook([&](const char* point) {
+            const QString name = QString::fromLatin1(point);
+            const int times = int(std::count_if(reached.cbegin(), reached.cend(),
+                                                [&](const Reached& r) { return r.point == name; }));
+            if (times > 0 && !everyTime)
+                return;
+            reached.append({name,
+                            std::any_of(holds.cbegin(), holds.cend(),
+                                        [](const QString& hold) { return platform::LockFile::heldNow(hold); }),
+                            times + 1});
+        });
+        seam.clear();
+        seam.answer(MsgResult::Yes);
+        EXPECT_TRUE(row.run(*this, root)) << seam.texts().join(QLatin1Char('|')).toStdString();
+        setFaultPointHook({});
+        EXPECT_FALSE(reached.isEmpty()) << row.name;
+        QStringList names;
+        for (const Reached& r : std::as_const(reached))
+            names << r.told() + (r.holding ? QString() : QStringLiteral("(unheld)"));
+        RecordProperty(taken ? "points_over_an_earlier_one" : "points_to_a_free_name", names.join(' ').toStdString());
+        return reached;
     }
 };
 
@@ -2827,9 +3126,72 @@ QList<OneOwnerPerPlace::OwnerRow> OneOwnerPerPlace::ownerRows()
             return f.copiedAlbum(root + album, AlbumFilesFolder(root + album, false));
         };
     };
+    const auto albumAt = [](const QString& album) {
+        return [album](const QString& root) { return QList<ReplacementPlan>{AlbumReplacementOf(root + album, false)}; };
+    };
     const auto nothing = [](F& f, const QString&) { f.ensurePhotos(); };
+    // A new album as the start menu's answer sets it up, closed again; whether it was made.
+    const auto newAlbum = [](F& f, const QString& file) {
+        AlbumSession session;
+        session.setTemplateFolder(f.templateFolder);
+        session.setAlbumFilePath(file);
+        session.setOpenMode(OpenMode::NewAlbum);
+        const bool made = session.newAlbum(albumfile::kTemplateName) == AlbumSession::Result::Done;
+        session.closeSilently();
+        return made;
+    };
+    // An album (or template) file made at `file` below the root whole: beside its files folder, unmarked, holding its
+    // database and photo folder.
+    const auto madeAt = [](const QString& file) {
+        return [file](F&, const QString& root) {
+            const QString files = AlbumFilesFolder(root + file, false);
+            if (!QFileInfo(root + file).isFile())
+                return QStringLiteral("no album or template file");
+            if (QFileInfo::exists(files + QLatin1Char('/') + kPartialCopyMarkerName))
+                return QStringLiteral("still marked");
+            return QFileInfo(files + QLatin1Char('/') + QFileInfo(file).completeBaseName() + kAlbumDatabaseExtension).isFile()
+                    && QFileInfo(files + QStringLiteral("/Photo")).isDir()
+                ? QString()
+                : QStringLiteral("no database or photo folder");
+        };
+    };
+    // A split of the window's album into the folder "split" of the root, media of `capacity` bytes: its plans, its run.
+    const auto splitPlans = [](const QString& root) {
+        return QList<ReplacementPlan>{MediumPlan(root + QStringLiteral("/split"), 1, MediaTarget::Folders),
+                                      MediaSetPlan(root + QStringLiteral("/split"))};
+    };
+    const auto split = [](double capacity) {
+        return [capacity](F& f, const QString& root) {
+            f.ensurePhotos();
+            return SplitBackupToFolder({f.albumFile, &f.album.databaseConnection()}, root + QStringLiteral("/split"),
+                                       capacity, &f.progress)
+                == BackupEnd::Done;
+        };
+    };
+    // The delivery export of the whole-delivery album into "納品" of the root's "出力": by "フォルダ作成", the folder
+    // made by the export, or that folder chosen itself (made beforehand, holding the user's own). It never replaces a
+    // delivery (a folder holding one is refused), and its album is made in memory in each process, of the picture
+    // files made once below the root.
+    const auto delivery = [](const char* name, bool newFolder) {
+        OwnerRow row{name,
+                     [newFolder](const QString& root) {
+                         return QList<ReplacementPlan>{DeliveryExport::OutputReplacementOf(
+                             deliverytest::wholeDeliveryChoices(newFolder, deliveryParent(root)))};
+                     },
+                     [newFolder](F& f, const QString& root) { f.deliverySources(root, newFolder); },
+                     nullptr,
+                     [newFolder](F& f, const QString& root) { return f.exportDelivery(root, newFolder); },
+                     [newFolder](F& f, const QString& root) { return f.wholeDelivery(root, newFolder); }};
+        row.eachTime = true;
+        row.withoutLocks = true;
+        row.toldFull = deliveryToldFull;
+        return row;
+    };
     return {
-        {"save as", QStringLiteral("/新/新.Files"), QStringLiteral("/新/新.qma"), nothing,
+        {"new album", albumAt(QStringLiteral("/新規/新規.qma")), [](F&, const QString&) {}, nullptr,
+         [newAlbum](F& f, const QString& root) { return newAlbum(f, root + QStringLiteral("/新規/新規.qma")); },
+         madeAt(QStringLiteral("/新規/新規.qma"))},
+        {"copy save", albumAt(QStringLiteral("/新/新.qma")), nothing,
          [](F& f, const QString& root) { f.oldAlbum(root + QStringLiteral("/新/新.qma")); },
          [](F& f, const QString& root) {
              f.ensurePhotos();
@@ -2837,8 +3199,38 @@ QList<OneOwnerPerPlace::OwnerRow> OneOwnerPerPlace::ownerRows()
              context.connection = &f.album.databaseConnection();
              return CopyAlbumTo(f.albumFile, root + QStringLiteral("/新/新.qma"), context) == AlbumCopyResult::Copied;
          },
-         copied(QStringLiteral("/新/新.qma")), "copy.placed", {"copy.building", "copy.placed"}},
-        {"user template", QStringLiteral("/tpl/型.Files"), QStringLiteral("/tpl/型.qmt"), nothing, nullptr,
+         copied(QStringLiteral("/新/新.qma"))},
+        // The album a window has open ("元", below the root: what its open leaves there is the root's), saved as
+        // another: the session goes on with the copy, and is closed again.
+        {"save as", albumAt(QStringLiteral("/名前/名前.qma")),
+         [](F& f, const QString& root) {
+             f.oldAlbum(root + QStringLiteral("/元/元.qma"));
+             testsupport::writeFile(root + QStringLiteral("/元/元.Files/Photo/P0000001.JPG"), "the saved album's photo");
+         },
+         [](F& f, const QString& root) { f.oldAlbum(root + QStringLiteral("/名前/名前.qma")); },
+         [](F& f, const QString& root) {
+             AlbumSession session;
+             session.setTemplateFolder(f.templateFolder);
+             bool done = session.openFile(root + QStringLiteral("/元/元.qma")) == AlbumSession::Result::Done;
+             f.seam.answerSave(root + QStringLiteral("/名前/名前.qma"));
+             done = done && session.saveAs() == AlbumSession::Result::Done;
+             session.closeSilently();
+             return done;
+         },
+         [](F&, const QString& root) {
+             const QString files = root + QStringLiteral("/名前/名前.Files");
+             if (!QFileInfo(root + QStringLiteral("/名前/名前.qma")).isFile())
+                 return QStringLiteral("no album file");
+             if (QFileInfo::exists(files + QLatin1Char('/') + kPartialCopyMarkerName))
+                 return QStringLiteral("still marked");
+             return sameFiles(files + QStringLiteral("/Photo"), {"P0000001.JPG"},
+                              {root + QStringLiteral("/元/元.Files/Photo/P0000001.JPG")});
+         }},
+        {"user template",
+         [](const QString& root) {
+             return QList<ReplacementPlan>{TemplateReplacementOf(root + QStringLiteral("/tpl/型.qmt"))};
+         },
+         nothing, nullptr,
          [](F& f, const QString& root) {
              f.ensurePhotos();
              AlbumCopyContext context;
@@ -2846,33 +3238,46 @@ QList<OneOwnerPerPlace::OwnerRow> OneOwnerPerPlace::ownerRows()
              return CreateUserTemplate(f.albumFile, root + QStringLiteral("/tpl/型.qmt"), context)
                  == AlbumCopyResult::TemplateMade;
          },
-         [](F&, const QString& root) {
-             const QString files = root + QStringLiteral("/tpl/型.Files");
-             if (!QFileInfo(root + QStringLiteral("/tpl/型.qmt")).isFile())
-                 return QStringLiteral("no template file");
-             if (QFileInfo::exists(files + QLatin1Char('/') + kPartialCopyMarkerName))
-                 return QStringLiteral("still marked");
-             return QFileInfo(files + QStringLiteral("/型.db")).isFile() && QFileInfo(files + QStringLiteral("/Photo")).isDir()
-                 ? QString()
-                 : QStringLiteral("no database or photo folder");
+         madeAt(QStringLiteral("/tpl/型.qmt"))},
+        {"backup into a folder",
+         [](const QString& root) {
+             return QList<ReplacementPlan>{FolderBackupReplacementOf(QStringLiteral("/現場/Album.qma"), root + QStringLiteral("/backup"))};
          },
-         "copy.placed", {"copy.building", "copy.placed"}},
-        {"backup into a folder", QStringLiteral("/backup/Album.Files"), QStringLiteral("/backup/Album.qma"), nothing,
-         [](F& f, const QString& root) { f.oldAlbum(root + QStringLiteral("/backup/Album.qma")); },
+         nothing, [](F& f, const QString& root) { f.oldAlbum(root + QStringLiteral("/backup/Album.qma")); },
          [](F& f, const QString& root) {
              f.ensurePhotos();
              return BackupAlbumToFolder({f.albumFile, &f.album.databaseConnection()}, root + QStringLiteral("/backup"))
                  == BackupEnd::Done;
          },
-         copied(QStringLiteral("/backup/Album.qma")), "copy.placed", {"copy.building", "copy.placed"}},
-        {"split backup", QStringLiteral("/split/Media1"), QString(), nothing,
-         [](F& f, const QString& root) { f.oldAlbum(root + QStringLiteral("/split/Media1/Album.qma")); },
-         [](F& f, const QString& root) {
-             f.ensurePhotos();
-             return SplitBackupToFolder({f.albumFile, &f.album.databaseConnection()}, root + QStringLiteral("/split"),
-                                        1e12, &f.progress)
-                 == BackupEnd::Done;
+         copied(QStringLiteral("/backup/Album.qma"))},
+        {"generation",
+         [](const QString& root) {
+             return QList<ReplacementPlan>{GenerationReplacementOf(root + QStringLiteral("/gen/世代.Files/BackUp"), kGenerationMoment)};
          },
+         [](F& f, const QString& root) {
+             f.oldAlbum(root + QStringLiteral("/gen/世代.qma"));
+             QDir().mkpath(root + QStringLiteral("/gen/世代.Files/BackUp"));
+         },
+         nullptr,
+         [](F&, const QString& root) {
+             setClock([] { return kGenerationMoment; });
+             const qint32 made = AutoBackupAlbum(root + QStringLiteral("/gen/世代.qma"), QStringLiteral("qma"), nullptr,
+                                                 BackupPruning::Later);
+             setClock({});
+             return made == BackupResult::Done;
+         },
+         [](F&, const QString& root) {
+             const QString generation = root + QStringLiteral("/gen/世代.Files/BackUp/") + GenerationName(kGenerationMoment);
+             if (QFileInfo::exists(generation + QLatin1Char('/') + kPartialCopyMarkerName))
+                 return QStringLiteral("still marked");
+             if (testsupport::readFile(generation + QStringLiteral("/世代.qma"))
+                 != testsupport::readFile(root + QStringLiteral("/gen/世代.qma")))
+                 return QStringLiteral("no album file of the album");
+             return QFileInfo(generation + QStringLiteral("/世代.m00")).size() > 0 ? QString()
+                                                                                  : QStringLiteral("no database");
+         }},
+        {"split backup", splitPlans, nothing,
+         [](F& f, const QString& root) { f.oldAlbum(root + QStringLiteral("/split/Media1/Album.qma")); }, split(1e12),
          [](F& f, const QString& root) {
              const QString files = root + QStringLiteral("/split/Media1/Album.Files");
              if (!QFileInfo(root + QStringLiteral("/split/Media1/Album.qma")).isFile())
@@ -2881,9 +3286,28 @@ QList<OneOwnerPerPlace::OwnerRow> OneOwnerPerPlace::ownerRows()
                  return QStringLiteral("still marked");
              return sameFiles(files + QStringLiteral("/Photo"), {"P0000001.JPG", "P0000002.JPG", "P0000003.JPG"},
                               {f.photoFile(1), f.photoFile(2), f.photoFile(3)});
+         }},
+        // Each photo on a medium of its own: the set of media written one after the other.
+        {"split backup over three media", splitPlans, nothing,
+         [](F& f, const QString& root) { f.oldAlbum(root + QStringLiteral("/split/Media2/Album.qma")); }, split(1),
+         [](F& f, const QString& root) {
+             for (int m = 1; m <= 3; ++m) {
+                 const QString medium = root + QStringLiteral("/split/Media%1").arg(m);
+                 if (!QFileInfo(medium + QStringLiteral("/Album.qma")).isFile())
+                     return QStringLiteral("no album file in Media%1").arg(m);
+                 if (QFileInfo::exists(medium + QLatin1Char('/') + kPartialCopyMarkerName))
+                     return QStringLiteral("Media%1 still marked").arg(m);
+                 if (const QString photos = sameFiles(medium + QStringLiteral("/Album.Files/Photo"), {"P0000001.JPG"},
+                                                      {f.photoFile(m)});
+                     !photos.isEmpty())
+                     return photos;
+             }
+             return QString();
+         }},
+        {"command-line CSV import",
+         [](const QString& root) {
+             return QList<ReplacementPlan>{mdl_Zelkor::CsvImportReplacementOf(root + QStringLiteral("/out/site.qma"))};
          },
-         "copy.placed", {"copy.placed"}},
-        {"command-line CSV import", QStringLiteral("/out/site.Files"), QStringLiteral("/out/site.qma"),
          [](F&, const QString& root) {
              writeJpegs(root + QStringLiteral("/src"), {"a.jpg"}, Qt::darkGreen);
              writeJpegs(root + QStringLiteral("/new"), {"n1.jpg", "n2.jpg"}, Qt::darkRed);
@@ -2908,9 +3332,13 @@ QList<OneOwnerPerPlace::OwnerRow> OneOwnerPerPlace::ownerRows()
                  return QStringLiteral("still marked");
              return sameFiles(root + QStringLiteral("/out/site.Files/Photo"), {"P0000001.JPG", "P0000002.JPG"},
                               {root + QStringLiteral("/new/n1.jpg"), root + QStringLiteral("/new/n2.jpg")});
+         }},
+        {"attribute CSV export with its photos",
+         [](const QString& root) {
+             return QList<ReplacementPlan>{
+                 AttributeCsv::CsvExportReplacementOf(root + QStringLiteral("/exp/out.csv"), true)};
          },
-         "copy.placed", {"copy.placed"}},
-        {"attribute CSV export with its photos", QStringLiteral("/exp/out_JPG"), QStringLiteral("/exp/out.csv"), nothing,
+         nothing,
          [](F&, const QString& root) {
              testsupport::writeFile(root + QStringLiteral("/exp/out.csv"), "an earlier export");
              earlierExport(root + QStringLiteral("/exp/out_JPG"));
@@ -2935,17 +3363,20 @@ QList<OneOwnerPerPlace::OwnerRow> OneOwnerPerPlace::ownerRows()
                  && testsupport::readFile(folder + QLatin1Char('/') + kUsersLookAlike) != "the user's look-alike")
                  return QStringLiteral("the user's file changed");
              return f.exportedThePhotos(folder, {kUsersLookAlike});
+         }},
+        // A second receive of the same mail finds it stored (or being stored) and stores nothing.
+        {"received mail",
+         [](const QString& root) {
+             return QList<ReplacementPlan>{
+                 MailReceiver::StoredMailPlan(MailStore::Folder(root + QStringLiteral("/data")), QStringLiteral("uidL"))};
          },
-         "export.placed", {"export.copied", "export.placed"}},
-        // A second receive of the same mail finds it stored (or being stored) and stores nothing: no race of two
-        // owners to hold up.
-        {"received mail", QStringLiteral("/data/Maildata/uidL"), QString(),
          [](F&, const QString& root) {
              const QString message = root + QStringLiteral("/msg");
              testsupport::writeFile(message + QStringLiteral("/uid.txt"), "uidL\r\n");
              testsupport::writeFile(message + QStringLiteral("/mailinfo.txt"), "From,new@example.jp\r\n");
              testsupport::writeFile(message + QStringLiteral("/p1.jpg"), "new photo");
              testsupport::writeFile(message + QStringLiteral("/p2.jpg"), "new photo 2");
+             QDir().mkpath(MailStore::Folder(root + QStringLiteral("/data")));
          },
          [](F&, const QString& root) {
              // A folder of that uid whose uid.txt cannot be read: no stored mail, but what the user has.
@@ -2954,8 +3385,10 @@ QList<OneOwnerPerPlace::OwnerRow> OneOwnerPerPlace::ownerRows()
              QDir().mkpath(old + QStringLiteral("/uid.txt"));
          },
          [](F& f, const QString& root) {
-             receiveMail(root, false);
-             return !f.seam.texts().join(QLatin1Char('|')).contains(QStringLiteral("CopyMail"));
+             // (The receive's work folder in the program's temporary folder, where the user's temporary files go.)
+             receiveMail(root, false, Glob().TempFolder + QStringLiteral("/mail-") + QFileInfo(root).fileName());
+             return !f.seam.texts().join(QLatin1Char('|')).contains(QStringLiteral("CopyMail"))
+                 && QFileInfo(MailStore::Folder(root + QStringLiteral("/data")) + QStringLiteral("/uidL/uid.txt")).isFile();
          },
          [](F&, const QString& root) {
              const QString message = root + QStringLiteral("/msg");
@@ -2964,160 +3397,355 @@ QList<OneOwnerPerPlace::OwnerRow> OneOwnerPerPlace::ownerRows()
                               {message + QStringLiteral("/mailinfo.txt"), message + QStringLiteral("/p1.jpg"),
                                message + QStringLiteral("/p2.jpg"), message + QStringLiteral("/uid.txt")});
          },
-         "copy.placed", {}},
+         true},
+        delivery("delivery export into a folder it makes", true),
+        delivery("delivery export into the chosen folder", false),
     };
 }
 
-// A dead copy of its own at the target (killed where it had put its folder in place, the name free or taken): the
-// next run of the same command undoes it, finds the name free (or the earlier one whole), says it is done, and its
-// result stands whole with nothing beside it.
-TEST_F(OneOwnerPerPlace, ADeadCopyOfItsOwnNeverTakesTheName)
-{
-    ASSERT_FALSE(HasFatalFailure());
-    int n = 0;
-    for (const OwnerRow& row : ownerRows()) {
-        for (const bool taken : {false, true}) {
-            if (taken && !row.taken)
-                continue;
-            SCOPED_TRACE(std::string(row.name) + (taken ? " / over an earlier one" : " / to a free name"));
-            const QString root = prepared(row, QStringLiteral("dead%1").arg(++n), taken);
-            ASSERT_FALSE(HasFatalFailure());
-            QObject owner;
-            QProcess* other = startOther(row, root, QStringLiteral("kill:") + QLatin1String(row.kill), taken, &owner);
-            ASSERT_TRUE(other->waitForFinished(60000));
-            ASSERT_EQ(other->exitStatus(), QProcess::CrashExit) << "not killed at " << row.kill;
+// The cases of a table over the commands: one row each, so that the runs share the test's processes out.
+class OneOwnerPerPlaceOfRow : public OneOwnerPerPlace {
+protected:
+    const OwnerRow& row() const { return *ownerRow(QString::fromUtf8(GetParam().row)); }
+};
 
-            seam.clear();
-            seam.answer(MsgResult::Yes);
-            EXPECT_TRUE(row.run(*this, root)) << seam.texts().join(QLatin1Char('|')).toStdString();
-            expectWholeAndNothingBeside(row, root);
-        }
-    }
+std::vector<Case> ownerRowCases()
+{
+    std::vector<Case> cases;
+    static const QList<OneOwnerPerPlaceOfRow::OwnerRow> rows = OneOwnerPerPlaceOfRow::ownerRows();
+    for (const auto& row : rows)
+        cases.push_back(Case{row.name, Way::Kill});
+    return cases;
 }
 
-// A second program replacing the same name, free or taken, held at each point of its way: this run is refused
-// before anything of it is made or asked - never told it is done - and what the other program has there is left
-// as it is; once the other goes on it is done, its result whole and nothing beside it.
-TEST_F(OneOwnerPerPlace, ASecondProgramAtTheSameNameIsRefusedAtEveryPoint)
+std::string ownerCaseName(const ::testing::TestParamInfo<Case>& info)
+{
+    std::string name;
+    for (const char c : std::string(info.param.row))
+        name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    return name;
+}
+
+// A run of its own killed at each point of its way, on each medium, to a free name or over an earlier one: the next
+// run of the same command undoes what it left, finds the name free (or the earlier one whole), says it is done, and
+// its result stands whole with nothing of either run beside it.
+TEST_P(OneOwnerPerPlaceOfRow, AKillAtEveryPointLeavesTheNameFree)
 {
     ASSERT_FALSE(HasFatalFailure());
     int n = 0;
-    for (const OwnerRow& row : ownerRows()) {
-        for (const char* point : row.heldPoints) {
-            for (const bool taken : {false, true}) {
-                if (taken && !row.taken)
+    for (const bool taken : {false, true}) {
+        if (taken && !row().taken)
+            continue;
+        for (const Reached& point : pointsOf(row(), taken)) {
+            for (const OwnerMedium medium :
+                 {OwnerMedium::Native, OwnerMedium::FatFamily, OwnerMedium::FatWithoutLocks}) {
+                // (The medium matters where the way does: the FAT family's once over an earlier one; one without locks
+                // for the commands that undo a dead run there.)
+                if (medium != OwnerMedium::Native && !taken && row().taken)
                     continue;
-                SCOPED_TRACE(std::string(row.name) + " / held at " + point
-                             + (taken ? " / over an earlier one" : " / to a free name"));
-                const QString root = prepared(row, QStringLiteral("race%1").arg(++n), taken);
+                if (medium == OwnerMedium::FatWithoutLocks && !row().withoutLocks)
+                    continue;
+                SCOPED_TRACE(std::string(row().name) + " / killed at " + point.point.toStdString() + " / "
+                             + mediumName(medium) + (taken ? " / over an earlier one" : " / to a free name"));
+                const QString root = prepared(row(), QStringLiteral("dead%1").arg(++n), taken);
                 ASSERT_FALSE(HasFatalFailure());
                 QObject owner;
-                QProcess* other = startOther(row, root, QString::fromLatin1(point), taken, &owner);
-                ASSERT_TRUE(testsupport::waitForFile(root + QStringLiteral("/other.ready")))
-                    << "the other program never reached " << point;
-                const QString parent = QFileInfo(root + row.place).absolutePath();
-                const QMap<QString, QByteArray> before = testsupport::treeOf(parent);
+                QProcess* other = startOther(row(), root, QStringLiteral("kill:") + point.told(), taken, &owner, medium);
+                ASSERT_TRUE(other->waitForFinished(120000));
+                ASSERT_EQ(other->exitStatus(), QProcess::CrashExit) << "not killed at " << point.point.toStdString();
 
+                takeTheWaysOf(medium);
                 seam.clear();
                 seam.answer(MsgResult::Yes);
-                EXPECT_FALSE(row.run(*this, root)) << seam.texts().join(QLatin1Char('|')).toStdString();
-                // Refused before any question: nothing asked of a name another program owns.
-                for (const MessageRequest& m : seam.messages())
-                    EXPECT_EQ(m.style & MB::ButtonMask, MB::OKOnly) << m.text.toStdString();
-                EXPECT_EQ(testsupport::treeOf(parent), before);
-
-                testsupport::writeFile(root + QStringLiteral("/other.go"), "go");
-                ASSERT_TRUE(other->waitForFinished(60000));
-                EXPECT_EQ(testsupport::readFile(root + QStringLiteral("/other.result")), QByteArray("done"));
-                expectWholeAndNothingBeside(row, root);
+                const bool done = row().run(*this, root);
+                // A command that never replaces what stands at its name (a new album, a template) is refused it when
+                // the killed run had put its result there whole: that result stands, and the name is its.
+                if (!done && !row().taken)
+                    EXPECT_EQ(row().whole(*this, root), QString())
+                        << seam.texts().join(QLatin1Char('|')).toStdString();
+                else
+                    EXPECT_TRUE(done) << seam.texts().join(QLatin1Char('|')).toStdString();
+                expectWholeAndNothingBeside(row(), root);
+                takeTheWaysOf(OwnerMedium::Native);
             }
         }
     }
 }
 
-// What "done" stands on: before a command says it is done, the folder it put in place, the file beside it and the
-// folder holding them are forced to the disk, so that a power cut right after finds them.
-TEST_F(OneOwnerPerPlace, EveryDoneIsOnTheDiskBeforeItIsSaid)
+// A second program writing the same name, free or taken, held at each point of its way where it holds the name:
+// this run is refused before anything of it is made or asked - never told it is done - and what the other program has
+// there is left as it is; once the other goes on it is done, its result whole and nothing beside it.
+TEST_P(OneOwnerPerPlaceOfRow, ASecondProgramAtTheSameNameIsRefusedAtEveryPoint)
 {
     ASSERT_FALSE(HasFatalFailure());
     int n = 0;
-    for (const OwnerRow& row : ownerRows()) {
-        for (const bool taken : {false, true}) {
-            if (taken && !row.taken)
+    for (const bool taken : {false, true}) {
+        if (taken && !row().taken)
+            continue;
+        for (const Reached& point : pointsOf(row(), taken)) {
+            // (A command whose name its album's own lock holds - a generation - meets no second program there.)
+            if (!point.holding)
                 continue;
-            SCOPED_TRACE(std::string(row.name) + (taken ? " / over an earlier one" : " / to a free name"));
-            const QString root = prepared(row, QStringLiteral("sync%1").arg(++n), taken);
+            SCOPED_TRACE(std::string(row().name) + " / held at " + point.point.toStdString()
+                         + (taken ? " / over an earlier one" : " / to a free name"));
+            const QString root = prepared(row(), QStringLiteral("race%1").arg(++n), taken);
             ASSERT_FALSE(HasFatalFailure());
-            QStringList synced;
-            setPlacedSyncObserver([&](const QString& path) {
-                // Only what was synced before the first box that is no question (the end message).
-                for (const MessageRequest& m : seam.messages())
-                    if ((m.style & MB::ButtonMask) == MB::OKOnly && !m.text.endsWith(QStringLiteral("フォルダの書き出しを行います。")))
-                        return;
-                synced << path;
-            });
+            QObject owner;
+            QProcess* other = startOther(row(), root, point.told(), taken, &owner);
+            ASSERT_TRUE(testsupport::waitForFile(root + QStringLiteral("/other.ready"), 120000))
+                << "the other program never reached " << point.point.toStdString();
+            const QString parent = parentOf(row(), root);
+            const QMap<QString, QByteArray> before = settledTree(parent);
+
             seam.clear();
             seam.answer(MsgResult::Yes);
-            EXPECT_TRUE(row.run(*this, root)) << seam.texts().join(QLatin1Char('|')).toStdString();
-            setPlacedSyncObserver({});
-            EXPECT_TRUE(synced.contains(root + row.place)) << synced.join(QLatin1Char('|')).toStdString();
-            EXPECT_TRUE(synced.contains(QFileInfo(root + row.place).absolutePath()))
-                << synced.join(QLatin1Char('|')).toStdString();
-            if (!row.file.isEmpty())
-                EXPECT_TRUE(synced.contains(root + row.file)) << synced.join(QLatin1Char('|')).toStdString();
+            const bool done = row().run(*this, root);
+            if (!row().storesOnce)
+                EXPECT_FALSE(done) << seam.texts().join(QLatin1Char('|')).toStdString();
+            // Refused before any question (or, for what is stored once, finding it stored): nothing asked of a name
+            // another program owns, nothing written there.
+            for (const MessageRequest& m : seam.messages())
+                EXPECT_EQ(m.style & MB::ButtonMask, MB::OKOnly) << m.text.toStdString();
+            EXPECT_EQ(testsupport::treeOf(parent), before);
+            // Nor does the undo of dead copies any command runs in that folder take what the other one has there at
+            // any point: its folder is marked before such a sweep can see it.
+            RemoveDeadPartialCopies(parent);
+            EXPECT_EQ(testsupport::treeOf(parent), before);
+
+            testsupport::writeFile(root + QStringLiteral("/other.go"), "go");
+            ASSERT_TRUE(other->waitForFinished(120000));
+            EXPECT_EQ(testsupport::readFile(root + QStringLiteral("/other.result")), QByteArray("done"));
+            expectWholeAndNothingBeside(row(), root);
         }
     }
 }
 
-// A file of the user's standing at the name a replacement holds its place by, whatever it holds, is never taken for a
-// lock a killed run left: the command is refused naming it, and the file and all beside it stay as they were. A lock
-// a killed program left there (its holder's text, nobody holding it) is taken over as ever.
-TEST_F(OneOwnerPerPlace, AFileOfTheUsersAtTheHoldsNameStays)
+// A file of the user's at every name the command uses (its own plans' names: the hold, the folders it builds and sets
+// aside under a run's tag, the temporaries of its file and their mark, what it writes within its place), with content
+// and without, on each medium: a file at a hold's name, whatever it holds, is never taken for a lock a killed run left
+// - the command is refused naming it, and the file and all beside it stay as they were; at a name the command writes
+// within its place (the CSV export's list) the command is done and whole, and the user's file is kept byte for byte
+// in the folder it stood in, set aside beside the place and named by the end message; at any other name the command is
+// done and whole, and the file stays byte for byte. A lock a killed run of the program left there (its own first line,
+// nobody holding it) is taken over as ever.
+TEST_P(OneOwnerPerPlaceOfRow, AFileOfTheUsersAtEveryNameItUsesStays)
 {
     ASSERT_FALSE(HasFatalFailure());
     const QByteArray deadHolder = "999999999\nsome-program\n" + QSysInfo::machineHostName().toUtf8() + '\n';
-    const struct {
-        const char* what;
-        QByteArray text;
-        bool userFile;
-    } kinds[] = {
-        {"a note", "my notes on the lock\n", true},
-        {"one line without a break", "x", true},
-        {"a number after text", "lock 12345\n", true},
-        {"a killed holder's lock", deadHolder, false},
-    };
     int n = 0;
-    for (const OwnerRow& row : ownerRows()) {
-        for (const auto& kind : kinds) {
-            SCOPED_TRACE(std::string(row.name) + " / " + kind.what);
-            const QString root = prepared(row, QStringLiteral("named%1").arg(++n), false);
-            ASSERT_FALSE(HasFatalFailure());
-            const QString hold = PlaceHoldPath(root + row.place);
-            testsupport::writeFile(hold, kind.text);
-            const QString parent = QFileInfo(root + row.place).absolutePath();
-            const QMap<QString, QByteArray> before = testsupport::treeOf(parent);
+    const QString probe = state.dir() + QStringLiteral("/probe");
+    QStringList names;
+    QStringList within;
+    for (const ReplacementPlan& plan : row().plans(probe)) {
+        for (const QString& name : ReplacementNames(plan, kUsersTag))
+            if (name != plan.place && name != plan.file && !names.contains(name))
+                names << name;
+        for (const QString& name : plan.within)
+            within << plan.place + QLatin1Char('/') + name;
+    }
+    ASSERT_FALSE(names.isEmpty());
+    const QStringList holds = holdsOf(row(), probe);
+    for (const OwnerMedium medium : {OwnerMedium::Native, OwnerMedium::FatFamily}) {
+        for (const QString& name : names) {
+            const bool hold = holds.contains(name);
+            QList<QPair<const char*, QByteArray>> contents{{"holding a note", "my notes\n"}, {"empty", QByteArray()}};
+            if (hold)
+                contents << QPair<const char*, QByteArray>{"a number on its first line", "12345\n"}
+                         << QPair<const char*, QByteArray>{"a lock of QLockFile's form", deadHolder};
+            for (const auto& [what, bytes] : contents) {
+                SCOPED_TRACE(std::string(row().name) + " / " + mediumName(medium) + " / "
+                             + QFileInfo(name).fileName().toStdString() + " " + what);
+                const QString root = prepared(row(), QStringLiteral("named%1").arg(++n), false);
+                ASSERT_FALSE(HasFatalFailure());
+                const QString at = root + name.mid(probe.size());
+                testsupport::writeFile(at, bytes);
+                const QString parent = parentOf(row(), root);
+                const QMap<QString, QByteArray> before = testsupport::treeOf(parent);
 
-            seam.clear();
-            seam.answer(MsgResult::Yes);
-            const bool done = row.run(*this, root);
-            if (kind.userFile) {
-                EXPECT_FALSE(done);
-                EXPECT_TRUE(seam.texts().join(QLatin1Char('|')).contains(QFileInfo(hold).fileName()))
-                    << seam.texts().join(QLatin1Char('|')).toStdString();
-                EXPECT_EQ(testsupport::readFile(hold), kind.text);
-                EXPECT_EQ(testsupport::treeOf(parent), before);
-            } else {
-                EXPECT_TRUE(done) << seam.texts().join(QLatin1Char('|')).toStdString();
-                EXPECT_EQ(row.whole(*this, root), QString());
-                EXPECT_EQ(holdsBeside(row, root), QStringList());
+                takeTheWaysOf(medium);
+                seam.clear();
+                seam.answer(MsgResult::Yes);
+                const bool done = row().run(*this, root);
+                takeTheWaysOf(OwnerMedium::Native);
+                if (within.contains(name)) {
+                    EXPECT_TRUE(done) << seam.texts().join(QLatin1Char('|')).toStdString();
+                    const QString place = placeOf(row(), root);
+                    const QStringList kept = SetAsideFoldersOf(place);
+                    ASSERT_EQ(kept.size(), 1) << kept.join(QLatin1Char('|')).toStdString();
+                    EXPECT_EQ(testsupport::readFile(kept.first() + at.mid(place.size())), bytes);
+                    EXPECT_TRUE(seam.texts().join(QLatin1Char('|')).contains(QFileInfo(kept.first()).fileName()))
+                        << seam.texts().join(QLatin1Char('|')).toStdString();
+                    expectWholeAndNothingBeside(row(), root, kept);
+                    continue;
+                }
+                EXPECT_EQ(testsupport::readFile(at), bytes);
+                if (hold) {
+                    EXPECT_FALSE(done);
+                    EXPECT_TRUE(seam.texts().join(QLatin1Char('|')).contains(QFileInfo(at).fileName()))
+                        << seam.texts().join(QLatin1Char('|')).toStdString();
+                    EXPECT_EQ(testsupport::treeOf(parent), before);
+                    EXPECT_EQ(testsupport::readFile(userNote(row(), root)), QByteArray("the user's note"));
+                } else {
+                    EXPECT_TRUE(done) << seam.texts().join(QLatin1Char('|')).toStdString();
+                    expectWholeAndNothingBeside(row(), root, {at});
+                }
             }
-            EXPECT_EQ(testsupport::readFile(userNote(row, root)), QByteArray("the user's note"));
+        }
+    }
+    // A hold a killed run of the program left: taken over.
+    for (const QString& name : holds) {
+        SCOPED_TRACE(std::string(row().name) + " / a killed run's hold at " + QFileInfo(name).fileName().toStdString());
+        const QString root = prepared(row(), QStringLiteral("named%1").arg(++n), false);
+        const QString at = root + name.mid(probe.size());
+        QDir().mkpath(QFileInfo(at).absolutePath());
+        testsupport::writeFile(at, "Pictorum: a name held while it is written\n999999999\npictorum\n"
+                                       + QSysInfo::machineHostName().toUtf8() + '\n');
+        seam.clear();
+        seam.answer(MsgResult::Yes);
+        EXPECT_TRUE(row().run(*this, root)) << seam.texts().join(QLatin1Char('|')).toStdString();
+        expectWholeAndNothingBeside(row(), root);
+        EXPECT_FALSE(QFileInfo::exists(at));
+    }
+}
+
+// What "done" stands on: before a command says it is done, every file and folder it put in place, the file beside it
+// and the folder holding them are forced to the disk (each, or the whole file system they are on), so that a power cut
+// right after finds them.
+TEST_P(OneOwnerPerPlaceOfRow, EveryDoneIsOnTheDiskBeforeItIsSaid)
+{
+    ASSERT_FALSE(HasFatalFailure());
+    int n = 0;
+    for (const bool taken : {false, true}) {
+        if (taken && !row().taken)
+            continue;
+        SCOPED_TRACE(std::string(row().name) + (taken ? " / over an earlier one" : " / to a free name"));
+        const QString root = prepared(row(), QStringLiteral("sync%1").arg(++n), taken);
+        ASSERT_FALSE(HasFatalFailure());
+        QStringList synced;
+        QStringList wholeSystems;
+        const auto beforeDone = [&] {
+            // Only what was synced before the first box that is no question (the end message).
+            for (const MessageRequest& m : seam.messages())
+                if ((m.style & MB::ButtonMask) == MB::OKOnly
+                    && !m.text.endsWith(QStringLiteral("フォルダの書き出しを行います。")))
+                    return false;
+            return true;
+        };
+        setPlacedSyncObserver([&](const QString& path) {
+            if (beforeDone())
+                synced << path;
+        });
+        platform::setSyncObserver([&](const QString& path) {
+            if (beforeDone())
+                synced << QDir::cleanPath(path);
+        });
+        seam.clear();
+        seam.answer(MsgResult::Yes);
+        EXPECT_TRUE(row().run(*this, root)) << seam.texts().join(QLatin1Char('|')).toStdString();
+        setPlacedSyncObserver({});
+        platform::setSyncObserver({});
+        const QString place = placeOf(row(), root);
+        EXPECT_TRUE(synced.contains(place)) << synced.join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(synced.contains(QFileInfo(place).absolutePath())) << synced.join(QLatin1Char('|')).toStdString();
+        if (!fileOf(row(), root).isEmpty())
+            EXPECT_TRUE(synced.contains(fileOf(row(), root))) << synced.join(QLatin1Char('|')).toStdString();
+    }
+}
+
+// A medium that runs out of files (its entries) at each file and folder the command makes, or out of room for bytes
+// (a page at a time, then more: within each file it writes), to a free name and over an earlier one: the command says
+// it failed, or is done and whole - never done short of a file; what stood there stays whole until a new one is done;
+// and once there is room again the same command is done, whole, and nothing of its earlier runs is left beside it.
+TEST_P(OneOwnerPerPlaceOfRow, AMediumThatRunsOutOfFilesOrSpaceAtEachFile)
+{
+    ASSERT_FALSE(HasFatalFailure());
+    int n = 0;
+    for (const bool files : {true, false}) {
+        for (const bool taken : {false, true}) {
+            if (taken && !row().taken)
+                continue;
+            // Files: one more each time; pages: one more, then half as many again as there were.
+            for (int room = 0;; room = files || room < 4 ? room + 1 : room + room / 2) {
+                SCOPED_TRACE(std::string(row().name) + " / room for " + std::to_string(room)
+                             + (files ? " files" : " pages") + (taken ? " / over an earlier one" : " / to a free name"));
+                const QString medium = state.dir() + QStringLiteral("/medium%1").arg(++n);
+                QDir().mkpath(medium);
+                const QByteArray roomy = "size=64m,nr_inodes=4000";
+                if (::mount("tmpfs", QFile::encodeName(medium).constData(), "tmpfs", MS_NOSUID | MS_NODEV,
+                            roomy.constData())
+                    != 0)
+                    GTEST_SKIP() << "a small file system cannot be mounted: " << std::strerror(errno);
+                const auto unmount =
+                    qScopeGuard([&medium] { ::umount2(QFile::encodeName(medium).constData(), MNT_DETACH); });
+                const QString root = medium + QStringLiteral("/root");
+                QDir().mkpath(root);
+                row().sources(*this, root);
+                if (taken)
+                    row().taken(*this, root);
+                QDir().mkpath(parentOf(row(), root));
+                testsupport::writeFile(userNote(row(), root), "the user's note");
+                ASSERT_FALSE(HasFatalFailure());
+                const QString parent = parentOf(row(), root);
+                const QMap<QString, QByteArray> before = testsupport::treeOf(parent);
+                struct statvfs st {};
+                ASSERT_EQ(::statvfs(QFile::encodeName(medium).constData(), &st), 0);
+                const QByteArray limit = files
+                    ? "nr_inodes=" + QByteArray::number(qint64(st.f_files - st.f_ffree) + room)
+                    : "size=" + QByteArray::number((qint64(st.f_blocks - st.f_bfree) + room) * qint64(st.f_frsize));
+                ASSERT_EQ(::mount("tmpfs", QFile::encodeName(medium).constData(), "tmpfs",
+                                  MS_REMOUNT | MS_NOSUID | MS_NODEV, limit.constData()),
+                          0)
+                    << std::strerror(errno);
+
+                seam.clear();
+                seam.answer(MsgResult::Yes);
+                const bool done = row().run(*this, root);
+                if (done) {
+                    expectWholeAndNothingBeside(row(), root);
+                    // (Not done short of this much room: each step of it was met without room.)
+                    RecordProperty(std::string(files ? "files" : "pages") + (taken ? "_over_an_earlier_one" : "_to_a_free_name"),
+                                   room);
+                    break;
+                }
+                // Told (a generation by what it answers; a row that says how, so), and the names as they were: the
+                // earlier one whole, or nothing of the new one.
+                if (std::string(row().name) != "generation")
+                    EXPECT_FALSE(seam.texts().isEmpty());
+                if (row().toldFull)
+                    EXPECT_EQ(row().toldFull(seam.texts(), medium), QString());
+                const QMap<QString, QByteArray> after = testsupport::treeOf(parent);
+                // (A split keeps the media it finished before the failure, each a whole album of its own: what stood
+                // at such a medium's name before is replaced whole.)
+                const auto finishedMedium = [&](const QString& key) {
+                    const QString folder = key.section(QLatin1Char('/'), 0, 0);
+                    return row().plans(root).size() > 1 && folder.startsWith(MediaSetName())
+                        && HoldsAlbumWithItsFiles(parent + QLatin1Char('/') + folder)
+                        && !QFileInfo::exists(parent + QLatin1Char('/') + folder + QLatin1Char('/')
+                                              + kPartialCopyMarkerName);
+                };
+                for (auto it = before.cbegin(); it != before.cend(); ++it)
+                    if (!finishedMedium(it.key()))
+                        EXPECT_EQ(after.value(it.key()), it.value()) << it.key().toStdString();
+                // Room again: the same command is done, whole, nothing of the failed run beside it.
+                ASSERT_EQ(::mount("tmpfs", QFile::encodeName(medium).constData(), "tmpfs",
+                                  MS_REMOUNT | MS_NOSUID | MS_NODEV, roomy.constData()),
+                          0);
+                seam.clear();
+                seam.answer(MsgResult::Yes);
+                EXPECT_TRUE(row().run(*this, root)) << seam.texts().join(QLatin1Char('|')).toStdString();
+                expectWholeAndNothingBeside(row(), root);
+                ASSERT_LT(room, 4000) << "never done";
+                if (HasFailure())
+                    break;
+            }
         }
     }
 }
 
-// The other program of the tests above: runs its row below the root, killed at its point, or held there until told
-// to go on; then writes whether it was told it is done.
+INSTANTIATE_TEST_SUITE_P(Commands, OneOwnerPerPlaceOfRow, ::testing::ValuesIn(ownerRowCases()), ownerCaseName);
+
+// The other program of the tests above: runs its row below the root on its medium, killed at its point, or held there
+// until told to go on; then writes whether it was told it is done.
 class OneOwnerPerPlaceChild : public OneOwnerPerPlace {};
 
 TEST_F(OneOwnerPerPlaceChild, RunsItsRow)
@@ -3128,23 +3756,97 @@ TEST_F(OneOwnerPerPlaceChild, RunsItsRow)
     ASSERT_FALSE(HasFatalFailure());
     const OwnerRow* row = ownerRow(qEnvironmentVariable(kOwnerRow));
     ASSERT_NE(row, nullptr);
-    const QString point = qEnvironmentVariable(kOwnerPoint);
-    if (point.startsWith(QStringLiteral("kill:"))) {
-        testsupport::killAtFaultPoint(point.mid(5));
+    takeTheWaysOf(mediumNamed(qEnvironmentVariable(kOwnerMedium)));
+    const QString told = qEnvironmentVariable(kOwnerPoint);
+    const bool kill = told.startsWith(QStringLiteral("kill:"));
+    const QString point = (kill ? told.mid(5) : told).section(QLatin1Char('#'), 0, 0);
+    const int nth = qMax(1, (kill ? told.mid(5) : told).section(QLatin1Char('#'), 1).toInt());
+    if (kill) {
+        testsupport::killAtFaultPoint(point, nth);
     } else {
         const QByteArray name = point.toLatin1();
         const QString ready = qEnvironmentVariable(kOwnerReady);
         const QString go = qEnvironmentVariable(kOwnerGo);
-        setFaultPointHook([name, ready, go](const char* reached) {
-            if (name != reached)
+        auto times = std::make_shared<int>(0);
+        setFaultPointHook([name, nth, times, ready, go](const char* reached) {
+            if (name != reached || ++*times != nth)
                 return;
             testsupport::writeFile(ready, "ready");
-            testsupport::waitForFile(go, 60000);
+            testsupport::waitForFile(go, 120000);
         });
     }
     seam.answer(MsgResult::Yes);
     const bool done = row->run(*this, root);
     testsupport::writeFile(qEnvironmentVariable(kOwnerResult), done ? "done" : "not done");
+}
+
+// Two splits of two albums into one folder, the second started while the first is at each point of its way (between
+// its media too): the second is refused as in use before it asks anything, and so is a whole backup into the first
+// medium, and a delivery export into the folder of the media (which it would take for an empty one); the first writes
+// every medium of its own, none of the other album's.
+TEST_F(OneOwnerPerPlace, ASplitHoldsItsWholeSetOfMedia)
+{
+    ASSERT_FALSE(HasFatalFailure());
+    const OwnerRow& split = *ownerRow(QStringLiteral("split backup over three media"));
+    const char* const inUse = "ほかのプログラムのウィンドウ";
+    refusedWhileHeld(
+        split, true, QStringLiteral("set"), [](const QString& root) { return root + QStringLiteral("/split"); },
+        [this](const QString& root) { deliveryAlbum(root, true); },
+        {{"a second split", inUse, [&](const QString& root) { return split.run(*this, root); }},
+         {"a whole backup into its first medium", inUse,
+          [this](const QString& root) {
+              ensurePhotos();
+              return BackupAlbumToFolder({albumFile, &album.databaseConnection()},
+                                         root + QStringLiteral("/split/Media1"))
+                  == BackupEnd::Done;
+          }},
+         {"a delivery export into the folder of its media", inUse, [this](const QString& root) {
+              const std::unique_ptr<Album> delivered = deliveryAlbum(root, false);
+              DeliveryExportChoices choices = deliverytest::wholeDeliveryChoices(false, root);
+              choices.folder = root + QStringLiteral("/split");
+              deliverytest::exportWholeDelivery(*delivered, root + QStringLiteral("/納品元/Album.qma"), choices);
+              return seam.texts().contains(ExportRules::kExportDoneQuestion);
+          }}});
+}
+
+// A folder a delivery export is writing into (the chosen folder, another program's export held at each point of its
+// way where it holds it) takes no other replacement meanwhile - a split backup into it, a whole backup into it, the CSV
+// export with its photos to a CSV in it, a copy save of an album into it: each is refused before it asks or makes
+// anything, and the folder is as the export has it. Once the export goes on it is done, the folder holding its
+// delivery and the user's own.
+TEST_F(OneOwnerPerPlace, AFolderAnExportIsWritingTakesNoOtherReplacement)
+{
+    ASSERT_FALSE(HasFatalFailure());
+    const OwnerRow& delivery = *ownerRow(QStringLiteral("delivery export into the chosen folder"));
+    const auto folder = [&delivery](const QString& root) { return placeOf(delivery, root); };
+    const char* const inUse = "ほかのプログラムのウィンドウ";
+    refusedWhileHeld(
+        delivery, false, QStringLiteral("into"), [](const QString& root) { return deliveryParent(root); },
+        [](const QString&) {},
+        {{"a split backup into it", inUse,
+          [&](const QString& root) {
+              ensurePhotos();
+              return SplitBackupToFolder({albumFile, &album.databaseConnection()}, folder(root), 1e12, &progress)
+                  == BackupEnd::Done;
+          }},
+         {"a whole backup into it", inUse,
+          [&](const QString& root) {
+              ensurePhotos();
+              return BackupAlbumToFolder({albumFile, &album.databaseConnection()}, folder(root)) == BackupEnd::Done;
+          }},
+         {"the CSV export with its photos into it", "他のプログラムが書き出し中",
+          [&](const QString& root) {
+              ensurePhotos();
+              seam.answerSave(folder(root) + QStringLiteral("/一覧.csv"));
+              return AttributeCsv::ExportBox(kUnsortedBoxKey, *album.photoList(), true);
+          }},
+         {"a copy save into it", inUse, [&](const QString& root) {
+              ensurePhotos();
+              AlbumCopyContext context;
+              context.connection = &album.databaseConnection();
+              return CopyAlbumTo(albumFile, folder(root) + QStringLiteral("/写し.qma"), context)
+                  == AlbumCopyResult::Copied;
+          }}});
 }
 
 // An album another program has open is never set aside by a placement that did not lock it first (a template's, a

@@ -319,11 +319,48 @@ TEST_F(AlbumLifecycle, SaveAsOntoAnAlbumHeldOpenIsRefusedNamingIt)
     window->DispatchCommand(QStringLiteral("FileSaveAs"));
     // The refusal alone: nothing is asked of an album another program has.
     ASSERT_EQ(seam.messages().size(), 1) << seam.texts().join('|').toStdString();
-    EXPECT_EQ(seam.texts().last(), InUseMessage(siteA));
+    EXPECT_EQ(seam.texts().last(), PlaceInUseText(siteA));
     EXPECT_EQ(session().albumFilePath(), siteB);
     EXPECT_EQ(testsupport::readFile(siteA), albumBytes);
     EXPECT_EQ(testsupport::readFile(database(siteA)), databaseBytes);
     EXPECT_NO_THROW(holder->exec(QStringLiteral("CREATE TABLE HELD_SAVE (x); DROP TABLE HELD_SAVE")));
+}
+
+// A files folder belongs to the album or template file beside it: "名前を付けてｱﾙﾊﾞﾑを保存" to "テ.qma" beside the user
+// template "テ.qmt" (its files folder "テ.Files") asks nothing - no question whether to replace an album that is not
+// there - and refuses in one box naming the template, the template's files folder untouched; "FileSaveAs" to that name
+// is refused as ever. The template opens with its own photos afterwards.
+TEST_F(AlbumLifecycle, ASaveNeverTakesTheFilesFolderOfAnotherFile)
+{
+    const QString site = dir + QStringLiteral("/現場T.qma");
+    QList<PhotoPtr> photos;
+    ASSERT_NO_FATAL_FAILURE(startAlbumWithPhotos(site, 1, photos));
+    const QString templateFile = dir + QStringLiteral("/テ.qmt");
+    seam.clear();
+    seam.answerSave(templateFile);
+    window->menuItem(QStringLiteral("mnuFileTemplate"))->trigger();
+    ASSERT_TRUE(QFileInfo(templateFile).isFile()) << seam.texts().join('|').toStdString();
+    const QString templateFiles = dir + QStringLiteral("/テ.Files");
+    const QMap<QString, QByteArray> before = testsupport::treeOf(templateFiles);
+    ASSERT_FALSE(before.isEmpty());
+
+    const QString album = dir + QStringLiteral("/テ.qma");
+    seam.clear();
+    seam.answerSave(album);
+    seam.answer(MsgResult::Yes);
+    window->menuItem(QStringLiteral("mnuFileSaveAs"))->trigger();
+    ASSERT_EQ(seam.messages().size(), 1) << seam.texts().join('|').toStdString();
+    EXPECT_EQ(seam.messages()[0].style & MB::ButtonMask, MB::OKOnly);
+    EXPECT_TRUE(seam.texts()[0].contains(QDir::toNativeSeparators(templateFile))) << seam.texts()[0].toStdString();
+    EXPECT_FALSE(QFileInfo::exists(album));
+    EXPECT_EQ(testsupport::treeOf(templateFiles), before);
+
+    seam.clear();
+    seam.answerSave(album);
+    window->DispatchCommand(QStringLiteral("FileSaveAs"));
+    EXPECT_EQ(seam.texts(), QStringList{kSaveAsInUseText});
+    EXPECT_EQ(session().albumFilePath(), site);
+    EXPECT_EQ(testsupport::treeOf(templateFiles), before);
 }
 
 // Without an album the caption is the program's name and version alone, as at the start: after a close, after an

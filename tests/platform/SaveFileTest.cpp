@@ -21,6 +21,7 @@
 #include <QLockFile>
 #include <QProcess>
 #include <QSettings>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -36,6 +37,7 @@
 #include <sys/file.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <thread>
 #include <unistd.h>
 #include <utility>
@@ -368,15 +370,16 @@ TEST(SaveFileTest, TheNewFileWaitsUnderTheProgramsMark)
         const QString made = newFileBeside(target);
         ASSERT_FALSE(made.isEmpty());
         EXPECT_TRUE(isMarkedTemporaryOf(QFileInfo(made).fileName(), name));
-        QFile::remove(made);
+        discardFileBeside(made);
 
         SaveFile f(target);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << f.failureText().toStdString();
         EXPECT_EQ(f.fileName(), target);
         ASSERT_EQ(f.write("new"), 3);
         ASSERT_TRUE(f.flush());
-        for (const QString& other : others(name))
-            EXPECT_TRUE(isMarkedTemporaryOf(other, name)) << other.toStdString();
+        for (const QString& other : others(name)) // the new file, and its mark
+            EXPECT_TRUE(isMarkedTemporaryOf(other, name) || isMarkedTemporaryOf(other.chopped(4), name))
+                << other.toStdString();
         ASSERT_TRUE(f.commit()) << f.failureText().toStdString();
         EXPECT_EQ(others(name), QStringList());
         EXPECT_EQ(readAll(target), "new");
@@ -447,9 +450,10 @@ TEST(SaveFileTest, MarkedTemporariesAreToldFromTheirLookAlikes)
 }
 
 // A name of the program's shape proves nothing: the sweep takes a file under it only when it is proven the program's
-// own - marked so as the program made it, or empty. A user's text file named like a killed run's leftover stays,
-// whole; what the program's writers leave when killed (the file made beside its place and filled by its name) goes; a
-// file once in its place (a SaveFile's, one made beside it) carries no mark.
+// own - by the mark the program wrote beside it as it made it, naming it. A user's file named like a killed run's
+// leftover stays, whole or empty; what the program's writers leave when killed (the file made beside its place and
+// filled by its name) goes, and its mark with it; a file once in its place (a SaveFile's, one made beside it) carries
+// no mark.
 TEST(SaveFileTest, TheSweepTakesOnlyWhatIsProvenTheProgramsOwn)
 {
     QTemporaryDir dir;
@@ -475,11 +479,125 @@ TEST(SaveFileTest, TheSweepTakesOnlyWhatIsProvenTheProgramsOwn)
     ASSERT_TRUE(placeFile(placed, dir.filePath(QStringLiteral("dk3.xlsx"))));
     EXPECT_FALSE(provenOwnTemporary(dir.filePath(QStringLiteral("dk3.xlsx"))));
 
-    EXPECT_EQ(RemoveMarkedTemporaries(dir.path(), QStringLiteral("dk.xlsx")), 2);
+    EXPECT_EQ(RemoveMarkedTemporaries(dir.path(), QStringLiteral("dk.xlsx")), 1);
     EXPECT_FALSE(QFileInfo::exists(byName));
-    EXPECT_FALSE(QFileInfo::exists(userEmpty)); // nothing in it to lose
+    EXPECT_FALSE(QFileInfo::exists(byName + QStringLiteral(".own")));
+    EXPECT_TRUE(QFileInfo::exists(userEmpty)); // empty, but no proof of the program's
     EXPECT_EQ(readAll(user), "the user's notes");
     EXPECT_EQ(readAll(xlsx), "a workbook");
+}
+
+// What proves a temporary the program's own is written inside what the program makes, which every file system keeps
+// (FAT and exFAT too), never an extended attribute: on a medium of the system's kind and on one taking the FAT family's
+// ways (no unnamed file to link in), a writer's temporary carries no extended attribute and its mark beside it holds
+// the program's first line and the temporary's name; the sweep takes a killed writer's temporary with its mark, and
+// never a file of that shape whose mark is missing, empty, or holds another text, nor such a mark itself.
+TEST(SaveFileTest, TemporariesAreKnownByWhatTheProgramWritesOnEveryMedium)
+{
+    for (const bool fatFamily : {false, true}) {
+        SCOPED_TRACE(fatFamily ? "a medium of the FAT family's ways" : "a medium of the system's kind");
+        setUnnamedFilesRefused(fatFamily);
+        QTemporaryDir dir;
+        const QString csv = dir.filePath(QStringLiteral("一覧.csv"));
+        // A live writer's temporary and its mark.
+        const QString live = newFileBeside(csv);
+        ASSERT_FALSE(live.isEmpty());
+        testsupport::writeFile(live, "half a list");
+        const QString liveMark = QFileInfo(live).absolutePath() + QLatin1Char('/') + ownMarkName(QFileInfo(live).fileName());
+        EXPECT_EQ(liveMark, live + QStringLiteral(".own"));
+        EXPECT_TRUE(readAll(liveMark).startsWith("Pictorum: "));
+        EXPECT_TRUE(readAll(liveMark).contains(QFile::encodeName(QFileInfo(live).fileName())));
+        EXPECT_EQ(::listxattr(QFile::encodeName(live).constData(), nullptr, 0), 0);
+        EXPECT_TRUE(provenOwnTemporary(live));
+        discardFileBeside(live);
+        EXPECT_FALSE(QFileInfo::exists(liveMark));
+        // What a killed one leaves: its temporary and its mark.
+        const QString killed = markedNameBeside(csv);
+        testsupport::writeLeftover(killed, "half a list");
+        const QString mark = killed + QStringLiteral(".own");
+        EXPECT_TRUE(provenOwnTemporary(killed));
+
+        // Look-alikes: a temporary of that shape without a mark, with an empty mark, with a mark of another text.
+        const struct {
+            const char* tag;
+            const char* mark; // nullptr: none
+        } alikes[] = {{"usr0tag0name0", nullptr}, {"usr1tag1name1", ""}, {"usr2tag2name2", "the user's note\n"}};
+        for (const auto& a : alikes) {
+            const QString path = dir.filePath(QStringLiteral(".pictorum-一覧.csv.") + QLatin1String(a.tag));
+            testsupport::writeFile(path, "the user's");
+            if (a.mark)
+                testsupport::writeFile(path + QStringLiteral(".own"), a.mark);
+            EXPECT_FALSE(provenOwnTemporary(path)) << a.tag;
+        }
+        // A mark alone, of the program's text, whose temporary was never made: the program's too.
+        const QString lone = markedNameBeside(csv);
+        ASSERT_TRUE(markOwnTemporary(lone));
+
+        QStringList before = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+        EXPECT_EQ(SweepDeadTemporaries(dir.path(), QStringLiteral("一覧.csv")), 1);
+        QStringList after = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+        before.removeAll(QFileInfo(killed).fileName());
+        before.removeAll(QFileInfo(mark).fileName());
+        before.removeAll(QFileInfo(lone).fileName() + QStringLiteral(".own"));
+        EXPECT_EQ(after, before);
+        for (const auto& a : alikes)
+            EXPECT_EQ(readAll(dir.filePath(QStringLiteral(".pictorum-一覧.csv.") + QLatin1String(a.tag))), "the user's");
+
+        // A file written whole and placed leaves nothing of its own beside it, its mark gone with it.
+        SaveFile list(csv);
+        ASSERT_TRUE(list.open(QIODevice::WriteOnly));
+        ASSERT_EQ(list.write("a list"), 6);
+        ASSERT_TRUE(list.commit());
+        for (const QString& name : QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System))
+            EXPECT_FALSE(name.endsWith(QStringLiteral(".own")) && !name.contains(QStringLiteral("usr"))) << name.toStdString();
+    }
+    setUnnamedFilesRefused(false);
+}
+
+// The hold a replacement takes beside its place is the program's own form of lock: made holding its first line only
+// this program writes (also where no unnamed file can be linked in), held, and let go of with its name; another
+// holder waits or is refused as busy; a file of the user's at its name - a note, an empty file, one whose first line is
+// a number, a lock of QLockFile's form - is never taken for one left by a killed holder, and the refusal names it; one
+// the program left, held by nobody, is taken over.
+TEST(SaveFileTest, AHoldIsKnownByWhatTheProgramWritesInIt)
+{
+    for (const bool fatFamily : {false, true}) {
+        SCOPED_TRACE(fatFamily ? "a medium of the FAT family's ways" : "a medium of the system's kind");
+        setUnnamedFilesRefused(fatFamily);
+        QTemporaryDir dir;
+        const QString hold = dir.filePath(QStringLiteral(".新.Files.lock"));
+        {
+            LockFile own(hold, LockFile::Form::Own);
+            ASSERT_TRUE(own.tryLock(0));
+            EXPECT_TRUE(readAll(hold).startsWith("Pictorum: "));
+            EXPECT_TRUE(readAll(hold).contains("\n" + QByteArray::number(qint64(::getpid())) + "\n"));
+            EXPECT_TRUE(LockFile::isOwnLock(hold));
+            EXPECT_TRUE(LockFile::heldNow(hold));
+            LockFile second(hold, LockFile::Form::Own);
+            EXPECT_FALSE(second.tryLock(0));
+            EXPECT_EQ(second.failure(), LockFile::Failure::Busy);
+        }
+        EXPECT_FALSE(QFileInfo::exists(hold));
+        EXPECT_FALSE(LockFile::heldNow(hold));
+
+        const QByteArray host = QSysInfo::machineHostName().toUtf8();
+        for (const QByteArray& users : {QByteArray("my notes\n"), QByteArray(), QByteArray("12345\n"),
+                                        "999999999\nsome-program\n" + host + '\n'}) {
+            SCOPED_TRACE(users.toStdString());
+            testsupport::writeFile(hold, users);
+            LockFile lock(hold, LockFile::Form::Own);
+            EXPECT_FALSE(lock.tryLock(0));
+            EXPECT_EQ(lock.failure(), LockFile::Failure::NotALock);
+            EXPECT_TRUE(lock.failureText().contains(QStringLiteral(".新.Files.lock")));
+            EXPECT_FALSE(LockFile::heldNow(hold));
+            EXPECT_EQ(readAll(hold), users);
+        }
+        testsupport::writeFile(hold, "Pictorum: a name held while it is written\n999999999\npictorum\n" + host + '\n');
+        LockFile taken(hold, LockFile::Form::Own);
+        EXPECT_TRUE(taken.tryLock(0));
+        EXPECT_TRUE(readAll(hold).contains("\n" + QByteArray::number(qint64(::getpid())) + "\n"));
+    }
+    setUnnamedFilesRefused(false);
 }
 
 // Every tag a writer makes has the one width, whatever the random number behind it: the temporary of "現場.qma.csv"
@@ -529,7 +647,7 @@ TEST(SaveFileTest, TheSweepOfDeadTemporariesLeavesALiveWritersAlone)
         ASSERT_EQ(other.write("a"), 1);
         ASSERT_TRUE(other.commit());
     }
-    EXPECT_EQ(left().size(), 4);
+    EXPECT_EQ(left().size(), 6); // the two dead ones with their marks, the user's, the other file
     // Each writer let the folder go when it ended; a file placed lets it go as well.
     const QString placed = newFileBeside(docx);
     ASSERT_TRUE(placeFile(placed, docx));
@@ -1151,7 +1269,7 @@ TEST(SettingsStoreTest, WhatAKilledWriterLeftGoesWithTheNextChange)
     ASSERT_FALSE(copy.isEmpty());
     testsupport::writeFile(copy + QStringLiteral(".lock"), "4242\nhost\n");
     testsupport::writeFile(copy + QStringLiteral(".Xy12Zw"), "[system]\n");
-    EXPECT_EQ(others().size(), 3);
+    EXPECT_EQ(others().size(), 4); // with the copy's mark
     QString why;
     EXPECT_TRUE(withStoreOf(file, [&](SettingsStore& store) {
         return store.write(QStringLiteral("system"), QStringLiteral("k"), QStringLiteral("v"), &why);

@@ -484,9 +484,9 @@ TEST_F(DigestAlbumTest, ItsProgressShowsEachPictureAndItsStopLeavesNothing)
     }
 }
 
-// A digest killed while it worked left its new file, hidden and empty, beside the workbook's place: the next digest of
-// that file removes it, and only it - a file of the user's that looks alike (another tail, another file's mark, no
-// mark), a link or a folder of that name stay.
+// A digest killed while it worked left its new file, hidden and empty, with its mark beside the workbook's place: the
+// next digest of that file removes it, and only it - a file of the user's that looks alike (another tail, another
+// file's mark, no mark), a link or a folder of that name stay.
 TEST_F(DigestAlbumTest, TheNextDigestSweepsWhatAKilledOneLeft)
 {
     digestPhoto(QStringLiteral("写真"));
@@ -494,7 +494,7 @@ TEST_F(DigestAlbumTest, TheNextDigestSweepsWhatAKilledOneLeft)
     const QString path = folder + QStringLiteral("/ダイジェスト.xlsx");
     QDir().mkpath(folder);
     const QString leftover = platform::markedNameBeside(path);
-    testsupport::writeFile(leftover, QByteArray());
+    testsupport::writeLeftover(leftover, QByteArray());
     const QStringList users = {QStringLiteral(".pictorum-ダイジェスト.xlsx.backup"),
                                QStringLiteral(".pictorum-ダイジェスト.xlsx"),
                                QFileInfo(platform::markedNameBeside(folder + QStringLiteral("/別.xlsx"))).fileName(),

@@ -113,8 +113,10 @@ QString sourceFolder()
 
 void writeLeftover(const QString& path, const QByteArray& bytes)
 {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    if (!platform::ownMarkName(QFileInfo(path).fileName()).isEmpty())
+        EXPECT_TRUE(platform::markOwnTemporary(path)) << path.toStdString();
     writeFile(path, bytes);
-    EXPECT_TRUE(platform::markOwnTemporary(path)) << path.toStdString();
 }
 
 void writeFile(const QString& path, const QByteArray& bytes)

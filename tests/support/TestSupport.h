@@ -34,8 +34,9 @@ QString sourceFolder();
 
 // Writes `bytes` to `path`, making its folder; fails the test on error.
 void writeFile(const QString& path, const QByteArray& bytes);
-// Writes `bytes` to the marked temporary `path` as a writer of the program killed while it wrote leaves it: made and
-// marked as the program's own (platform::markOwnTemporary), then filled.
+// Writes `bytes` to the marked temporary `path` as a writer of the program killed while it wrote leaves it: marked as
+// the program's own (platform::markOwnTemporary, where the name is of a marked temporary's shape), then made and
+// filled.
 void writeLeftover(const QString& path, const QByteArray& bytes);
 // Writes `text` as CP932 with the given line ends.
 void writeCp932(const QString& path, const QString& text);

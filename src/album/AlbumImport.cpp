@@ -572,7 +572,7 @@ private:
             // The file, and the photo it belongs to when it is a thumbnail or drawing.
             const bool itsPhoto = failed.compare(coming.name, Qt::CaseInsensitive) == 0;
             const QString named = itsPhoto ? failed : failed + QStringLiteral("、写真 ") + coming.name;
-            error = QStringLiteral("ファイルをコピーできません。（") + named + QLatin1Char(')');
+            error = QStringLiteral("ファイルをコピーできません。（") + named + QStringLiteral("）");
         } else {
             try {
                 SqlTransaction transaction(m_db); // a savepoint in the batch

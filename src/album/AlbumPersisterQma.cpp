@@ -523,7 +523,7 @@ QString AlbumPersisterQma::BrokenAlbumMessage(int number, const QString& descrip
     const QString crlf = QStringLiteral("\r\n");
     return QStringLiteral("アルバムの仕分け箱情報が壊れています｡") + crlf
         + QStringLiteral("バックアップから復旧するか､サポートに連絡してください。") + crlf + QStringLiteral("（")
-        + QString::number(number) + QStringLiteral("：") + description + QLatin1Char(')');
+        + QString::number(number) + QStringLiteral("：") + description + QStringLiteral("）");
 }
 
 QString AlbumPersisterQma::RepeatedSectionsText(const QString& albumFile, const RepeatedSections& repeats)

@@ -165,11 +165,11 @@ bool AlbumTemplate::ReadTemplate(const QString& path)
             return true;
         }
         if (!tooLong.isEmpty()) {
-            MsgBox(QStringLiteral("テンプレート読込みエラー（") + path + QStringLiteral(")\r\n") + tooLong,
+            MsgBox(QStringLiteral("テンプレート読込みエラー（") + path + QStringLiteral("）\r\n") + tooLong,
                    MB::OKOnly | MB::Exclamation);
             return false;
         }
     }
-    MsgBox(QStringLiteral("テンプレート読込みエラー（") + path + QLatin1Char(')'), MB::OKOnly | MB::Exclamation);
+    MsgBox(QStringLiteral("テンプレート読込みエラー（") + path + QStringLiteral("）"), MB::OKOnly | MB::Exclamation);
     return false;
 }

@@ -31,7 +31,7 @@ public:
     // "Nohin" the delivery encoding, the three list elements give one Property per child element; a list element
     // met twice is read again). A file that does not load gives three empty lists and true when the album may do
     // without its template; otherwise, and on any item that does not convert, the warning
-    // "テンプレート読込みエラー（<path>)" and false. Nothing of the program changes: an album still open keeps its
+    // "テンプレート読込みエラー（<path>）" and false. Nothing of the program changes: an album still open keeps its
     // master files, its delivery encoding and its drawing columns while another album's template is looked at.
     bool ReadTemplate(const QString& path);
     // Hands what the template read names to the program: its master files, its delivery encoding, and the drawing

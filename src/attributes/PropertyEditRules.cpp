@@ -276,8 +276,9 @@ bool PropertyEditRules::LoadTemplateFile(const QString& path)
         bytes ? XmlDocument::parse(*bytes, nullptr, path, XmlDocument::kMostKeptNodes) : XmlDocument();
     const XmlNode root = doc ? doc.documentElement() : XmlNode();
     if (!root) {
-        warnOfValue(QStringLiteral("テンプレート読込みエラー（") + QDir::toNativeSeparators(path) + QLatin1Char(')'),
-             QString());
+        warnOfValue(QStringLiteral("テンプレート読込みエラー（") + QDir::toNativeSeparators(path)
+                        + QStringLiteral("）"),
+                    QString());
         clearGrids();
         return false;
     }
@@ -301,7 +302,7 @@ bool PropertyEditRules::loadAlbumAttributes()
     m_userTemplate = false;
     clearGrids();
     if (!m_albumObject || !m_albumObject->propertyList()) {
-        warnOfValue(QStringLiteral("テンプレート読込みエラー（自アルバム)"), QString());
+        warnOfValue(QStringLiteral("テンプレート読込みエラー（自アルバム）"), QString());
         return false;
     }
     const PropertyListPtr photoItems =

@@ -2,6 +2,8 @@
 
 #include "common/ProgressState.h"
 
+#include <utility>
+
 namespace {
 
 QList<RunningWork*>& runningWork()
@@ -10,23 +12,59 @@ QList<RunningWork*>& runningWork()
     return list;
 }
 
-} // namespace
-
-RunningWork::RunningWork(const QString& operation) : m_operation(operation)
+RunningWork::WindowHooks& windowHooks()
 {
-    runningWork().append(this);
+    static RunningWork::WindowHooks hooks;
+    return hooks;
 }
 
-RunningWork::RunningWork(ProgressState& progress) : m_progress(&progress)
+// A stop agreed to since the first of the operations running started.
+bool& stopAgreedMeanwhile()
 {
-    runningWork().append(this);
+    static bool agreed = false;
+    return agreed;
+}
+
+} // namespace
+
+RunningWork::RunningWork(const QString& operation, std::source_location where) : m_operation(operation), m_where(where)
+{
+    enter();
+}
+
+RunningWork::RunningWork(ProgressState& progress, std::source_location where) : m_where(where), m_progress(&progress)
+{
+    enter();
     if (progress.stopAgreed())
         m_stopAgreed = true;
+}
+
+void RunningWork::enter()
+{
+    const bool first = runningWork().isEmpty();
+    runningWork().append(this);
+    if (first) {
+        stopAgreedMeanwhile() = false;
+        if (windowHooks().started)
+            windowHooks().started();
+    }
 }
 
 RunningWork::~RunningWork()
 {
     runningWork().removeAll(this);
+    if (runningWork().isEmpty() && windowHooks().ended)
+        windowHooks().ended(std::exchange(stopAgreedMeanwhile(), false));
+}
+
+QString RunningWork::startedAt() const
+{
+    return QString::fromUtf8(m_where.file_name()) + QLatin1Char(':') + QString::number(m_where.line());
+}
+
+void RunningWork::setWindowHooks(WindowHooks hooks)
+{
+    windowHooks() = std::move(hooks);
 }
 
 QString RunningWork::operation() const
@@ -46,6 +84,7 @@ void RunningWork::follow(ProgressState* progress)
 void RunningWork::requestAgreedStop()
 {
     m_stopAgreed = true;
+    stopAgreedMeanwhile() = true;
     if (m_progress)
         m_progress->requestAgreedStop();
 }

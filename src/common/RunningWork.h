@@ -15,15 +15,18 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
+#include <source_location>
+
 class ProgressState;
 
 class RunningWork {
 public:
     // An operation named as the user knows it (the command that started it).
-    explicit RunningWork(const QString& operation);
+    explicit RunningWork(const QString& operation, std::source_location where = std::source_location::current());
     // An operation named by what its progress window shows at the time of asking; a stop reaches the progress
     // state, so that a loop polling it ends at its next step without asking again.
-    explicit RunningWork(ProgressState& progress);
+    explicit RunningWork(ProgressState& progress, std::source_location where = std::source_location::current());
     ~RunningWork();
     RunningWork(const RunningWork&) = delete;
     RunningWork& operator=(const RunningWork&) = delete;
@@ -47,8 +50,22 @@ public:
     // Asks every running operation to stop at its next safe point.
     static void stopAll();
 
+    // Where in the program the operation was started (the source file and line of its RunningWork).
+    QString startedAt() const;
+
+    // What the windows do about the operations, set once by the window layer: `started` as an operation starts while
+    // none runs, `ended` as the last one running ends, told whether a stop was agreed to since the first started.
+    struct WindowHooks {
+        std::function<void()> started;
+        std::function<void(bool stopAgreed)> ended;
+    };
+    static void setWindowHooks(WindowHooks hooks);
+
 private:
+    void enter();
+
     QString m_operation;
+    std::source_location m_where;
     QPointer<ProgressState> m_progress;
     bool m_stopAgreed = false;
 };

@@ -2,6 +2,8 @@
 
 #include "common/RunningWork.h"
 
+#include <QCoreApplication>
+
 LabelCanvas* LabelPrintTarget::BeginLabel()
 {
     if (!m_jobOpen) {
@@ -15,6 +17,12 @@ LabelCanvas* LabelPrintTarget::BeginLabel()
         m_pagePending = false;
     }
     return &Canvas();
+}
+
+void LabelPrintTarget::letWindowsWorkBeforeNextPage()
+{
+    if (m_work && m_jobOpen && m_pagePending)
+        QCoreApplication::processEvents();
 }
 
 bool LabelPrintTarget::stopsBeforeNextLabel() const

@@ -36,6 +36,9 @@ public:
     void setWork(const RunningWork* work) { m_work = work; }
     // Whether the next label would start a job or a page while a way out agreed to asks the run to stop.
     bool stopsBeforeNextLabel() const;
+    // Before the next label: when it starts a new page of the open job, the windows work for a moment, as between the
+    // steps of every long operation, so that a way out of the main window chosen meanwhile stops the run there.
+    void letWindowsWorkBeforeNextPage();
     // The run has ended its last job and is about to say it is done: what was printed is put where it belongs (a
     // PDF file printed in place of a printer into the place of the chosen file). False, after its own message,
     // when it cannot be; the run then does not say it is done.

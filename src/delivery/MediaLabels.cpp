@@ -4,6 +4,7 @@
 #include "delivery/frm_PrintLabel.h"
 
 #include "common/XmlHelpers.h"
+#include "ui/FormHelpers.h"
 
 namespace MediaLabels {
 
@@ -18,7 +19,8 @@ bool ShowPrintLabel(Album& album, const QString& definitionFile, QWidget* parent
     frm_PrintLabel window(&album, parent);
     if (!window.Load(LabelDefinition::PathOf(definitionFile)))
         return false;
-    window.exec();
+    // Modal, but not while it prints: between its pages the main window's ways out ask to stop it.
+    ShowModal(window);
     return true;
 }
 

@@ -24,6 +24,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 
 namespace {
@@ -258,8 +259,10 @@ void frm_PrintLabel::cmd_PrintSetting_Click()
 
 void frm_PrintLabel::cmd_Print_Click()
 {
-    if (!m_definition)
+    if (!m_definition || m_printing)
         return;
+    m_printing = true;
+    const auto printed = qScopeGuard([this] { m_printing = false; });
     PrintLabelRules::LabelPrintRequest request;
     request.items = CurrentItems();
     request.programNo = Glob().ProgramNo;

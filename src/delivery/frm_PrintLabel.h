@@ -87,4 +87,5 @@ private:
     std::unique_ptr<QPrinter> m_printer;
     LabelPrintTarget* m_target = nullptr;
     bool m_loading = false;
+    bool m_printing = false; // a print runs (the window works between its pages): 印刷 starts no second one
 };

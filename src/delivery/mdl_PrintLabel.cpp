@@ -705,6 +705,7 @@ bool AskNextLabelPage(int page, bool finalPeriod)
 
 LabelCanvas* BeginPrintedLabel(LabelPrintTarget& printer)
 {
+    printer.letWindowsWorkBeforeNextPage();
     if (printer.stopsBeforeNextLabel()) {
         printer.EndDocument();
         MsgBox(WorkStoppedText(kLabelPrintWorkName, QStringLiteral("残りのラベルは印刷されていません。")),

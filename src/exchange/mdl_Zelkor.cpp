@@ -220,19 +220,18 @@ QString StandardNameForCode(const QString& code)
 
 QString MissingPhotoText(const QString& path)
 {
-    return QStringLiteral("CSVﾃﾞｰﾀIMPORTエラー（写真ファイル") + path + kCrLf + QStringLiteral("が存在しません)");
+    return QStringLiteral("CSVﾃﾞｰﾀIMPORTエラー（写真ファイル") + path + kCrLf + QStringLiteral("が存在しません）");
 }
 
 QString BadExtensionText(const QString& path)
 {
-    return QStringLiteral("CSVﾃﾞｰﾀIMPORTエラー（写真ファイル") + path + kCrLf
-        + QStringLiteral("の拡張子が不正です)");
+    return QStringLiteral("CSVﾃﾞｰﾀIMPORTエラー（写真ファイル") + path + kCrLf + QStringLiteral("の拡張子が不正です）");
 }
 
 QString ForeignFilesFolderText(const QString& folder)
 {
     return QStringLiteral("CSVﾃﾞｰﾀIMPORTエラー（フォルダ") + folder + kCrLf
-        + QStringLiteral("はこのアルバムのフォルダではないため置き換えできません)");
+        + QStringLiteral("はこのアルバムのフォルダではないため置き換えできません）");
 }
 
 QString OverwriteQuestion(const QString& albumPath)
@@ -243,12 +242,12 @@ QString OverwriteQuestion(const QString& albumPath)
 QString UnreadableControlFileText(const QString& path, const QString& reason)
 {
     return QStringLiteral("CSVﾃﾞｰﾀIMPORTエラー（") + VisibleName(path) + QStringLiteral("を読み込めません。") + reason
-        + QLatin1Char(')');
+        + QStringLiteral("）");
 }
 
 QString ValueTooLongText()
 {
-    return QStringLiteral("CSVﾃﾞｰﾀIMPORTエラー（") + kValueTooLongText + QLatin1Char(')');
+    return QStringLiteral("CSVﾃﾞｰﾀIMPORTエラー（") + kValueTooLongText + QStringLiteral("）");
 }
 
 QString NewPhotoFileName(int row, const QString& sourceFileName)

@@ -51,29 +51,29 @@ ImportState& State();
 QString StandardNameForCode(const QString& code);
 
 // The messages of the check (each shown with the exclamation icon).
-inline const QString kNoControlFileText = QStringLiteral("CSVﾃﾞｰﾀIMPORTエラー（CSVファイルが存在しません)");
+inline const QString kNoControlFileText = QStringLiteral("CSVﾃﾞｰﾀIMPORTエラー（CSVファイルが存在しません）");
 inline const QString kNoAlbumFolderText = QStringLiteral("CSVﾃﾞｰﾀIMPORTエラー (QMAファイル名に指定されたパスは存在しません)");
-inline const QString kBadModeText = QStringLiteral("CSVﾃﾞｰﾀIMPORTエラー（処理形式が不正です)");
-inline const QString kBadStandardText = QStringLiteral("CSVﾃﾞｰﾀIMPORTエラー（適用要領が不正です)");
-inline const QString kBadItemNamesText = QStringLiteral("CSVﾃﾞｰﾀIMPORTエラー（写真情報項目名が不正です)");
-inline const QString kBadPrintItemsText = QStringLiteral("CSVﾃﾞｰﾀIMPORTエラー（印刷項目名が不正です)");
-inline const QString kBadFieldCountText = QStringLiteral("CSVﾃﾞｰﾀIMPORTエラー（写真情報のデータ数が不正です)");
+inline const QString kBadModeText = QStringLiteral("CSVﾃﾞｰﾀIMPORTエラー（処理形式が不正です）");
+inline const QString kBadStandardText = QStringLiteral("CSVﾃﾞｰﾀIMPORTエラー（適用要領が不正です）");
+inline const QString kBadItemNamesText = QStringLiteral("CSVﾃﾞｰﾀIMPORTエラー（写真情報項目名が不正です）");
+inline const QString kBadPrintItemsText = QStringLiteral("CSVﾃﾞｰﾀIMPORTエラー（印刷項目名が不正です）");
+inline const QString kBadFieldCountText = QStringLiteral("CSVﾃﾞｰﾀIMPORTエラー（写真情報のデータ数が不正です）");
 // A control file not written in Shift_JIS (UTF-8, or bytes that are no Shift_JIS text).
 inline const QString kBadEncodingText =
-    QStringLiteral("CSVﾃﾞｰﾀIMPORTエラー（CSVファイルの文字コードが不正です。シフトJISで保存してください)");
+    QStringLiteral("CSVﾃﾞｰﾀIMPORTエラー（CSVファイルの文字コードが不正です。シフトJISで保存してください）");
 // The largest control file read: a line per photo, a few MiB for the largest site. It is held while it is checked
 // and read a line at a time.
 inline constexpr qint64 kMaxControlFileBytes = 16 * 1024 * 1024;
 // A control file the gate refused (too large, not a regular file such as a device, a FIFO or a folder):
-// "CSVﾃﾞｰﾀIMPORTエラー（" + path (its control characters shown) + "を読み込めません。" + the reason + ")". A path
+// "CSVﾃﾞｰﾀIMPORTエラー（" + path (its control characters shown) + "を読み込めません。" + the reason + "）". A path
 // where nothing is gives kNoControlFileText.
 QString UnreadableControlFileText(const QString& path, const QString& reason);
 // A control file with a value longer than any item holds (kLongestValue).
 QString ValueTooLongText();
-inline const QString kBadFormatText = QStringLiteral("CSVﾃﾞｰﾀIMPORTエラー（CSVファイルの形式が不正です)");
+inline const QString kBadFormatText = QStringLiteral("CSVﾃﾞｰﾀIMPORTエラー（CSVファイルの形式が不正です）");
 inline const QString kNoRoomText =
     QStringLiteral("CSVﾃﾞｰﾀIMPORTエラー (指定した写真の合計サイズがコピー先の容量を超えています)");
-// "CSVﾃﾞｰﾀIMPORTエラー（写真ファイル" + path + CR LF + "が存在しません)"
+// "CSVﾃﾞｰﾀIMPORTエラー（写真ファイル" + path + CR LF + "が存在しません）"
 QString MissingPhotoText(const QString& path);
 // A photo whose extension is not 1 to 5 ASCII letters or digits (its copy's name is made from it).
 QString BadExtensionText(const QString& path);

@@ -30,7 +30,7 @@ QString CustomerFileText()
 
 QString FailureText(const QString& description)
 {
-    return QStringLiteral("アルバムIMPORTエラー（") + description + QLatin1Char(')');
+    return QStringLiteral("アルバムIMPORTエラー（") + description + QStringLiteral("）");
 }
 
 QString FailedImportText(const QString& description, int photos)

@@ -25,7 +25,7 @@ namespace AlbumImportTexts {
 QString DialogTitle();                         // "アルバムのインポート"
 QString CustomerOnlyText();                    // the customer edition refuses an album of another standard
 QString CustomerFileText();                    // the other editions refuse an album of the customer's standard
-QString FailureText(const QString& description); // "アルバムIMPORTエラー（" + description + ")"
+QString FailureText(const QString& description); // "アルバムIMPORTエラー（" + description + "）"
 // A failed import's message: FailureText, then on a line of its own how many photos were taken in before it.
 QString FailedImportText(const QString& description, int photos);
 QString DoneText(const QString& albumName);    // "アルバム [" + name + "] のデータをインポートしました。"

@@ -261,7 +261,8 @@ void AlbumUI::Command_FileXMLExport(bool allAlbum, const QString& folderKey)
     dialog.setTargetFolder(folderKey);
     dialog.setAlbum(album());
     dialog.setIsAllAlbum(allAlbum);
-    dialog.exec();
+    // Modal, but not while it exports (or checks): the main window's ways out ask to stop it then.
+    ShowModal(dialog);
 }
 
 void AlbumUI::Command_ToolCheck(const QString& folderKey)

@@ -289,9 +289,10 @@ void AlbumUI::watchForWorkEnd()
         m_workWatch->setInterval(50);
         connect(m_workWatch, &QTimer::timeout, this, [this] {
             // Still inside an operation (it lets the window work, or shows a box of its own while its photos are
-            // being moved), or inside a drawing of the preview: its end is not reached yet.
-            if (RunningWork::anyRunning() || Glob().PhotoBusy
-                || (m_printDialog && m_printDialog->PreviewRendering()))
+            // being moved), inside a drawing of the preview, or inside the loop of a modal window an operation ran
+            // from (closed as the operation ended, its loop not returned yet): its end is not reached yet.
+            if (RunningWork::anyRunning() || Glob().PhotoBusy || (m_printDialog && m_printDialog->PreviewRendering())
+                || ModalFormsShown())
                 return;
             m_workWatch->stop();
             if (const std::function<void()> after = std::exchange(m_afterWork, {}))

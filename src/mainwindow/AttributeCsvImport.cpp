@@ -268,7 +268,7 @@ QString AskImportCsvPath()
 
 QString ImportErrorText(const QString& reason)
 {
-    return QStringLiteral("CSVﾃﾞｰﾀIMPORTエラー（") + reason + QLatin1Char(')');
+    return QStringLiteral("CSVﾃﾞｰﾀIMPORTエラー（") + reason + QStringLiteral("）");
 }
 
 Outcome ImportCsv(const TreeImportContext& context, const QString& csvPath, const QString& target,

@@ -42,7 +42,7 @@ QString AskImportCsvPath();
 // The import as the ways out of the window name it while it runs ("「CSVﾃﾞｰﾀのｲﾝﾎﾟｰﾄ」の途中です。").
 inline const QString kCsvImportWorkName = QStringLiteral("CSVﾃﾞｰﾀのｲﾝﾎﾟｰﾄ");
 
-// The text of the import's error boxes: "CSVﾃﾞｰﾀIMPORTエラー（" + reason + ")".
+// The text of the import's error boxes: "CSVﾃﾞｰﾀIMPORTエラー（" + reason + "）".
 QString ImportErrorText(const QString& reason);
 
 // Takes the photo lines of `csvPath` into the box `target` (a folder key; the path is made to exist when it is

@@ -13,6 +13,7 @@
 #include "ui/frm_Progress.h"
 
 #include <QButtonGroup>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -23,6 +24,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QSignalBlocker>
 #include <QStorageInfo>
 #include <QVBoxLayout>
@@ -301,6 +303,11 @@ void frm_Backup::mediumChosen(int index)
 
 void frm_Backup::runBackup()
 {
+    // The window works while a backup runs (its progress window is modeless): a second click does not start another.
+    if (m_running)
+        return;
+    m_running = true;
+    const auto ended = qScopeGuard([this] { m_running = false; });
     try {
         backUp();
     } catch (const AppError& e) {
@@ -354,13 +361,28 @@ void frm_Backup::backUp()
         break;
     }
     }
-    // The work may be stopped; meanwhile nothing else of the program takes input.
+    // The work may be stopped with its progress window's 中止, which stands over this window, or by a way out of the
+    // main window, which works meanwhile as in the middle of its own long operations.
     frm_Progress progress(this);
-    progress.setWindowModality(Qt::ApplicationModal);
     if (placement() == MediaPlacement::OneAfterAnother)
         SplitBackupToMedia(source, drive(), capacity, &progress);
     else
         SplitBackupToFolder(source, folder, capacity, &progress);
+}
+
+void frm_Backup::closeEvent(QCloseEvent* event)
+{
+    if (m_running) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
+void frm_Backup::reject()
+{
+    if (!m_running)
+        QDialog::reject();
 }
 
 void frm_Backup::keyPressEvent(QKeyEvent* event)

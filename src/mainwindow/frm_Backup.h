@@ -60,6 +60,9 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    // While a backup runs the window stays: the progress window's 中止 or a way out of the main window stops it.
+    void closeEvent(QCloseEvent* event) override;
+    void reject() override;
 
 private:
     void loadForm();
@@ -80,4 +83,5 @@ private:
 
     OpenAlbumProbe m_openAlbum;
     double m_mediaCapacity = 0;
+    bool m_running = false;
 };

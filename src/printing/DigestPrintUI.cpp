@@ -237,15 +237,13 @@ void DigestPrintUI::MakeDigest()
         sink = ownProgress.get();
     }
     // The whole making, its end box included, is one operation for the ways out of the main window: the question
-    // names it, Yes ends it at its next picture, and the way agreed to follows only once it has ended.
+    // names it, Yes ends it at its next picture, and the way agreed to follows only once it has ended. Meanwhile this
+    // window (shown by ShowModal) holds no other back and the progress window, its own, stands over it; a way agreed
+    // to closes it, its grid written back, before the way follows.
     RunningWork work(mdl_DigestPrint::kDigestWorkName);
     bool made = false;
     bool stopped = false;
     {
-        // While the workbook is made, this window holds no other back: the main window works in its middle, as in
-        // the middle of its own long operations, so that its close box and its other ways out ask to stop the making.
-        // The progress window stands over this window, which owns it.
-        ModalityLifted lifted(this);
         Hourglass busy;
         ProgressState& progress = sink->begin();
         work.follow(&progress);
@@ -262,10 +260,6 @@ void DigestPrintUI::MakeDigest()
     else
         MsgBox(QStringLiteral("ダイジェスト版の作成に失敗しました。"), MB::OKOnly | MB::Information,
                QStringLiteral("ダイジェスト版　作成失敗"));
-    // A way out of the main window agreed to in the middle (its close box, 開く ...) follows once the making has
-    // ended: this window goes first, its grid written back, so that the album it shows does not end under it.
-    if (work.stopAgreed())
-        reject();
 }
 
 void DigestPrintUI::done(int result)

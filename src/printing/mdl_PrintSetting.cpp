@@ -224,7 +224,8 @@ bool GetAlbumPrintData(PrintDataReader& reader, PrintData& data, qint32 folderNo
         }
         return true;
     } catch (const AppError& e) {
-        MsgBox(QStringLiteral("MDBデータ取得エラー（") + numberAndDescription(e) + QStringLiteral(") [GetAlbumPrintData]"),
+        MsgBox(QStringLiteral("MDBデータ取得エラー（") + numberAndDescription(e)
+                   + QStringLiteral("） [GetAlbumPrintData]"),
                MB::OKOnly | MB::Exclamation);
         return false;
     }
@@ -251,7 +252,7 @@ bool GetAlbumPrintDataKobetu(PrintDataReader& reader, PrintData& data, const QSt
         return true;
     } catch (const AppError& e) {
         MsgBox(QStringLiteral("MDBデータ取得エラー（") + numberAndDescription(e)
-                   + QStringLiteral(") [GetAlbumPrintDataKobetu]"),
+                   + QStringLiteral("） [GetAlbumPrintDataKobetu]"),
                MB::OKOnly | MB::Exclamation);
         return false;
     }
@@ -277,7 +278,7 @@ bool CreatePagePhotoData(PrintData& data, const ReportStyle& style, const QStrin
     } catch (const AppError& e) {
         data.PrintPageList.clear();
         data.PrintedPhotoCount = 0;
-        MsgBox(QStringLiteral("ページ毎の用写真データ作成エラー（") + e.description() + QStringLiteral(")"),
+        MsgBox(QStringLiteral("ページ毎の用写真データ作成エラー（") + e.description() + QStringLiteral("）"),
                MB::OKOnly | MB::Exclamation);
         return false;
     }

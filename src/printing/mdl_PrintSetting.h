@@ -48,7 +48,7 @@ void AppendPrintPhotos(PrintDataReader& reader, PrintData& data, const QList<Pri
 
 // Cuts the print photo list into pages by the layout (see the rules in the source). `photoFolder` is the album's
 // photo folder (its PhotoList's PhotoFolder). An empty print photo list, or one of which nothing passes the filters,
-// gives no pages and true. False after the box "ページ毎の用写真データ作成エラー（description)".
+// gives no pages and true. False after the box "ページ毎の用写真データ作成エラー（description）".
 bool CreatePagePhotoData(PrintData& data, const ReportStyle& style, const QString& photoFolder);
 
 // The blackboard image of a photo: the folder "Board" beside the photo folder, "P" + the seven characters after

@@ -4,12 +4,14 @@
 #include "common/Branding.h"
 #include "common/MessageSeam.h"
 #include "common/PageFont.h"
+#include "common/RunningWork.h"
 #include "common/StringFunctions.h"
 #include "common/Twips.h"
 #include "ui/PanelWidgets.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemModel>
+#include <QAbstractItemView>
 #include <QAbstractScrollArea>
 #include <QAbstractSlider>
 #include <QAbstractSpinBox>
@@ -626,7 +628,13 @@ namespace {
 // whatever the widget: every widget that takes a character as text (a line, a list box that searches its items, a
 // spin box ...) gets it only through the key's text, and the widgets that take the space bar as a press (a button, a
 // check box) or a sign as a step (a tree's +, - and *) take them by the key.
-enum class ChordReach { AsItIs, WithoutText, Nowhere };
+//
+// The space bar pressed with Ctrl is the selection key alone: where the focused widget keeps a selection of many
+// items (a list or a tree the user builds a set in), it takes the current item into that set or out of it, as the
+// platform's lists do with Ctrl+Space; it never presses a button, ticks a box or an item, opens a list or starts an
+// edit, which the widgets do with the space bar whatever the modifiers. With Alt or the system key it reaches no
+// widget, as a character does.
+enum class ChordReach { AsItIs, WithoutText, Nowhere, SelectionKey };
 
 ChordReach chordReach(const QObject* receiver, const QKeyEvent& key)
 {
@@ -641,6 +649,8 @@ ChordReach chordReach(const QObject* receiver, const QKeyEvent& key)
     // character Qt knows no key for). What Ctrl does to the text differs by platform (a control character here, the
     // letter there); the key does not.
     const int code = key.key();
+    if (code == Qt::Key_Space || code == Qt::Key_Select)
+        return chord & (Qt::AltModifier | Qt::MetaModifier) ? ChordReach::Nowhere : ChordReach::SelectionKey;
     const bool character = (code > 0 && code < Qt::Key_Escape && QChar::isPrint(char32_t(code)))
         || (!key.text().isEmpty() && key.text().at(0).isPrint());
     // A character with Alt or the system key was a mnemonic's, a menu's or a shortcut's, which have had it before any
@@ -648,9 +658,33 @@ ChordReach chordReach(const QObject* receiver, const QKeyEvent& key)
     // nor by its key. The platform's standard keys stay the widgets'.
     if (character && (chord & (Qt::AltModifier | Qt::MetaModifier)) && !IsStandardKey(key))
         return ChordReach::Nowhere;
-    // With Ctrl alone a key is a widget's command by its key (Ctrl+C, Ctrl+V, Ctrl+A, Ctrl+Space in a list ...):
-    // it goes on, its text taken out.
+    // With Ctrl alone a key is a widget's command by its key (Ctrl+C, Ctrl+V, Ctrl+A, Ctrl+Home ...): it goes on,
+    // its text taken out.
     return key.text().isEmpty() ? ChordReach::AsItIs : ChordReach::WithoutText;
+}
+
+// The selection command a view gives a key at its current item (a protected member, reached through a class of its
+// own that adds nothing).
+struct ViewSelection : QAbstractItemView {
+    static QItemSelectionModel::SelectionFlags command(const QAbstractItemView* view, const QModelIndex& index,
+                                                       const QEvent* key)
+    {
+        return (view->*(&ViewSelection::selectionCommand))(index, key);
+    }
+};
+
+// The selection key pressed with a chord: the current item in or out of a selection of many; nothing elsewhere.
+void selectionKey(QObject* receiver, const QKeyEvent& key)
+{
+    auto* view = qobject_cast<QAbstractItemView*>(receiver);
+    if (!view || !view->selectionModel() || !view->currentIndex().isValid())
+        return;
+    // A selection of one item is the widget's choice, which no chord changes.
+    const QAbstractItemView::SelectionMode mode = view->selectionMode();
+    if (mode == QAbstractItemView::NoSelection || mode == QAbstractItemView::SingleSelection)
+        return;
+    const QModelIndex current = view->currentIndex();
+    view->selectionModel()->select(current, ViewSelection::command(view, current, &key));
 }
 
 // Sees every key press of the application before the widget it is sent to (KeepChordsUntyped).
@@ -668,6 +702,10 @@ protected:
         case ChordReach::AsItIs: return false;
         case ChordReach::WithoutText: KeyEventText::of(key).clear(); return false;
         case ChordReach::Nowhere: key->accept(); return true;
+        case ChordReach::SelectionKey:
+            selectionKey(watched, *key);
+            key->accept();
+            return true;
         }
         return false;
     }
@@ -680,14 +718,86 @@ void KeepChordsUntyped()
     filterApplication<ChordUntyper>();
 }
 
+namespace {
+
+// The windows shown by ShowModal whose loops run now, innermost last (of them, those shown while an operation ran:
+// its own questions, which hold the others back as any question does), and those a long operation has lifted.
+struct ModalForms {
+    QList<QPointer<QDialog>> shown;
+    QList<QPointer<QDialog>> questions;
+    std::vector<std::unique_ptr<ModalityLifted>> lifted;
+    QList<QPointer<QDialog>> liftedForms;
+};
+
+ModalForms& modalForms()
+{
+    static ModalForms forms;
+    return forms;
+}
+
+// As a long operation starts: every window shown by ShowModal holds no other back until the operation has ended.
+void liftModalForms()
+{
+    ModalForms& forms = modalForms();
+    for (const QPointer<QDialog>& form : std::as_const(forms.shown)) {
+        if (!form || forms.questions.contains(form) || forms.liftedForms.contains(form) || !form->isVisible()
+            || form->windowModality() == Qt::NonModal)
+            continue;
+        forms.liftedForms << form;
+        forms.lifted.push_back(std::make_unique<ModalityLifted>(form));
+    }
+}
+
+// As the last one has ended: a stop agreed to for a way out of the main window closes the lifted windows at once,
+// innermost first, so that the way follows with none of them open over the album; otherwise they are modal again at
+// once, so that no way out reaches the main window between two operations of a window still open over it.
+void settleModalForms(bool stopAgreed)
+{
+    ModalForms& forms = modalForms();
+    const QList<QPointer<QDialog>> lifted = std::exchange(forms.liftedForms, {});
+    if (stopAgreed) {
+        for (auto form = lifted.crbegin(); form != lifted.crend(); ++form) {
+            if (!*form || !(*form)->isVisible())
+                continue;
+            (*form)->reject();
+            if ((*form)->isVisible()) // a window that takes no cancel
+                (*form)->done(QDialog::Rejected);
+        }
+    }
+    // Innermost first, as they were lifted outermost first (a window closed above stays closed).
+    while (!forms.lifted.empty())
+        forms.lifted.pop_back();
+}
+
+} // namespace
+
 int ShowModal(QDialog& form)
 {
+    static const bool hooked = [] {
+        RunningWork::setWindowHooks({liftModalForms, settleModalForms});
+        return true;
+    }();
+    Q_UNUSED(hooked);
     QEventLoop loop;
     QObject::connect(&form, &QDialog::finished, &loop, &QEventLoop::quit);
     form.setWindowModality(Qt::ApplicationModal);
     form.show();
+    ModalForms& forms = modalForms();
+    forms.shown << &form;
+    if (RunningWork::anyRunning())
+        forms.questions << &form;
     loop.exec(QEventLoop::DialogExec);
+    for (QList<QPointer<QDialog>>* list : {&forms.shown, &forms.questions}) {
+        list->removeAll(&form);
+        list->removeAll(nullptr);
+    }
     return form.result();
+}
+
+bool ModalFormsShown()
+{
+    modalForms().shown.removeAll(nullptr);
+    return !modalForms().shown.isEmpty();
 }
 
 ModalityLifted::ModalityLifted(QWidget* form)

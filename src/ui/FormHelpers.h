@@ -100,8 +100,10 @@ void KeepLabelsPlain();
 // widget it reaches: a character pressed with Alt or the system key (Ctrl held or not) reaches no widget at all, a
 // menu open under the pointer excepted (its characters choose its commands); a key pressed with Ctrl alone reaches
 // the widget without its text, so that the widget's own keys still work (Ctrl+C, Ctrl+V, Ctrl+X, Ctrl+A, Ctrl+Z,
-// Ctrl+arrows, Ctrl+Home, Ctrl+Space in a list ...). The platform's standard keys are the widgets' whatever they
-// carry. Called once at start-up.
+// Ctrl+arrows, Ctrl+Home ...). The space bar with Ctrl is the selection key and nothing else: it takes the current
+// item into a selection of many items or out of it (a list, a tree), and presses no button, ticks no box or item and
+// changes no choice of one; with Alt or the system key it reaches no widget. The platform's standard keys are the
+// widgets' whatever they carry. Called once at start-up.
 void KeepChordsUntyped();
 // Whether the key is one of the platform's standard keys (copy, paste, select all, undo, zoom ...): those are the
 // widgets' own, whatever modifiers they carry.
@@ -160,14 +162,20 @@ AutoScrollStep AutoScrollDecision(int y, int height);
 int AutoScrollList(int y, QAbstractScrollArea* control);
 
 // Shows `form` modal over the program's other windows and returns once it has been closed, with its result, as
-// QDialog::exec does; unlike exec, a long operation of the form can let the other windows work for its time
-// (ModalityLifted) without ending the form.
+// QDialog::exec does. Unlike exec, a long operation run from the form (one that holds a RunningWork) lets the other
+// windows work for its time without ending the form: as the first operation starts, every form shown so holds no
+// other window back (ModalityLifted), so that the main window's ways out (its close box, 終了, 開く ...) reach the
+// main window, which asks to stop the operation as in the middle of its own; the operation's progress window, owned by
+// the form, stands over it. As the last operation ends the forms are modal again, or, when a stop was agreed
+// to for a way out, closed (cancelled), so that the way follows with none of them open. A form shown while an
+// operation runs is one of its questions and holds the others back as questions do.
 int ShowModal(QDialog& form);
+// Whether a form shown by ShowModal is still open (its loop running): a way out agreed to waits for its end.
+bool ModalFormsShown();
 
-// For its lifetime, `form` (shown modal by ShowModal) blocks no other window: a long operation it runs lets the main
-// window work in its middle as the operations of the main window do, so that the main window's ways out (its close
-// box ...) reach it and ask to stop the operation (RunningWork). The form is shown again where it stood, modal again
-// at the end. The window system takes a window's modality only as it is shown: the form is hidden and shown again.
+// For its lifetime, `form` (a modal window whose loop is not QDialog::exec's, which ends when its window hides)
+// blocks no other window; it is shown again where it stood, modal again, at the end (ShowModal uses it). The window
+// system takes a window's modality only as it is shown: the form is hidden and shown again.
 class ModalityLifted {
 public:
     explicit ModalityLifted(QWidget* form);

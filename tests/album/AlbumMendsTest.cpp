@@ -200,7 +200,7 @@ TEST_F(AlbumMends, AFailedOpenClosesTheDatabase)
     EXPECT_FALSE(nameless.database());
     ASSERT_EQ(seam.messages().size(), 1);
     EXPECT_TRUE(seam.messages().first().text.startsWith(QStringLiteral("アルバムの仕分け箱情報が壊れています｡\r\n")));
-    EXPECT_TRUE(seam.messages().first().text.endsWith(QStringLiteral("（94：Null の使い方が不正です。)")));
+    EXPECT_TRUE(seam.messages().first().text.endsWith(QStringLiteral("（94：Null の使い方が不正です。）")));
 
     // Repaired, the album opens at once.
     seam.clear();

@@ -163,7 +163,7 @@ TEST_F(AlbumObject, ATemplateThatCannotBeUsedGivesFalse)
     EXPECT_FALSE(missing.Enabled());
     ASSERT_EQ(seam.messages().size(), 1);
     EXPECT_EQ(seam.messages().first().text,
-              QStringLiteral("テンプレート読込みエラー（") + templateFolder + QStringLiteral("ない基準)"));
+              QStringLiteral("テンプレート読込みエラー（") + templateFolder + QStringLiteral("ない基準）"));
 
     QList<Item> withoutName = fixtureAlbumItems();
     withoutName.removeFirst();

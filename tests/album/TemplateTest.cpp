@@ -128,7 +128,7 @@ TEST_P(TemplateFailure, ShowsTheTemplateMessage)
     const QString path = write("bad.xml", QString::fromUtf8(GetParam().body));
     AlbumTemplate t;
     EXPECT_FALSE(t.OpenTemplate(path));
-    EXPECT_EQ(seam.texts(), QStringList({"テンプレート読込みエラー（" + path + ")"}));
+    EXPECT_EQ(seam.texts(), QStringList({"テンプレート読込みエラー（" + path + "）"}));
     EXPECT_EQ(seam.messages().value(0).style & MB::IconMask, MB::Exclamation);
     ASSERT_TRUE(t.BasePropertyList());
     EXPECT_EQ(t.BasePropertyList()->count(), 1);
@@ -164,7 +164,7 @@ TEST_P(MissingTemplate, GeneralAlbumGoesOnWithEmptyLists)
             EXPECT_EQ(l->count(), 0);
         }
     } else {
-        EXPECT_EQ(seam.texts(), QStringList({"テンプレート読込みエラー（" + path + ")"}));
+        EXPECT_EQ(seam.texts(), QStringList({"テンプレート読込みエラー（" + path + "）"}));
     }
 }
 

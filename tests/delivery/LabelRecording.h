@@ -5,11 +5,17 @@
 #include "delivery/LabelCanvas.h"
 #include "delivery/LabelItems.h"
 #include "delivery/LabelPrintTarget.h"
+#include "delivery/frm_PrintLabel.h"
+
+#include "attributes/CellGrid.h"
 
 #include "common/Twips.h"
 #include "common/XmlDocument.h"
 
+#include <QComboBox>
 #include <QPointF>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QString>
 
 #include <optional>
@@ -179,6 +185,19 @@ inline LabelItems makeItems(const QList<QPair<QString, QString>>& rows)
 inline XmlNode parseElement(const QString& xml)
 {
     return XmlDocument::parseText(xml).documentElement();
+}
+
+// In the label window, the print of three CD labels, two to a sheet (two pages), on `labels`.
+inline void printThreeCdLabels(frm_PrintLabel& window, RecordingLabelTarget& labels)
+{
+    window.setPrintTarget(&labels);
+    window.cboLblLayout->setCurrentIndex(1);
+    window.cboLblLayout_Click();
+    window.optPrint[1]->setChecked(true);
+    for (int r = 1; r <= window.spr_PLabel->MaxRows(); ++r)
+        if (window.spr_PLabel->text(0, r) == QStringLiteral("メディア総枚数"))
+            window.spr_PLabel->setText(1, r, QStringLiteral("3"));
+    window.cmd_Print->click();
 }
 
 } // namespace labeltest

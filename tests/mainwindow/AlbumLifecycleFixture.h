@@ -2,10 +2,11 @@
 // The real start-up and main window, offscreen, with the installed data of the build: a start menu driven by a list
 // of answers, and what the album lifecycle tests look at on disk.
 #include "album/Album.h"
-#include "album/FolderList.h"
 #include "album/AlbumBackup.h"
 #include "album/AlbumDatabase.h"
+#include "album/AlbumDatabaseDrafts.h"
 #include "album/AlbumSession.h"
+#include "album/FolderList.h"
 #include "album/SqlEngine.h"
 #include "app/OrvaneMain.h"
 #include "attributes/CellGrid.h"
@@ -25,6 +26,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
@@ -34,6 +36,7 @@
 #include <QPrinter>
 #include <QTabWidget>
 #include <QTimer>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -52,6 +55,33 @@ inline QPointer<QWidget> shownWindow(const char* name)
         if (w->objectName() == QLatin1String(name) && w->isVisible())
             return w;
     return nullptr;
+}
+
+// Whether a modal window shown holds `window` back, as Qt judges it before it hands the window system's input and
+// close requests to a window: an application-modal window other than it and its own, or a window-modal one over it.
+inline bool heldBack(const QWindow* window)
+{
+    for (QWindow* w : QGuiApplication::topLevelWindows()) {
+        if (w == window || !w->isVisible() || w->modality() == Qt::NonModal)
+            continue;
+        if (window->isAncestorOf(w, QWindow::IncludeTransients) && w->modality() == Qt::WindowModal)
+            return true;
+        if (w->modality() == Qt::ApplicationModal && !w->isAncestorOf(window, QWindow::IncludeTransients))
+            return true;
+    }
+    return false;
+}
+
+// The window system's close box of `w`: nothing while a modal window holds it back, else the close. False when it
+// was dropped.
+inline bool pressCloseBox(QWidget* w)
+{
+    QWindow* window = w->windowHandle();
+    if (!window || heldBack(window))
+        return false;
+    QCloseEvent close;
+    QCoreApplication::sendEvent(window, &close);
+    return true;
 }
 
 class AlbumLifecycle : public ::testing::Test {
@@ -174,6 +204,17 @@ protected:
             r.probe.definition = LoadStandardDefinition(r.probe.kensaModeFile);
             return r;
         };
+    }
+
+    // A new album of the works standard made at `site` in a new main window and closed (saved).
+    void makeWorksAlbum(const QString& site)
+    {
+        window = makeWindow();
+        window->setStartMenuRunner(worksAlbumMenu(site));
+        ASSERT_EQ(start(), OrvaneMain::StartResult::MainLoop);
+        ASSERT_TRUE(window->isAlbumOpen());
+        seam.answer(MsgResult::Yes);
+        ASSERT_TRUE(window->Command_FileClose());
     }
 
     // A small JPEG photo to take into an album ("in/shot.jpg"); "" when it could not be written.
@@ -359,6 +400,20 @@ protected:
         while (st.next())
             rows << st.text(0);
         return rows;
+    }
+
+    // Every photo of the open album put in the digest: their count.
+    int putEveryPhotoInTheDigest()
+    {
+        QList<qint32> numbers;
+        {
+            SqlStatement rows = session().database()->prepare(QStringLiteral("SELECT PhotoNo FROM PHOTOT"));
+            while (rows.next())
+                numbers << qint32(rows.integer(0));
+        }
+        for (const qint32 number : numbers)
+            InsertDigestRow(*session().database(), number);
+        return int(numbers.size());
     }
 
     // The generations in the album's "BackUp" folder.

@@ -24,31 +24,6 @@
 
 namespace mainwindow_DigestCloseTest {
 
-// Whether a modal window shown holds `window` back, as Qt judges it before it hands the window system's input and
-// close requests to a window: an application-modal window other than it and its own, or a window-modal one over it.
-bool heldBack(const QWindow* window)
-{
-    for (QWindow* w : QGuiApplication::topLevelWindows()) {
-        if (w == window || !w->isVisible() || w->modality() == Qt::NonModal)
-            continue;
-        if (window->isAncestorOf(w, QWindow::IncludeTransients) && w->modality() == Qt::WindowModal)
-            return true;
-        if (w->modality() == Qt::ApplicationModal && !w->isAncestorOf(window, QWindow::IncludeTransients))
-            return true;
-    }
-    return false;
-}
-
-// The window system's close box of `w`: nothing while a modal window holds it back, else the close.
-void pressCloseBox(QWidget* w)
-{
-    QWindow* window = w->windowHandle();
-    if (!window || heldBack(window))
-        return;
-    QCloseEvent close;
-    QCoreApplication::sendEvent(window, &close);
-}
-
 class DigestClose : public AlbumLifecycle {
 protected:
     QString out;
@@ -66,15 +41,7 @@ protected:
         window->ocxListPhotoFolder()->Command_EditPhotoInportFile();
         ASSERT_EQ(window->album()->photoList()->count(), 6);
         // Every photo in the digest.
-        QList<qint32> numbers;
-        {
-            SqlStatement rows = session().database()->prepare(QStringLiteral("SELECT PhotoNo FROM PHOTOT"));
-            while (rows.next())
-                numbers << qint32(rows.integer(0));
-        }
-        ASSERT_EQ(numbers.size(), 6);
-        for (const qint32 number : numbers)
-            InsertDigestRow(*session().database(), number);
+        ASSERT_EQ(putEveryPhotoInTheDigest(), 6);
         // Saved and opened again, as the user finds it.
         const QString site = dir + QStringLiteral("/ダイジェスト.qma");
         seam.answer(MsgResult::Yes);

@@ -1112,12 +1112,7 @@ TEST_F(SingleWindows, AWayOutInTheMiddleOfALongOperationStopsItFirst)
     ASSERT_TRUE(QDir().mkpath(out));
     // An album of the works standard, which prints media labels.
     const QString works = dir + QStringLiteral("/工事.qma");
-    window = makeWindow();
-    window->setStartMenuRunner(worksAlbumMenu(works));
-    ASSERT_EQ(start(), OrvaneMain::StartResult::MainLoop);
-    ASSERT_TRUE(window->isAlbumOpen());
-    seam.answer(MsgResult::Yes);
-    ASSERT_TRUE(window->Command_FileClose());
+    ASSERT_NO_FATAL_FAILURE(makeWorksAlbum(works));
     setPrinterInstalledProbe([] { return true; });
     const auto printers = qScopeGuard([] { setPrinterInstalledProbe({}); });
 
@@ -1326,14 +1321,7 @@ TEST_F(SingleWindows, AWayOutInTheMiddleOfALongOperationStopsItFirst)
                  ASSERT_TRUE(labelWindow);
                  labels.jobs.clear();
                  labels.firstPage = now;
-                 labelWindow->setPrintTarget(&labels);
-                 labelWindow->cboLblLayout->setCurrentIndex(1);
-                 labelWindow->cboLblLayout_Click();
-                 labelWindow->optPrint[1]->setChecked(true);
-                 for (int r = 1; r <= labelWindow->spr_PLabel->MaxRows(); ++r)
-                     if (labelWindow->spr_PLabel->text(0, r) == QStringLiteral("メディア総枚数"))
-                         labelWindow->spr_PLabel->setText(1, r, QStringLiteral("3"));
-                 labelWindow->cmd_Print->click();
+                 labeltest::printThreeCdLabels(*labelWindow, labels);
                  QTimer::singleShot(300, labelWindow, [labelWindow] { labelWindow->reject(); });
              });
              window->menuItem(QStringLiteral("mnuLabel"))->trigger();

@@ -2,7 +2,8 @@
 // program opens it, with an album of photos open, and walked in every state its choices lead to (each tab page,
 // each check box and option button, each item of each list box, the boxes each enables): every widget that can take
 // the keyboard gets Alt, Ctrl+Alt, the system key and Ctrl (where that is no standard key) with the first character
-// of each item of the window, each chord on its own, and no widget of the window changes what it holds. A chord that
+// of each item of the window, and the space bar with each of them (Ctrl+Space only takes an item into a selection of
+// many), each chord on its own, and no widget of the window changes what it holds. A chord that
 // a window's mnemonic, menu or shortcut takes is not sent (the walk sends a key as it reaches a widget when none
 // took it); those still work: a button's mnemonic clicks it, a menu's key opens it, the editing keys of a box edit.
 #include "album/FolderList.h"

@@ -178,7 +178,7 @@ TEST_F(PrintDataTest, SelectionKeyThatIsNoPhotoKeyIsRefusedBeforeAnyQuery)
         EXPECT_TRUE(data.PrintPhotoList.empty());
         ASSERT_EQ(seam.messages().size(), 1);
         EXPECT_TRUE(seam.texts().first().startsWith(QStringLiteral("MDBデータ取得エラー（")));
-        EXPECT_TRUE(seam.texts().first().endsWith(QStringLiteral(") [GetAlbumPrintDataKobetu]")));
+        EXPECT_TRUE(seam.texts().first().endsWith(QStringLiteral("） [GetAlbumPrintDataKobetu]")));
         EXPECT_EQ(seam.messages().first().style & MB::IconMask, MB::Exclamation);
     }
 }
@@ -192,7 +192,7 @@ TEST_F(PrintDataTest, FolderTableWithoutFoldersFails)
     }
     ASSERT_EQ(seam.messages().size(), 1);
     EXPECT_TRUE(seam.texts().first().startsWith(QStringLiteral("MDBデータ取得エラー（")));
-    EXPECT_TRUE(seam.texts().first().endsWith(QStringLiteral(") [GetAlbumPrintData]")));
+    EXPECT_TRUE(seam.texts().first().endsWith(QStringLiteral("） [GetAlbumPrintData]")));
 
     seam.clear();
     folder(10, QStringLiteral("F"), QStringLiteral("User"), 5, 1);

@@ -67,10 +67,19 @@ QString indexPath(QModelIndex i)
     return rows.join(QLatin1Char('/'));
 }
 
+// Whether the view keeps a selection of many items: the set the selection key (Ctrl+Space) takes the current item
+// into and out of, the user's working set rather than a value of the window.
+bool selectsMany(const QAbstractItemView* view)
+{
+    const QAbstractItemView::SelectionMode mode = view->selectionMode();
+    return mode != QAbstractItemView::NoSelection && mode != QAbstractItemView::SingleSelection;
+}
+
 // What the widget holds, as a user sees it: every property Qt announces changes of (a box's text, a check box's
 // state, a list box's choice, a number, a page ...) and the property a user edits; for a list, a tree or a grid its
-// current item, its selection and its items (the first 200 rows of 30 columns, their text and their tick).
-QString valueOf(const QWidget* w)
+// current item, its selection and its items (the first 200 rows of 30 columns, their text and their tick). Judging
+// the selection key, the selection of a view that selects many is left out: taking an item into it is that key's.
+QString valueOf(const QWidget* w, bool selectionKey = false)
 {
     QStringList parts;
     const QMetaObject* meta = w->metaObject();
@@ -84,7 +93,8 @@ QString valueOf(const QWidget* w)
     if (view && !qobject_cast<const QHeaderView*>(w) && view->model()) {
         const QAbstractItemModel* model = view->model();
         parts << QStringLiteral("current=") + indexPath(view->currentIndex());
-        if (const QItemSelectionModel* selection = view->selectionModel()) {
+        if (const QItemSelectionModel* selection = view->selectionModel();
+            selection && !(selectionKey && selectsMany(view))) {
             QStringList picked;
             for (const QModelIndex& i : selection->selectedIndexes())
                 picked << indexPath(i);
@@ -107,12 +117,12 @@ QString valueOf(const QWidget* w)
 }
 
 // Every widget of the window and what it holds.
-QHash<const QWidget*, QString> snapshot(const QWidget* window)
+QHash<const QWidget*, QString> snapshot(const QWidget* window, bool selectionKey)
 {
     QHash<const QWidget*, QString> values;
-    values.insert(window, valueOf(window));
+    values.insert(window, valueOf(window, selectionKey));
     for (const QWidget* w : window->findChildren<QWidget*>())
-        values.insert(w, valueOf(w));
+        values.insert(w, valueOf(w, selectionKey));
     return values;
 }
 
@@ -198,11 +208,11 @@ struct Chord {
     Qt::KeyboardModifiers modifiers;
     QString text;
     QString name;
+    bool selectionKey = false; // Ctrl with the space bar
 };
 
 // The chords of one character: Alt, Ctrl+Alt, the system key, and Ctrl where Ctrl with the key is none of the
-// widgets' standard keys (copy, paste, select all, undo, zoom ...) nor the space bar (Ctrl+Space, the selection's
-// key of a list and the press of a button, as the space bar alone).
+// widgets' standard keys (copy, paste, select all, undo, zoom ...) nor the space bar (spaceChords).
 QList<Chord> chordsOf(const QString& character)
 {
     const char32_t c = character.toUcs4().value(0);
@@ -227,6 +237,21 @@ QList<Chord> chordsOf(const QString& character)
                        QString::fromLatin1(set.name) + (shift ? QStringLiteral("Shift+") : QString()) + character});
     }
     return chords;
+}
+
+// The space bar with every chord, sent to every widget whatever its items: with Ctrl (and Shift) it is the selection
+// key of a list (it may take the current item into a selection of many, nothing else), which the widgets also take
+// as the press of a button or the tick of a box; with Alt, Ctrl+Alt or the system key a character.
+QList<Chord> spaceChords()
+{
+    const QString space(QLatin1Char(' '));
+    return {
+        {Qt::Key_Space, Qt::ControlModifier, space, QStringLiteral("Ctrl+Space"), true},
+        {Qt::Key_Space, Qt::ControlModifier | Qt::ShiftModifier, space, QStringLiteral("Ctrl+Shift+Space"), true},
+        {Qt::Key_Space, Qt::AltModifier, space, QStringLiteral("Alt+Space")},
+        {Qt::Key_Space, Qt::ControlModifier | Qt::AltModifier, space, QStringLiteral("Ctrl+Alt+Space")},
+        {Qt::Key_Space, Qt::MetaModifier, space, QStringLiteral("Meta+Space")},
+    };
 }
 
 // Whether the widget can take the keyboard now.
@@ -325,42 +350,45 @@ ChordWalk::Result walkTargets(QWidget* window, const QList<QWidget*>& targets)
 
     QElapsedTimer sinceRound;
     sinceRound.start();
-    for (const QString& character : characters) {
-        for (const Chord& chord : chordsOf(character)) {
-            // The type-ahead interval (now 0 ms) passes between two chords to one widget.
-            if (sinceRound.elapsed() < 2)
-                QThread::msleep(2);
-            sinceRound.restart();
-            const QHash<const QWidget*, QString> before = snapshot(window);
-            QSet<const QWidget*> told;
-            for (const QPointer<QWidget>& w : alive) {
-                QWidget* target = focusOn(w);
-                if (!target)
-                    continue;
-                QPointer<QWidget> guard = target;
-                const QString was = valueOf(target);
-                current = pathOf(target, window) + QStringLiteral(": ") + chord.name;
-                QKeyEvent press(QEvent::KeyPress, chord.key, chord.modifiers, chord.text);
-                QApplication::sendEvent(target, &press);
-                if (guard) {
-                    QKeyEvent release(QEvent::KeyRelease, chord.key, chord.modifiers, chord.text);
-                    QApplication::sendEvent(target, &release);
-                }
-                ++result.chords;
-                closeOpened(windowsBefore, current, opened);
-                if (guard && valueOf(target) != was) {
-                    result.changes << current + QStringLiteral(": ") + was + QStringLiteral(" → ") + valueOf(target);
-                    told.insert(target);
-                }
+    QList<Chord> chords;
+    for (const QString& character : characters)
+        chords << chordsOf(character);
+    chords << spaceChords();
+    for (const Chord& chord : std::as_const(chords)) {
+        // The type-ahead interval (now 0 ms) passes between two chords to one widget.
+        if (sinceRound.elapsed() < 2)
+            QThread::msleep(2);
+        sinceRound.restart();
+        const QHash<const QWidget*, QString> before = snapshot(window, chord.selectionKey);
+        QSet<const QWidget*> told;
+        for (const QPointer<QWidget>& w : alive) {
+            QWidget* target = focusOn(w);
+            if (!target)
+                continue;
+            QPointer<QWidget> guard = target;
+            const QString was = valueOf(target, chord.selectionKey);
+            current = pathOf(target, window) + QStringLiteral(": ") + chord.name;
+            QKeyEvent press(QEvent::KeyPress, chord.key, chord.modifiers, chord.text);
+            QApplication::sendEvent(target, &press);
+            if (guard) {
+                QKeyEvent release(QEvent::KeyRelease, chord.key, chord.modifiers, chord.text);
+                QApplication::sendEvent(target, &release);
             }
-            // What changed elsewhere in the window in this round.
-            const QHash<const QWidget*, QString> after = snapshot(window);
-            for (auto i = after.cbegin(); i != after.cend(); ++i) {
-                const auto was = before.constFind(i.key());
-                if (was != before.cend() && *was != i.value() && !told.contains(i.key()))
-                    result.changes << pathOf(i.key(), window) + QStringLiteral(": ") + chord.name
-                            + QStringLiteral(" (to some widget): ") + *was + QStringLiteral(" → ") + i.value();
+            ++result.chords;
+            closeOpened(windowsBefore, current, opened);
+            if (guard && valueOf(target, chord.selectionKey) != was) {
+                result.changes << current + QStringLiteral(": ") + was + QStringLiteral(" → ")
+                        + valueOf(target, chord.selectionKey);
+                told.insert(target);
             }
+        }
+        // What changed elsewhere in the window in this round.
+        const QHash<const QWidget*, QString> after = snapshot(window, chord.selectionKey);
+        for (auto i = after.cbegin(); i != after.cend(); ++i) {
+            const auto was = before.constFind(i.key());
+            if (was != before.cend() && *was != i.value() && !told.contains(i.key()))
+                result.changes << pathOf(i.key(), window) + QStringLiteral(": ") + chord.name
+                        + QStringLiteral(" (to some widget): ") + *was + QStringLiteral(" → ") + i.value();
         }
     }
     watch.stop();

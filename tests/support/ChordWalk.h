@@ -2,9 +2,11 @@
 // The chord walk: every widget of a window that can take the keyboard gets every key pressed with Alt, Ctrl+Alt, the
 // system key (Meta) and Ctrl (where Ctrl with that key is no standard key of the widgets) with each character that
 // begins an item of the window (a list box's, a list's, a tree's, a grid's, a tab's, a button's, a box's text), signs
-// included; what every widget of the window holds (its value, its choice, its current item and selection, its items)
-// is compared before and after each chord. Each chord is judged on its own: Qt joins the keys a list searches by
-// within its type-ahead interval, so the interval is made the shortest and passes between two chords to a widget.
+// included, and the space bar with each of them (Ctrl+Space, Ctrl+Shift+Space too); what every widget of the window
+// holds (its value, its choice, its current item and selection, its items) is compared before and after each chord.
+// Ctrl+Space is the selection key of a list: the selection of a view that selects many items is not compared for it.
+// Each chord is judged on its own: Qt joins the keys a list searches by within its type-ahead interval, so the
+// interval is made the shortest and passes between two chords to a widget.
 //
 // A chord is sent as the window system's key reaches a widget when no menu, mnemonic or shortcut of the program
 // took it: straight to the widget with the focus (its press and its release), so that a chord that is a command of

@@ -23,6 +23,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -534,6 +535,92 @@ TEST(FormHelpers, AChordTypesNothingIntoAnyBoxAndItsCommandsStillRun)
         QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
         EXPECT_EQ(b.text(box), QStringLiteral("12"));
     }
+}
+
+// The space bar with Ctrl is the selection key and nothing else: in a list that selects many items it takes the
+// current item into the selection and out of it again (the tick of a checkable item untouched), while a list that
+// selects one keeps its choice, and a button, a check box, an option button and a box with a tick are not pressed;
+// with Alt or the system key it does nothing anywhere. The space bar alone still presses and ticks.
+TEST(FormHelpers, CtrlSpaceSelectsInAListAndPressesNothing)
+{
+    KeepChordsUntyped();
+    QDialog form;
+    auto* layout = new QVBoxLayout(&form);
+    auto* many = new QListWidget(&form);
+    many->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    auto* one = new QListWidget(&form);
+    for (QListWidget* list : {many, one})
+        for (const char* text : {"一", "二", "三"}) {
+            auto* item = new QListWidgetItem(QString::fromUtf8(text), list);
+            item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+            item->setCheckState(Qt::Unchecked);
+        }
+    auto* button = new QPushButton(QStringLiteral("実行"), &form);
+    auto* check = new QCheckBox(QStringLiteral("確認"), &form);
+    auto* option = new QRadioButton(QStringLiteral("選択"), &form);
+    auto* group = new QGroupBox(QStringLiteral("枠"), &form);
+    group->setCheckable(true);
+    group->setChecked(false);
+    for (QWidget* w : std::initializer_list<QWidget*>{many, one, button, check, option, group})
+        layout->addWidget(w);
+    int pressed = 0;
+    QObject::connect(button, &QPushButton::clicked, [&pressed] { ++pressed; });
+    form.show();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+
+    // A selection of many: the first item chosen, the current moved to the second with Ctrl+Down (not chosen), then
+    // Ctrl+Space twice.
+    many->setFocus();
+    many->setCurrentRow(0);
+    QTest::keyClick(many, Qt::Key_Down, Qt::ControlModifier);
+    ASSERT_EQ(many->currentRow(), 1);
+    ASSERT_EQ(many->selectedItems().size(), 1);
+    QTest::keyClick(many, Qt::Key_Space, Qt::ControlModifier);
+    EXPECT_EQ(many->selectedItems().size(), 2);
+    EXPECT_TRUE(many->item(1)->isSelected());
+    QTest::keyClick(many, Qt::Key_Space, Qt::ControlModifier);
+    EXPECT_EQ(many->selectedItems().size(), 1);
+    EXPECT_FALSE(many->item(1)->isSelected());
+    for (const Qt::KeyboardModifiers chord :
+         {Qt::KeyboardModifiers(Qt::AltModifier), Qt::KeyboardModifiers(Qt::MetaModifier),
+          Qt::ControlModifier | Qt::AltModifier})
+        QTest::keyClick(many, Qt::Key_Space, chord);
+    EXPECT_EQ(many->selectedItems().size(), 1);
+    for (int r = 0; r < many->count(); ++r)
+        EXPECT_EQ(many->item(r)->checkState(), Qt::Unchecked) << r;
+
+    // A selection of one: its choice stays.
+    one->setFocus();
+    one->setCurrentRow(2);
+    for (const Qt::KeyboardModifiers chord :
+         {Qt::KeyboardModifiers(Qt::ControlModifier), Qt::ControlModifier | Qt::ShiftModifier})
+        QTest::keyClick(one, Qt::Key_Space, chord);
+    EXPECT_EQ(one->selectedItems(), QList<QListWidgetItem*>{one->item(2)});
+    EXPECT_EQ(one->item(2)->checkState(), Qt::Unchecked);
+
+    // Pressed, ticked, chosen nothing.
+    for (QWidget* w : std::initializer_list<QWidget*>{button, check, option, group}) {
+        w->setFocus();
+        for (const Qt::KeyboardModifiers chord :
+             {Qt::KeyboardModifiers(Qt::ControlModifier), Qt::ControlModifier | Qt::ShiftModifier,
+              Qt::KeyboardModifiers(Qt::AltModifier), Qt::KeyboardModifiers(Qt::MetaModifier)})
+            for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Select})
+                QTest::keyClick(w, key, chord);
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(pressed, 0);
+    EXPECT_FALSE(check->isChecked());
+    EXPECT_FALSE(option->isChecked());
+    EXPECT_FALSE(group->isChecked());
+
+    // The space bar alone, as before.
+    check->setFocus();
+    QTest::keyClick(check, Qt::Key_Space);
+    EXPECT_TRUE(check->isChecked());
+    button->setFocus();
+    QTest::keyClick(button, Qt::Key_Space);
+    EXPECT_EQ(pressed, 1);
 }
 
 } // namespace ui_FormHelpersTest

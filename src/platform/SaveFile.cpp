@@ -1,6 +1,7 @@
 #include "platform/SaveFile.h"
 
 #include "platform/DiskSync.h"
+#include "platform/FaultPoints.h"
 
 #include "platform/OutsideFile.h"
 
@@ -13,6 +14,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -409,6 +411,53 @@ QString newFileBeside(const QString& target, int* error)
     releaseFolder(hold);
     tell(error, last);
     return QString();
+}
+
+namespace {
+
+std::atomic<bool>& unnamedFilesRefused()
+{
+    static std::atomic<bool> refused{false};
+    return refused;
+}
+
+} // namespace
+
+void setUnnamedFilesRefused(bool refused)
+{
+    unnamedFilesRefused() = refused;
+}
+
+int newUnnamedFile(const QString& folder, const QString& target, int* error)
+{
+    int fd = -1;
+    if (unnamedFilesRefused())
+        errno = EOPNOTSUPP; // as a file system that makes no file without a name answers
+    else
+        fd = ::open(QFile::encodeName(folder).constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        tell(error, 0);
+        return fd;
+    }
+    // A name of the program's own, marked, that the file loses at once: between the two it is empty (proven the
+    // program's own by that alone where the file system keeps no mark), for the sweep of its folder after a kill.
+    int last = EEXIST;
+    for (int attempt = 0; attempt < 8 && last == EEXIST; ++attempt) {
+        const QByteArray name = QFile::encodeName(markedNameBeside(target));
+        fd = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+        last = fd >= 0 ? 0 : errno == ELOOP ? EEXIST : errno;
+        if (fd < 0)
+            continue;
+        markOwnTemporary(fd);
+        ReachFaultPoint("unnamed.marked");
+        if (::unlink(name.constData()) != 0) {
+            last = errno;
+            ::close(fd);
+            fd = -1;
+        }
+    }
+    tell(error, last);
+    return fd;
 }
 
 bool placeFile(const QString& made, const QString& target, int* error)

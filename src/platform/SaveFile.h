@@ -123,6 +123,15 @@ QString newFileBeside(const QString& target, int* error = nullptr);
 // runs of it left beside `target` goes first, only while no writer holds the folder (SweepDeadTemporaries), so that
 // a live writer's file is never taken, and a user's file of any other shape never is.
 QString newOutputFileBeside(const QString& target, int* error = nullptr);
+// A new file with no name in the folder `folder` (the system's O_TMPFILE), for a writer that hands on its descriptor
+// and never names it: gone with its last descriptor, whatever becomes of the process. Where the folder's file system
+// makes none (FAT, exFAT), one made under a marked name beside `target` (markedNameBeside), marked as the program's
+// own and unnamed at once: a process killed in between leaves it, empty, under the mark. The descriptor (read and
+// write), or -1 with `error` set.
+int newUnnamedFile(const QString& folder, const QString& target, int* error = nullptr);
+// Test seam: the system's file with no name refused, as a file system that makes none refuses it (newUnnamedFile then
+// makes the marked one).
+void setUnnamedFilesRefused(bool refused);
 // Removes the file `made` by newFileBeside that is not to be placed, and lets go of its folder.
 void discardFileBeside(const QString& made);
 // Puts the complete file `made` (beside `target`) in the place of `target`, replacing a file there. Refused with

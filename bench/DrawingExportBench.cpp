@@ -5,10 +5,16 @@
 // colour A0 drawing (a deflated TIFF of 24 bits), a noisy grey A0 scan (a deflated TIFF whose JPEG at the finest
 // quality is some 175 MB), a tiled grey A0 TIFF, an interlaced grey A0 PNG and a grey A1 TIFF stored turned a quarter
 // with an orientation. Aim: under 300 MiB each, whatever the machine has free.
+//
+// Then every kind of picture a site may register, generated from the inventory (every picture type the reader tells
+// by its content and Qt's readers decode, in every layout its writer makes, PictureKinds.h) at A0 at 400 dpi (a BMP,
+// which holds its pixels as they are, at A2; a camera's progressive photograph at 48 megapixels): the same two ways,
+// each under 300 MiB - the picture made, or named too large.
 #include "DrawingFiles.h"
 #include "PictureKinds.h"
 #include "ProcessStatus.h"
 
+#include "common/PictureFileCheck.h"
 #include "common/PictureReader.h"
 #include "common/ShownImage.h"
 #include "delivery/DeliveryFileCopy.h"
@@ -16,9 +22,13 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
+#include <QImageReader>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
+
+#include <vector>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -160,11 +170,98 @@ BENCHMARK(drawingTakenWhole)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
+// ---- Every kind of picture --------------------------------------------------------------------------------------
+
+struct Kind {
+    QByteArray type;
+    picturekinds::Layout layout;
+};
+
+// Every picture type the reader tells by its content and Qt's readers decode, in every layout its writer makes.
+const std::vector<Kind>& everyKind()
+{
+    static const std::vector<Kind> kinds = [] {
+        std::vector<Kind> made;
+        const QList<QByteArray> decoders = QImageReader::supportedImageFormats();
+        for (const QByteArray& type : PictureTypesOfHead())
+            if (decoders.contains(type))
+                for (const picturekinds::Layout l : picturekinds::layoutsOf(type))
+                    made.push_back({type, l});
+        return made;
+    }();
+    return kinds;
+}
+
+// The size of a kind's picture: A0 at 400 dpi; a BMP at A2; a camera's photograph at 48 megapixels.
+QSize kindSize(const Kind& k)
+{
+    if (k.layout == picturekinds::Layout::CameraPhoto)
+        return QSize(8000, 6000);
+    const int side = k.type == "bmp" ? 2 : 1;
+    return QSize(int(drawingfiles::kA0Width) / side, int(drawingfiles::kA0Height) / side);
+}
+
+// The kind's picture, written once; the one written before it removed (they are hundreds of MB each).
+QString kindFile(int index)
+{
+    static QTemporaryDir folder;
+    static int writtenIndex = -1;
+    static QString written;
+    if (index != writtenIndex) {
+        if (!written.isEmpty())
+            QFile::remove(written);
+        const Kind& k = everyKind()[size_t(index)];
+        written = folder.filePath(QStringLiteral("kind%1.%2").arg(index).arg(QString::fromLatin1(k.type)));
+        const QSize size = kindSize(k);
+        writtenIndex = index;
+        if (!picturekinds::writePicture(written, k.type, k.layout, quint32(size.width()), quint32(size.height())))
+            written.clear();
+    }
+    return written;
+}
+
+void everyKindTaken(benchmark::State& state)
+{
+    const int index = int(state.range(0));
+    const Kind& k = everyKind()[size_t(index)];
+    state.SetLabel(QByteArray(k.type + picturekinds::layoutName(k.layout)).toStdString());
+    const QString path = kindFile(index);
+    if (path.isEmpty()) {
+        state.SkipWithError("the picture could not be written");
+        return;
+    }
+    Measured m;
+    for (auto _ : state) {
+        m = measure(Way(state.range(1)), path);
+        state.SetIterationTime(m.seconds);
+    }
+    state.counters["peak_MiB"] = m.peakMiB; // aim < 300
+    state.counters["made"] = m.made ? 1 : 0;
+    state.counters["file_MB"] = double(QFileInfo(path).size()) / 1e6;
+    state.counters["load"] = bench::loadAverage();
+    state.counters["cores"] = double(::sysconf(_SC_NPROCESSORS_ONLN));
+}
+
+void everyKindArgs(benchmark::internal::Benchmark* b)
+{
+    for (int i = 0; i < int(everyKind().size()); ++i)
+        for (int way : {0, 1})
+            b->Args({i, way});
+}
+
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    // Registered once the application is there: the inventory asks Qt's readers (its plugins) which types they decode.
+    benchmark::RegisterBenchmark("everyKindTaken", everyKindTaken)
+        ->ArgNames({"kind", "export"})
+        ->Apply(everyKindArgs)
+        ->UseManualTime()
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

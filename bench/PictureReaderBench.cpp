@@ -2,8 +2,9 @@
 // - tiny JPEGs (2 KB) whose frame claims 20000 × 20000 (progressive, arithmetic-coded baseline, arithmetic-coded
 //   progressive): each refused on the intake, a thumbnail made again, the photo window, an output, the editor and the
 //   export's scan decode, each under 35 MB of memory beyond what the process holds and in milliseconds;
-// - a sound progressive 48-megapixel photo in 4:4:4: taken by the same paths, never named damaged, with the memory
-//   its coefficients need (the verdict bounds it; a limit of the reader is no damage).
+// - sound progressive 48-megapixel photos: one as a camera codes it (4:2:0, 144 MB of coefficients) taken by the same
+//   paths within the reader's bound; one in 4:4:4 (288 MB of coefficients, more than the bound) named too large by
+//   every path that decodes it at a size and taken by the editor, which takes it whole; never named damaged.
 // - one-bit drawings that hold what they claim in a few KB (an A1 and an A0 sheet at 400 dpi and a blank page of
 //   30000 × 30000 pixels as G4 TIFFs, a one-bit PNG of 8000 × 8000): the one reader asked for 160 × 120, against Qt's
 //   reader asked for the same size (the former way, which decoded the whole and scaled it through 32 bits);
@@ -56,9 +57,9 @@ QByteArray noise(QSize size, const testsupport::JpegEncoding& how)
         how);
 }
 
-// A camera-like 48-megapixel picture (8000 × 6000: gradients and light noise), progressive, every component at full
-// resolution: its coefficients take 288 MB whatever its file's size.
-QByteArray progressive48Mp()
+// A camera-like 48-megapixel picture (8000 × 6000: gradients and light noise), progressive: with every component at
+// full resolution its coefficients take 288 MB whatever its file's size, with the chroma halved both ways 144 MB.
+QByteArray progressive48Mp(bool fullChroma)
 {
     std::mt19937 rng(11);
     std::uniform_int_distribution<int> grain(-6, 6);
@@ -70,7 +71,7 @@ QByteArray progressive48Mp()
                                            rgb[3 * x + 2] = uchar(qBound(0, 130 + ((x ^ y) & 31) + grain(rng), 255));
                                        }
                                    },
-                                   {90, 0, false, true, true});
+                                   {90, 0, false, true, fullChroma});
 }
 
 struct Paths {
@@ -127,8 +128,9 @@ const std::pair<const char*, std::function<QString(const Paths&)>> kPaths[] = {
 };
 
 // Runs every path over the file `bytes` (its first bytes printed), and prints its figures; `refused` says what each
-// must answer.
-void measure(benchmark::State& state, const char* name, const QByteArray& bytes, bool refused)
+// must answer, but the path `otherwise` (when given), which must answer the other way.
+void measure(benchmark::State& state, const char* name, const QByteArray& bytes, bool refused,
+             const char* otherwise = nullptr)
 {
     QTemporaryDir root;
     Paths p;
@@ -155,7 +157,8 @@ void measure(benchmark::State& state, const char* name, const QByteArray& bytes,
             std::printf("%-34s %-21s %9.1f ms wall %9.1f ms CPU %8.1f MB peak  load %.2f  %s\n", name, path, ms,
                         bench::cpuMs() - cpu, peakMb, bench::loadAverage(),
                         answer.isEmpty() ? "taken" : qPrintable(answer));
-            if (answer.isEmpty() == refused)
+            const bool mustRefuse = otherwise && std::strcmp(path, otherwise) == 0 ? !refused : refused;
+            if (answer.isEmpty() == mustRefuse)
                 state.SkipWithError("a path answered otherwise");
         }
     }
@@ -174,14 +177,21 @@ void BM_TinyClaimsRefused(benchmark::State& state)
 }
 BENCHMARK(BM_TinyClaimsRefused)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-void BM_Sound48MpProgressive444Taken(benchmark::State& state)
+void BM_Sound48MpProgressive420Taken(benchmark::State& state)
 {
-    const QByteArray photo = progressive48Mp();
-    std::printf("sound 48 MP progressive 4:4:4: %lld bytes\n", static_cast<long long>(photo.size()));
+    const QByteArray photo = progressive48Mp(false);
     for (auto _ : state)
-        measure(state, "sound 48 MP progressive 4:4:4", photo, false);
+        measure(state, "sound 48 MP progressive 4:2:0", photo, false);
 }
-BENCHMARK(BM_Sound48MpProgressive444Taken)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Sound48MpProgressive420Taken)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_Sound48MpProgressive444TooLargeAtASize(benchmark::State& state)
+{
+    const QByteArray photo = progressive48Mp(true);
+    for (auto _ : state)
+        measure(state, "sound 48 MP progressive 4:4:4", photo, true, "editor");
+}
+BENCHMARK(BM_Sound48MpProgressive444TooLargeAtASize)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 QByteArray oneBitPng(QSize size)
 {

@@ -102,6 +102,7 @@ QString ReadReplacementPhoto(int fd, const QString& source, const QString& photo
     // The one reader: the file read whole once and judged, then decoded from those very bytes at the least size its
     // decoder makes (every block of a JPEG's scan decoded, every report of the decoder counted).
     PictureReader reader = PictureReader::ofDescriptor(fd, source);
+    reader.holdContent(); // the bytes judged are the photo's new bytes
     const QByteArray format = reader.format();
     if (reader.outcome() == PictureOutcome::NotRead)
         return reader.problem();

@@ -3,12 +3,14 @@
 #include "common/AlbumFiles.h"
 #include "common/FileFunctions.h"
 #include "common/PictureFileCheck.h"
+#include "common/TiffG4.h"
 #include "platform/OutsideFile.h"
 
 #include <QDate>
 #include <QFile>
 #include <QScopeGuard>
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -68,28 +70,38 @@ private:
 
 ImagePtr openDescriptor(int fd, const QString& path);
 
-// The image of a file or of data in memory, its metadata read; nullptr when it cannot be opened. Exceptions of the
-// library go to the caller.
-ImagePtr openFile(const QString& path, ImageFileOf of = ImageFileOf::Anywhere, QString* refusal = nullptr)
+// The file at `path` opened for its metadata (-1 when it cannot be). The library opens files only by name, waiting
+// as it must: it is handed the name of the very file the gate let through (a regular file, opened never waiting), so
+// that a FIFO, a device or a link swapped in at the name meanwhile holds nothing and is not read. A file of an album
+// is opened as the album's files are (PictureFile): a link leading out of its files folder is refused, what it leads
+// to never opened. A file of an album held open is the album's whoever asks.
+int openGated(const QString& path, ImageFileOf of, QString* refusal)
 {
-    // The library opens files only by name, waiting as it must: it is handed the name of the very file the gate let
-    // through (a regular file, opened never waiting), so that a FIFO, a device or a link swapped in at the name
-    // meanwhile holds nothing and is not read. A file of an album is opened as the album's files are (PictureFile):
-    // a link leading out of its files folder is refused, what it leads to never opened.
-    // A file of an album held open is the album's whoever asks.
-    int fd = -1;
     if (of == ImageFileOf::Album || AlbumFiles::heldFor(path)) {
         PictureFile file(path);
         if (!file.isOpen() && refusal)
             *refusal = file.reason();
-        fd = file.take();
-    } else {
-        fd = platform::openRegularFile(path, false);
+        return file.take();
     }
+    return platform::openRegularFile(path, false);
+}
+
+// The image of a file or of data in memory, its metadata read; nullptr when it cannot be opened. Exceptions of the
+// library go to the caller.
+ImagePtr openFile(const QString& path, ImageFileOf of = ImageFileOf::Anywhere, QString* refusal = nullptr)
+{
+    const int fd = openGated(path, of, refusal);
     if (fd < 0)
         return nullptr;
     const auto closeFd = qScopeGuard([fd] { ::close(fd); });
     return openDescriptor(fd, path);
+}
+
+// Whether data beginning with `head` is a TIFF: its directories are read by libtiff where they stand (TiffG4::
+// ReadDates), where the library would read the whole file into memory to find them (a stored drawing of 248 MB).
+bool isTiff(const QByteArray& head)
+{
+    return head.startsWith(QByteArray("II*\0", 4)) || head.startsWith(QByteArray("MM\0*", 4));
 }
 
 // The image of the file open in `fd` (which stays open, the caller's), its metadata read; `path` its name for the
@@ -137,14 +149,23 @@ bool holdsDate(const QString& text)
     return QDate(text.mid(0, 4).toInt(), text.mid(5, 2).toInt(), text.mid(8, 2).toInt()).isValid();
 }
 
-QString exifDateText(Exiv2::Image& image)
+// The date of DateTimeOriginal's text `original`, else of DateTime's `image`.
+QString dateText(const QString& original, const QString& image)
 {
-    for (const char* key : {"Exif.Photo.DateTimeOriginal", "Exif.Image.DateTime"}) {
-        const QString text = exifText(image, key);
+    for (const QString& text : {original, image})
         if (holdsDate(text))
             return text;
-    }
     return {};
+}
+
+QString exifDateText(Exiv2::Image& image)
+{
+    return dateText(exifText(image, "Exif.Photo.DateTimeOriginal"), exifText(image, "Exif.Image.DateTime"));
+}
+
+QString tiffDateText(const TiffG4::Dates& dates)
+{
+    return dateText(dates.original, dates.image);
 }
 
 } // namespace
@@ -162,6 +183,8 @@ QString ReadExifDateText(const char* data, qsizetype size)
 {
     if (!data || size <= 0)
         return {};
+    if (isTiff(QByteArray::fromRawData(data, std::min<qsizetype>(size, 4))))
+        return tiffDateText(TiffG4::ReadDates(QByteArray::fromRawData(data, size)));
     try {
         const ImagePtr image = openData(data, size);
         return image ? exifDateText(*image) : QString();
@@ -186,7 +209,16 @@ QString ReadExifDateText(const QString& path, MetadataReadFailure* failure, Imag
         return QString();
     };
     try {
-        const ImagePtr image = openFile(path, of, &refusal);
+        const int fd = openGated(path, of, &refusal);
+        if (fd < 0)
+            return failed(0);
+        const auto closeFd = qScopeGuard([fd] { ::close(fd); });
+        char head[4] = {};
+        if (::pread(fd, head, sizeof head, 0) == qint64(sizeof head) && isTiff(QByteArray(head, sizeof head))) {
+            const TiffG4::Dates dates = TiffG4::ReadDates(fd, ReadFaultOf(path));
+            return dates.ok ? tiffDateText(dates) : failed(Exiv2::kerFailedToReadImageData);
+        }
+        const ImagePtr image = openDescriptor(fd, path);
         return image ? exifDateText(*image) : failed(0);
     } catch (const Exiv2::AnyError& e) {
         return failed(e.code());
@@ -215,6 +247,15 @@ int ReadExifOrientation(const QString& path)
 {
     try {
         return exifOrientation(openFile(path));
+    } catch (const std::exception&) {
+        return 1;
+    }
+}
+
+int ReadExifOrientation(int fd)
+{
+    try {
+        return fd >= 0 ? exifOrientation(openDescriptor(fd, QString())) : 1;
     } catch (const std::exception&) {
         return 1;
     }

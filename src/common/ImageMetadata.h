@@ -45,6 +45,8 @@ QDateTime ReadExifShootingTime(int fd, const QString& path);
 // 1 to 8, or cannot be read.
 int ReadExifOrientation(const QString& path);
 int ReadExifOrientation(const char* data, qsizetype size);
+// The same of the file open in `fd` (which stays open, the caller's), read from the descriptor.
+int ReadExifOrientation(int fd);
 
 // The Exif version of an image file: the four characters of its ExifVersion entry as stored ("0230"); "" when the
 // file has none or cannot be read.

@@ -6,12 +6,15 @@
 // A reader takes its picture from one of four places: an album's file by its stored path or by the album's files
 // handle and its name beneath it (opened as the album's files are, common/PictureFileCheck.h: PictureFile), a file
 // from elsewhere by its path (through the outside files' gate) or by its open descriptor, or the bytes of a file read
-// already. It reads the file whole, once, and gives its verdict first: the opener's or the read's reason, or the
-// picture judged by its own structure against what its header claims (a JPEG walked through its end marker, its frame
-// held to what its scans can code; a BMP's pixels, a PNG's chunks, a TIFF's strips, a GIF's blocks, a TGA's pixels),
-// so that nothing is decoded that claims more than its file holds. Only then is the picture decoded, from those very
-// bytes, within what the verdict has bounded: at the size its caller wants where the decoder can reduce (a JPEG at
-// M/8 of its size), upright by its Exif orientation whatever the container.
+// already. It gives its verdict first: the opener's or the read's reason, or the picture judged by its own structure
+// against what its header claims (a JPEG walked through its end marker, its frame held to what its scans can code; a
+// BMP's pixels, a PNG's chunks, a TIFF's strips, a GIF's blocks, a TGA's pixels), so that nothing is decoded that
+// claims more than its file holds. Only then is the picture decoded, within what the verdict has bounded: at the size
+// its caller wants where the decoder can reduce (a JPEG at M/8 of its size), upright by its Exif orientation whatever
+// the container. A TIFF, PNG or BMP is judged and decoded where its file stands, through the descriptor the opener
+// opened, a piece at a time as its decoder reads it (a stored drawing of 248 MB costs what its decoder holds, never
+// its size); a file of any other type is read whole, once, and judged and decoded from those very bytes (a JPEG's
+// walk goes through every byte before its decoder starts, and its decoder reads what the walk passed).
 //
 // A JPEG is decoded by libjpeg through an error manager of the reader's own: every warning and error of the decoder
 // is counted there, so that no logging rule or message handler can hide damage. A picture whose decode needs more
@@ -93,7 +96,7 @@ public:
     PictureReader& operator=(PictureReader&&) noexcept;
     ~PictureReader();
 
-    // The verdict before anything is decoded: the file read whole and judged (above). "" when it may be decoded.
+    // The verdict before anything is decoded: the file read and judged (above). "" when it may be decoded.
     QString verdict();
     // The format of its content as the decoders name it ("jpeg", "png", "bmp", "tiff" ...); "" when no decoder knows
     // it, or when it cannot be opened or read (outcome() NotRead then, with the reason).
@@ -106,8 +109,14 @@ public:
     QSize shownSize();
     // The size of the file opened (of the bytes given), never of what stands at its name meanwhile.
     qint64 fileSize() const;
-    // Its bytes as read whole (empty before the verdict, or when it could not be read).
+    // Its bytes as read whole (empty before the verdict, when it could not be read, and for a type read where its file
+    // stands unless holdContent() was asked).
     const QByteArray& content() const;
+    // Its first bytes (12; fewer in a shorter file), as read for the verdict (empty before it).
+    const QByteArray& head() const;
+    // Asked before the verdict: the file is read whole whatever its type, so that content() holds what was judged (for
+    // a caller that keeps the file's bytes).
+    void holdContent();
 
     // The picture decoded, upright, at the size `sizeFor` gives for its shown size (reduced by the decoder where it
     // can, then smoothly to that size): the verdict first, then the decode. Null when it cannot be made, with the

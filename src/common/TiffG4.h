@@ -7,6 +7,12 @@
 #include <QString>
 #include <QtGlobal>
 
+struct ReadFaultAt;
+
+namespace pictures {
+class PictureData;
+}
+
 namespace TiffG4 {
 
 // The first page of a TIFF as its tags describe it.
@@ -31,12 +37,25 @@ enum class Decoding {
     TooLarge, // a piece needs more memory than this machine can give
 };
 
-// Whether TIFF data decodes whole: every strip or tile of every page read through its decoder. What it allocates is
-// bounded by the data: a piece that lies beyond the data's end, or that claims to decode to more than its coded
-// bytes can hold by its compression, is damage found before anything is allocated for it. A piece that holds what it
-// claims (a blank page coded for fax holds a row in a bit) is decoded within the memory this machine can give, asked
-// before its buffer is allocated (too large beyond it, never damaged).
-Decoding DecodeWhole(const QByteArray& tiff);
+// Whether TIFF data (held, or read where it stands in its file) decodes whole: every strip or tile of every page read
+// through its decoder. What it allocates is bounded by the data: a piece that lies beyond the data's end, or that
+// claims to decode to more than its coded bytes can hold by its compression, is damage found before anything is
+// allocated for it. A piece that holds what it claims (a blank page coded for fax holds a row in a bit) is decoded
+// within the reader's bound, asked before its buffer is allocated (too large beyond it, never damaged).
+Decoding DecodeWhole(const pictures::PictureData& tiff);
+
+// The date texts of a TIFF's first page as libtiff reads its directories (a TIFF's metadata lie in them, anywhere in
+// its file): its Exif directory's DateTimeOriginal and its own DateTime, as stored ("" where it has none). `ok` false
+// where it is no TIFF libtiff opens, or a read failed.
+struct Dates {
+    bool ok = false;
+    QString original;
+    QString image;
+};
+// Of the file open in `fd` (the caller's; its position untouched), read where it stands a piece at a time as libtiff
+// asks, never whole, its reads failing as `fault` says; of TIFF data in memory.
+Dates ReadDates(int fd, const ReadFaultAt& fault);
+Dates ReadDates(const QByteArray& tiff);
 
 // The image as a single-page G4 TIFF (white is 0, "min-is-white"), with its resolution when it has one. An image
 // of more than one bit is thresholded first. Throws AppError when it cannot be encoded.

@@ -95,8 +95,9 @@ QByteArray DeliveryJpegOf(QFile& source, QString* reason)
 {
     // The orientation does not survive the new file: it is applied to the pixels, whatever the container keeps it in.
     // Everything is read from the file open (its Exif date too, through its descriptor), never by its name again.
-    // The file is read whole before it is decoded, every read checked: a read that fails is told as a read, where the
-    // decoder would make up what it could not read. The JPEG is coded from the reader's rows as its decoder makes
+    // The file is read whole before it is decoded (a TIFF, PNG or BMP a piece at a time where it stands as its decoder
+    // reads it), every read checked: a read that fails is told as a read, where the decoder would make up what it
+    // could not read. The JPEG is coded from the reader's rows as its decoder makes
     // them, never held whole at 24 bits; what it grows to is held within the reader's bound with them.
     QByteArray app1;
     PictureReader reader = deliveryReader(source, app1);

@@ -116,25 +116,15 @@ qint32 DeliveryFiles::placeConverted(PictureFile& source, const QString& sub, co
 
 int DeliveryFiles::convertedFile(QFile& source, const QString& name, QString& reason)
 {
-    // A file with no name in the delivery's folder where its file system makes one (gone once closed), else one under
-    // the program's mark that loses its name at once.
+    // A file with no name in the delivery's building folder where its file system makes one (gone once closed), else
+    // one under the program's mark that loses its name at once: a kill in between leaves it in the building folder,
+    // which the next export into the output folder removes whole (RemoveDeadPartialCopies).
     const QString folder = RemoveBackslash(m_state.DeliveryTargetFolder());
     const QString target = folder + QLatin1Char('/') + name;
-    int fd = ::open(QFile::encodeName(folder).constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    int notMade = 0;
+    const int fd = platform::newUnnamedFile(folder, target, &notMade);
     if (fd < 0) {
-        // Marked before it is made, so that a kill before its name goes leaves what a later sweep knows as ours.
-        const QString marked = platform::markedNameBeside(target);
-        if (platform::markOwnTemporary(marked)) {
-            fd = ::open(QFile::encodeName(marked).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-            const int error = errno;
-            if (fd >= 0)
-                ::unlink(QFile::encodeName(marked).constData());
-            platform::unmarkOwnTemporary(marked);
-            errno = error;
-        }
-    }
-    if (fd < 0) {
-        reason = platform::writeFailureText(target, errno);
+        reason = platform::writeFailureText(target, notMade);
         return -1;
     }
     QFile out;

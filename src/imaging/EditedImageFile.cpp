@@ -64,7 +64,7 @@ Loaded Load(const QString& path)
     if (reader.outcome() == PictureOutcome::NotRead)
         throw AppError(53, reader.problem(), path);
     if (reader.verdict().isEmpty())
-        if (const QString type = PictureTypeProblem(reader.content().left(12), path); !type.isEmpty())
+        if (const QString type = PictureTypeProblem(reader.head(), path); !type.isEmpty())
             throw AppError(481, type, path);
     loaded.image = reader.read();
     if (loaded.image.isNull()) {

@@ -126,7 +126,7 @@ void PhotoListManagerExportClipboardUI::setPhotoFullPath(const QString& path)
     if (photo.isNull())
         throw AppError(481, QStringLiteral("ピクチャが不正です。"), path);
     // A picture sound in itself but of another type than its name says is refused as the other outputs refuse it.
-    if (const QString type = PictureTypeProblem(read.content().left(12), path); !type.isEmpty())
+    if (const QString type = PictureTypeProblem(read.head(), path); !type.isEmpty())
         throw AppError(481, type, path);
     m_photo = photo;
     m_preview = m_photo.width() > kExportPreviewSide || m_photo.height() > kExportPreviewSide

@@ -1,6 +1,7 @@
 #include "platform/SaveFile.h"
 
 #include "platform/DiskSync.h"
+#include "platform/FaultPoints.h"
 #include "platform/LockFile.h"
 #include "platform/OutsideFile.h"
 
@@ -598,6 +599,44 @@ QString newFileBeside(const QString& target, int* error)
     releaseFolder(hold);
     tell(error, last);
     return QString();
+}
+
+int newUnnamedFile(const QString& folder, const QString& target, int* error)
+{
+    int fd = -1;
+    if (g_unnamedFilesRefused)
+        errno = EOPNOTSUPP; // as a file system that makes no file without a name answers
+    else
+        fd = ::open(QFile::encodeName(folder).constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        tell(error, 0);
+        return fd;
+    }
+    // A name of the program's own, marked, that the file loses at once: between the two it is empty (proven the
+    // program's own by that alone where the file system keeps no mark), for the sweep of its folder after a kill.
+    int last = EEXIST;
+    for (int attempt = 0; attempt < 8 && last == EEXIST; ++attempt) {
+        const QString marked = markedNameBeside(target);
+        const QByteArray name = QFile::encodeName(marked);
+        // Marked before it is made, so that a kill before its name goes leaves what the sweep knows as ours.
+        if (!markOwnTemporary(marked)) {
+            last = errno != 0 ? errno : EIO;
+            break;
+        }
+        fd = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+        last = fd >= 0 ? 0 : errno == ELOOP ? EEXIST : errno;
+        if (fd >= 0) {
+            ReachFaultPoint("unnamed.marked");
+            if (::unlink(name.constData()) != 0) {
+                last = errno;
+                ::close(fd);
+                fd = -1;
+            }
+        }
+        unmarkOwnTemporary(marked);
+    }
+    tell(error, last);
+    return fd;
 }
 
 bool placeFile(const QString& made, const QString& target, int* error)

@@ -90,7 +90,8 @@ bool provenOwnTemporary(const QString& path);
 // written at once), never through a link. With `lock` it is locked (flock, exclusive) before it has its name. The
 // descriptor (read and write), or -1 with the error number in `error` (EEXIST: something stands at the name).
 int createFileWithText(int folder, const QByteArray& name, const QByteArray& text, bool lock, int* error = nullptr);
-// Makes createFileWithText take the way of a medium without unnamed files, or lets it choose again. For tests.
+// Makes createFileWithText and newUnnamedFile take the way of a medium without unnamed files (as FAT and exFAT refuse
+// them), or lets them choose again. For tests.
 void setUnnamedFilesRefused(bool refused);
 // Removes from `folder` the marked temporaries of the file named `fileName` that are proven the program's own
 // (provenOwnTemporary): regular files only, never a link or a folder, never a file of the user's of such a name. In a
@@ -141,6 +142,12 @@ QString newFileBeside(const QString& target, int* error = nullptr);
 // runs of it left beside `target` goes first, only while no writer holds the folder (SweepDeadTemporaries), so that
 // a live writer's file is never taken, and a user's file of any other shape never is.
 QString newOutputFileBeside(const QString& target, int* error = nullptr);
+// A new file with no name in the folder `folder` (the system's O_TMPFILE), for a writer that hands on its descriptor
+// and never names it: gone with its last descriptor, whatever becomes of the process. Where the folder's file system
+// makes none (FAT, exFAT), one made under a marked name beside `target` (markedNameBeside), marked as the program's
+// own and unnamed at once: a process killed in between leaves it, empty, under the mark. The descriptor (read and
+// write), or -1 with `error` set.
+int newUnnamedFile(const QString& folder, const QString& target, int* error = nullptr);
 // Removes the file `made` by newFileBeside that is not to be placed, and lets go of its folder.
 void discardFileBeside(const QString& made);
 // Puts the complete file `made` (beside `target`) in the place of `target`, replacing a file there. Refused with

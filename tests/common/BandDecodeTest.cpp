@@ -2,7 +2,10 @@
 // picture type it tells by its content, in every layout its writer makes) comes out as Qt's reader decodes it whole,
 // reduced by the same reducer; one stored turned comes out turned upright, a window of rows at a time; and a picture
 // decoded so is taken where its whole decode would pass the reader's bound.
+#include "JpegEncoding.h"
 #include "PictureKinds.h"
+
+#include "../photolist/ImageFixtures.h"
 
 #include "common/PictureFileCheck.h"
 #include "common/PictureReader.h"
@@ -120,7 +123,7 @@ TEST_P(BandDecode, EveryKindComesOutAsItsWholeDecode)
         whole = pictures::turnedUpright(whole, picturekinds::kStoredOrientation);
     ASSERT_EQ(whole.size(), QSize(int(w), int(h)));
     // Taken by its rows: by a source of its kind (one Qt decodes whole otherwise).
-    const bool byRows = pictures::rowSourceOf(bytes, pictures::kBandBytes) != nullptr;
+    const bool byRows = pictures::rowSourceOf(pictures::PictureData(bytes), pictures::kBandBytes) != nullptr;
     EXPECT_TRUE(byRows || type == "gif") << "no row source takes it";
     for (const QSize target : {QSize(), QSize(int(w), int(h)), QSize(160, 123), QSize(400, 307), QSize(61, 47)}) {
         SCOPED_TRACE(target.width());
@@ -198,7 +201,7 @@ TEST(BandDecodeTurned, EveryOrientationIsTurnedUprightAWindowAtATime)
         ASSERT_EQ(upright.size(), orientation >= 5 ? QSize(4000, 3000) : QSize(3000, 4000));
         pictures::setPictureMemoryBound(qint64(24) << 20);
         KeptRows kept;
-        const pictures::Decoded handed = pictures::otherPictureToSink(bytes, true, true, kept);
+        const pictures::Decoded handed = pictures::otherPictureToSink(pictures::PictureData(bytes), true, true, kept);
         pictures::setPictureMemoryBound(0);
         ASSERT_EQ(handed.outcome, PictureOutcome::Sound) << handed.problem.toStdString();
         ASSERT_EQ(kept.picture.size(), upright.size());
@@ -227,6 +230,100 @@ TEST(BandDecodeGrey, AGreyPictureIsReducedInBandsWithinABoundItsWholeDecodePasse
         EXPECT_TRUE(whole.read().isNull());
         EXPECT_EQ(whole.outcome(), PictureOutcome::TooLarge);
         pictures::setPictureMemoryBound(0);
+    }
+}
+
+// What the band decode mends: a grey picture reduced as its rows come, never held whole at its own size, whatever
+// bound the reader's claim is asked against. A grey TIFF and a grey PNG of 48 MB at their own size, read from their
+// files at a tenth of their sides, each in a process of its own: the memory the read takes (its peak over what the
+// process held before) stays under a third of the picture, where a whole decode reduced after would take the picture
+// and more.
+TEST(BandDecodeGrey, AGreyPictureReducedFromItsFileNeverHoldsItWhole)
+{
+    QTemporaryDir dir;
+    constexpr quint32 w = 6000;
+    constexpr quint32 h = 8000;
+    for (const auto& [type, name] : {std::pair<QByteArray, QString>{"tiff", QStringLiteral("grey.tif")},
+                                     std::pair<QByteArray, QString>{"png", QStringLiteral("grey.png")}}) {
+        SCOPED_TRACE(name.toStdString());
+        const QString path = dir.filePath(name);
+        ASSERT_TRUE(picturekinds::writePicture(path, type, Layout::Grey, w, h));
+        const QString answer = fixtures::underMemoryCap(qint64(1) << 30, [&path] {
+            QFile refs(QStringLiteral("/proc/self/clear_refs"));
+            if (!refs.open(QIODevice::WriteOnly) || refs.write("5") != 1)
+                return QStringLiteral("<no peak>");
+            refs.close();
+            const qint64 before = fixtures::statusKiB("VmRSS");
+            PictureReader reader = PictureReader::ofOutsideFile(path);
+            const QImage reduced = reader.read([](const QSize& shown) { return shown / 10; });
+            const qint64 peak = fixtures::statusKiB("VmHWM") - before;
+            return reduced.size() == QSize(w / 10, h / 10) && reduced.format() == QImage::Format_Grayscale8
+                ? QString::number(peak)
+                : QStringLiteral("<not read: %1>").arg(reader.problem());
+        });
+        bool measured = false;
+        const qint64 peakKiB = answer.toLongLong(&measured);
+        ASSERT_TRUE(measured) << answer.toStdString();
+        EXPECT_LT(peakKiB * 1024, qint64(w) * h / 3) << "peak " << peakKiB / 1024 << " MiB";
+    }
+}
+
+// A JPEG asked smaller than its decoder's own reduction makes it (by an eighth, a quarter, a half) is reduced a band at
+// a time as its decoder's rows come: the same picture as its decode at that reduction reduced whole, in colour, grey,
+// CMYK and progressive, upright and stored turned (to a level of rounding, turned after its reduction).
+TEST(BandDecodeJpeg, AJpegReducedAsItsRowsComeIsItsDecodeReducedWhole)
+{
+    const QSize stored(1204, 906); // its half as its decoder makes it: 602 × 453
+    const auto row = [stored](int y, unsigned char* rgb) {
+        for (int x = 0; x < stored.width(); ++x, rgb += 3) {
+            const picturekinds::Pixel p = picturekinds::pixelAt(Layout::CameraPhoto, quint32(x), quint32(y),
+                                                                quint32(stored.width()), quint32(stored.height()));
+            rgb[0] = p.r;
+            rgb[1] = p.g;
+            rgb[2] = p.b;
+        }
+    };
+    testsupport::JpegEncoding cmyk;
+    cmyk.cmyk = true;
+    testsupport::JpegEncoding progressive;
+    progressive.progressive = true;
+    const QImage grey = QImage::fromData(testsupport::encodeJpeg(stored, row, {})).convertToFormat(QImage::Format_Grayscale8);
+    ASSERT_FALSE(grey.isNull());
+    QByteArray greyJpeg;
+    {
+        QBuffer buffer(&greyJpeg);
+        buffer.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(grey.save(&buffer, "JPEG", 90));
+    }
+    const std::pair<const char*, QByteArray> kinds[] = {{"colour", testsupport::encodeJpeg(stored, row, {})},
+                                                        {"grey", greyJpeg},
+                                                        {"cmyk", testsupport::encodeJpeg(stored, row, cmyk)},
+                                                        {"progressive", testsupport::encodeJpeg(stored, row, progressive)}};
+    QTemporaryDir dir;
+    for (const auto& [kind, bytes] : kinds) {
+        for (const int orientation : {1, 6}) {
+            SCOPED_TRACE(std::string(kind) + " " + std::to_string(orientation));
+            const QString path = dir.filePath(QStringLiteral("%1%2.jpg").arg(QLatin1String(kind)).arg(orientation));
+            fixtures::write(path, bytes);
+            if (orientation != 1)
+                fixtures::setOrientation(path, uint16_t(orientation));
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            const QByteArray jpeg = file.readAll();
+            const QSize shown = orientation == 1 ? stored : stored.transposed();
+            // Half its size, as its decoder makes it; then smaller than that, at sizes that do not divide it.
+            const QImage half = PictureReader::ofBytes(jpeg, path).read([](const QSize& s) { return s / 2; });
+            ASSERT_EQ(half.size(), shown / 2);
+            for (const QSize target : {QSize(500, 377), QSize(377, 500), QSize(331, 97), QSize(602, 452)}) {
+                SCOPED_TRACE(target.width());
+                const QSize wanted = target.boundedTo(half.size());
+                PictureReader reader = PictureReader::ofBytes(jpeg, path);
+                const QImage read = reader.read([wanted](const QSize&) { return wanted; });
+                ASSERT_FALSE(read.isNull()) << reader.problem().toStdString();
+                // Turned, it is reduced before it is turned, the reference after: a level of rounding.
+                EXPECT_LE(largestDifference(read, pictures::reducedInBands(half, wanted)), orientation == 1 ? 0 : 1);
+            }
+        }
     }
 }
 

@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QTemporaryDir>
+#include <QtEndian>
 
 #include <sys/stat.h>
 
@@ -66,26 +67,42 @@ TEST(ImageMetadata, ExifDateIsTheOriginalElseTheFileDateTime)
     EXPECT_EQ(ReadXmpPacket(dir.filePath("missing.jpg")), "");
 }
 
-// The library reads a TIFF's directories whole, from a mapping of the file where it is left to itself: a read that
-// fails there would end the program. They are read into memory instead, every read checked: a read that fails
-// halfway (a bad sector, a card pulled out) is a failed read of the metadata.
-TEST(ImageMetadata, ATiffWhoseReadFailsIsAFailedRead)
+// A TIFF's directories are read where they stand in its file, never the file whole (the library would read it whole,
+// from a mapping of it where it is left to itself: a read that fails there would end the program), every read
+// checked: a read that fails in its pixels after its directories (a bad sector, a card pulled out) leaves its dates
+// read; one that fails in its directories is a failed read of the metadata.
+TEST(ImageMetadata, ATiffIsReadWhereItsDirectoriesStandAndAFailedReadIsNamed)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("a.tif");
-    QImage image(64, 48, QImage::Format_RGB32);
+    QImage image(640, 480, QImage::Format_RGB32);
     image.fill(Qt::darkBlue);
     ASSERT_TRUE(image.save(path, "TIFF"));
     setExif(path, "Exif.Image.DateTime", "2020:01:02 03:04:05");
     MetadataReadFailure failure;
     EXPECT_EQ(ReadExifDateText(path, &failure), "2020:01:02 03:04:05");
     EXPECT_EQ(failure.number, 0);
-    const qint64 half = QFileInfo(path).size() / 2;
-    setReadFault([&](const QString& file) { return file == path ? ReadFaultAt(EIO, half) : ReadFaultAt(); });
-    EXPECT_EQ(ReadExifDateText(path, &failure), "");
-    setReadFault({});
-    EXPECT_NE(failure.number, 0);
-    EXPECT_EQ(failure.description, QStringLiteral("写真ファイルの撮影情報を読み込めません: ") + path);
+    // The directory the metadata writer put before the pixels.
+    const QByteArray bytes = testsupport::readFile(path);
+    const qint64 directory = bytes.startsWith("II") ? qFromLittleEndian<quint32>(bytes.constData() + 4)
+                                                    : qFromBigEndian<quint32>(bytes.constData() + 4);
+    const qint64 half = bytes.size() / 2;
+    ASSERT_LT(directory, half);
+    for (const qint64 from : {half, qint64(0)}) {
+        SCOPED_TRACE(from);
+        failure = {};
+        setReadFault([&](const QString& file) { return file == path ? ReadFaultAt(EIO, from) : ReadFaultAt(); });
+        const QString read = ReadExifDateText(path, &failure);
+        setReadFault({});
+        if (from > 0) {
+            EXPECT_EQ(read, "2020:01:02 03:04:05");
+            EXPECT_EQ(failure.number, 0);
+        } else {
+            EXPECT_EQ(read, "");
+            EXPECT_NE(failure.number, 0);
+            EXPECT_EQ(failure.description, QStringLiteral("写真ファイルの撮影情報を読み込めません: ") + path);
+        }
+    }
 }
 
 // A shooting date that holds no date (a camera without a clock writes blanks or zeros) gives way to the date and

@@ -238,9 +238,15 @@ TEST_P(PictureFileCheckTest, GivesTheReasonOfItsProblem)
         };
         PictureReader reader = PictureReader::ofAlbum(path);
         const QString verdict = reader.verdict();
-        if (reason.isEmpty() && c.setup == Setup::Bytes)
-            EXPECT_EQ(reader.content(), bytes);
-        if (verdict.isEmpty() && !KeepsContent(reader.content().left(12), path))
+        if (reason.isEmpty() && c.setup == Setup::Bytes) {
+            // A TIFF, PNG or BMP is judged where its file stands, nothing of it held; any other type read whole.
+            EXPECT_EQ(reader.head(), bytes.left(12));
+            if (!KeepsContent(bytes.left(12), path) && pictures::readByRows(bytes.left(12)))
+                EXPECT_TRUE(reader.content().isEmpty());
+            else
+                EXPECT_EQ(reader.content(), bytes);
+        }
+        if (verdict.isEmpty() && !KeepsContent(reader.head(), path))
             reader.read([](const QSize& shown) { return shown / 8; });
         if (reason.isEmpty() && c.setup == Setup::Bytes && PictureReader::ofBytes(bytes, path).format().isEmpty())
             EXPECT_TRUE(reader.problem().startsWith(kUnreadablePictureText)) << reader.problem().toStdString();
@@ -387,6 +393,11 @@ INSTANTIATE_TEST_SUITE_P(
         PictureCase{"LargeReadErrorMidway", Setup::ReadErrorMidway, [] { return largeJpeg(); }, "P0000001.JPG",
                     "ファイルを読み込めません。(Input/output error)"},
         PictureCase{"PngReadErrorMidway", Setup::ReadErrorMidway, [] { return wholePicture("PNG"); }, "P0000001.PNG",
+                    "ファイルを読み込めません。(Input/output error)"},
+        // Judged and decoded where their files stand: a read that fails in their pixels is a read, not damage.
+        PictureCase{"TiffReadErrorMidway", Setup::ReadErrorMidway, [] { return wholePicture("TIFF"); },
+                    "D0000001.TIF", "ファイルを読み込めません。(Input/output error)"},
+        PictureCase{"BmpReadErrorMidway", Setup::ReadErrorMidway, [] { return wholePicture("BMP"); }, "P0000001.BMP",
                     "ファイルを読み込めません。(Input/output error)"}),
     [](const ::testing::TestParamInfo<PictureCase>& info) { return std::string(info.param.name); });
 

@@ -490,9 +490,10 @@ TEST(PictureReader, ALimitReachedIsNoDamage)
 }
 
 // A file far larger than the memory this machine can give the process (a film or a disk image under a photo's name,
-// a card that says its file is gigabytes long) is too large for it on every way in: nothing of it is read into
-// memory, and the program goes on. The file is sparse, its head a JPEG's or a PNG's; the reading runs under a cap of
-// 64 MB of address space.
+// a card that says its file is gigabytes long) is never read into memory whole, and the program goes on: with a
+// JPEG's head, which the reader reads whole, too large for it on every way in; with a PNG's, judged where it stands
+// (a PNG is read a piece at a time), damaged - its zeros are no PNG's. The file is sparse; the reading runs under a
+// cap of 64 MB of address space.
 TEST(PictureReader, AFileLargerThanTheMachineCanGiveIsTooLargeOnEveryWayIn)
 {
     for (const char* head : {"\xFF\xD8\xFF\xE0", "\x89PNG\r\n\x1a\n"}) {
@@ -514,14 +515,15 @@ TEST(PictureReader, AFileLargerThanTheMachineCanGiveIsTooLargeOnEveryWayIn)
                     .arg(int(reader.outcome()))
                     .arg(image.isNull() ? QStringLiteral("nothing made") : QStringLiteral("made"));
             });
+            const bool jpeg = head[0] == '\xFF';
             EXPECT_EQ(answer, QStringLiteral("%1|%2|nothing made")
-                                  .arg(kTooLargePictureText)
-                                  .arg(int(PictureOutcome::TooLarge)));
+                                  .arg(jpeg ? kTooLargePictureText : kDamagedPictureText)
+                                  .arg(int(jpeg ? PictureOutcome::TooLarge : PictureOutcome::Damaged)));
         }
-        // The outputs' check of the album's file: a JPEG is walked as it is read (its zeros are no JPEG's), any other
-        // type is read whole, and so too large for this machine.
+        // The outputs' check of the album's file: a JPEG is walked as it is read, a PNG judged where it stands (their
+        // zeros are neither's).
         EXPECT_EQ(fixtures::underMemoryCap(64 * 1024 * 1024, [&] { return PictureFileProblem(picture.path()); }),
-                  head[0] == '\xFF' ? kDamagedPictureText : kTooLargePictureText);
+                  kDamagedPictureText);
     }
 }
 
@@ -663,7 +665,8 @@ TEST(PictureReader, AOneBitDrawingIsWeighedAsItIsDecoded)
 
 // A picture decoded, then reduced in bands and turned upright, claims the memory of each: the least memory within
 // reach that lets a TIFF or a JPEG of 2000 × 1500 be read grows, over the same picture read as it stands, by at least
-// the reduced picture when it is asked smaller, and by at least the turned one when its orientation turns it.
+// the turned one when its orientation turns it. Reduced as its rows come (a TIFF, a JPEG asked smaller than its
+// decoder's own reduction makes it), it costs less than the picture its decoder makes with the reduced one beside it.
 TEST(PictureReader, TheMemoryOfAReductionAndOfATurnIsWeighed)
 {
     const QSize stored(2000, 1500);
@@ -729,13 +732,13 @@ TEST(PictureReader, TheMemoryOfAReductionAndOfATurnIsWeighed)
          QSize(1000, 750),
          {{"Turned", tiffTurned, stored.transposed(), 2000 * 1500 * 4},
           {"TurnedAndReduced", tiffTurned, QSize(750, 1000), 750 * 1000 * 4}}},
+        // A JPEG is decoded at half its size by its decoder, then reduced a band at a time as its rows come.
         {"Jpeg",
          QStringLiteral("p.jpg"),
          jpegUpright,
          stored / 2,
-         {{"Reduced", jpegUpright, QSize(900, 675), 900 * 675 * 4},
-          {"Turned", jpegTurned, (stored / 2).transposed(), 1000 * 750 * 4},
-          {"TurnedAndReduced", jpegTurned, QSize(675, 900), 2 * 675 * 900 * 4}}},
+         {{"Turned", jpegTurned, (stored / 2).transposed(), 1000 * 750 * 4},
+          {"TurnedAndReduced", jpegTurned, QSize(675, 900), 675 * 900 * 4}}},
     };
     for (const auto& type : types) {
         SCOPED_TRACE(type.name);
@@ -746,6 +749,8 @@ TEST(PictureReader, TheMemoryOfAReductionAndOfATurnIsWeighed)
                       &c.bytes == &type.asItStands ? stored : stored.transposed());
             EXPECT_GE(leastReach(c.bytes, type.fileName, c.wanted) - asItStands, c.more - 64 * 1024);
         }
+        const qint64 reduced = leastReach(type.asItStands, type.fileName, QSize(900, 675));
+        EXPECT_LT(reduced, asItStands + 900 * 675 * 4 - 64 * 1024) << "the reduced picture held beside the whole";
     }
 }
 
@@ -833,7 +838,7 @@ TEST(PictureReader, APictureDecodedARowAtATimeIsThePictureItsReaderMakes)
         buffer.open(QIODevice::ReadOnly);
         const QImage made = QImageReader(&buffer).read().convertToFormat(QImage::Format_Grayscale8);
         ASSERT_FALSE(made.isNull());
-        EXPECT_TRUE(pictures::rowSourceOf(c.bytes, pictures::kBandBytes)) << "not decoded a row at a time";
+        EXPECT_TRUE(pictures::rowSourceOf(pictures::PictureData(c.bytes), pictures::kBandBytes)) << "not decoded a row at a time";
         const QImage whole = PictureReader::ofBytes(c.bytes, QStringLiteral("d.bin")).read();
         EXPECT_EQ(whole.convertToFormat(QImage::Format_Grayscale8), made);
         for (const QSize size : {QSize(100, 60), QSize(37, 300), QSize(523, 17)}) {

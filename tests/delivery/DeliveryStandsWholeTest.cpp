@@ -20,6 +20,7 @@
 
 #include <QCoreApplication>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScopeGuard>
 
 #include <csignal>
@@ -34,6 +35,8 @@ const char* const kChildPoint = "PICTORUM_TEST_DELIVERY_POINT";   // "kill:<poin
 const char* const kChildReady = "PICTORUM_TEST_DELIVERY_READY";
 const char* const kChildGo = "PICTORUM_TEST_DELIVERY_GO";
 const char* const kChildResult = "PICTORUM_TEST_DELIVERY_RESULT";
+// "1": the child's album has a drawing the export converts, on a file system that makes no file without a name.
+const char* const kChildConverted = "PICTORUM_TEST_DELIVERY_CONVERTED";
 
 // How the export names its output folder.
 enum class Mode {
@@ -85,6 +88,7 @@ protected:
     }
     void TearDown() override
     {
+        platform::setUnnamedFilesRefused(false);
         delivery::setDeliveryFault({});
         setFaultPointHook({});
         setPlacedSyncObserver({});
@@ -95,6 +99,17 @@ protected:
 
     // The whole-delivery album below `folder`, its photos of `colour`, as the test's `album`.
     void makeAlbum(const QString& folder, QRgb colour) { album = wholeDeliveryAlbum(templates, folder, colour); }
+
+    // A drawing of the last photo that the export converts (a PNG, coded as a JPEG into a file of its own beside the
+    // delivery before it is copied onto its disk); the other program of the test is given one too.
+    bool converted = false;
+    void addConvertedDrawing()
+    {
+        converted = true;
+        testsupport::writeFile(album->photoList()->DraftFolder() + QStringLiteral("D0000002.png"),
+                               encodeImage(colourImage(40, 30, qRgb(20, 160, 90)), "PNG"));
+        addDrawing(album->photoList()->items().last(), 2, QStringLiteral("D0000002.png"), QStringLiteral("断面図"));
+    }
 
     // A second album, of other photos, for the second program of a test.
     std::unique_ptr<Album> other;
@@ -207,6 +222,7 @@ protected:
         env.insert(QString::fromLatin1(kChildReady), root + QStringLiteral("/other.ready"));
         env.insert(QString::fromLatin1(kChildGo), root + QStringLiteral("/other.go"));
         env.insert(QString::fromLatin1(kChildResult), root + QStringLiteral("/other.result"));
+        env.insert(QString::fromLatin1(kChildConverted), converted ? QStringLiteral("1") : QString());
         QFile::remove(root + QStringLiteral("/other.ready"));
         QFile::remove(root + QStringLiteral("/other.go"));
         QFile::remove(root + QStringLiteral("/other.result"));
@@ -326,6 +342,49 @@ TEST_F(WholeDelivery, WhatTheUserPutWhereADeadExportsDisksStoodStays)
                                          {QStringLiteral("disk1/メモ.txt"), "the user's disk1"}}));
 }
 
+// A drawing the export converts, on a file system that makes no file without a name (FAT, exFAT; the seam refuses it
+// as they do): its JPEG is coded into a file made under the program's mark beside the delivery and unnamed at once,
+// and the delivery is the one a clean export makes, nothing of that file left. An export killed while the file still
+// has its name leaves it, marked, in its building folder, which the same export run again takes away with the rest.
+TEST_F(WholeDelivery, AConvertedDrawingWhereNoFileWithoutANameIsMadeLeavesNothing)
+{
+    addConvertedDrawing();
+    makeReference();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(QStringList(reference.keys()).filter(QStringLiteral("/PHOTO/DRA/D0000002.JPG")).size(), 1)
+        << QStringList(reference.keys()).join(QLatin1Char(' ')).toStdString();
+    platform::setUnnamedFilesRefused(true);
+    int marked = 0;
+    setFaultPointHook([&marked](const char* point) { marked += QByteArray(point) == "unnamed.marked"; });
+    const QString parent = root + QStringLiteral("/marked");
+    prepare(Mode::NewFolder, parent);
+    seam.clear();
+    EXPECT_EQ(exportInto(Mode::NewFolder, parent), DeliveryExport::Outcome::Close);
+    setFaultPointHook({});
+    EXPECT_EQ(marked, 1);
+    EXPECT_EQ(seam.texts(), QStringList({ExportRules::kExportDoneQuestion})) << messages();
+    EXPECT_EQ(changes(reference, deliveryTree(Mode::NewFolder, parent)), QString());
+    expectUsersOwnAndNothingBeside(Mode::NewFolder, parent);
+
+    const QString killed = root + QStringLiteral("/killed");
+    prepare(Mode::NewFolder, killed);
+    QObject owner;
+    QProcess* dead = startOther(Mode::NewFolder, killed, QStringLiteral("kill:unnamed.marked"), &owner);
+    ASSERT_TRUE(dead->waitForFinished(60000));
+    ASSERT_EQ(dead->exitStatus(), QProcess::CrashExit) << "not killed with the marked file named";
+    const QStringList left = QStringList(testsupport::treeOf(killed).keys()).filter(platform::kMarkedTemporaryPrefix);
+    // The file at its marked name and, beside it, the mark that proves it the program's own.
+    const QStringList ofDrawing = left.filter(QStringLiteral("D0000002.JPG"));
+    ASSERT_EQ(ofDrawing.size(), 2) << left.join(QLatin1Char(' ')).toStdString();
+    ASSERT_EQ(ofDrawing.filter(QRegularExpression(QStringLiteral("\\.own$"))).size(), 1)
+        << left.join(QLatin1Char(' ')).toStdString();
+    seam.clear();
+    EXPECT_EQ(exportInto(Mode::NewFolder, killed), DeliveryExport::Outcome::Close);
+    EXPECT_EQ(seam.texts(), QStringList({ExportRules::kExportDoneQuestion})) << messages();
+    EXPECT_EQ(changes(reference, deliveryTree(Mode::NewFolder, killed)), QString());
+    expectUsersOwnAndNothingBeside(Mode::NewFolder, killed);
+}
+
 // ---- On the disk before it is said ----------------------------------------------------------------------------
 
 // Before "納品ｲﾒｰｼﾞを作成しました。" every file and folder of every disk, the files beside them and the folder holding
@@ -392,6 +451,10 @@ TEST_F(WholeDeliveryChild, RunsTheExport)
     ASSERT_FALSE(HasFatalFailure());
     const Mode mode = qEnvironmentVariable(kChildMode) == QLatin1String("new") ? Mode::NewFolder : Mode::Chosen;
     const QString point = qEnvironmentVariable(kChildPoint);
+    if (qEnvironmentVariable(kChildConverted) == QLatin1String("1")) {
+        addConvertedDrawing();
+        platform::setUnnamedFilesRefused(true);
+    }
     if (point.startsWith(QStringLiteral("kill:"))) {
         atPoint(point.mid(5), [] { std::raise(SIGKILL); });
     } else {

@@ -1,17 +1,20 @@
 // One table over every way a picture of the album, or one coming into it, is decoded: each kind of JPEG - sound ones
-// (baseline with restart markers, progressive, arithmetic-coded, a progressive one of 48 megapixels with full
-// chroma, arithmetic-coded ones larger than 4096 × 4096 of one colour, 6000 × 4000, and of a noise-free sky,
+// (baseline with restart markers, progressive, arithmetic-coded, progressive ones of 48 megapixels as a camera codes
+// them and with full chroma, arithmetic-coded ones larger than 4096 × 4096 of one colour, 6000 × 4000, and of a noise-free sky,
 // 5000 × 3750), ones damaged inside their scan (a zeroed run, changed bits of an arithmetic-coded scan) and tiny ones
 // whose frame claims 20000 × 20000 pixels (progressive, arithmetic baseline, arithmetic progressive) - met by each
 // way as the main window runs it: the intakes (the tree's files, the photo list's, the unsorted box's, a folder with
 // its tree), a thumbnail made again, the photo window, a blackboard picture, the editor's load and save, the joining,
 // "再登録", the clipboard export, PDF, print, Word, the digest, the delivery export, the mail and the data check.
 // Each cell runs in a child process whose memory may grow by 300 MB at most and that is ended after a while: every
-// sound file is taken (the 48 MP one may instead be named as too large for those 300 MB, never as damaged; it runs
-// again with room and must be taken), every damaged or claiming one is named, and nothing is written over the
+// sound file is taken (the 48 MP one with full chroma, whose coefficients alone pass the reader's bound of 256 MiB, is
+// instead named as too large by every way that decodes it at a size, never as damaged; it runs again with room and is
+// taken by the ways that take it whole at its own size), every damaged or claiming one is named, and nothing is written over the
 // album's photo. One-bit drawings of a few KB that hold what they claim (a blank fax page and a one-bit PNG of
 // 30000 × 30000, an A0 drawing at 400 dpi) run the ways that reduce them - the thumbnail, the photo window, the PDF -
-// with the memory seam giving 1 GB: each within the 300 MB, never damaged nor unreadable, none waiting.
+// with the memory seam giving 1 GB: each within the 300 MB, never damaged nor unreadable, none waiting. The camera's
+// 48 MP photo runs with that seam too: taken within the 300 MB by every way that decodes it at a size (a printed cell
+// of it reduced as its rows come).
 // The damaged rows run again with warnings switched off by a logging rule, as a user's environment or
 // "qtlogging.ini" may: damage is not heard through a log channel.
 //
@@ -89,6 +92,7 @@ enum class Kind {
     Progressive,
     Arithmetic,
     Progressive48MP444,
+    Progressive48MP420,
     ZeroedRun,
     FlippedBits,
     ClaimProgressive,
@@ -112,6 +116,7 @@ const char* kindName(Kind k)
     case Kind::Progressive: return "Progressive";
     case Kind::Arithmetic: return "Arithmetic";
     case Kind::Progressive48MP444: return "Progressive48MP444";
+    case Kind::Progressive48MP420: return "Progressive48MP420";
     case Kind::ZeroedRun: return "ZeroedRun";
     case Kind::FlippedBits: return "FlippedBits";
     case Kind::ClaimProgressive: return "ClaimProgressive";
@@ -140,7 +145,7 @@ bool isDrawing(Kind k)
 bool isSound(Kind k)
 {
     return k == Kind::Baseline || k == Kind::Progressive || k == Kind::Arithmetic || k == Kind::Progressive48MP444
-        || k == Kind::FlatArithmetic || k == Kind::SkyArithmetic || isDrawing(k);
+        || k == Kind::Progressive48MP420 || k == Kind::FlatArithmetic || k == Kind::SkyArithmetic || isDrawing(k);
 }
 
 struct Row {
@@ -178,13 +183,12 @@ QByteArray claimingJpeg(testsupport::JpegEncoding how)
     return jpeg;
 }
 
-// A site photograph of 8000 × 6000 pixels, progressive with full chroma, of some 2 MB as a camera writes it (made
-// once: it takes some seconds). Its scans hold 288 MB of coefficients while it is decoded, far more than 64 times
-// its size.
-const QByteArray& progressive48MP()
+// A site photograph of 8000 × 6000 pixels, progressive, of some 2 MB as a camera writes it (made once: it takes some
+// seconds). With full chroma its scans hold 288 MB of coefficients while it is decoded, far more than 64 times its size
+// and more than the reader's bound; with the chroma halved both ways, as cameras code it, 144 MB.
+QByteArray progressive48MPOf(bool fullChroma)
 {
-    static const QByteArray bytes = [] {
-        const QSize size(8000, 6000);
+    const QSize size(8000, 6000);
         return testsupport::encodeJpeg(
             size,
             [w = size.width()](int y, unsigned char* rgb) {
@@ -197,8 +201,12 @@ const QByteArray& progressive48MP()
                     rgb[3 * x + 2] = uchar(qBound(0, 130 + ((x ^ y) & 31) + noise, 255));
                 }
             },
-            {75, 0, false, true, true});
-    }();
+            {75, 0, false, true, fullChroma});
+}
+
+const QByteArray& progressive48MP()
+{
+    static const QByteArray bytes = progressive48MPOf(true);
     return bytes;
 }
 
@@ -209,6 +217,7 @@ QByteArray bytesOf(Kind k)
     case Kind::Progressive: return testsupport::encodeJpeg(fixtures::sitePicture(), {92, 0, false, true});
     case Kind::Arithmetic: return fixtures::cameraJpeg(true);
     case Kind::Progressive48MP444: return progressive48MP();
+    case Kind::Progressive48MP420: return progressive48MPOf(false);
     case Kind::ZeroedRun: return fixtures::pageZeroedJpeg();
     case Kind::FlippedBits: return fixtures::arithmeticFlippedJpeg();
     case Kind::ClaimProgressive: return claimingJpeg({75, 0, false, true});
@@ -667,6 +676,14 @@ const Way kWays[] = {
     {"DataCheck", Placement::Photo, &PictureWaysTable::dataCheck},
 };
 
+// Whether a way takes the picture whole at its own size (the editor, the joining, the clipboard export): its caller
+// holds it whole whatever it is, and its decode is weighed against what the machine has free.
+bool takesItWhole(const Way& way)
+{
+    return way.run == &PictureWaysTable::editor || way.run == &PictureWaysTable::joining
+        || way.run == &PictureWaysTable::clipboard;
+}
+
 // The cells that still fail: "<way>/<row>" (a row name of the table, WarningsOff and WithRoom included), the one place
 // they are listed. None does.
 const std::set<std::string> kKnownFailing = {};
@@ -705,7 +722,7 @@ TEST_P(PictureWaysTable, SoundFilesAreTakenDamagedOnesNamedAndNothingWrittenOver
         const Outcome outcome = decodeOutcome(inChild(row.withRoom ? kRoomyCellMemory : kCellMemory, [&] {
             ::alarm(kCellSeconds);
             ::mallopt(M_ARENA_MAX, 2); // the address space of a thread's arena is counted against the cap
-            if (isDrawing(row.kind))
+            if (isDrawing(row.kind) || row.kind == Kind::Progressive48MP420)
                 pictures::setMemoryWithinReach([] { return qint64(1) << 30; });
             if (row.quiet) {
                 qputenv("QT_LOGGING_RULES", "*.warning=false");
@@ -736,9 +753,12 @@ TEST_P(PictureWaysTable, SoundFilesAreTakenDamagedOnesNamedAndNothingWrittenOver
             }
         };
         if (sound) {
-            // With 300 MB, the largest picture may be named as too large for what the process may take; with room,
-            // every sound file is taken.
-            const bool mayBeTooLarge = row.kind == Kind::Progressive48MP444 && !row.withRoom;
+            // The one whose coefficients pass the reader's bound may be named as too large by any way; with room, the
+            // ways that take it whole at its own size (weighed against what the machine has free) take it.
+            // A camera's (144 MB of coefficients) is taken by every way that decodes it at a size; whole at its own
+            // size (192 MB more) it may be too large for the 300 MB.
+            const bool mayBeTooLarge = (row.kind == Kind::Progressive48MP444 && (!row.withRoom || !takesItWhole(way)))
+                || (row.kind == Kind::Progressive48MP420 && takesItWhole(way));
             expect(outcome.taken || (mayBeTooLarge && told.contains(named) && saysTooLarge(outcome.told)),
                    "a sound file is taken");
             expect(!saysDamage(outcome.told), "a sound file is never called damaged");
@@ -761,7 +781,7 @@ std::vector<Row> allRows()
 {
     std::vector<Row> rows;
     for (const Kind k : {Kind::Baseline, Kind::Progressive, Kind::Arithmetic, Kind::Progressive48MP444,
-                         Kind::ZeroedRun, Kind::FlippedBits, Kind::ClaimProgressive, Kind::ClaimArithmetic,
+                         Kind::Progressive48MP420, Kind::ZeroedRun, Kind::FlippedBits, Kind::ClaimProgressive, Kind::ClaimArithmetic,
                          Kind::ClaimArithmeticProgressive, Kind::FlatArithmetic, Kind::SkyArithmetic,
                          Kind::G4Page30000, Kind::A0Drawing, Kind::OneBitPng30000})
         rows.push_back({k, false});
@@ -809,14 +829,34 @@ TEST_F(OtherTypeThanItsName, EveryOutputNamesIt)
     }
 }
 
+// A third of A0's sides at 400 dpi (some 27.5 megapixels), the reader's bound an eighth of its own (32 MiB): as at A0
+// under 256 MiB, a picture of colour decoded whole at 32 bits (110 MB) passes the bound several times and one of
+// grey at 8 bits stays within it, a grey scan stored uncoded (31 MB) is near it, and a progressive JPEG of colour holds
+// coefficients (93 MB) beyond it, so that what holds here holds there. A camera's photograph is scaled so too: a
+// progressive 48-megapixel one (4:2:0, 144 MB of coefficients under 256 MiB) as one of 6 megapixels (18 MB).
+constexpr quint32 kScaledWidth = fixtures::kA0Width / 3;
+constexpr quint32 kScaledHeight = fixtures::kA0Height / 3;
+constexpr qint64 kScaledBound = pictures::kMostPictureMemory / 8;
+constexpr quint32 kScaledPhotoWidth = 2828; // 8000 / sqrt(8)
+constexpr quint32 kScaledPhotoHeight = 2121;
+
+QSize generatedSize(const Row& row)
+{
+    if (row.layout == picturekinds::Layout::CameraPhoto)
+        return QSize(int(kScaledPhotoWidth), int(kScaledPhotoHeight));
+    // A BMP holds its pixels as they are: its largest within the bound is a quarter of that (A2 for A0).
+    const int side = row.type == "bmp" ? 2 : 1;
+    return QSize(int(kScaledWidth) / side, int(kScaledHeight) / side);
+}
+
 // ---- Drawings: registered and put out ---------------------------------------------------------------------------
 
 // Scanned drawings as a site registers them as reference drawings, each holding what it claims: a grey A0 drawing at
-// 400 dpi as a deflated TIFF, as a stored TIFF (its 248 MB file read whole by the reader), as a grey PNG, and a blank
-// one-bit PNG of 30000 × 30000 (some 110 KB). Each runs the ways that take a drawing whole - its registration through
-// the photo information window, the delivery export that makes a JPEG of it - in a child whose memory may grow by
-// 300 MB at most, the memory seam giving 1 GB: the drawing is registered or put out, or named as too large for that
-// memory; never another message, never ended by the system.
+// 400 dpi as a deflated TIFF, as a stored TIFF (its 248 MB file read where it stands by the reader, a strip at a time),
+// as a grey PNG, and a blank one-bit PNG of 30000 × 30000 (some 110 KB). Each runs the ways that take a drawing whole -
+// its registration through the photo information window, the delivery export that makes a JPEG of it - in a child
+// whose memory may grow by 300 MB at most, the memory seam giving 1 GB: the drawing is registered or put out, or named
+// as too large for that memory; never another message, never ended by the system. The stored one is taken.
 class DrawingWays : public PictureWaysTable {
 public:
     QString drawingFile; // the drawing as the site has it
@@ -901,22 +941,30 @@ public:
             return;
         }
         EXPECT_TRUE(saysTooLarge(outcome.told)) << told.toStdString();
-        EXPECT_TRUE(told.contains(drawingName) || told.contains(QStringLiteral("D0000001"))) << told.toStdString();
+        // Named by its file, or (the data check's row of the photo) by the photo's item that names it.
+        EXPECT_TRUE(told.contains(drawingName) || told.contains(QStringLiteral("D0000001"))
+                    || told.contains(QStringLiteral("参考図ファイル名1")))
+            << told.toStdString();
         EXPECT_FALSE(saysDamage(outcome.told)) << told.toStdString();
     }
 
     QSize drawingShown() const
     {
         switch (GetParam().kind) {
-        case Kind::Generated: {
-            const int side = GetParam().type == "bmp" ? 2 : 1;
-            return QSize(int(fixtures::kA0Width / 3) / side, int(fixtures::kA0Height / 3) / side);
-        }
+        case Kind::Generated: return generatedSize(GetParam());
         case Kind::OneBitPng30000: return QSize(30000, 30000);
         default: return QSize(int(fixtures::kA0Width), int(fixtures::kA0Height));
         }
     }
 };
+
+// The drawings a picture of their size within the bound costs a band of, their files read where they stand: taken on
+// every way, never too large.
+bool takenWithinTheBound(const Row& row)
+{
+    return row.kind == Kind::StoredGreyA0Tiff || row.layout == picturekinds::Layout::Stored
+        || row.layout == picturekinds::Layout::CameraPhoto;
+}
 
 TEST_P(DrawingWays, RegisteredAndPutOutOrNamedAsTooLarge)
 {
@@ -952,6 +1000,8 @@ TEST_P(DrawingWays, RegisteredAndPutOutOrNamedAsTooLarge)
         if (qEnvironmentVariableIsSet("TABLE_TRACE"))
             std::cerr << cell << ": " << (outcome.taken ? "taken" : "not taken") << " | " << told.toStdString() << "\n";
         expectPutOutOrTooLarge(outcome);
+        if (takenWithinTheBound(row))
+            EXPECT_TRUE(outcome.taken) << told.toStdString();
     }
 }
 
@@ -1015,36 +1065,18 @@ INSTANTIATE_TEST_SUITE_P(EveryDrawing, DrawingWays,
 
 // ---- Every kind of picture as a drawing on every way, within the reader's bound --------------------------------
 
-// A third of A0's sides at 400 dpi (some 27.5 megapixels), the reader's bound an eighth of its own (32 MiB): as at A0
-// under 256 MiB, a picture of colour decoded whole at 32 bits (110 MB) passes the bound several times and one of
-// grey at 8 bits stays within it, so that what holds here holds there.
-constexpr quint32 kScaledWidth = fixtures::kA0Width / 3;
-constexpr quint32 kScaledHeight = fixtures::kA0Height / 3;
-constexpr qint64 kScaledBound = pictures::kMostPictureMemory / 8;
 // What a way holds beside the reader: its window, the print dialog's preview drawn meanwhile, the PDF or document it
 // makes, the libraries it loads (35-45 MiB for the PDF and Word of a small drawing).
 constexpr qint64 kWayAllowance = qint64(56) << 20;
 
-// A figure of this process from /proc/self/status in KiB ("VmRSS", "VmHWM").
-qint64 statusKiB(const char* field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith(QByteArray(field) + ':'))
-            return line.mid(int(qstrlen(field)) + 1).trimmed().split(' ').value(0).toLongLong();
-    return 0;
-}
-
-// Every picture type the reader tells by its content and Qt's readers decode (JPEG has the table above), in every
-// layout its writer makes (PictureKinds.h).
+// Every picture type the reader tells by its content and Qt's readers decode, in every layout its writer makes
+// (PictureKinds.h; of JPEG, whose kinds of damage and claim the table above has, the kinds its decoder holds whole).
 std::vector<Row> everyDrawingKind()
 {
     std::vector<Row> rows;
     const QList<QByteArray> decoders = QImageReader::supportedImageFormats();
     for (const QByteArray& type : PictureTypesOfHead()) {
-        if (type == "jpeg" || !decoders.contains(type))
+        if (!decoders.contains(type))
             continue;
         for (const picturekinds::Layout l : picturekinds::layoutsOf(type)) {
             Row row{Kind::Generated};
@@ -1061,7 +1093,9 @@ std::vector<Row> everyDrawingKind()
 // with the drawings printed, the mail's check of the files it sends, the digest's picture of it, the data check, a
 // thumbnail and the floating photo window made of it - each in a child process with the memory seam giving 1 GB and
 // the reader's bound at an eighth of its own: the way puts it out or names it as too large (never damaged, never
-// another message), and the memory the child takes stays within the bound and what the way holds beside it.
+// another message), and the memory the child takes stays within the bound and what the way holds beside it. A grey
+// scan stored uncoded and a camera's progressive photograph are taken on every way; a progressive drawing whose
+// coefficients pass the bound is named too large by every way that decodes it.
 class DrawingKinds : public DrawingWays {
 public:
     void SetUp() override
@@ -1071,14 +1105,14 @@ public:
         if (HasFatalFailure())
             return;
         const QByteArray type = QByteArray::fromStdString(row.type);
-        // A BMP holds its pixels as they are: its largest within the bound is a quarter of that (A2 for A0).
-        const quint32 side = type == "bmp" ? 2 : 1;
         drawingName = QStringLiteral("図面_%1.%2")
                           .arg(QString::fromStdString(rowName(row)), type == "tiff" ? QStringLiteral("tif")
-                                                                                     : QString::fromLatin1(type));
+                                                                     : type == "jpeg" ? QStringLiteral("jpg")
+                                                                                      : QString::fromLatin1(type));
         drawingFile = dir + QStringLiteral("/図面/") + drawingName;
-        ASSERT_TRUE(
-            picturekinds::writePicture(drawingFile, type, row.layout, kScaledWidth / side, kScaledHeight / side));
+        const QSize size = generatedSize(row);
+        ASSERT_TRUE(picturekinds::writePicture(drawingFile, type, row.layout, quint32(size.width()),
+                                               quint32(size.height())));
     }
 
     // The album's copy of the drawing.
@@ -1206,9 +1240,9 @@ TEST_P(DrawingKinds, EveryWayPutsItOutOrNamesItTooLargeWithinTheBound)
             QFile refs(QStringLiteral("/proc/self/clear_refs"));
             const bool reset = refs.open(QIODevice::WriteOnly) && refs.write("5") == 1;
             refs.close();
-            const qint64 before = statusKiB("VmRSS");
+            const qint64 before = fixtures::statusKiB("VmRSS");
             const QString outcome = encodeOutcome((this->*column.run)());
-            const qint64 peak = reset ? statusKiB("VmHWM") - before : -1;
+            const qint64 peak = reset ? fixtures::statusKiB("VmHWM") - before : -1;
             return QString::number(peak) + QChar(0x1d) + outcome;
         });
         const qsizetype split = answer.indexOf(QChar(0x1d));
@@ -1219,6 +1253,12 @@ TEST_P(DrawingKinds, EveryWayPutsItOutOrNamesItTooLargeWithinTheBound)
             std::cerr << cell << ": " << (outcome.taken ? "taken" : "not taken") << ", peak " << peakKiB / 1024
                       << " MiB | " << told.toStdString() << "\n";
         expectPutOutOrTooLarge(outcome);
+        if (takenWithinTheBound(row))
+            EXPECT_TRUE(outcome.taken) << told.toStdString();
+        // A progressive drawing whose coefficients pass the bound: named so by every way that decodes it (its
+        // registration, a JPEG's, takes it as it is).
+        if (row.layout == picturekinds::Layout::Progressive && column.run != &DrawingKinds::registration)
+            EXPECT_TRUE(saysTooLarge(outcome.told)) << told.toStdString();
         EXPECT_GE(peakKiB, 0) << "the peak could not be measured";
         EXPECT_LE(peakKiB * 1024, kScaledBound + kWayAllowance) << "peak " << peakKiB / 1024 << " MiB";
     }

@@ -481,6 +481,18 @@ inline QByteArray jpegClaimingAHugePicture(QSize coded = QSize(16, 16))
     return bytes;
 }
 
+// A figure of this process from /proc/self/status in KiB ("VmRSS", "VmHWM"); 0 when it cannot be read.
+inline qint64 statusKiB(const char* field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(QByteArray(field) + ':'))
+            return line.mid(int(qstrlen(field)) + 1).trimmed().split(' ').value(0).toLongLong();
+    return 0;
+}
+
 // What `work` answers in a child process whose address space may grow by no more than `cap` bytes beyond what it
 // has: work that allocated more fails there. "<...>" when the child ended otherwise.
 inline QString underMemoryCap(qint64 cap, const std::function<QString()>& work)

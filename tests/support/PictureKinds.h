@@ -1,9 +1,9 @@
 #pragma once
 // Pictures of every kind a site may register as a drawing or a photo, written as they are made (a row, or a row of
 // tiles, at a time: never a picture held whole), at any size: the program's picture types (TIFF by libtiff, PNG by
-// libpng, BMP and GIF as their specifications lay them out) in each depth and layout their writers know - colour,
-// transparency, a palette, 16 bits, tiles, interlacing, an orientation, a noisy scan. For the tests and the
-// benchmarks.
+// libpng, BMP and GIF as their formats lay them out, JPEG by libjpeg) in each depth and layout their writers
+// know - colour, transparency, a palette, 16 bits, tiles, interlacing, an orientation, a noisy scan, a scan stored
+// uncoded, progressive coding. For the tests and the benchmarks.
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -11,6 +11,8 @@
 #include <QList>
 #include <QString>
 #include <QtEndian>
+
+#include "JpegEncoding.h"
 
 #include <algorithm>
 #include <csetjmp>
@@ -35,6 +37,9 @@ enum class Layout {
     Oriented,   // grey, stored turned a quarter, an orientation turning it upright
     Noisy,      // a grey scan of noise, which no coding makes small
     Grey,       // a grey scan of strips or rows (the kind every earlier table has)
+    Stored,     // a grey scan of strips stored as they are, uncoded: its file as large as its pixels
+    Progressive, // a colour drawing coded progressive (4:2:0): its decoder holds its coefficients whole
+    CameraPhoto, // a camera's photograph coded progressive (4:2:0), of a photograph's smooth content
 };
 
 inline const char* layoutName(Layout l)
@@ -49,16 +54,21 @@ inline const char* layoutName(Layout l)
     case Layout::Oriented: return "Oriented";
     case Layout::Noisy: return "Noisy";
     case Layout::Grey: return "Grey";
+    case Layout::Stored: return "Stored";
+    case Layout::Progressive: return "Progressive";
+    case Layout::CameraPhoto: return "CameraPhoto";
     }
     return "";
 }
 
-// The layouts the writer of a picture type (as the decoders name it: "tiff", "png", "bmp", "gif") makes.
+// The layouts the writer of a picture type (as the decoders name it: "tiff", "png", "bmp", "gif", "jpeg") makes.
 inline QList<Layout> layoutsOf(const QByteArray& type)
 {
     if (type == "tiff")
         return {Layout::Colour, Layout::Rgba,     Layout::Palette, Layout::Deep16,
-                Layout::Tiled,  Layout::Oriented, Layout::Noisy};
+                Layout::Tiled,  Layout::Oriented, Layout::Noisy,   Layout::Stored};
+    if (type == "jpeg")
+        return {Layout::Progressive, Layout::CameraPhoto};
     if (type == "png")
         return {Layout::Colour, Layout::Rgba, Layout::Palette, Layout::Deep16, Layout::Interlaced, Layout::Oriented,
                 Layout::Noisy};
@@ -81,6 +91,7 @@ inline Pixel pixelAt(Layout l, quint32 x, quint32 y, quint32 w, quint32 h)
     const bool line = x % step < 2 || y % step < 2;
     switch (l) {
     case Layout::Colour:
+    case Layout::Progressive:
     case Layout::Palette: {
         if (line)
             return {0, 0, 0, 255};
@@ -94,6 +105,13 @@ inline Pixel pixelAt(Layout l, quint32 x, quint32 y, quint32 w, quint32 h)
     }
     case Layout::Rgba:
         return {uchar(line ? 0 : x * 255 / w), uchar(y * 255 / h), 96, uchar(line ? 255 : 64 + (x * 191 / w))};
+    case Layout::CameraPhoto: {
+        // A sky over ground, with a camera's noise of a level or two.
+        quint32 v = (x * 1103515245u + y * 12345u) >> 16;
+        const int noise = int(v % 5) - 2;
+        const auto at = [noise](int value) { return uchar(std::clamp(value + noise, 0, 255)); };
+        return {at(60 + int(x * 150 / w)), at(90 + int(y * 120 / h)), at(130 + int((x ^ y) & 31)), 255};
+    }
     case Layout::Noisy: {
         quint32 v = x * 2654435761u ^ (y + 0x9E3779B9u) * 40503u;
         v ^= v >> 13;
@@ -156,8 +174,12 @@ inline bool writeTiff(const QString& path, Layout l, quint32 w, quint32 h)
     TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, bits);
     TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, samples);
     TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-    TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE);
-    TIFFSetField(t, TIFFTAG_ZIPQUALITY, 1);
+    if (l == Layout::Stored) {
+        TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
+    } else {
+        TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE);
+        TIFFSetField(t, TIFFTAG_ZIPQUALITY, 1);
+    }
     TIFFSetField(t, TIFFTAG_PHOTOMETRIC,
                  l == Layout::Palette ? PHOTOMETRIC_PALETTE : colour ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK);
     TIFFSetField(t, TIFFTAG_XRESOLUTION, 400.0f);
@@ -449,7 +471,27 @@ inline bool writeGif(const QString& path, Layout l, quint32 w, quint32 h)
     return flush(true) && file.write(QByteArray(1, '\0') + ';') == 2;
 }
 
-// Writes a picture of `type` ("tiff", "png", "bmp", "gif") in layout `l` whose upright size is `w` × `h` to `path`.
+// ---- JPEG (libjpeg) -----------------------------------------------------------------------------------------------
+
+inline bool writeJpeg(const QString& path, Layout l, quint32 w, quint32 h)
+{
+    testsupport::JpegEncoding how;
+    how.quality = 90;
+    how.progressive = true;
+    const QByteArray bytes = testsupport::encodeJpeg(QSize(int(w), int(h)), [l, w, h](int y, unsigned char* rgb) {
+        for (quint32 x = 0; x < w; ++x, rgb += 3) {
+            const Pixel p = pixelAt(l, x, quint32(y), w, h);
+            rgb[0] = p.r;
+            rgb[1] = p.g;
+            rgb[2] = p.b;
+        }
+    }, how);
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+// Writes a picture of `type` ("tiff", "png", "bmp", "gif", "jpeg") in layout `l` whose upright size is `w` × `h` to
+// `path`.
 inline bool writePicture(const QString& path, const QByteArray& type, Layout l, quint32 w, quint32 h)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
@@ -461,6 +503,8 @@ inline bool writePicture(const QString& path, const QByteArray& type, Layout l, 
         return writeBmp(path, l, w, h);
     if (type == "gif")
         return writeGif(path, l, w, h);
+    if (type == "jpeg")
+        return writeJpeg(path, l, w, h);
     return false;
 }
 

@@ -28,13 +28,13 @@ qint64 RowSource::rowBytes() const
     return (qint64(size.width()) * QImage::toPixelFormat(format).bitsPerPixel() + 7) / 8;
 }
 
-std::unique_ptr<RowSource> rowSourceOf(const QByteArray& bytes, qint64 window)
+std::unique_ptr<RowSource> rowSourceOf(const PictureData& data, qint64 window)
 {
-    if (auto tiff = tiffRowsOf(bytes))
+    if (auto tiff = tiffRowsOf(data))
         return tiff;
-    if (auto png = pngRowsOf(bytes, window))
+    if (auto png = pngRowsOf(data, window))
         return png;
-    return bmpRowsOf(bytes);
+    return bmpRowsOf(data);
 }
 
 bool WindowRows::makeWindow(qint64 window)
@@ -330,7 +330,8 @@ Decoded decodedToSink(Decoded decoded, RowSink& sink, bool bounded, qint64 fileB
 
 Decoded jpegPictureToSink(const QByteArray& bytes, RowSink& sink)
 {
-    return decodedToSink(decodeJpegPicture(bytes, {}), sink);
+    // Asked at its own size (not whole): an output's decode, held within the reader's bound with the file's bytes.
+    return decodedToSink(decodeJpegPicture(bytes, [](const QSize& shown) { return shown; }), sink, true, bytes.size());
 }
 
 } // namespace pictures

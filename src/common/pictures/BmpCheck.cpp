@@ -19,8 +19,11 @@ namespace pictures {
 // Whether a BMP's pixel data is all there: its header's offset of the pixels and their size (stated, or the rows as
 // the header's width, height and depth make them) within the file; run-length pixels no more than their bytes can
 // stand for. Qt's reader fills what is missing silently.
-bool bmpPixelsThere(const QByteArray& bytes)
+bool bmpPixelsThere(const PictureData& data)
 {
+    // Its header (the file's size told by the file, never by the header).
+    const QByteArray bytes = data.read(0, 14 + 40);
+    const qint64 fileSize = data.size();
     if (bytes.size() < 26)
         return false;
     const auto u32 = [&](qsizetype at) { return qint64(qFromLittleEndian<quint32>(bytes.constData() + at)); };
@@ -48,9 +51,9 @@ bool bmpPixelsThere(const QByteArray& bytes)
     }
     static const qint64 depths[] = {1, 2, 4, 8, 16, 24, 32};
     if (width <= 0 || height <= 0 || std::find(std::begin(depths), std::end(depths), depth) == std::end(depths)
-        || pixelsAt > bytes.size())
+        || pixelsAt > fileSize)
         return false;
-    const qint64 available = bytes.size() - pixelsAt;
+    const qint64 available = fileSize - pixelsAt;
     if (compression == 0 || compression == 3 || compression == 6) // the rows as they are
         return productWithin(((width * depth + 31) / 32) * 4, height, available);
     if (stated > available)

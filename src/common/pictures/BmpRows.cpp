@@ -1,5 +1,6 @@
 // BMP pictures decoded from their top a row at a time, for the reader (PictureReader): its rows stand in the file
-// as they are (bottom first, or top first where its height is negative), each taken where it stands. One bit of two
+// as they are (bottom first, or top first where its height is negative), each taken where it stands (read from the
+// file where it is not held). One bit of two
 // colours at its own bits, a palette at a byte a pixel (of greys as grey), any other at 32 bits. A run-length BMP is none of these (it
 // is decoded whole).
 #include "common/pictures/PictureChecks.h"
@@ -36,16 +37,24 @@ struct Channel {
     int of(quint32 pixel) const { return most == 0 ? 0 : int(quint64((pixel & mask) >> shift) * 255 / most); }
 };
 
+// Its header and the masks after it: the most of the file's head it reads.
+constexpr qint64 kHeadBytes = 14 + 40 + 16;
+
 class Rows : public RowSource {
 public:
-    explicit Rows(const QByteArray& bytes) : m_bytes(bytes) {}
+    explicit Rows(const PictureData& data) : m_data(data) {}
 
     bool open()
     {
-        const qint64 n = m_bytes.size();
+        const qint64 n = m_data.size();
         if (n < 26)
             return false;
-        const char* d = m_bytes.constData();
+        // The head, zeros past the file's end (read where a field is within it).
+        QByteArray head = m_data.read(0, kHeadBytes);
+        if (head.size() < 26)
+            return false;
+        head.resize(kHeadBytes, '\0');
+        const char* d = head.constData();
         const auto u32 = [d](qint64 at) { return qFromLittleEndian<quint32>(d + at); };
         const auto u16 = [d](qint64 at) { return qFromLittleEndian<quint16>(d + at); };
         const qint64 pixelsAt = u32(10);
@@ -116,8 +125,11 @@ public:
                 paletteEntries = most;
             paletteEntries = std::min(paletteEntries, std::max<qint64>(0, (pixelsAt - paletteAt) / entryBytes));
             m_palette.assign(256, qRgb(0, 0, 0));
+            const QByteArray palette = m_data.read(paletteAt, paletteEntries * entryBytes);
+            if (palette.size() != paletteEntries * entryBytes)
+                return false;
             for (qint64 i = 0; i < paletteEntries; ++i) {
-                const uchar* e = reinterpret_cast<const uchar*>(d + paletteAt + i * entryBytes);
+                const uchar* e = reinterpret_cast<const uchar*>(palette.constData() + i * entryBytes);
                 m_palette[size_t(i)] = qRgb(e[2], e[1], e[0]);
             }
             if (paletteEntries == 0)
@@ -143,7 +155,9 @@ public:
     {
         const qint64 row = m_topFirst ? m_y : size.height() - 1 - m_y;
         ++m_y;
-        const auto* in = reinterpret_cast<const uchar*>(m_bytes.constData() + m_pixels + row * m_stride);
+        const auto* in = reinterpret_cast<const uchar*>(m_data.view(m_pixels + row * m_stride, inFile(), m_row));
+        if (!in)
+            return false;
         const int width = size.width();
         if (format == QImage::Format_Mono || format == QImage::Format_Grayscale8) {
             std::memcpy(line, in, size_t(rowBytes()));
@@ -176,7 +190,11 @@ public:
     }
 
 private:
-    QByteArray m_bytes;
+    // The bytes of a row as stored (its padding left).
+    qint64 inFile() const { return (qint64(size.width()) * m_depth + 7) / 8; }
+
+    PictureData m_data;
+    std::vector<char> m_row; // a row read from the file where it stands
     int m_depth = 0;
     bool m_topFirst = false;
     qint64 m_stride = 0;
@@ -191,11 +209,11 @@ private:
 
 } // namespace bmprows
 
-std::unique_ptr<RowSource> bmpRowsOf(const QByteArray& bytes)
+std::unique_ptr<RowSource> bmpRowsOf(const PictureData& data)
 {
-    if (!bytes.startsWith("BM"))
+    if (data.read(0, 2) != "BM")
         return nullptr;
-    auto rows = std::make_unique<bmprows::Rows>(bytes);
+    auto rows = std::make_unique<bmprows::Rows>(data);
     return rows->open() ? std::move(rows) : nullptr;
 }
 

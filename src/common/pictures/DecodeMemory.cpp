@@ -230,8 +230,32 @@ DecodeMemory::~DecodeMemory()
     }
 }
 
+namespace {
+
+// The allocator's rule for the large pieces of a decode, set once, before the first: a piece of this size or more (a
+// JPEG decoder's coefficients of a component, a picture, a window of rows) is a mapping of its own, given back to the
+// system when it is freed; and a thread's heap gives back what is free at its top past this. Left to itself the
+// allocator raises both as large pieces are freed (to 32 and 64 MB), so that a progressive JPEG's coefficients
+// decoded on each of the pool's threads in turn would stay held in each thread's heap after its decode (which
+// malloc_trim does not reach), one beside the other.
+constexpr int kMappedPiece = 4 * 1024 * 1024;
+
+void setAllocatorRule()
+{
+#if defined(__GLIBC__)
+    static std::once_flag once;
+    std::call_once(once, [] {
+        mallopt(M_MMAP_THRESHOLD, kMappedPiece);
+        mallopt(M_TRIM_THRESHOLD, kMappedPiece);
+    });
+#endif
+}
+
+} // namespace
+
 bool DecodeMemory::claim(qint64 need)
 {
+    setAllocatorRule();
     if (need > kLargeDecode && !m_gate.owns_lock())
         m_gate = std::unique_lock<std::mutex>(largeDecodes());
     if (need <= kSmallDecode && !reachSeam())

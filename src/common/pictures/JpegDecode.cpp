@@ -6,6 +6,7 @@
 #include <QTransform>
 #include <QtEndian>
 
+#include <csetjmp>
 #include <cstring>
 #include <limits>
 
@@ -89,11 +90,62 @@ qint64 jpegDecoderNeed(const jpeg_decompress_struct& info, qint64 outputBytes)
     return need + coefficients;
 }
 
+void holdDecoderTo(jpeg_decompress_struct& info, qint64 need)
+{
+    // libjpeg's memory manager counts what it allocates, and takes its arrays of the whole picture only within this
+    // (beyond it, having no file to put them in, it stops with a want of memory): what the decoder holds stays
+    // within what was claimed for it, whatever the count above made of the picture.
+    info.mem->max_memory_to_use = long(std::min<qint64>(need, std::numeric_limits<long>::max()));
+}
+
 namespace jpegdecode {
+
+// The rows of a decode begun (jpeg_start_decompress), from its top, as the band decode takes them: a picture wanted
+// smaller than the decoder's least reduction makes it is reduced as its rows come, never held whole at that size. An
+// error or warning of the decoder fails the row (its stop is set here for the row, the one set before put back), so
+// that it never leaves through the band decode's frames.
+class JpegRows : public RowSource {
+public:
+    JpegSource* run = nullptr;
+    JSAMPARRAY cmykRow = nullptr; // a row as the decoder puts out a CMYK picture, where it is one
+
+    bool nextRow(uchar* line) override
+    {
+        std::jmp_buf outer;
+        std::memcpy(&outer, &run->stop, sizeof outer);
+        if (setjmp(run->stop) != 0) {
+            std::memcpy(&run->stop, &outer, sizeof outer);
+            return false;
+        }
+        readRow(run->info, cmykRow, line);
+        std::memcpy(&run->stop, &outer, sizeof outer);
+        return true;
+    }
+
+    // The next row of `info` into `line` (at the depth of the picture made), through `cmykRow` where it is CMYK.
+    static void readRow(jpeg_decompress_struct& info, JSAMPARRAY cmykRow, uchar* line)
+    {
+        if (!cmykRow) {
+            JSAMPROW row = line;
+            jpeg_read_scanlines(&info, &row, 1);
+            return;
+        }
+        jpeg_read_scanlines(&info, cmykRow, 1);
+        // Stored inverted, as Adobe's programs write it.
+        const uchar* in = cmykRow[0];
+        auto* out = reinterpret_cast<QRgb*>(line);
+        for (JDIMENSION x = 0; x < info.output_width; ++x, in += 4) {
+            const int k = in[3];
+            out[x] = qRgb(k * in[0] / 255, k * in[1] / 255, k * in[2] / 255);
+        }
+    }
+};
 
 // What a decode makes, kept by its caller.
 struct JpegMade {
+    JpegRows rows; // the rows of a picture reduced as they come
     DecodeMemory memory; // claimed for the picture, held until the caller is done with it
+    qint64 fileBytes = 0; // what is held of its file meanwhile (its bytes read whole)
     QImage image;
     JpegHeader header;
     QSize storedWanted; // the size wanted, in the stored orientation
@@ -123,6 +175,10 @@ bool runDecode(JpegSource& run, const PictureSizeFor* sizeFor, JpegMade& made)
     if (!sizeFor)
         return true; // the header alone
     QSize wanted = *sizeFor ? (*sizeFor)(header.shown) : QSize();
+    // Wanted whole at its own size (the editor, the clipboard, the joining): its caller holds the picture whole
+    // whatever it is, and the decode is weighed against what this machine can give. Wanted at a size (a thumbnail, a
+    // window, an output): within the reader's bound, as every other type.
+    const bool whole = wanted.isEmpty();
     if (wanted.isEmpty())
         wanted = header.shown;
     if (turnedByOrientation(orientation))
@@ -151,48 +207,56 @@ bool runDecode(JpegSource& run, const PictureSizeFor* sizeFor, JpegMade& made)
     jpeg_calc_output_dimensions(&info);
     const qint64 pixels = qint64(info.output_width) * info.output_height;
     const QSize output(int(info.output_width), int(info.output_height));
-    // The picture put out, its reduction to the size wanted (nothing when it is put out at that size), and the one it
-    // is turned into when its orientation turns it a quarter (at the depth it has then).
-    const qint64 reduction =
-        reductionNeed(output, grey ? QImage::Format_Grayscale8 : QImage::Format_RGB32, wanted);
+    const QImage::Format format = grey ? QImage::Format_Grayscale8 : QImage::Format_RGB32;
+    JpegRows& rows = made.rows;
+    rows.run = &run;
+    rows.size = output;
+    rows.format = format;
+    if (info.density_unit == 1 || info.density_unit == 2) {
+        const double perMetre = info.density_unit == 1 ? 100.0 / 2.54 : 100.0;
+        rows.dotsPerMeterX = qRound(info.X_density * perMetre);
+        rows.dotsPerMeterY = qRound(info.Y_density * perMetre);
+    }
+    // Wanted at a size smaller than the decoder puts it out (a printed cell of a large photo): reduced as its rows
+    // come, a band at a time, never held whole at the decoder's size.
+    const bool inBands = !whole && output != wanted;
+    // The picture put out (or its band and the picture it is reduced to), its reduction to the size wanted (nothing
+    // when it is put out at that size), and the one it is turned into when its orientation turns it a quarter (at the
+    // depth it has then).
+    const qint64 madeBytes = inBands ? bandDecodeNeed(rows, wanted) : pixels * (grey ? 1 : 4) + reductionNeed(output, format, wanted);
     const qint64 turnedBytes = turnedByOrientation(orientation)
         ? qint64(wanted.width()) * wanted.height() * (grey ? 1 : 4)
         : 0;
-    if (!made.memory.claim(jpegDecoderNeed(info, pixels * (grey ? 1 : 4) + reduction + turnedBytes))) {
+    const qint64 need = jpegDecoderNeed(info, madeBytes + turnedBytes);
+    if (whole ? !made.memory.claim(need) : !made.memory.claimBounded(need + made.fileBytes)) {
         tooLarge = true;
         return false;
     }
-    image = QImage(int(info.output_width), int(info.output_height),
-                   grey ? QImage::Format_Grayscale8 : QImage::Format_RGB32);
-    if (image.isNull()) {
-        tooLarge = true;
-        return false;
-    }
-    if (info.density_unit == 1 || info.density_unit == 2) {
-        const double perMetre = info.density_unit == 1 ? 100.0 / 2.54 : 100.0;
-        image.setDotsPerMeterX(qRound(info.X_density * perMetre));
-        image.setDotsPerMeterY(qRound(info.Y_density * perMetre));
+    holdDecoderTo(info, need);
+    if (!inBands) {
+        image = rows.band(output.height());
+        if (image.isNull()) {
+            tooLarge = true;
+            return false;
+        }
     }
     jpeg_start_decompress(&info);
     boundDecodeFromNothing(run);
-    JSAMPARRAY cmykRow = cmyk
+    rows.cmykRow = cmyk
         ? (*info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE, info.output_width * 4, 1)
         : nullptr;
-    while (info.output_scanline < info.output_height) {
-        uchar* line = image.scanLine(int(info.output_scanline));
-        if (!cmyk) {
-            JSAMPROW row = line;
-            jpeg_read_scanlines(&info, &row, 1);
-            continue;
+    if (inBands) {
+        bool failed = false;
+        image = decodedInBands(rows, wanted, failed);
+        if (failed) // the decoder's report (the stop of the row put back) tells why
+            return false;
+        if (image.isNull()) {
+            tooLarge = true;
+            return false;
         }
-        jpeg_read_scanlines(&info, cmykRow, 1);
-        // Stored inverted, as Adobe's programs write it.
-        const uchar* in = cmykRow[0];
-        auto* out = reinterpret_cast<QRgb*>(line);
-        for (JDIMENSION x = 0; x < info.output_width; ++x, in += 4) {
-            const int k = in[3];
-            out[x] = qRgb(k * in[0] / 255, k * in[1] / 255, k * in[2] / 255);
-        }
+    } else {
+        while (info.output_scanline < info.output_height)
+            JpegRows::readRow(info, rows.cmykRow, image.scanLine(int(info.output_scanline)));
     }
     jpeg_finish_decompress(&info);
     return true;
@@ -224,6 +288,7 @@ Decoded decodeJpegPicture(const QByteArray& bytes, const PictureSizeFor& sizeFor
     JpegSource run;
     setUpJpegSource(run, &bytes);
     jpegdecode::JpegMade made;
+    made.fileBytes = bytes.size();
     const bool done = jpegdecode::runDecode(run, &sizeFor, made);
     char message[JMSG_LENGTH_MAX] = {};
     if (!done && run.reports > 0)

@@ -79,11 +79,14 @@ void decodeScan(ScanDecode& decode)
     if (info.jpeg_color_space == JCS_YCbCr || info.jpeg_color_space == JCS_GRAYSCALE)
         info.out_color_space = JCS_GRAYSCALE;
     jpeg_calc_output_dimensions(&info);
-    if (!decode.memory->claim(pictures::jpegDecoderNeed(
-            info, qint64(info.output_width) * info.output_components * info.rec_outbuf_height))) {
+    // Within the reader's bound, as every decode of a picture at a size (its file is read on, never held).
+    const qint64 need =
+        pictures::jpegDecoderNeed(info, qint64(info.output_width) * info.output_components * info.rec_outbuf_height);
+    if (!decode.memory->claimBounded(need)) {
         decode.tooLarge = true;
         return;
     }
+    pictures::holdDecoderTo(info, need);
     jpeg_start_decompress(&info);
     pictures::boundDecodeFromNothing(decode);
     JSAMPARRAY rows = (*info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE,

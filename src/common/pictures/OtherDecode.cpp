@@ -21,11 +21,14 @@ namespace otherdecode {
 
 using Transformations = QImageIOHandler::Transformations;
 
-// The Exif orientation of what the reader reads: the bytes of its buffer.
+// The Exif orientation of what the reader reads: of the bytes it holds, or of the file where it stands.
 int orientationOf(const QImageReader& reader)
 {
-    if (const auto* buffer = qobject_cast<const QBuffer*>(reader.device()))
-        return ReadExifOrientation(buffer->data().constData(), buffer->data().size());
+    if (const auto* device = dynamic_cast<const PictureDevice*>(reader.device())) {
+        const PictureData& data = device->data();
+        return data.isHeld() ? ReadExifOrientation(data.bytes().constData(), data.bytes().size())
+                             : ReadExifOrientation(data.descriptor());
+    }
     return 1;
 }
 
@@ -119,16 +122,14 @@ qint64 pictureBytes(const QSize& size, QImage::Format format)
 // What a decoder takes beside the picture it makes: its rows, tables and buffers.
 constexpr qint64 kDecoderSlack = 4 * 1024 * 1024;
 
-// Qt's reader over a picture's bytes in memory, its format known by their content.
-struct BytesReader {
-    explicit BytesReader(const QByteArray& bytes)
+// Qt's reader over a picture's data (held, or read where it stands), its format known by their content.
+struct DataReader {
+    explicit DataReader(const PictureData& data) : device(data)
     {
-        buffer.setData(bytes);
-        buffer.open(QIODevice::ReadOnly);
-        reader.setDevice(&buffer);
+        reader.setDevice(&device);
         reader.setDecideFormatFromContent(true);
     }
-    QBuffer buffer;
+    PictureDevice device;
     QImageReader reader;
 };
 
@@ -150,16 +151,16 @@ Decoded failedDecode(bool wholeByStructure, const QString& reason)
     return decoded;
 }
 
-// The most bytes of its rows a source that puts them out a window at a time may hold for a picture whose file is
-// `bytes`: a quarter of what the bound leaves beside the file (a band at the least), so that the decodes a page
+// The most bytes of its rows a source that puts them out a window at a time may hold for a picture of `data`: a
+// quarter of what the bound leaves beside what is held of its file (a band at the least), so that the decodes a page
 // makes side by side, and a preview drawn meanwhile, may each hold a window at once.
-qint64 windowFor(const QByteArray& bytes)
+qint64 windowFor(const PictureData& data)
 {
-    return std::max<qint64>(kBandBytes, (pictureMemoryBound() - bytes.size()) / 4);
+    return std::max<qint64>(kBandBytes, (pictureMemoryBound() - data.heldBytes()) / 4);
 }
 
 // The picture of `rows` at `storedWanted` (its own size when empty), reduced a band at a time as it is decoded, then
-// turned by `orientation`; its memory (with the file's `fileBytes`) weighed first.
+// turned by `orientation`; its memory (with what is held of its file, `fileBytes`) weighed first.
 Decoded decodeRows(RowSource& rows, const QSize& storedWanted, int orientation, bool wholeByStructure,
                    qint64 fileBytes)
 {
@@ -196,26 +197,35 @@ QByteArray otherFormat(const QByteArray& bytes)
     return QImageReader::imageFormat(&buffer);
 }
 
-QString otherStructureProblem(const QByteArray& bytes, const QString& path, bool& known, bool& bounded,
+bool readByRows(const QByteArray& head)
+{
+    return head.startsWith("BM") || head.startsWith("\x89PNG\r\n\x1a\n") || head.startsWith(QByteArray("II*\0", 4))
+        || head.startsWith(QByteArray("MM\0*", 4));
+}
+
+QString otherStructureProblem(const PictureData& data, const QString& path, bool& known, bool& bounded,
                               bool& wholeByStructure)
 {
     known = true;
     bounded = true;
     wholeByStructure = false;
-    if (bytes.startsWith("BM")) {
-        if (!bmpPixelsThere(bytes))
+    const QByteArray head = data.read(0, 8);
+    // The types read by rows are judged where their file stands; the others' are held (PictureData of the reader).
+    const QByteArray& bytes = data.bytes();
+    if (head.startsWith("BM")) {
+        if (!bmpPixelsThere(data))
             return kDamagedPictureText;
-    } else if (bytes.startsWith("\x89PNG\r\n\x1a\n")) {
-        if (!pngThere(bytes))
+    } else if (head.startsWith("\x89PNG\r\n\x1a\n")) {
+        if (!pngThere(data))
             return kDamagedPictureText;
-    } else if (bytes.startsWith(QByteArray("II*\0", 4)) || bytes.startsWith(QByteArray("MM\0*", 4))) {
-        switch (TiffG4::DecodeWhole(bytes)) {
+    } else if (head.startsWith(QByteArray("II*\0", 4)) || head.startsWith(QByteArray("MM\0*", 4))) {
+        switch (TiffG4::DecodeWhole(data)) {
         case TiffG4::Decoding::Whole: break;
         case TiffG4::Decoding::Damaged: return kDamagedPictureText;
         case TiffG4::Decoding::TooLarge: return kTooLargePictureText;
         }
         wholeByStructure = true;
-    } else if (bytes.startsWith("GIF87a") || bytes.startsWith("GIF89a")) {
+    } else if (head.startsWith("GIF87a") || head.startsWith("GIF89a")) {
         if (!gifBlocksThere(bytes))
             return kDamagedPictureText;
     } else if (isTga(bytes, path)) {
@@ -225,7 +235,7 @@ QString otherStructureProblem(const QByteArray& bytes, const QString& path, bool
     } else {
         bounded = false;
     }
-    otherdecode::BytesReader opened(bytes);
+    otherdecode::DataReader opened(data);
     QImageReader& reader = opened.reader;
     if (reader.format().isEmpty()) {
         known = false;
@@ -238,7 +248,7 @@ QString otherStructureProblem(const QByteArray& bytes, const QString& path, bool
     return QString();
 }
 
-Decoded decodeOtherPicture(const QByteArray& bytes, const PictureSizeFor& sizeFor, bool bounded, bool wholeByStructure)
+Decoded decodeOtherPicture(const PictureData& data, const PictureSizeFor& sizeFor, bool bounded, bool wholeByStructure)
 {
     Decoded decoded;
     const auto tooLarge = [&decoded] {
@@ -247,7 +257,7 @@ Decoded decodeOtherPicture(const QByteArray& bytes, const PictureSizeFor& sizeFo
         decoded.problem = kTooLargePictureText;
         return decoded;
     };
-    otherdecode::BytesReader opened(bytes);
+    otherdecode::DataReader opened(data);
     QImageReader& reader = opened.reader;
     // Decoded at its own size and depth (Qt's readers of these types cannot reduce while they decode, and would
     // reduce or turn a one-bit or grey picture through a copy of it at 32 bits), then reduced in bands and turned.
@@ -260,9 +270,10 @@ Decoded decodeOtherPicture(const QByteArray& bytes, const PictureSizeFor& sizeFo
     const QSize storedWanted = wanted.isEmpty() || wanted == shown ? QSize() : rotated ? wanted.transposed() : wanted;
     // One of one bit or grey decoded a band at a time, never held whole at its own size unless wanted so.
     if (stored.isValid()) {
-        if (const std::unique_ptr<RowSource> rows = rowSourceOf(bytes, otherdecode::windowFor(bytes));
+        if (const std::unique_ptr<RowSource> rows = rowSourceOf(data, otherdecode::windowFor(data));
             rows && rows->size == stored) {
-            Decoded banded = otherdecode::decodeRows(*rows, storedWanted, orientation, wholeByStructure, bytes.size());
+            Decoded banded =
+                otherdecode::decodeRows(*rows, storedWanted, orientation, wholeByStructure, data.heldBytes());
             // A picture whose structure is whole that its rows' decoder fails on: Qt's reader decodes it whole (within
             // the bound), or says why it cannot.
             if (banded.outcome != PictureOutcome::Unreadable)
@@ -270,7 +281,7 @@ Decoded decodeOtherPicture(const QByteArray& bytes, const PictureSizeFor& sizeFo
         }
     }
     DecodeMemory memory;
-    int limit = allocationLimitMb(bytes.size());
+    int limit = allocationLimitMb(data.size());
     if (stored.isValid()) {
         // What it claims, decoded whole at the depth its reader makes; what it is reduced to; and the picture turned.
         const QImage::Format made = reader.imageFormat();
@@ -282,13 +293,13 @@ Decoded decodeOtherPicture(const QByteArray& bytes, const PictureSizeFor& sizeFo
         const qint64 turning = orientation == 1 ? 0 : turned;
         const qint64 need =
             whole + reductionNeed(stored, made, storedWanted) + turning + otherdecode::kDecoderSlack;
-        if (!memory.claimBounded(need + bytes.size()))
+        if (!memory.claimBounded(need + data.heldBytes()))
             return tooLarge();
         // A picture its structure has bounded is decoded as large as it claims; any other within the default. Qt's
         // readers hold a picture to the limit at four bytes a pixel whatever they make of it (a one-bit page too),
         // so the limit allows that much.
         const qint64 checked = qint64(stored.width()) * 4 * stored.height();
-        limit = bounded ? otherdecode::limitMbFor(std::max(need, checked)) : allocationLimitMb(bytes.size());
+        limit = bounded ? otherdecode::limitMbFor(std::max(need, checked)) : allocationLimitMb(data.size());
         // One its structure does not bound, larger than that default allows: a limit of this reader, no damage.
         if (!bounded && checked > (qint64(limit) << 20))
             return tooLarge();
@@ -339,31 +350,31 @@ Decoded decodeOtherPicture(const QByteArray& bytes, const PictureSizeFor& sizeFo
     return decoded;
 }
 
-Decoded otherPictureToSink(const QByteArray& bytes, bool bounded, bool wholeByStructure, RowSink& sink)
+Decoded otherPictureToSink(const PictureData& data, bool bounded, bool wholeByStructure, RowSink& sink)
 {
     std::unique_ptr<RowSource> rows;
     {
-        otherdecode::BytesReader opened(bytes);
+        otherdecode::DataReader opened(data);
         opened.reader.setAutoTransform(false);
         const QSize stored = opened.reader.size();
         if (stored.isValid()) {
             // Its stored rows turned upright as they come, a window of them at a time where they must be.
-            const qint64 window = otherdecode::windowFor(bytes) / 2;
-            rows = uprightRowsOf([&bytes, window, stored]() -> std::unique_ptr<RowSource> {
-                auto made = rowSourceOf(bytes, window);
+            const qint64 window = otherdecode::windowFor(data) / 2;
+            rows = uprightRowsOf([data, window, stored]() -> std::unique_ptr<RowSource> {
+                auto made = rowSourceOf(data, window);
                 return made && made->size == stored ? std::move(made) : nullptr;
             }, otherdecode::orientationToApply(opened.reader), window);
         }
     }
     if (!rows)
-        return decodedToSink(decodeOtherPicture(bytes, {}, bounded, wholeByStructure), sink, true, bytes.size());
+        return decodedToSink(decodeOtherPicture(data, {}, bounded, wholeByStructure), sink, true, data.heldBytes());
     // A band at a time from its decoder to the sink: neither holds the picture (a few of the encoder's rows of blocks,
     // each 16 rows).
     const int bandRows = int(std::clamp<qint64>(kBandBytes / std::max<qint64>(1, rows->band(1).bytesPerLine()), 1,
                                                 std::min(64, rows->size.height())));
     DecodeMemory memory;
     const qint64 need = otherdecode::pictureBytes(QSize(rows->size.width(), bandRows), rows->format) + rows->holds
-        + sink.need(rows->size) + otherdecode::kDecoderSlack + bytes.size();
+        + sink.need(rows->size) + otherdecode::kDecoderSlack + data.heldBytes();
     if (!memory.claimBounded(need))
         return otherdecode::tooLargeDecode();
     sink.allow(pictureMemoryBound() - need);
@@ -396,10 +407,10 @@ Decoded otherPictureToSink(const QByteArray& bytes, bool bounded, bool wholeBySt
     return decoded;
 }
 
-PictureHeader otherHeader(const QByteArray& bytes)
+PictureHeader otherHeader(const PictureData& data)
 {
     PictureHeader header;
-    otherdecode::BytesReader opened(bytes);
+    otherdecode::DataReader opened(data);
     QImageReader& reader = opened.reader;
     reader.setAutoTransform(false);
     header.format = reader.format();

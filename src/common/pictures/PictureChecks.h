@@ -6,6 +6,7 @@
 #include "common/PictureReader.h"
 
 #include <QByteArray>
+#include <QIODevice>
 #include <QImage>
 #include <QList>
 #include <QPair>
@@ -16,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include <sys/types.h>
 
@@ -37,6 +39,62 @@ ssize_t readPart(int fd, char* data, size_t size, qint64 offset, const ReadFault
 // Reads `size` bytes at `offset` of `fd` (fewer at the file's end), its reads failing as `fault` says; false on a
 // read error, with `error` set.
 bool readAt(int fd, qint64 offset, qint64 size, const ReadFaultAt& fault, QByteArray& bytes, int& error);
+
+// The bytes of a picture's file as its decoders read them: held in memory (the file read whole, or bytes given), or
+// read where they stand through the open descriptor of the file, at offsets (the descriptor's position untouched), so
+// that a decoder that reads its picture a piece at a time holds a piece of the file, never the whole of it. Every read
+// is checked and fails as the file's read seam says; the first error met is kept for the reader to name the failure as
+// a read, never as damage. Copies share the file and its error.
+class PictureData {
+public:
+    PictureData() = default;
+    // Bytes held.
+    explicit PictureData(QByteArray bytes);
+    // The file open in `fd` (the caller's, open while this is used) of `size` bytes, its reads failing as `fault` says.
+    PictureData(int fd, qint64 size, const ReadFaultAt& fault);
+
+    qint64 size() const { return m_fd >= 0 ? m_size : m_bytes.size(); }
+    bool isHeld() const { return m_fd < 0; }
+    // The bytes held (empty where the file is read where it stands).
+    const QByteArray& bytes() const { return m_bytes; }
+    // The memory it holds of the file: its bytes where they are held, nothing where they are read where they stand.
+    qint64 heldBytes() const { return isHeld() ? m_bytes.size() : 0; }
+    // Up to `size` bytes at `offset` into `data` (fewer only at the file's end): the bytes read, or -1 when a read
+    // failed (readError() then tells why).
+    qint64 read(qint64 offset, char* data, qint64 size) const;
+    // The same as bytes: fewer at the end, empty where a read failed.
+    QByteArray read(qint64 offset, qint64 size) const;
+    // `size` bytes at `offset`: where they are held in place, else read into `scratch`; null when they are not all
+    // there or a read failed.
+    const char* view(qint64 offset, qint64 size, std::vector<char>& scratch) const;
+    // The error number of the first read that failed (0: none did).
+    int readError() const { return *m_error; }
+    // The descriptor it reads (-1 where its bytes are held).
+    int descriptor() const { return m_fd; }
+
+private:
+    QByteArray m_bytes;
+    int m_fd = -1;
+    qint64 m_size = 0;
+    ReadFaultAt m_fault;
+    std::shared_ptr<int> m_error = std::make_shared<int>(0);
+};
+
+// Qt's readers over a picture's data (PictureData), read at its offsets as they ask (whole or in part).
+class PictureDevice : public QIODevice {
+public:
+    explicit PictureDevice(PictureData data);
+    bool isSequential() const override { return false; }
+    qint64 size() const override { return m_data.size(); }
+    const PictureData& data() const { return m_data; }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override;
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    PictureData m_data;
+};
 
 // ---- JPEG (JpegCheck.cpp) -----------------------------------------------------------------------------------------
 
@@ -82,9 +140,9 @@ inline bool productWithin(qint64 a, qint64 b, qint64 most)
 }
 
 // BmpCheck.cpp
-bool bmpPixelsThere(const QByteArray& bytes);
+bool bmpPixelsThere(const PictureData& data);
 // PngCheck.cpp
-bool pngThere(const QByteArray& bytes);
+bool pngThere(const PictureData& data);
 // GifCheck.cpp
 bool gifBlocksThere(const QByteArray& bytes);
 // TgaCheck.cpp
@@ -113,10 +171,12 @@ qint64 memoryGroupReach(const QByteArray& root, const QByteArray& groups);
 // Replaces memoryWithinReach (the test seam; an empty function removes it).
 void setMemoryWithinReach(std::function<qint64()> reach);
 
-// The most memory the reader holds for a picture of another type than JPEG (a drawing, a page), its file's bytes
-// included, whatever this machine has free: its rows are decoded a band at a time, so that only a picture wanted
-// whole at its own size (or one no band decoder takes) comes near it, and one that would pass it is too large. A
-// JPEG is decoded at the size wanted by its own decoder, weighed against what this machine has free alone.
+// The most memory the reader holds for a picture (a drawing, a page, a photo) wanted at a size, what it holds of its
+// file included, whatever this machine has free: a TIFF, PNG or BMP is read where its file stands and decoded a band
+// at a time, a JPEG by its own decoder reduced as it decodes (a progressive one holding its coefficients whole), so
+// that one that would pass it is too large. A picture of another type than JPEG is held within it also wanted whole
+// at its own size; a JPEG wanted whole (the editor, the clipboard, the joining) is weighed against what this machine
+// has free.
 constexpr qint64 kMostPictureMemory = qint64(256) << 20;
 // kMostPictureMemory, or what the test seam sets.
 qint64 pictureMemoryBound();
@@ -165,16 +225,17 @@ bool reduceRowInto(const QImage& rows, int top, int sh, int ty, QImage& out);
 // The memory reducedInBands takes for a picture of `source` size in `format` to `target`, beside the picture itself.
 qint64 reductionNeed(const QSize& source, QImage::Format format, const QSize& target);
 
-// ---- A TIFF in memory (TiffG4.cpp) --------------------------------------------------------------------------------
+// ---- A TIFF opened by libtiff (TiffG4.cpp) ------------------------------------------------------------------------
 
-// A TIFF held in `bytes` opened by libtiff to be read, its messages kept quiet, its buffers held to what a file of its
-// size can need; get() null when libtiff refuses it.
-class TiffInMemory {
+// The TIFF of `data` (which outlives this) opened by libtiff to be read, its messages kept quiet, its buffers held to
+// what a file of its size can need; get() null when libtiff refuses it. Its reads go through `data`: a file read where
+// it stands is read a piece at a time as libtiff asks.
+class TiffOpened {
 public:
-    explicit TiffInMemory(const QByteArray& bytes);
-    ~TiffInMemory();
-    TiffInMemory(const TiffInMemory&) = delete;
-    TiffInMemory& operator=(const TiffInMemory&) = delete;
+    explicit TiffOpened(const PictureData& data);
+    ~TiffOpened();
+    TiffOpened(const TiffOpened&) = delete;
+    TiffOpened& operator=(const TiffOpened&) = delete;
     tiff* get() const;
 
 private:
@@ -207,14 +268,17 @@ public:
     qint64 rowBytes() const;
 };
 
-// The picture in `bytes` as a RowSource of its rows as stored, or null when it is none of those kinds (it is decoded
-// whole then). `window`: the most bytes a source that puts its rows out a window at a time (an interlaced PNG) may
-// hold of them.
-std::unique_ptr<RowSource> rowSourceOf(const QByteArray& bytes, qint64 window);
-// Kinds of RowSource (TiffRows.cpp, PngRows.cpp, BmpRows.cpp): null when `bytes` is not of theirs.
-std::unique_ptr<RowSource> tiffRowsOf(const QByteArray& bytes);
-std::unique_ptr<RowSource> pngRowsOf(const QByteArray& bytes, qint64 window);
-std::unique_ptr<RowSource> bmpRowsOf(const QByteArray& bytes);
+// The picture of `data` (which outlives the source) as a RowSource of its rows as stored, read from `data` as they
+// are decoded, or null when it is none of those kinds (it is decoded whole then). `window`: the most bytes a source
+// that puts its rows out a window at a time (an interlaced PNG) may hold of them.
+std::unique_ptr<RowSource> rowSourceOf(const PictureData& data, qint64 window);
+// Kinds of RowSource (TiffRows.cpp, PngRows.cpp, BmpRows.cpp): null when `data` is not of theirs.
+std::unique_ptr<RowSource> tiffRowsOf(const PictureData& data);
+std::unique_ptr<RowSource> pngRowsOf(const PictureData& data, qint64 window);
+std::unique_ptr<RowSource> bmpRowsOf(const PictureData& data);
+// Whether the picture type of a file that begins with `head` has a RowSource, so that its file is read where it stands
+// (a TIFF, a PNG, a BMP), never held whole.
+bool readByRows(const QByteArray& head);
 
 // The rows of a picture turned upright by the Exif orientation `orientation`, from its top, never held whole: where
 // they do not come in the order of its stored rows (a picture turned or upside down), a window of them at a time,
@@ -338,41 +402,46 @@ constexpr qint64 kArithmeticScansMemory = qint64(512) << 20;
 // the picture put out. More than any machine gives where an arithmetic-coded picture's held scans need more than
 // kArithmeticScansMemory.
 qint64 jpegDecoderNeed(const jpeg_decompress_struct& info, qint64 outputBytes);
+// Holds the decoder of `info` (its header read, before jpeg_start_decompress) to `need` bytes by its own memory
+// manager's count (max_memory_to_use): its arrays of the whole picture beyond that stop it with a want of memory.
+void holdDecoderTo(jpeg_decompress_struct& info, qint64 need);
 
 // The format of a picture of another type by its content, as Qt's readers name it ("" when none knows it).
 QByteArray otherFormat(const QByteArray& bytes);
-// Why a picture of another type than JPEG in `bytes` (the file `path`) cannot be decoded, by its own structure
+// Why a picture of another type than JPEG of `data` (the file `path`) cannot be decoded, by its own structure
 // against what its header claims, before anything is decoded: kDamagedPictureText, kTooLargePictureText where the
 // check's own decode (a TIFF's) needs more memory than this machine can give, or kUnreadablePictureText with the
 // reason where no reader knows it (`known` false then). `bounded` tells that its structure bounds what it claims (a
 // BMP, PNG, TIFF, GIF or TGA judged so), `wholeByStructure` that its structure was walked whole (a TIFF, a TGA).
-QString otherStructureProblem(const QByteArray& bytes, const QString& path, bool& known, bool& bounded,
+QString otherStructureProblem(const PictureData& data, const QString& path, bool& known, bool& bounded,
                               bool& wholeByStructure);
-// A picture of another type than JPEG in `bytes` decoded by Qt's reader at the size `sizeFor` gives, upright: within
+// A picture of another type than JPEG of `data` decoded by Qt's reader at the size `sizeFor` gives, upright: within
 // what it claims when `bounded` (its structure judged it), within a reader's default limit otherwise. A picture the
 // reader does not make is damaged, or where its structure was whole unreadable with the reader's reason. One of one
 // bit or grey that a RowSource decodes is decoded so, a band at a time, reduced as it comes.
-Decoded decodeOtherPicture(const QByteArray& bytes, const PictureSizeFor& sizeFor, bool bounded, bool wholeByStructure);
+Decoded decodeOtherPicture(const PictureData& data, const PictureSizeFor& sizeFor, bool bounded, bool wholeByStructure);
 // The same picture at its own size, upright, handed to `sink` from its top: a band at a time from a RowSource where
 // one decodes it and no orientation turns it, else decoded whole (weighed as every decode) and handed on from that.
 // `image` of the answer stays null.
-Decoded otherPictureToSink(const QByteArray& bytes, bool bounded, bool wholeByStructure, RowSink& sink);
-// A JPEG in `bytes` decoded whole at its own size, upright, and handed to `sink`.
+Decoded otherPictureToSink(const PictureData& data, bool bounded, bool wholeByStructure, RowSink& sink);
+// A JPEG in `bytes` decoded at its own size, upright, within the reader's bound with its bytes, and handed to `sink`.
 Decoded jpegPictureToSink(const QByteArray& bytes, RowSink& sink);
-// What the header of a picture of another type in `bytes` (its whole file, or its head) tells: nothing decoded but
+// What the header of a picture of another type of `data` (its whole file, or its head) tells: nothing decoded but
 // for a format that tells its size only so. `header.ok` false when no reader tells its size.
-PictureHeader otherHeader(const QByteArray& bytes);
+PictureHeader otherHeader(const PictureData& data);
 
 // ---- The verdict (common/PictureFileCheck.cpp) --------------------------------------------------------------------
 
-// The content of the open picture file, read whole, and why it cannot be used as it is (judged over the bytes read:
-// a JPEG walked, any other picture type decoded whole).
-struct WholePicture {
-    bool read = false; // the file was read to its end
-    QByteArray bytes;
-    QString problem;
-};
+// The data of the file open in `fd` (`size` bytes, `name` its name, its reads failing as `fault` says) as the reader
+// takes it: read where it stands where its type is decoded by rows (readByRows of its head) and it is not wanted
+// `whole`, so that what the reader holds of it is what its decoder holds; else read whole, once (ReadWholeFile: a
+// file of another type than JPEG larger than the reader's bound is too large). `error`: 0, ENOMEM where it is too
+// large to be held, or the error number of the read that failed.
+PictureData pictureDataOf(int fd, qint64 size, const ReadFaultAt& fault, const QString& name, bool whole, int& error);
 
-WholePicture readWholePicture(PictureFile& file);
+// Why the picture of another type than JPEG of `data` (the file `path`) cannot be used: its structure, then the
+// outputs' reader decoding it whole at a small size (PictureDataProblem); a read that failed on the way named as a
+// read.
+QString otherPictureProblem(const PictureData& data, const QString& path);
 
 } // namespace pictures

@@ -14,9 +14,8 @@
 #include <utility>
 #include <cerrno>
 
-using pictures::readWholePicture;
+using pictures::PictureData;
 using pictures::walkWholeJpeg;
-using pictures::WholePicture;
 
 namespace {
 
@@ -91,46 +90,50 @@ bool convertedByItsName(const QString& path)
     return IsImageOrVectorExt(extension) || IsDraftExt(extension);
 }
 
-// Why a picture of another type than JPEG in `bytes` (the file `path`) cannot be used. A type whose reader fills
+} // namespace
+
+namespace pictures {
+
+// Why a picture of another type than JPEG of `data` (the file `path`) cannot be used. A type whose reader fills
 // what is missing silently is judged by its own structure first (a BMP's pixels, a PNG's chunks, a TIFF's every
 // strip or tile through libtiff, a GIF's blocks, a TGA's pixels), each against what its header claims: damage,
 // kDamagedPictureText. Then every picture is decoded whole by the reader the outputs draw with, the type decided by
 // the content as they decide it: a picture it cannot decode is damaged too, or, where the structure was whole (a
 // TIFF or TGA the reader does not take), unreadable with the reader's reason, as the export names it; one that needs
 // more memory than this machine can give is too large for it. Content no reader knows is left as it is (""), unless
-// the export writes a file of its name anew.
-QString otherPictureProblem(const QByteArray& bytes, const QString& path)
+// the export writes a file of its name anew. A read that fails on the way (a file read where it stands) is named as
+// a read.
+QString otherPictureProblem(const PictureData& data, const QString& path)
 {
     bool known = true;
     bool bounded = false;
     bool wholeByStructure = false;
-    const QString problem = pictures::otherStructureProblem(bytes, path, known, bounded, wholeByStructure);
+    QString problem = otherStructureProblem(data, path, known, bounded, wholeByStructure);
+    if (problem.isEmpty() && known)
+        // Decoded to its end, at a small size: what it makes is not kept.
+        problem = decodeOtherPicture(data, SizeToJudge, bounded, wholeByStructure).problem;
+    if (data.readError() != 0)
+        return ReadFailureReason(data.readError());
     if (!known)
         return wholeByStructure || convertedByItsName(path) ? problem : QString();
-    if (!problem.isEmpty())
-        return problem;
-    // Decoded to its end, at a small size: what it makes is not kept.
-    return pictures::decodeOtherPicture(bytes, SizeToJudge, bounded, wholeByStructure).problem;
+    return problem;
 }
 
-} // namespace
-
-namespace pictures {
-
-WholePicture readWholePicture(PictureFile& file)
+PictureData pictureDataOf(int fd, qint64 size, const ReadFaultAt& fault, const QString& name, bool whole, int& error)
 {
-    WholePicture read;
-    if (!file.isOpen()) {
-        read.problem = file.reason();
-        return read;
+    error = 0;
+    // (A file whose size tells nothing, a system file that gives without end, is read whole: bounded by the memory
+    // it would take, where a file read where it stands is read no further than the size it had.)
+    if (!whole && size > 0) {
+        QByteArray head;
+        if (!readAt(fd, 0, 12, fault, head, error))
+            return PictureData();
+        if (!KeepsContent(head, name) && readByRows(head))
+            return PictureData(fd, size, fault);
     }
-    if (const int error = ReadWholeFile(file.descriptor(), file.size(), read.bytes, file.readFault())) {
-        read.problem = error == ENOMEM ? kTooLargePictureText : ReadFailureReason(error);
-        return read;
-    }
-    read.read = true;
-    read.problem = PictureBytesProblem(read.bytes, file.path());
-    return read;
+    QByteArray bytes;
+    error = ReadWholeFile(fd, size, bytes, fault);
+    return PictureData(error == 0 ? std::move(bytes) : QByteArray());
 }
 
 } // namespace pictures
@@ -139,9 +142,16 @@ QString PictureFileProblem(PictureFile& file, JpegWalk walk, SoundJpegs* sound)
 {
     if (!file.isOpen())
         return file.reason();
-    // A picture sound in itself may still be of another type than its name says.
+    // A picture sound in itself may still be of another type than its name says. One read by rows is judged where
+    // its file stands, any other read whole.
     if (!file.keepsContent()) {
-        const QString problem = readWholePicture(file).problem;
+        int error = 0;
+        const PictureData data =
+            pictures::pictureDataOf(file.descriptor(), file.size(), file.readFault(), file.path(), false, error);
+        const QString problem = error == ENOMEM ? kTooLargePictureText
+            : error != 0                        ? ReadFailureReason(error)
+            : data.isHeld()                     ? PictureBytesProblem(data.bytes(), file.path())
+                                                : pictures::otherPictureProblem(data, file.path());
         return problem.isEmpty() ? file.typeProblem() : problem;
     }
     const std::optional<FileStamp> before =
@@ -165,13 +175,13 @@ QString PictureFileProblem(PictureFile& file, JpegWalk walk, SoundJpegs* sound)
 
 QString PictureDataProblem(const QByteArray& bytes, const QString& name)
 {
-    return otherPictureProblem(bytes, name);
+    return pictures::otherPictureProblem(PictureData(bytes), name);
 }
 
 QString PictureBytesProblem(const QByteArray& bytes, const QString& name)
 {
     if (!KeepsContent(bytes.left(12), name))
-        return otherPictureProblem(bytes, name);
+        return pictures::otherPictureProblem(PictureData(bytes), name);
     JpegStructure jpeg;
     jpeg.feed(bytes.constData(), bytes.size());
     return jpeg.whole() ? QString() : kDamagedPictureText;

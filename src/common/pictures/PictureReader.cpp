@@ -1,4 +1,5 @@
-// The one reader of pictures (common/PictureReader.h): the file read whole, its verdict, then its decode.
+// The one reader of pictures (common/PictureReader.h): the file read whole (or, a type decoded by rows, where it
+// stands), its verdict, then its decode.
 #include "common/PictureReader.h"
 
 #include "common/AlbumFiles.h"
@@ -39,7 +40,11 @@ struct PictureReader::State {
 
     bool judged = false;
     bool haveBytes = false;
+    bool holdWhole = false; // read whole whatever its type (content() asked for)
     QByteArray bytes;
+    // What its decoders read: `bytes` where they are held, else the file where it stands.
+    pictures::PictureData data;
+    QByteArray head; // its first bytes
     bool jpeg = false;             // judged as a JPEG (its content, or a JPEG's name over no other type)
     bool bounded = false;          // another type whose structure bounds what it claims
     bool wholeByStructure = false; // another type walked whole by its structure
@@ -53,6 +58,13 @@ struct PictureReader::State {
     {
         outcome = what;
         problem = why;
+    }
+    // After a decode of its data: a read of the file that failed on the way is named as a read, whatever the decoder
+    // made of the bytes it did not get.
+    void refuseFailedRead()
+    {
+        if (data.readError() != 0)
+            refuse(PictureOutcome::NotRead, ReadFailureReason(data.readError()));
     }
     // The file's head (its bytes when they are held); false when it cannot be opened or read, with the reason.
     bool readHead(QByteArray& head);
@@ -127,6 +139,8 @@ PictureReader PictureReader::ofBytes(const QByteArray& bytes, const QString& nam
     state->name = name;
     state->bytes = bytes;
     state->haveBytes = true;
+    state->data = pictures::PictureData(bytes);
+    state->head = bytes.left(12);
     state->size = bytes.size();
     return PictureReader(std::move(state));
 }
@@ -149,6 +163,16 @@ const QByteArray& PictureReader::content() const
     return m->bytes;
 }
 
+const QByteArray& PictureReader::head() const
+{
+    return m->head;
+}
+
+void PictureReader::holdContent()
+{
+    m->holdWhole = true;
+}
+
 const QString& PictureReader::problem() const
 {
     return m->problem;
@@ -168,18 +192,39 @@ QString PictureReader::verdict()
             s.verdictOutcome = what;
             s.verdict = why;
         };
+        bool byRows = false;
         if (!s.notOpened.isEmpty()) {
             judge(PictureOutcome::NotRead, s.notOpened);
         } else if (!s.haveBytes) {
-            // Read whole, once, every read checked: what is judged below is what is decoded.
-            if (const int error = ReadWholeFile(s.fd, s.size, s.bytes, s.fault); error == ENOMEM)
+            // Read whole, once, every read checked, what is judged below being what is decoded; or, a type decoded by
+            // rows, judged and decoded where its file stands, a piece at a time.
+            int error = 0;
+            s.data = pictures::pictureDataOf(s.fd, s.size, s.fault, s.name, s.holdWhole, error);
+            if (error == ENOMEM) {
                 judge(PictureOutcome::TooLarge, kTooLargePictureText);
-            else if (error != 0)
+            } else if (error != 0) {
                 judge(PictureOutcome::NotRead, ReadFailureReason(error));
-            else
+            } else if (s.data.isHeld()) {
+                s.bytes = s.data.bytes();
                 s.haveBytes = true;
+            } else {
+                byRows = true;
+            }
+            if (error == 0)
+                s.head = s.data.read(0, 12);
         }
-        if (s.haveBytes) {
+        if (byRows) {
+            bool known = true;
+            const QString problem =
+                pictures::otherStructureProblem(s.data, s.name, known, s.bounded, s.wholeByStructure);
+            if (s.data.readError() != 0)
+                judge(PictureOutcome::NotRead, ReadFailureReason(s.data.readError()));
+            else if (!problem.isEmpty())
+                judge(!known                                ? PictureOutcome::Unreadable
+                          : problem == kTooLargePictureText ? PictureOutcome::TooLarge
+                                                            : PictureOutcome::Damaged,
+                      problem);
+        } else if (s.haveBytes) {
             s.jpeg = KeepsContent(s.bytes.left(12), s.name);
             if (s.jpeg) {
                 // Walked through its end marker, its frame held to what its scans can code.
@@ -190,7 +235,7 @@ QString PictureReader::verdict()
             } else {
                 bool known = true;
                 const QString problem =
-                    pictures::otherStructureProblem(s.bytes, s.name, known, s.bounded, s.wholeByStructure);
+                    pictures::otherStructureProblem(s.data, s.name, known, s.bounded, s.wholeByStructure);
                 if (!problem.isEmpty())
                     judge(!known                                ? PictureOutcome::Unreadable
                               : problem == kTooLargePictureText ? PictureOutcome::TooLarge
@@ -254,9 +299,9 @@ PictureHeader PictureReader::header()
         header.pixelFormat = jpeg.components == 1 ? QImage::Format_Grayscale8 : QImage::Format_RGB32;
         return header;
     }
-    header = pictures::otherHeader(head);
+    header = pictures::otherHeader(pictures::PictureData(head));
     if (!header.ok && !s.haveBytes && head.size() == kHeaderHead && verdict().isEmpty())
-        header = pictures::otherHeader(s.bytes); // a header that lies beyond the head (a TIFF's directory)
+        header = pictures::otherHeader(s.data); // a header that lies beyond the head (a TIFF's directory)
     return header;
 }
 
@@ -280,9 +325,10 @@ QImage PictureReader::read(const PictureSizeFor& sizeFor)
     if (!verdict().isEmpty())
         return QImage();
     Decoded decoded = s.jpeg ? pictures::decodeJpegPicture(s.bytes, sizeFor)
-                             : pictures::decodeOtherPicture(s.bytes, sizeFor, s.bounded, s.wholeByStructure);
+                             : pictures::decodeOtherPicture(s.data, sizeFor, s.bounded, s.wholeByStructure);
     s.refuse(decoded.outcome, decoded.problem);
-    return decoded.image;
+    s.refuseFailedRead();
+    return s.outcome == PictureOutcome::NotRead ? QImage() : decoded.image;
 }
 
 template<typename Sink>
@@ -290,9 +336,10 @@ bool PictureReader::codedBy(Sink& sink)
 {
     State& s = *m;
     const Decoded decoded = s.jpeg ? pictures::jpegPictureToSink(s.bytes, sink)
-                                   : pictures::otherPictureToSink(s.bytes, s.bounded, s.wholeByStructure, sink);
+                                   : pictures::otherPictureToSink(s.data, s.bounded, s.wholeByStructure, sink);
     s.refuse(decoded.outcome, decoded.problem);
-    return decoded.outcome == PictureOutcome::Sound && !decoded.sinkStopped;
+    s.refuseFailedRead();
+    return s.outcome == PictureOutcome::Sound && !decoded.sinkStopped;
 }
 
 QByteArray PictureReader::asJpeg(int quality, const QByteArray& app1)

@@ -68,6 +68,80 @@ bool readAt(int fd, qint64 offset, qint64 size, const ReadFaultAt& fault, QByteA
     return true;
 }
 
+PictureData::PictureData(QByteArray bytes) : m_bytes(std::move(bytes)) {}
+
+PictureData::PictureData(int fd, qint64 size, const ReadFaultAt& fault)
+    : m_fd(fd), m_size(std::max<qint64>(0, size)), m_fault(fault)
+{
+}
+
+qint64 PictureData::read(qint64 offset, char* data, qint64 size) const
+{
+    if (offset < 0 || size < 0)
+        return -1;
+    if (isHeld()) {
+        const qint64 n = std::clamp<qint64>(m_bytes.size() - offset, 0, size);
+        if (n > 0)
+            std::memcpy(data, m_bytes.constData() + offset, size_t(n));
+        return n;
+    }
+    // Never past the size the file had when it was opened: what it holds beyond (a file written on meanwhile) is
+    // no part of what was judged.
+    size = std::clamp<qint64>(m_size - offset, 0, size);
+    qint64 have = 0;
+    while (have < size) {
+        const ssize_t n = readPart(m_fd, data + have, size_t(size - have), offset + have, m_fault);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            if (*m_error == 0)
+                *m_error = errno != 0 ? errno : EIO;
+            return -1;
+        }
+        if (n == 0)
+            break;
+        have += n;
+    }
+    return have;
+}
+
+QByteArray PictureData::read(qint64 offset, qint64 size) const
+{
+    QByteArray bytes;
+    if (isHeld()) {
+        if (offset >= 0 && size > 0 && offset < m_bytes.size())
+            bytes = m_bytes.mid(qsizetype(offset), qsizetype(std::min<qint64>(size, m_bytes.size() - offset)));
+        return bytes;
+    }
+    size = std::clamp<qint64>(m_size - offset, 0, size);
+    bytes.resize(qsizetype(size));
+    const qint64 n = read(offset, bytes.data(), size);
+    bytes.resize(qsizetype(std::max<qint64>(0, n)));
+    return bytes;
+}
+
+const char* PictureData::view(qint64 offset, qint64 size, std::vector<char>& scratch) const
+{
+    if (offset < 0 || size < 0 || offset > this->size() || size > this->size() - offset)
+        return nullptr;
+    if (isHeld())
+        return m_bytes.constData() + offset;
+    if (scratch.size() < size_t(size))
+        scratch.resize(size_t(size));
+    return read(offset, scratch.data(), size) == size ? scratch.data() : nullptr;
+}
+
+PictureDevice::PictureDevice(PictureData data) : m_data(std::move(data))
+{
+    // Each read at the offset asked (pos()), as QBuffer reads: no buffer of the device's own between.
+    open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+}
+
+qint64 PictureDevice::readData(char* data, qint64 maxSize)
+{
+    return m_data.read(pos(), data, maxSize);
+}
+
 } // namespace pictures
 
 using pictures::kReadBlock;

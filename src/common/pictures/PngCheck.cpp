@@ -15,33 +15,39 @@ namespace pictures {
 // Whether a PNG's chunks are all there, each with its length, up to and with its end chunk, its header first; and
 // whether the picture its header claims can come out of its data: the rows as its width and depth make them, no
 // more than deflate makes of the data chunks.
-bool pngThere(const QByteArray& bytes)
+bool pngThere(const PictureData& data)
 {
-    if (bytes.size() < 8 + 12 + 13 || bytes.mid(12, 4) != "IHDR")
+    const QByteArray head = data.read(0, 8 + 12 + 13);
+    if (head.size() < 8 + 12 + 13 || head.mid(12, 4) != "IHDR")
         return false;
-    const auto u32 = [&](qsizetype at) { return qint64(qFromBigEndian<quint32>(bytes.constData() + at)); };
-    const qint64 width = u32(16);
-    const qint64 height = u32(20);
-    const int bitDepth = uchar(bytes[24]);
+    const auto u32 = [](const char* at) { return qint64(qFromBigEndian<quint32>(at)); };
+    const qint64 width = u32(head.constData() + 16);
+    const qint64 height = u32(head.constData() + 20);
+    const int bitDepth = uchar(head[24]);
     static const int channelsOf[] = {1, 0, 3, 1, 2, 0, 4}; // by colour type
-    const int colourType = uchar(bytes[25]);
+    const int colourType = uchar(head[25]);
     const int channels = colourType < 7 ? channelsOf[colourType] : 0;
     if (width == 0 || height == 0 || channels == 0 || bitDepth == 0 || bitDepth > 16)
         return false;
-    qint64 data = 0;
-    qsizetype at = 8;
-    while (at + 12 <= bytes.size()) {
-        const qint64 length = u32(at);
-        if (length > bytes.size() - at - 12)
+    const qint64 size = data.size();
+    qint64 coded = 0;
+    qint64 at = 8;
+    std::vector<char> scratch;
+    while (at + 12 <= size) {
+        const char* chunk = data.view(at, 8, scratch);
+        if (!chunk)
             return false;
-        const QByteArray type = bytes.mid(at + 4, 4);
+        const qint64 length = u32(chunk);
+        if (length > size - at - 12)
+            return false;
+        const QByteArray type(chunk + 4, 4);
         if (type == "IDAT")
-            data += length;
+            coded += length;
         if (type == "IEND") {
             const qint64 rowBytes = (width * channels * bitDepth + 7) / 8;
-            return productWithin(rowBytes, height, kMostDeflated * data);
+            return productWithin(rowBytes, height, kMostDeflated * coded);
         }
-        at += qsizetype(12 + length);
+        at += 12 + length;
     }
     return false;
 }

@@ -1,7 +1,8 @@
 // PNG pictures decoded from their top a row at a time by libpng, for the reader (PictureReader): one bit of two
 // colours or grey at their own bits a pixel, a palette at a byte a pixel, any other kind at 32 bits. An interlaced one stores its rows in seven
 // passes over the picture, each of a part of its pixels: its rows are put out a window at a time, each window filled
-// by a pass over its whole data (only the window's rows kept), so that it is never held whole beyond the window.
+// by a pass over its whole data (only the window's rows kept), so that it is never held whole beyond the window. Its
+// data is read from the file where it stands as libpng asks for it.
 #include "common/pictures/PictureChecks.h"
 
 #include <QtEndian>
@@ -18,11 +19,18 @@ namespace pictures {
 // Named, not anonymous: the sources of this library are compiled in batches.
 namespace pngrows {
 
+// The block a file read where it stands is read ahead in.
+constexpr qint64 kAhead = 64 * 1024;
+
 // One read of the picture's data by libpng. libpng leaves an error by a long jump to the function that set it: those
 // below hold no object with a destructor across it.
 struct PngRead {
-    const QByteArray* bytes = nullptr;
-    size_t at = 0;
+    const PictureData* data = nullptr;
+    qint64 at = 0;
+    // A file read where it stands is read ahead a block at a time (libpng asks for its data in pieces of a few KB).
+    std::vector<char> ahead;
+    qint64 aheadAt = 0;
+    qint64 aheadSize = 0;
     png_structp png = nullptr;
     png_infop info = nullptr;
     int passes = 1;
@@ -37,10 +45,20 @@ struct PngRead {
 void readData(png_structp png, png_bytep data, size_t length)
 {
     auto* read = static_cast<PngRead*>(png_get_io_ptr(png));
-    if (length > size_t(read->bytes->size()) - read->at)
+    const qint64 n = qint64(length);
+    if (!read->data->isHeld() && n < kAhead) {
+        if (read->at < read->aheadAt || read->at + n > read->aheadAt + read->aheadSize) {
+            read->ahead.resize(size_t(kAhead));
+            read->aheadAt = read->at;
+            read->aheadSize = std::max<qint64>(0, read->data->read(read->at, read->ahead.data(), kAhead));
+        }
+        if (read->at + n > read->aheadAt + read->aheadSize)
+            png_error(png, "cut short");
+        std::memcpy(data, read->ahead.data() + (read->at - read->aheadAt), length);
+    } else if (read->data->read(read->at, reinterpret_cast<char*>(data), n) != n) {
         png_error(png, "cut short");
-    std::memcpy(data, read->bytes->constData() + read->at, length);
-    read->at += length;
+    }
+    read->at += n;
 }
 
 [[noreturn]] void stopAtError(png_structp png, png_const_charp)
@@ -60,11 +78,11 @@ struct Kind {
     bool interlaced = false;
 };
 
-// Opens `read` over `bytes` and reads the picture's header, its rows set up to come as `kind` says (and `kind` told
+// Opens `read` over `data` and reads the picture's header, its rows set up to come as `kind` says (and `kind` told
 // when it has no format yet). False when libpng refuses it.
-bool open(PngRead& read, const QByteArray& bytes, Kind& kind)
+bool open(PngRead& read, const PictureData& data, Kind& kind)
 {
-    read.bytes = &bytes;
+    read.data = &data;
     read.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, stopAtError, noWarning);
     if (!read.png)
         return false;
@@ -165,19 +183,19 @@ bool readRow(PngRead& read, uchar* row)
 }
 
 // The picture's kind, with a read of it open.
-bool kindOf(const QByteArray& bytes, PngRead& read, Kind& kind)
+bool kindOf(const PictureData& data, PngRead& read, Kind& kind)
 {
-    return bytes.startsWith("\x89PNG\r\n\x1a\n") && open(read, bytes, kind);
+    return data.read(0, 8) == "\x89PNG\r\n\x1a\n" && open(read, data, kind);
 }
 
 // A picture not interlaced: its rows as libpng decodes them.
 class Rows : public RowSource {
 public:
-    Rows(const QByteArray& bytes, const Kind& kind) : m_bytes(bytes), m_kind(kind) {}
+    Rows(const PictureData& data, const Kind& kind) : m_data(data), m_kind(kind) {}
 
     bool open()
     {
-        if (!pngrows::open(m_read, m_bytes, m_kind))
+        if (!pngrows::open(m_read, m_data, m_kind))
             return false;
         holds = 4 * rowBytes() + 256 * 1024; // its rows, libpng's and zlib's state
         return true;
@@ -186,7 +204,7 @@ public:
     bool nextRow(uchar* line) override { return readRow(m_read, line); }
 
 private:
-    QByteArray m_bytes;
+    PictureData m_data;
     Kind m_kind;
     PngRead m_read;
 };
@@ -195,7 +213,7 @@ private:
 // passes that fall outside the window put in a row of scratch.
 class InterlacedRows : public WindowRows {
 public:
-    InterlacedRows(const QByteArray& bytes, const Kind& kind) : m_bytes(bytes), m_kind(kind) {}
+    InterlacedRows(const PictureData& data, const Kind& kind) : m_data(data), m_kind(kind) {}
 
     bool open(qint64 window)
     {
@@ -211,7 +229,7 @@ protected:
     {
         PngRead read;
         Kind again = m_kind;
-        if (!pngrows::open(read, m_bytes, again))
+        if (!pngrows::open(read, m_data, again))
             return false;
         const int last = first + window.height();
         window.fill(0);
@@ -223,7 +241,7 @@ protected:
     }
 
 private:
-    QByteArray m_bytes;
+    PictureData m_data;
     Kind m_kind;
     std::vector<uchar> m_scratch;
 };
@@ -240,21 +258,21 @@ void describe(Source& source, const Kind& kind)
 
 } // namespace pngrows
 
-std::unique_ptr<RowSource> pngRowsOf(const QByteArray& bytes, qint64 window)
+std::unique_ptr<RowSource> pngRowsOf(const PictureData& data, qint64 window)
 {
     using namespace pngrows;
     Kind kind;
     {
         PngRead read;
-        if (!kindOf(bytes, read, kind))
+        if (!kindOf(data, read, kind))
             return nullptr;
     }
     if (kind.interlaced) {
-        auto rows = std::make_unique<InterlacedRows>(bytes, kind);
+        auto rows = std::make_unique<InterlacedRows>(data, kind);
         describe(*rows, kind);
         return rows->open(window) ? std::move(rows) : nullptr;
     }
-    auto rows = std::make_unique<Rows>(bytes, kind);
+    auto rows = std::make_unique<Rows>(data, kind);
     describe(*rows, kind);
     return rows->open() ? std::move(rows) : nullptr;
 }

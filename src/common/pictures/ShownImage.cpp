@@ -78,7 +78,7 @@ QImage ReadOutputPicture(const QString& storedPath, const PictureSizeFor& sizeFo
     QImage image = outputPicture(reader, sizeFor, problem);
     // A picture sound in itself but of another type than its name says is named so, nothing of it put out.
     if (!image.isNull())
-        if (QString type = PictureTypeProblem(reader.content().left(12), storedPath); !type.isEmpty()) {
+        if (QString type = PictureTypeProblem(reader.head(), storedPath); !type.isEmpty()) {
             *problem = std::move(type);
             return QImage();
         }

@@ -13,6 +13,8 @@
 #include <new>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include <tiffio.h>
 
 namespace TiffG4 {
@@ -76,14 +78,21 @@ tmsize_t writeProc(thandle_t handle, void* buffer, tmsize_t size)
     return size;
 }
 
+// The position a seek of libtiff's asks for, from `position` in data of `size` bytes (-1: before its start).
+qint64 seekedTo(qint64 position, qint64 size, toff_t offset, int whence)
+{
+    qint64 target = qint64(offset);
+    if (whence == SEEK_CUR)
+        target += position;
+    else if (whence == SEEK_END)
+        target += size;
+    return target < 0 ? -1 : target;
+}
+
 toff_t seekProc(thandle_t handle, toff_t offset, int whence)
 {
     MemoryFile* m = memory(handle);
-    qint64 target = qint64(offset);
-    if (whence == SEEK_CUR)
-        target += m->position;
-    else if (whence == SEEK_END)
-        target += m->data.size();
+    const qint64 target = seekedTo(m->position, m->data.size(), offset, whence);
     if (target < 0)
         return toff_t(-1);
     m->position = target;
@@ -329,9 +338,9 @@ bool IsG4(const QByteArray& bytes)
     return info.ok && info.isGroup4() && info.bitsPerPixel == 1;
 }
 
-Decoding DecodeWhole(const QByteArray& tiff)
+Decoding DecodeWhole(const pictures::PictureData& tiff)
 {
-    const pictures::TiffInMemory in(tiff);
+    const pictures::TiffOpened in(tiff);
     if (!in.get())
         return Decoding::Damaged;
     TIFF* t = in.get();
@@ -373,7 +382,7 @@ Decoding DecodeWhole(const QByteArray& tiff)
         const bool byRows = !tiled && largest > quint64(kWholePiece);
         const qint64 buffered = byRows ? qint64(TIFFScanlineSize64(t)) : qint64(largest);
         pictures::DecodeMemory memory;
-        if (buffered <= 0 || !memory.claimBounded(buffered + qint64(fileSize)))
+        if (buffered <= 0 || !memory.claimBounded(buffered + tiff.heldBytes()))
             return Decoding::TooLarge;
         std::vector<char> buffer;
         try {
@@ -401,6 +410,42 @@ Decoding DecodeWhole(const QByteArray& tiff)
         }
     } while (TIFFReadDirectory(t));
     return Decoding::Whole;
+}
+
+namespace {
+
+Dates datesOf(const pictures::PictureData& data)
+{
+    Dates dates;
+    const pictures::TiffOpened in(data);
+    TIFF* t = in.get();
+    if (!t)
+        return dates;
+    const auto text = [t](ttag_t tag) {
+        const char* value = nullptr;
+        return TIFFGetField(t, tag, &value) && value ? QString::fromLatin1(value) : QString();
+    };
+    dates.image = text(TIFFTAG_DATETIME);
+    toff_t exif = 0;
+    if (TIFFGetField(t, TIFFTAG_EXIFIFD, &exif) && TIFFReadEXIFDirectory(t, exif))
+        dates.original = text(EXIFTAG_DATETIMEORIGINAL);
+    dates.ok = data.readError() == 0;
+    return dates;
+}
+
+} // namespace
+
+Dates ReadDates(int fd, const ReadFaultAt& fault)
+{
+    struct stat st {};
+    if (fd < 0 || ::fstat(fd, &st) != 0)
+        return {};
+    return datesOf(pictures::PictureData(fd, qint64(st.st_size), fault));
+}
+
+Dates ReadDates(const QByteArray& tiff)
+{
+    return datesOf(pictures::PictureData(tiff));
 }
 
 QByteArray Encode(const QImage& image)
@@ -471,26 +516,76 @@ bool Rewrite(const QString& source, const QString& target, QString* reason)
 
 namespace pictures {
 
-struct TiffInMemory::Open {
-    TiffG4::MemoryFile file;
+// Named, not anonymous: the sources of this library are compiled in batches.
+namespace tiffdata {
+
+// libtiff reads through these procedures on a picture's data, where it is held or where it stands in its file.
+struct DataFile {
+    const PictureData* data = nullptr;
+    qint64 position = 0;
+};
+
+DataFile* dataFile(thandle_t handle)
+{
+    return static_cast<DataFile*>(handle);
+}
+
+tmsize_t readData(thandle_t handle, void* buffer, tmsize_t size)
+{
+    DataFile* f = dataFile(handle);
+    const qint64 n = f->data->read(f->position, static_cast<char*>(buffer), qint64(size));
+    if (n < 0)
+        return tmsize_t(-1);
+    f->position += n;
+    return tmsize_t(n);
+}
+
+tmsize_t writeNothing(thandle_t, void*, tmsize_t)
+{
+    return tmsize_t(-1);
+}
+
+toff_t seekData(thandle_t handle, toff_t offset, int whence)
+{
+    DataFile* f = dataFile(handle);
+    const qint64 target = TiffG4::seekedTo(f->position, f->data->size(), offset, whence);
+    if (target < 0)
+        return toff_t(-1);
+    f->position = target;
+    return toff_t(target);
+}
+
+toff_t sizeOfData(thandle_t handle)
+{
+    return toff_t(dataFile(handle)->data->size());
+}
+
+} // namespace tiffdata
+
+struct TiffOpened::Open {
+    tiffdata::DataFile file;
     TiffG4::TiffPtr tiff;
 };
 
-TiffInMemory::TiffInMemory(const QByteArray& bytes) : m(std::make_unique<Open>())
+TiffOpened::TiffOpened(const PictureData& data) : m(std::make_unique<Open>())
 {
     using namespace TiffG4;
-    m->file.data = bytes;
+    using namespace tiffdata;
+    m->file.data = &data;
     // libtiff's own buffers (the tables of strips, a strip's coded bytes) stay within what a file of this size can
-    // need: a table entry per coded byte at most.
+    // need (a table entry per coded byte at most), and within the reader's bound where the file is read where it
+    // stands and may be larger.
     const OpenOptions o;
-    TIFFOpenOptionsSetMaxSingleMemAlloc(o.options, std::max<tmsize_t>(16 << 20, tmsize_t(bytes.size()) * 16));
-    m->tiff = TiffPtr(TIFFClientOpenExt("memory", "rm", &m->file, readProc, writeProc, seekProc, closeProc, sizeProc,
-                                        mapProc, unmapProc, o.options));
+    const tmsize_t most = std::clamp<tmsize_t>(tmsize_t(data.size()) * 16, 16 << 20,
+                                               std::max<tmsize_t>(16 << 20, tmsize_t(pictureMemoryBound())));
+    TIFFOpenOptionsSetMaxSingleMemAlloc(o.options, most);
+    m->tiff = TiffPtr(TIFFClientOpenExt("picture", "rm", &m->file, readData, writeNothing, seekData, closeProc,
+                                        sizeOfData, mapProc, unmapProc, o.options));
 }
 
-TiffInMemory::~TiffInMemory() = default;
+TiffOpened::~TiffOpened() = default;
 
-tiff* TiffInMemory::get() const
+tiff* TiffOpened::get() const
 {
     return m->tiff.get();
 }

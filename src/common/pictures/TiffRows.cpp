@@ -1,7 +1,8 @@
 // TIFF pictures decoded from their top a row at a time, for the reader (PictureReader): a page of one bit or grey
 // at its own bits a pixel, every other kind libtiff's colour reader takes (colour, a palette, 16 bits, transparency,
-// CMYK, YCbCr, tiles) at 32 bits, a row of strips or a row of tiles at a time. Its rows come as stored: the reader
-// turns them by the picture's orientation.
+// CMYK, YCbCr, tiles) at 32 bits, a row of strips or a row of tiles at a time, read from the file where it stands (a
+// strip's coded bytes at a time, as libtiff asks for them). Its rows come as stored: the reader turns them by the
+// picture's orientation.
 #include "common/pictures/PictureChecks.h"
 
 #include <algorithm>
@@ -56,7 +57,7 @@ qint64 largestPiece(TIFF* t)
 // holding its coded bytes; the rows are taken as they are.
 class GreyRows : public RowSource {
 public:
-    explicit GreyRows(const QByteArray& bytes) : m_in(bytes) {}
+    explicit GreyRows(const PictureData& data) : m_data(data), m_in(m_data) {}
 
     // Whether its first page is of a kind read so.
     bool open()
@@ -101,7 +102,8 @@ public:
     }
 
 private:
-    TiffInMemory m_in;
+    PictureData m_data;
+    TiffOpened m_in;
     std::vector<uchar> m_row;
     quint32 m_y = 0;
     bool m_invert = false;
@@ -113,7 +115,7 @@ private:
 // out at 8 bits.
 class ColourRows : public RowSource {
 public:
-    explicit ColourRows(const QByteArray& bytes) : m_in(bytes) {}
+    explicit ColourRows(const PictureData& data) : m_data(data), m_in(m_data) {}
     ~ColourRows() override
     {
         if (m_begun)
@@ -232,7 +234,8 @@ private:
         }
     }
 
-    TiffInMemory m_in;
+    PictureData m_data;
+    TiffOpened m_in;
     TIFFRGBAImage m_image{};
     bool m_begun = false;
     bool m_byRow = false;
@@ -247,14 +250,15 @@ private:
 
 } // namespace tiffrows
 
-std::unique_ptr<RowSource> tiffRowsOf(const QByteArray& bytes)
+std::unique_ptr<RowSource> tiffRowsOf(const PictureData& data)
 {
     using namespace tiffrows;
-    if (!bytes.startsWith(QByteArray("II*\0", 4)) && !bytes.startsWith(QByteArray("MM\0*", 4)))
+    const QByteArray head = data.read(0, 4);
+    if (head != QByteArray("II*\0", 4) && head != QByteArray("MM\0*", 4))
         return nullptr;
-    if (auto grey = std::make_unique<GreyRows>(bytes); grey->open())
+    if (auto grey = std::make_unique<GreyRows>(data); grey->open())
         return grey;
-    if (auto colour = std::make_unique<ColourRows>(bytes); colour->open())
+    if (auto colour = std::make_unique<ColourRows>(data); colour->open())
         return colour;
     return nullptr;
 }

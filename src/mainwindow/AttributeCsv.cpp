@@ -265,8 +265,12 @@ Placing placeExportFolder(PartialCopyFolder& staging, const QString& place, QStr
         // The old folder stands where the new one was built, and is removed with that folder unless something of it
         // stays.
         ReachFaultPoint("export.placed");
-        if (!placeFile())
+        if (!placeFile()) {
+            // The old folder, with the user's files no export wrote, stays marked beside the new one as a kill here
+            // leaves them: the next export puts the CSV beside its folder and carries the user's files into it.
+            staging.leave();
             return Placing::FileFailed;
+        }
         // Not on the disk: nothing of the old one goes; it stays whole beside the new one.
         if (!synced()) {
             keepBeside(staging, place, kept);

@@ -4,6 +4,7 @@
 
 #include "album/AlbumDatabasePhotos.h"
 #include "album/PhotoList.h"
+#include "album/PartialCopies.h"
 #include "album/PropertyList.h"
 #include "common/CsvText.h"
 #include "common/FileFunctions.h"
@@ -358,6 +359,64 @@ TEST_F(AttributeCsvTest, TheFolderHoldsWhatItsCsvNamesAndTheUsersOwn)
         ASSERT_NO_FATAL_FAILURE(holdsWhatItsCsvNames("b"));
         EXPECT_FALSE(QFileInfo::exists(folder + "/P0000002." + ext));
         EXPECT_FALSE(QFileInfo::exists(folder + "/DRA/D0000001." + drawingExt));
+    }
+}
+
+// The CSV file that cannot go beside the new folder (a folder of the user's stands at its name): the export fails
+// naming the CSV, and nothing of the old "_JPG" folder is lost - the user's files in it stay, on every way the
+// old folder gives its place up (exchanged in one step, or set aside where folders cannot be exchanged).
+TEST_F(AttributeCsvTest, ACsvThatCannotGoBesideItsFolderKeepsTheUsersFiles)
+{
+    for (const bool exchange : {true, false}) {
+        SCOPED_TRACE(exchange ? "exchanged" : "set aside");
+        QTemporaryDir dir;
+        const QString album = dir.filePath("album") + "/";
+        ASSERT_TRUE(QDir().mkpath(album));
+        PhotoList list;
+        list.setDraftFolder(album);
+        PhotoPtr p = photo("c", 0, &list);
+        p->setPhotoFolder(album);
+        p->setPhotoFileName("c.JPG");
+        p->setFolderKey("箱");
+        testsupport::writeFile(album + "c.JPG", "photo");
+        const QString csv = dir.filePath("out.csv");
+        const QString folder = dir.filePath("out_JPG");
+        const auto exportBox = [&] {
+            ScriptedMessageSeam seam;
+            setMessageSeam(&seam);
+            seam.answer(MsgResult::Ok);
+            seam.answerSave(csv);
+            seam.answer(MsgResult::Yes);
+            const bool done = ExportBox("箱", list, true);
+            setMessageSeam(nullptr);
+            return done;
+        };
+        ASSERT_TRUE(exportBox());
+        testsupport::writeFile(folder + "/メモ.txt", "the user's note");
+        // The user replaces the CSV by a folder of their own.
+        ASSERT_TRUE(QFile::remove(csv));
+        testsupport::writeFile(csv + "/中.txt", "in the user's folder");
+        setFolderExchangeRefused(!exchange);
+        const bool done = exportBox();
+        setFolderExchangeRefused(false);
+        EXPECT_FALSE(done);
+        EXPECT_EQ(testsupport::readFile(csv + "/中.txt"), "in the user's folder");
+        // The note stands in the folder or in one kept beside it.
+        QStringList notes;
+        for (const QString& name : QDir(dir.path()).entryList({"out_JPG*"}, QDir::Dirs | QDir::Hidden))
+            if (QFileInfo::exists(dir.filePath(name) + "/メモ.txt"))
+                notes << name;
+        EXPECT_EQ(notes.size(), 1) << notes.join(' ').toStdString();
+        // Another replacement in that folder meanwhile (what every one undoes there first) takes nothing of it.
+        RemoveDeadPartialCopies(dir.path());
+        // The user's folder taken away, the next export stands whole with the note in its folder, nothing beside.
+        ASSERT_TRUE(QDir(csv).removeRecursively());
+        EXPECT_TRUE(exportBox());
+        EXPECT_EQ(testsupport::readFile(folder + "/メモ.txt"), "the user's note");
+        EXPECT_EQ(testsupport::readFile(folder + "/c.JPG"), "photo");
+        EXPECT_TRUE(QFileInfo(csv).isFile());
+        EXPECT_EQ(QDir(dir.path()).entryList({"out*"}, QDir::AllEntries | QDir::Hidden),
+                  (QStringList{"out.csv", "out_JPG"}));
     }
 }
 

@@ -219,7 +219,8 @@ bool holdsExportFiles(const QString& folder)
 }
 
 // Moves the folder `staging` holds now (the old export folder exchanged out of its place) beside the place as
-// "<place>.old-<tag>", unmarked: the user's from then on (added to `kept`).
+// "<place>.old-<tag>", unmarked: the user's from then on (added to `kept`). Where it can take no such name it stays
+// where it is, marked, as a kill leaves it: the next export carries the user's files from it.
 void keepBeside(PartialCopyFolder& staging, const QString& place, QStringList* kept)
 {
     for (int attempt = 0; attempt < 20; ++attempt) {
@@ -229,6 +230,7 @@ void keepBeside(PartialCopyFolder& staging, const QString& place, QStringList* k
             return;
         }
     }
+    staging.leave();
 }
 
 // Puts the export folder built in `staging` in the place `place`. An export folder there gives its place up only to

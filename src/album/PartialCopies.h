@@ -65,6 +65,9 @@ public:
     bool moveMarked(const QString& place);
     // Drops the marker of the folder moved to its place (after exchangeWith: of both folders).
     void finish();
+    // Lets go of its markers and leaves everything where it stands, still marked, as a program killed now would: what
+    // it built and what it was exchanged with stay for the next run there to settle (never removed by the destructor).
+    void leave() { m_kept = true; }
     // Removes the folder wherever it is now (also once moved to its place), its marker let go of first - only while
     // the folder there is its own (carries the marker it holds): one another program put at the place stays.
     void discard();

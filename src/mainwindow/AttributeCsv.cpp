@@ -219,7 +219,8 @@ bool holdsExportFiles(const QString& folder)
 }
 
 // Moves the folder `staging` holds now (the old export folder exchanged out of its place) beside the place as
-// "<place>.old-<tag>", unmarked: the user's from then on (added to `kept`).
+// "<place>.old-<tag>", unmarked: the user's from then on (added to `kept`). Where it can take no such name it stays
+// where it is, marked, as a kill leaves it: the next export carries the user's files from it.
 void keepBeside(PartialCopyFolder& staging, const QString& place, QStringList* kept)
 {
     for (int attempt = 0; attempt < 20; ++attempt) {
@@ -229,6 +230,7 @@ void keepBeside(PartialCopyFolder& staging, const QString& place, QStringList* k
             return;
         }
     }
+    staging.leave();
 }
 
 // Puts the export folder built in `staging` in the place `place`. An export folder there gives its place up only to
@@ -265,8 +267,12 @@ Placing placeExportFolder(PartialCopyFolder& staging, const QString& place, QStr
         // The old folder stands where the new one was built, and is removed with that folder unless something of it
         // stays.
         ReachFaultPoint("export.placed");
-        if (!placeFile())
+        if (!placeFile()) {
+            // The old folder, with the user's files no export wrote, stays marked beside the new one as a kill here
+            // leaves them: the next export puts the CSV beside its folder and carries the user's files into it.
+            staging.leave();
             return Placing::FileFailed;
+        }
         // Not on the disk: nothing of the old one goes; it stays whole beside the new one.
         if (!synced()) {
             keepBeside(staging, place, kept);

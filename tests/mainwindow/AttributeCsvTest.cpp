@@ -4,11 +4,13 @@
 
 #include "album/AlbumDatabasePhotos.h"
 #include "album/PhotoList.h"
+#include "album/PartialCopies.h"
 #include "album/PropertyList.h"
 #include "common/CsvText.h"
 #include "common/FileFunctions.h"
 #include "common/MessageSeam.h"
 #include "common/PictureFileCheck.h"
+#include "platform/DiskSync.h"
 #include "platform/TextCodec.h"
 
 #include "FullMedium.h"
@@ -19,6 +21,12 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 namespace mainwindow_AttributeCsvTest {
 
@@ -358,6 +366,112 @@ TEST_F(AttributeCsvTest, TheFolderHoldsWhatItsCsvNamesAndTheUsersOwn)
         ASSERT_NO_FATAL_FAILURE(holdsWhatItsCsvNames("b"));
         EXPECT_FALSE(QFileInfo::exists(folder + "/P0000002." + ext));
         EXPECT_FALSE(QFileInfo::exists(folder + "/DRA/D0000001." + drawingExt));
+    }
+}
+
+// Whether the folder `path` takes no new name and loses none (true: made so; false: let be again). False when the
+// system does not let this user do so.
+bool setUnchangeable(const QString& path, bool unchangeable)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    int flags = 0;
+    bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    flags = unchangeable ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+    done = done && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    ::close(fd);
+    return done;
+}
+
+// An export that fails once its new folder stands (the CSV file cannot go beside it: a folder of the user's stands at
+// its name; or the disk refuses the folder's sync and the old folder can take no name beside it): nothing of the old
+// "_JPG" folder is lost - the user's files in it stay, on every way the old folder gives its place up (exchanged in
+// one step, or set aside where folders cannot be exchanged) - and the next export stands whole with them.
+TEST_F(AttributeCsvTest, AnExportFailingOnceItsFolderStandsKeepsTheUsersFiles)
+{
+    enum class Failing { CsvNameIsAFolder, SyncRefusedAndNoNameBeside };
+    const struct {
+        const char* name;
+        bool exchange;
+        Failing failing;
+    } rows[] = {
+        {"exchanged, a folder at the CSV's name", true, Failing::CsvNameIsAFolder},
+        {"set aside, a folder at the CSV's name", false, Failing::CsvNameIsAFolder},
+        {"exchanged, the sync refused and no name beside", true, Failing::SyncRefusedAndNoNameBeside},
+        {"set aside, the sync refused and no name beside", false, Failing::SyncRefusedAndNoNameBeside},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        QTemporaryDir dir;
+        const QString album = dir.filePath("album") + "/";
+        ASSERT_TRUE(QDir().mkpath(album));
+        PhotoList list;
+        list.setDraftFolder(album);
+        PhotoPtr p = photo("c", 0, &list);
+        p->setPhotoFolder(album);
+        p->setPhotoFileName("c.JPG");
+        p->setFolderKey("箱");
+        testsupport::writeFile(album + "c.JPG", "photo");
+        const QString csv = dir.filePath("out.csv");
+        const QString folder = dir.filePath("out_JPG");
+        const auto exportBox = [&] {
+            ScriptedMessageSeam seam;
+            setMessageSeam(&seam);
+            seam.answer(MsgResult::Ok);
+            seam.answerSave(csv);
+            seam.answer(MsgResult::Yes);
+            const bool done = ExportBox("箱", list, true);
+            setMessageSeam(nullptr);
+            return done;
+        };
+        ASSERT_TRUE(exportBox());
+        testsupport::writeFile(folder + "/メモ.txt", "the user's note");
+        if (row.failing == Failing::CsvNameIsAFolder) {
+            // The user replaces the CSV by a folder of their own.
+            ASSERT_TRUE(QFile::remove(csv));
+            testsupport::writeFile(csv + "/中.txt", "in the user's folder");
+        } else {
+            if (!setUnchangeable(dir.path(), false))
+                continue; // this user cannot make a folder unchangeable
+            platform::setSyncHook([&](const QString& path) {
+                if (path != folder)
+                    return 0;
+                setUnchangeable(dir.path(), true);
+                return EIO;
+            });
+        }
+        setFolderExchangeRefused(!row.exchange);
+        const bool done = exportBox();
+        setFolderExchangeRefused(false);
+        platform::setSyncHook({});
+        setUnchangeable(dir.path(), false);
+        EXPECT_FALSE(done);
+        if (row.failing == Failing::CsvNameIsAFolder)
+            EXPECT_EQ(testsupport::readFile(csv + "/中.txt"), "in the user's folder");
+        // The note stands in the folder or in one kept beside it.
+        const auto foldersWithTheNote = [&] {
+            QStringList notes;
+            for (const QString& name : QDir(dir.path()).entryList({"out_JPG*"}, QDir::Dirs | QDir::Hidden))
+                if (testsupport::readFile(dir.filePath(name) + "/メモ.txt") == "the user's note")
+                    notes << name;
+            return notes;
+        };
+        EXPECT_EQ(foldersWithTheNote().size(), 1) << foldersWithTheNote().join(' ').toStdString();
+        // Another replacement in that folder meanwhile (what every one undoes there first) takes nothing of it.
+        RemoveDeadPartialCopies(dir.path());
+        // The user's folder taken away, the next export stands whole with the note in its folder.
+        if (row.failing == Failing::CsvNameIsAFolder)
+            ASSERT_TRUE(QDir(csv).removeRecursively());
+        EXPECT_TRUE(exportBox());
+        EXPECT_EQ(foldersWithTheNote().size(), 1) << foldersWithTheNote().join(' ').toStdString();
+        EXPECT_EQ(testsupport::readFile(folder + "/c.JPG"), "photo");
+        EXPECT_TRUE(QFileInfo(csv).isFile());
+        if (row.failing == Failing::CsvNameIsAFolder) {
+            EXPECT_EQ(testsupport::readFile(folder + "/メモ.txt"), "the user's note");
+            EXPECT_EQ(QDir(dir.path()).entryList({"out*"}, QDir::AllEntries | QDir::Hidden),
+                      (QStringList{"out.csv", "out_JPG"}));
+        }
     }
 }
 

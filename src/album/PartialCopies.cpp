@@ -262,6 +262,21 @@ QByteArray readMarker(int fd)
     return QByteArray(text, n > 0 ? int(n) : 0);
 }
 
+// Whether what stands at `path` (not followed) is a marker or a marker's draft of the program's own: a regular file
+// whose text is a marker's in any of its forms (empty, as a draft killed before its text, among them). A file of the
+// user's at that name is never written over, removed or taken for the program's.
+bool ownMarkerFile(const QByteArray& path)
+{
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    struct stat st {};
+    const bool own = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= 512
+        && readMarkText(readMarker(fd)).form != MarkText::Unknown;
+    ::close(fd);
+    return own;
+}
+
 // Whether `name` is a name a replacement into the folder named `into` (ReplacementPlan::intoFolder) builds its folder
 // under inside it: ".<into>.part-<tag>", or first ".pictorum-.<into>.part-<tag>".
 bool builtInto(const QString& name, const QString& into)
@@ -310,7 +325,8 @@ bool clearDeadDraft(const QString& folder)
         return errno == ENOENT;
     struct stat st {};
     bool cleared = false;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && platform::lockDescriptor(fd, LOCK_EX | LOCK_NB) == 0) {
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && platform::lockDescriptor(fd, LOCK_EX | LOCK_NB) == 0
+        && st.st_size <= 512 && readMarkText(readMarker(fd)).form != MarkText::Unknown) {
         struct stat named {};
         cleared = ::lstat(draft.constData(), &named) == 0 && named.st_ino == st.st_ino && named.st_dev == st.st_dev
             && ::unlink(draft.constData()) == 0;
@@ -342,12 +358,20 @@ int markFolder(const QString& folder, MarkRole role, const QString& tag, const Q
     // A marker that stands there already is taken by its lock first and held until the new one has its name: one a
     // live process holds (another program's replacement of this folder under way) is never written over.
     int standing = ::open(marker.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (standing < 0 && errno != ENOENT)
+        return -1; // something of the user's (a link, a file not to be read) stands at the marker's name
     if (standing >= 0) {
         struct stat found {};
         if (::fstat(standing, &found) == 0 && S_ISREG(found.st_mode)
             && platform::lockDescriptor(standing, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
             ::close(standing);
             return kMarkHeldByAnother;
+        }
+        // A file of the user's at the marker's name is never written over: the folder goes on unmarked, as on a
+        // medium without locks, and what holds it is the user's.
+        if (!ownMarkerFile(marker)) {
+            ::close(standing);
+            return -1;
         }
     }
     const auto letGo = qScopeGuard([&standing] {
@@ -1638,7 +1662,8 @@ bool CarryEntries(const QString& from, const QString& to, const std::function<bo
     bool all = true;
     for (const QString& name : dir.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System)) {
         // The marker of a folder set aside (and its draft) is the program's, not the user's: it goes with the folder.
-        if (name == kPartialCopyMarkerName || name == kPartialCopyMarkerName + QStringLiteral(".new"))
+        if ((name == kPartialCopyMarkerName || name == kPartialCopyMarkerName + QStringLiteral(".new"))
+            && ownMarkerFile(QFile::encodeName(dir.filePath(name))))
             continue;
         const QFileInfo entry(dir.filePath(name));
         if (written(entry))

@@ -475,6 +475,68 @@ TEST_F(AttributeCsvTest, AnExportFailingOnceItsFolderStandsKeepsTheUsersFiles)
     }
 }
 
+// Files of the user's at the names of the marker the program writes into a folder it replaces (and of its draft): the
+// export into that folder, its folder exchanged or set aside, writes none of them over and takes neither for its own.
+// Each stands, with its bytes, in the export's folder or in one kept beside it and named, after the export, after
+// another replacement's undo in that folder and after the export again.
+TEST_F(AttributeCsvTest, TheUsersFilesAtTheMarkersNamesAreNeverTakenForTheProgramsOwn)
+{
+    const QMap<QString, QByteArray> usersOwn = {{kPartialCopyMarkerName, "the user's, at the marker's name"},
+                                                {kPartialCopyMarkerName + ".new", "the user's, at its draft's name"}};
+    for (const bool exchange : {true, false}) {
+        SCOPED_TRACE(exchange ? "exchanged" : "set aside");
+        QTemporaryDir dir;
+        const QString album = dir.filePath("album") + "/";
+        ASSERT_TRUE(QDir().mkpath(album));
+        PhotoList list;
+        list.setDraftFolder(album);
+        PhotoPtr p = photo("c", 0, &list);
+        p->setPhotoFolder(album);
+        p->setPhotoFileName("c.JPG");
+        p->setFolderKey("箱");
+        testsupport::writeFile(album + "c.JPG", "photo");
+        const QString csv = dir.filePath("out.csv");
+        const QString folder = dir.filePath("out_JPG");
+        QStringList told;
+        const auto exportBox = [&] {
+            ScriptedMessageSeam seam;
+            setMessageSeam(&seam);
+            seam.answer(MsgResult::Ok);
+            seam.answerSave(csv);
+            seam.answer(MsgResult::Yes);
+            const bool done = ExportBox("箱", list, true);
+            setMessageSeam(nullptr);
+            told += seam.texts();
+            return done;
+        };
+        ASSERT_TRUE(exportBox());
+        for (auto it = usersOwn.cbegin(); it != usersOwn.cend(); ++it)
+            testsupport::writeFile(folder + "/" + it.key(), it.value());
+        // Each of the user's files once, in the export's folder or one beside it that a box named.
+        const auto eachStandsOnce = [&](const char* when) {
+            SCOPED_TRACE(when);
+            for (auto it = usersOwn.cbegin(); it != usersOwn.cend(); ++it) {
+                QStringList holding;
+                for (const QString& name : QDir(dir.path()).entryList({"*out_JPG*"}, QDir::Dirs | QDir::Hidden))
+                    if (testsupport::readFile(dir.filePath(name) + "/" + it.key()) == it.value())
+                        holding << name;
+                ASSERT_EQ(holding.size(), 1) << it.key().toStdString() << ": " << holding.join(' ').toStdString();
+                if (holding.first() != "out_JPG")
+                    EXPECT_TRUE(told.join('\n').contains(holding.first())) << told.join('\n').toStdString();
+            }
+        };
+        setFolderExchangeRefused(!exchange);
+        exportBox();
+        eachStandsOnce("after the export");
+        RemoveDeadPartialCopies(dir.path());
+        eachStandsOnce("after another replacement's undo");
+        exportBox();
+        setFolderExchangeRefused(false);
+        eachStandsOnce("after the export again");
+        EXPECT_EQ(testsupport::readFile(folder + "/c.JPG"), "photo");
+    }
+}
+
 // A photo's copy onto a medium that fills part-way (no room for its 64 KB): the export names the copy where it
 // would have been with the medium's reason, in one box, and leaves neither the CSV nor the "_JPG" folder.
 TEST_F(AttributeCsvTest, ACopyOntoAFullMediumNamesTheCopyAndTheReason)

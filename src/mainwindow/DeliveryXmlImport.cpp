@@ -8,6 +8,7 @@
 #include "common/FileBatches.h"
 #include "common/FileFunctions.h"
 #include "common/ImageMetadata.h"
+#include "common/Errors.h"
 #include "common/MessageSeam.h"
 #include "common/PackedStrings.h"
 #include "common/ProgressSink.h"
@@ -678,13 +679,21 @@ DeliveryXmlOutcome ImportXMLPhotoData(const DeliveryXmlImportContext& context, c
     std::deque<Entry> ahead; // the photos from `taken` on
     int readCount = 0;
     int taken = 0;
+    bool numbersUsedUp = false; // no photo or drawing number is left: nothing more is read
     const auto readUpTo = [&](int upTo) {
-        for (; readCount < total && readCount <= upTo; ++readCount) {
+        for (; !numbersUsedUp && readCount < total && readCount <= upTo; ++readCount) {
             Entry entry;
             if (!records.next(entry.record))
                 break;
-            if (!reader.read(entry.record, entry.outside, entry.refusal) && entry.refusal.isEmpty())
-                entry.refusal = kPhotoElement;
+            try {
+                if (!reader.read(entry.record, entry.outside, entry.refusal) && entry.refusal.isEmpty())
+                    entry.refusal = kPhotoElement;
+            } catch (const AppError& e) {
+                // Said once; the import ends with the photos before it.
+                MsgBox(e.description(), MB::OKOnly | MB::Exclamation);
+                numbersUsedUp = true;
+                break;
+            }
             ahead.push_back(std::move(entry));
         }
     };

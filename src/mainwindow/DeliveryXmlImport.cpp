@@ -679,9 +679,9 @@ DeliveryXmlOutcome ImportXMLPhotoData(const DeliveryXmlImportContext& context, c
     std::deque<Entry> ahead; // the photos from `taken` on
     int readCount = 0;
     int taken = 0;
-    bool numbersUsedUp = false; // no photo or drawing number is left: nothing more is read
+    QString numbersUsedUp; // no photo or drawing number is left (why): nothing more is read
     const auto readUpTo = [&](int upTo) {
-        for (; !numbersUsedUp && readCount < total && readCount <= upTo; ++readCount) {
+        for (; numbersUsedUp.isEmpty() && readCount < total && readCount <= upTo; ++readCount) {
             Entry entry;
             if (!records.next(entry.record))
                 break;
@@ -689,9 +689,8 @@ DeliveryXmlOutcome ImportXMLPhotoData(const DeliveryXmlImportContext& context, c
                 if (!reader.read(entry.record, entry.outside, entry.refusal) && entry.refusal.isEmpty())
                     entry.refusal = kPhotoElement;
             } catch (const AppError& e) {
-                // Said once; the import ends with the photos before it.
-                MsgBox(e.description(), MB::OKOnly | MB::Exclamation);
-                numbersUsedUp = true;
+                // The import ends with the photos before it; said once their rows are committed.
+                numbersUsedUp = e.description();
                 break;
             }
             ahead.push_back(std::move(entry));
@@ -796,6 +795,8 @@ DeliveryXmlOutcome ImportXMLPhotoData(const DeliveryXmlImportContext& context, c
         if (!commit())
             failed = true;
     }
+    if (!numbersUsedUp.isEmpty())
+        MsgBox(numbersUsedUp, MB::OKOnly | MB::Exclamation);
 
     // 5. The unsorted photos are told where they are; an empty collecting folder goes again.
     if (outcome.unsorted > 0) {

@@ -600,6 +600,11 @@ qint32 AlbumGeneration::finish(CopySourceRefusal* failure)
     return m_result;
 }
 
+QString AlbumGeneration::name() const
+{
+    return m_settling.joinable() || !m_work ? QString() : m_work->placed;
+}
+
 std::unique_ptr<AlbumGeneration> StartAlbumGeneration(const QString& albumPath, const QString& extension,
                                                       DbHandle* connection)
 {
@@ -617,11 +622,11 @@ std::unique_ptr<AlbumGeneration> StartAlbumGeneration(const QString& albumPath, 
     return made;
 }
 
-void PruneBackupGenerations(const QString& albumPath)
+void PruneBackupGenerations(const QString& albumPath, const QString& newest)
 {
     const BackupFolder held(AlbumFilesFolderOf(albumPath), false);
     if (held.ok())
-        pruneGenerations(held.path(), QString(), BackupGenerationsToKeep());
+        pruneGenerations(held.path(), newest, BackupGenerationsToKeep());
 }
 
 // ---- Album copies and user templates ----------------------------------------------------------------------------

@@ -118,6 +118,8 @@ public:
     qint32 finish(CopySourceRefusal* failure = nullptr);
     // Whether the disk is still being waited for (else finish() answers at once).
     bool settling() const { return m_settling.joinable(); }
+    // The generation's name once finish() has said it stands (else empty).
+    QString name() const;
 
     // What the generation holds until it stands (AlbumBackup.cpp).
     struct Work;
@@ -142,8 +144,9 @@ std::unique_ptr<AlbumGeneration> StartAlbumGeneration(const QString& albumPath, 
 // opened so.
 bool AlbumConnectionForCopy(DbHandle* given, const QString& databasePath, DbHandle& connection,
                             std::shared_ptr<const AlbumFiles>& held);
-// Deletes the oldest generations of the album `albumPath` down to BackupGenerationsToKeep().
-void PruneBackupGenerations(const QString& albumPath);
+// Deletes the oldest generations of the album `albumPath` down to BackupGenerationsToKeep(), never `newest` (the
+// generation just made, which counts as the newest whatever the names of the others say).
+void PruneBackupGenerations(const QString& albumPath, const QString& newest);
 
 // ---- Album copies and user templates ----------------------------------------------------------------------------
 

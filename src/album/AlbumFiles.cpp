@@ -2,6 +2,8 @@
 
 #include "platform/SaveFile.h"
 
+#include <algorithm>
+
 namespace {
 
 QString withSlashes(const QString& path)
@@ -38,17 +40,21 @@ QString BoardImagePath(const QString& photoFolder, const QString& photoFileName)
                         QStringLiteral("P") + photoFileName.mid(1, 7) + QStringLiteral(".BMP"));
 }
 
+QString GreatestModelKey(const QStringList& keys)
+{
+    QString greatest;
+    for (const QString& k : keys) {
+        if (k > greatest)
+            greatest = k;
+    }
+    return greatest;
+}
+
 QString NextModelKey(const QString& header, qint32& counter, const QStringList& keys,
                      const std::function<bool(const QString&)>& taken)
 {
-    if (counter != 0) {
-        ++counter;
-    } else {
-        QString greatest = header + QStringLiteral("0000000");
-        for (const QString& k : keys) {
-            if (k > greatest)
-                greatest = k;
-        }
+    if (counter == 0) {
+        const QString greatest = std::max(GreatestModelKey(keys), header + QStringLiteral("0000000"));
         // The number formed from the second character on, read as far as it is a number.
         qint64 n = 0;
         for (QChar c : QStringView(greatest).mid(1)) {
@@ -56,11 +62,15 @@ QString NextModelKey(const QString& header, qint32& counter, const QStringList& 
                 break;
             n = n * 10 + (c.unicode() - '0');
         }
-        counter = static_cast<qint32>(qMin<qint64>(n, kMostModelKeyNumber)) + 1;
+        counter = static_cast<qint32>(qMin<qint64>(n, kMostModelKeyNumber));
     }
     auto format = [&header](qint32 n) { return header + QStringLiteral("%1").arg(n, 7, 10, QLatin1Char('0')); };
-    QString key = format(counter);
-    while (taken && taken(key))
+    // Past the bound the counter stays there: every later call answers "" too.
+    QString key;
+    do {
+        if (counter >= kMostModelKeyNumber)
+            return QString();
         key = format(++counter);
+    } while (taken && taken(key));
     return key;
 }

@@ -26,8 +26,12 @@ QString BoardImagePath(const QString& photoFolder, const QString& photoFileName)
 
 // The largest number a key of a model list holds in its seven digits.
 constexpr qint32 kMostModelKeyNumber = 9999999;
+// The greatest of a model list's keys `keys`, which its next key follows (plain text comparison); "" for none.
+QString GreatestModelKey(const QStringList& keys);
 // The next key of a model list: `header` and seven digits. `counter` is 0 until the first call, which continues
-// after the greatest of `keys` (plain text comparison); later calls count on without scanning for the greatest.
-// A key for which `taken` answers true (one that an import put into the list meanwhile) is passed over.
+// after the greatest of `keys` (GreatestModelKey); later calls count on without scanning for the greatest.
+// A key for which `taken` answers true (one that an import put into the list meanwhile) is passed over. "" once the
+// next number would pass kMostModelKeyNumber: the rows number an item by its key's seven digits, and no key of more
+// would number it alone.
 QString NextModelKey(const QString& header, qint32& counter, const QStringList& keys,
                      const std::function<bool(const QString&)>& taken = {});

@@ -994,7 +994,8 @@ void AlbumLoader::loadPhotos(PhotoList& photos, const FolderList* tree, Progress
             else
                 values[i] = pooled(i, raw);
         }
-        const auto found = drawings.constFind(QStringView(key).right(7).toInt());
+        // The photo's number as every writer of its drawing rows reads it from its key.
+        const auto found = drawings.constFind(PhotoNumberOf(key));
         if (found != drawings.constEnd() && !found->isEmpty()) {
             // The first drawing row fills the items "...001" of the template.
             for (int c = 0; c < stems.size(); ++c) {

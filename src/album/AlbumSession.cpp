@@ -747,11 +747,13 @@ bool AlbumSession::openAlbumFile(const QString& fileName, DbHandle held)
     // succeeded: failed opens never push out a good generation. Only a generation on the disk may push out an older
     // one.
     std::unique_ptr<AlbumGeneration> generation;
-    const auto generationOnDisk = [&generation] {
+    QString generationName; // once it stands: the newest, whatever the others are named
+    const auto generationOnDisk = [&generation, &generationName] {
         CopySourceRefusal failure;
         const bool done = generation->finish(&failure) == BackupResult::Done;
         if (!done)
             MsgBox(BackupFailedText(failure.file, failure.reason), MB::OKOnly | MB::Critical, QStringLiteral("確認"));
+        generationName = generation->name();
         generation.reset();
         return done;
     };
@@ -886,7 +888,7 @@ bool AlbumSession::openAlbumFile(const QString& fileName, DbHandle held)
             if (templateToAlbum(file) != Result::Done)
                 m_openMode = OpenMode::Failed;
         } else if (backedUp) {
-            PruneBackupGenerations(file);
+            PruneBackupGenerations(file, generationName);
         }
         ReachFaultPoint("open.done");
     } catch (const AppError& e) {

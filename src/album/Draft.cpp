@@ -1,6 +1,9 @@
 #include "album/Draft.h"
 
+#include "album/AlbumDatabasePhotos.h"
 #include "album/AlbumFiles.h"
+#include "album/AlbumImport.h"
+#include "album/ModelErrors.h"
 #include "album/PropertyList.h"
 #include "common/AlbumFiles.h"
 #include "common/Errors.h"
@@ -45,12 +48,20 @@ DraftPtr DraftList::Add(DraftPtr draft)
 
 QString DraftList::GetNewKey()
 {
-    QStringList keys;
-    if (m_counter == 0) {
+    const auto keysOfItems = [this] {
+        QStringList keys;
         for (const DraftPtr& d : m_items)
             keys << d->key();
-    }
-    return NextModelKey(QStringLiteral("D"), m_counter, keys, [this](const QString& k) { return keyTaken(k); });
+        return keys;
+    };
+    const QString key = NextModelKey(QStringLiteral("D"), m_counter, m_counter == 0 ? keysOfItems() : QStringList(),
+                                     [this](const QString& k) { return keyTaken(k); });
+    if (!key.isEmpty())
+        return key;
+    // No number is left after the greatest: refused as the album import refuses, naming the drawing that holds it.
+    const QString greatest = GreatestModelKey(keysOfItems());
+    const DraftPtr holder = greatest.isEmpty() ? DraftPtr() : Item(greatest);
+    throw AppError(kErrNumbersUsedUp, AlbumImport::DrawingNumbersUsedUpText(PhotoNumberOf(greatest), holder ? holder->DraftFileName() : QString()));
 }
 
 bool DraftList::keyTaken(const QString& key)

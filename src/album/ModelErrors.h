@@ -12,6 +12,9 @@ inline const QString kTextTypeMismatch = QStringLiteral("型が一致しませ�
 constexpr int kErrDivisionByZero = 11;
 inline const QString kTextDivisionByZero = QStringLiteral("0 で除算しました。");
 
+// Error 6 (overflow): a photo or drawing key past the largest its seven digits hold (the text names the bound).
+constexpr int kErrNumbersUsedUp = 6;
+
 class InvalidArgumentError : public AppError {
 public:
     explicit InvalidArgumentError(const QString& source = QString())

@@ -1,6 +1,8 @@
 #include "album/PhotoList.h"
 
+#include "album/AlbumDatabasePhotos.h"
 #include "album/AlbumFiles.h"
+#include "album/AlbumImport.h"
 #include "common/FileFunctions.h"
 #include "album/AlbumStore.h"
 #include "album/ModelErrors.h"
@@ -43,12 +45,20 @@ PhotoPtr PhotoList::Add(PhotoPtr photo)
 
 QString PhotoList::GetNewKey()
 {
-    QStringList keys;
-    if (m_counter == 0) {
+    const auto keysOfItems = [this] {
+        QStringList keys;
         for (const PhotoPtr& p : m_items)
             keys << p->key();
-    }
-    return NextModelKey(m_keyHeader, m_counter, keys, [this](const QString& k) { return keyTaken(k); });
+        return keys;
+    };
+    const QString key = NextModelKey(m_keyHeader, m_counter, m_counter == 0 ? keysOfItems() : QStringList(),
+                                     [this](const QString& k) { return keyTaken(k); });
+    if (!key.isEmpty())
+        return key;
+    // No number is left after the greatest: refused as the album import refuses, naming the photo that holds it.
+    const QString greatest = GreatestModelKey(keysOfItems());
+    const PhotoPtr holder = greatest.isEmpty() ? PhotoPtr() : Item(greatest);
+    throw AppError(kErrNumbersUsedUp, AlbumImport::PhotoNumbersUsedUpText(PhotoNumberOf(greatest), holder ? holder->PhotoFileName() : QString()));
 }
 
 bool PhotoList::keyTaken(const QString& key)

@@ -237,7 +237,13 @@ bool PhotoPropertyVisit::AddDraft(const QString& path, const QString& mode)
     }
 
     DraftList* drafts = list->draftList();
-    const QString key = drafts->GetNewKey();
+    QString key;
+    try {
+        key = drafts->GetNewKey();
+    } catch (const AppError& e) {
+        MsgBox(e.description(), MB::OKOnly | MB::Exclamation);
+        return false;
+    }
     DrawingRow row;
     row.format = format;
     row.storedName = key + QLatin1Char('.') + format;

@@ -26,6 +26,7 @@
 #include <QScopeGuard>
 
 #include <algorithm>
+#include <utility>
 
 namespace AttributeCsvImport {
 
@@ -158,8 +159,17 @@ private:
             || group[0].trimmed().isEmpty())
             return nullptr;
         DraftList& drafts = *m_c.photos->draftList();
+        QString key;
+        try {
+            key = drafts.GetNewKey();
+        } catch (const AppError& e) {
+            // No drawing number is left: said once, and no drawing is taken from then on.
+            if (!std::exchange(m_drawingNumbersUsedUp, true))
+                MsgBox(e.description(), MB::OKOnly | MB::Exclamation);
+            return nullptr;
+        }
         const DraftPtr drawing = drafts.Add();
-        drawing->setKey(drafts.GetNewKey());
+        drawing->setKey(key);
         drawing->setDraftFileName(drawing->key() + QLatin1Char('.') + extension.toUpper());
         if (!CopyFileSilent(nullptr, file, NativePath(drawing->DraftFullPath()), CopyDurability::Cached)) {
             dropDrawings({drawing});
@@ -223,6 +233,7 @@ private:
     const QString m_photoFolder;
     const QString m_drawingFolder;
     Outcome& m_outcome;
+    bool m_drawingNumbersUsedUp = false;
 };
 
 // The box's folder, made to exist when it is missing; nullptr when it cannot be had.

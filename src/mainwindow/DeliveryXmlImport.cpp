@@ -8,6 +8,7 @@
 #include "common/FileBatches.h"
 #include "common/FileFunctions.h"
 #include "common/ImageMetadata.h"
+#include "common/Errors.h"
 #include "common/MessageSeam.h"
 #include "common/PackedStrings.h"
 #include "common/ProgressSink.h"
@@ -678,13 +679,20 @@ DeliveryXmlOutcome ImportXMLPhotoData(const DeliveryXmlImportContext& context, c
     std::deque<Entry> ahead; // the photos from `taken` on
     int readCount = 0;
     int taken = 0;
+    QString numbersUsedUp; // no photo or drawing number is left (why): nothing more is read
     const auto readUpTo = [&](int upTo) {
-        for (; readCount < total && readCount <= upTo; ++readCount) {
+        for (; numbersUsedUp.isEmpty() && readCount < total && readCount <= upTo; ++readCount) {
             Entry entry;
             if (!records.next(entry.record))
                 break;
-            if (!reader.read(entry.record, entry.outside, entry.refusal) && entry.refusal.isEmpty())
-                entry.refusal = kPhotoElement;
+            try {
+                if (!reader.read(entry.record, entry.outside, entry.refusal) && entry.refusal.isEmpty())
+                    entry.refusal = kPhotoElement;
+            } catch (const AppError& e) {
+                // The import ends with the photos before it; said once their rows are committed.
+                numbersUsedUp = e.description();
+                break;
+            }
             ahead.push_back(std::move(entry));
         }
     };
@@ -787,6 +795,8 @@ DeliveryXmlOutcome ImportXMLPhotoData(const DeliveryXmlImportContext& context, c
         if (!commit())
             failed = true;
     }
+    if (!numbersUsedUp.isEmpty())
+        MsgBox(numbersUsedUp, MB::OKOnly | MB::Exclamation);
 
     // 5. The unsorted photos are told where they are; an empty collecting folder goes again.
     if (outcome.unsorted > 0) {

@@ -5,6 +5,7 @@
 #include "album/ImportSource.h"
 #include "album/PhotoList.h"
 #include "common/FileBatches.h"
+#include "common/Errors.h"
 #include "common/MessageSeam.h"
 #include "common/ProgressSink.h"
 #include "common/ProgressState.h"
@@ -165,8 +166,14 @@ MailImportOutcome ImportMailPhotos(const TreeImportContext& context, const Album
     QList<Entry> entries;
     for (int photo = 0; photo < mail.count(); ++photo) {
         Entry entry;
-        if (!reader.read(mail, photo, entry.outside, entry.refusal) && entry.refusal.isEmpty())
-            entry.refusal = QStringLiteral("写真") + QString::number(entries.size() + 1);
+        try {
+            if (!reader.read(mail, photo, entry.outside, entry.refusal) && entry.refusal.isEmpty())
+                entry.refusal = QStringLiteral("写真") + QString::number(entries.size() + 1);
+        } catch (const AppError& e) {
+            // No photo or drawing number is left: nothing of the mail is taken.
+            MsgBox(e.description(), MB::OKOnly | MB::Exclamation);
+            return outcome;
+        }
         entries.append(entry);
     }
     if (context.editionCode.startsWith(QLatin1Char('1'))) {

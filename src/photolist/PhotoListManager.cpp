@@ -757,8 +757,9 @@ PhotoPtr PhotoListManager::AddPhotoFromMail(const QString& strPhotoPath, const Q
                 continue;
             }
             // A new drawing; a drawing the mail lacks keeps its record without a file.
+            const QString drawingKey = drafts.GetNewKey();
             const DraftPtr drawing = drafts.Add();
-            drawing->setKey(drafts.GetNewKey());
+            drawing->setKey(drawingKey);
             drawing->setDraftFileName(drawing->key() + QLatin1Char('.') + GetFileExtension(name));
             newDrawingKeys << drawing->key();
             item->setValue(drawing->DraftFileName());

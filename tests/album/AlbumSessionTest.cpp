@@ -551,6 +551,23 @@ TEST_F(SessionTest, AFailedOpenPrunesNoGeneration)
     EXPECT_NE(generations(siteA).first(), QStringLiteral("20200101_120000"));
 }
 
+// The open's own generation is never the one its pruning pushes out: generations named after it (a clock set wrong
+// where the album was made, or set back since) are older than it for the pruning, whatever their names say.
+TEST_F(SessionTest, TheOpensOwnGenerationIsNeverPrunedForOneNamedLater)
+{
+    madeAlbum(siteA);
+    Glob().SystemSettings[Setting::BackUpCount] = QStringLiteral("1");
+    const QString later = filesFolder(siteA) + kBackupFolderName + QStringLiteral("/20991231_235959");
+    testsupport::writeFile(later + QStringLiteral("/現場A.b00"), "later");
+    testsupport::writeFile(later + QStringLiteral("/現場A.m00"), "later");
+    const QByteArray before = testsupport::readFile(siteA);
+    ASSERT_EQ(open(siteA), Result::Done);
+    ASSERT_EQ(generations(siteA).size(), 1);
+    const QString kept = filesFolder(siteA) + kBackupFolderName + QLatin1Char('/') + generations(siteA).first();
+    EXPECT_NE(generations(siteA).first(), QStringLiteral("20991231_235959"));
+    EXPECT_EQ(testsupport::readFile(kept + QStringLiteral("/現場A.b00")), before);
+}
+
 // An open whose generation the disk did not take ("BackUp" holding its name not synced) says so, naming the folder and
 // why, and prunes no older generation: only a generation on the disk may push one out. The album opens all the same.
 TEST_F(SessionTest, AGenerationTheDiskDidNotTakePushesNoneOut)

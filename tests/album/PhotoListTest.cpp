@@ -1,5 +1,7 @@
 #include "FakeAlbumStore.h"
 
+#include "album/AlbumDatabasePhotos.h"
+#include "album/AlbumImport.h"
 #include "album/ModelErrors.h"
 #include "album/PhotoList.h"
 #include "album/PhotoRemovalBatch.h"
@@ -262,7 +264,17 @@ TEST_F(PhotoListTest, ANewKeyIsHeldByNoItemWhateverCameBefore)
             }
             case 8: (random() % 2 ? other.Add(p) : (other.TakeOut(p), p)); break;
             default: {
-                const QString key = photos.GetNewKey();
+                QString key;
+                try {
+                    key = photos.GetNewKey();
+                } catch (const AppError& e) {
+                    // Past the largest key's digits (a key far above was held when the counting began): refused,
+                    // never a key of more digits.
+                    ASSERT_TRUE(odd) << "step " << step;
+                    ASSERT_TRUE(e.description().startsWith(QStringLiteral("写真番号が上限"))) << "step " << step;
+                    break;
+                }
+                ASSERT_EQ(key.size(), 8) << "step " << step << ": " << key.toStdString();
                 const bool taken =
                     std::any_of(photos.begin(), photos.end(), [&](const PhotoPtr& q) { return q->key() == key; });
                 ASSERT_FALSE(taken) << "step " << step << ": " << key.toStdString();
@@ -303,6 +315,56 @@ TEST_F(PhotoListTest, ANewKeyIsHeldByNoItemWhateverCameBefore)
             }
             }
         }
+    }
+}
+
+// A key is its head and seven digits, and the rows number a photo or drawing by those digits: no key is handed out
+// past the largest seven digits hold (an eight-digit key would share its number with another photo's key). Once a
+// photo or drawing holds a key at that bound (an album from elsewhere), a new one is refused as the album import
+// refuses it, naming the one that holds the greatest number; the keys below the bound go on as before.
+TEST_F(PhotoListTest, NoKeyIsHandedOutPastTheLargestSevenDigitsHold)
+{
+    const struct {
+        const char* greatest;
+        QStringList handed; // before the refusal
+        qint32 namedNumber;
+        const char* namedFile;
+    } cases[] = {{"P9999999", {}, 9999999, "P9999999.JPG"},
+                 {"P99999999", {}, 9999999, "P99999999.JPG"},
+                 {"P9999998", {QStringLiteral("P9999999")}, 9999999, "P9999999.JPG"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.greatest);
+        PhotoList photos(&store);
+        photos.setPhotoPropertyList(photoAttributes());
+        photos.Add()->setKey(QStringLiteral("P0000001"));
+        const PhotoPtr holder = photos.Add();
+        holder->setKey(QString::fromLatin1(c.greatest));
+        holder->setPhotoFileName(holder->key() + QStringLiteral(".JPG"));
+        QStringList handed;
+        QString refusal;
+        for (int i = 0; i < 3 && refusal.isEmpty(); ++i) {
+            try {
+                const QString key = photos.GetNewKey();
+                handed << key;
+                const PhotoPtr added = photos.Add();
+                added->setKey(key);
+                added->setPhotoFileName(key + QStringLiteral(".JPG"));
+            } catch (const AppError& e) {
+                refusal = e.description();
+            }
+        }
+        EXPECT_EQ(handed, c.handed);
+        EXPECT_EQ(refusal, AlbumImport::PhotoNumbersUsedUpText(c.namedNumber, QString::fromLatin1(c.namedFile)));
+    }
+
+    DraftList drafts;
+    const DraftPtr drawing = drafts.Add();
+    drawing->setKey(QStringLiteral("D9999999"));
+    drawing->setDraftFileName(QStringLiteral("D9999999.JPG"));
+    try {
+        ADD_FAILURE() << drafts.GetNewKey().toStdString();
+    } catch (const AppError& e) {
+        EXPECT_EQ(e.description(), AlbumImport::DrawingNumbersUsedUpText(9999999, QStringLiteral("D9999999.JPG")));
     }
 }
 

@@ -6,6 +6,7 @@
 // (every column of a number type of its tables), not a list of the test's.
 #include "AlbumImportFixture.h"
 
+#include "album/AlbumDatabaseDrafts.h"
 #include "album/AlbumDatabaseUpgrade.h"
 #include "album/AlbumFiles.h"
 #include "album/AlbumLoader.h"
@@ -396,6 +397,46 @@ TEST_F(RowNumberReaders, PhotoRows) { checkTable(QStringLiteral("PHOTOT")); }
 TEST_F(RowNumberReaders, DrawingRows) { checkTable(QStringLiteral("DRAFTT")); }
 TEST_F(RowNumberReaders, DigestRows) { checkTable(QStringLiteral("DIGESTT")); }
 TEST_F(RowNumberReaders, VersionRow) { checkTable(QStringLiteral("Data")); }
+
+// A photo's number is read from its key by one rule wherever its rows are looked up (PhotoNumberOf, the writers' and
+// the remover's): the open shows the drawings of the number that rule gives, whatever the shape of the photo's file
+// name in a received database, so that the drawings a photo shows are the ones a change of them replaces.
+TEST_F(RowNumberReaders, APhotoShowsTheDrawingsOfTheNumberItsKeyGivesTheWriters)
+{
+    Album album;
+    makeSite(album, albumFile);
+    ASSERT_FALSE(HasFatalFailure());
+    const PhotoPtr inA = album.photoList()->Item(QFileInfo(photoInA).completeBaseName());
+    ASSERT_TRUE(inA);
+    const QString shown = inA->propertyList()->Item(QStringLiteral("参考図ファイル名001"))->text();
+    ASSERT_FALSE(shown.isEmpty());
+    album.CloseAlbum();
+    for (const char* name : {"P12.JPG", "P1234567X.JPG"}) {
+        SCOPED_TRACE(name);
+        const QString fileName = QString::fromLatin1(name);
+        const QString key = QFileInfo(fileName).completeBaseName();
+        const qint32 number = PhotoNumberOf(key);
+        {
+            auto db = SqlDatabase::open(AlbumDatabasePath(albumFile, false), AlbumDatabasePassword(),
+                                        SqlDatabase::Mode::Exclusive);
+            const QVariant before = db->scalar(QStringLiteral("SELECT PhotoNo FROM PHOTOT WHERE PhotoFileName=?"),
+                                               {photoInA});
+            db->execute(QStringLiteral("UPDATE PHOTOT SET PhotoNo=?, PhotoFileName=? WHERE PhotoFileName=?"),
+                        {number, fileName, photoInA});
+            db->execute(QStringLiteral("UPDATE DRAFTT SET PhotoNo=? WHERE PhotoNo=?"), {number, before});
+        }
+        const QString folder = filesFolder(albumFile) + QStringLiteral("Photo/");
+        ASSERT_TRUE(QFile::rename(folder + photoInA, folder + fileName));
+        photoInA = fileName;
+        Album again;
+        ASSERT_TRUE(reopen(again, albumFile));
+        const PhotoPtr photo = again.photoList()->Item(key);
+        ASSERT_TRUE(photo);
+        EXPECT_EQ(photo->propertyList()->Item(QStringLiteral("参考図ファイル名001"))->text(), shown);
+        EXPECT_EQ(DraftRowsOfPhoto(*again.database(), PhotoNumberOf(photo->key())).size(), 1);
+        again.CloseAlbum();
+    }
+}
 
 // The tables above are every table of the template that has a number column.
 TEST_F(RowNumberReaders, EveryTableWithANumberColumnIsChecked)

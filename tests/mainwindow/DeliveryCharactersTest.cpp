@@ -17,10 +17,12 @@
 #include "platform/Paths.h"
 #include "platform/TextCodec.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <iostream>
 #include <map>
+#include <string>
 
 namespace mainwindow_DeliveryCharactersTest {
 
@@ -53,19 +55,19 @@ protected:
         TreeDropTest::TearDown();
     }
 
-    // The album of the installation's H28 template (its delivery encoding changed to `encoding`), its photos titled
-    // with the characters, as many a title as its length takes.
-    void makeAlbum(const QString& encoding, const QList<char32_t>& characters)
+    // The album of the installation's template `name` (H28 unless named; its delivery encoding changed to
+    // `encoding`), its photos titled with the characters, as many a title as its length takes.
+    void makeAlbum(const QString& encoding, const QList<char32_t>& characters, const QString& name = kH28)
     {
-        QString text = platform::fromCp932(testsupport::readFile(program + QStringLiteral("/Template/") + kH28));
+        QString text = platform::fromCp932(testsupport::readFile(program + QStringLiteral("/Template/") + name));
         ASSERT_TRUE(text.contains(QStringLiteral("<Nohin encoding=\"shift_jis\"/>")));
         text.replace(QStringLiteral("<Nohin encoding=\"shift_jis\"/>"),
                      QStringLiteral("<Nohin encoding=\"%1\"/>").arg(encoding));
-        testsupport::writeCp932(templates + kH28, text);
+        testsupport::writeCp932(templates + name, text);
         exported = std::make_unique<Album>();
         exported->setTemplateFolder(templates);
         exported->setAlbumFolder(albumFiles);
-        ASSERT_TRUE(exported->CreateAlbum(kH28));
+        ASSERT_TRUE(exported->CreateAlbum(name));
         PhotoList& list = *exported->photoList();
         list.setPhotoFolder(albumFiles + QStringLiteral("Photo/"));
         QDir().mkpath(list.PhotoFolder());
@@ -181,15 +183,30 @@ protected:
 // check names each of them with its title (and what it would become) before the export. A DEL, which every XML writer
 // leaves out, the check names as a character the standard forbids. Every other character comes back as it was (as its
 // bytes, or as a reference where the code page lacks it or adds it to JIS X 0208).
-TEST_F(DeliveryCharacters, EveryCharacterOfATitleComesBackFromAShiftJisDeliveryOrIsNamedByTheCheck)
+// Every template the program installs with a Shift_JIS delivery, whichever writer its standard's PHOTO.XML takes.
+class DeliveryCharactersOfTemplate : public DeliveryCharacters, public ::testing::WithParamInterface<QString> {};
+
+QStringList shiftJisDeliveryTemplates()
+{
+    const QString folder = testsupport::builtProgramFolder() + QStringLiteral("/Template/");
+    QStringList names;
+    for (const QString& name : QDir(folder).entryList(QDir::Files, QDir::Name)) {
+        if (platform::fromCp932(testsupport::readFile(folder + name)).contains(QStringLiteral("<Nohin encoding=\"shift_jis\"/>")))
+            names << name;
+    }
+    return names;
+}
+
+TEST_P(DeliveryCharactersOfTemplate, EveryCharacterOfATitleComesBackFromAShiftJisDeliveryOrIsNamedByTheCheck)
 {
     const QList<char32_t> all = testsupport::xmlCharacters(false);
-    makeAlbum(QStringLiteral("shift_jis"), all);
+    makeAlbum(QStringLiteral("shift_jis"), all, GetParam());
     ASSERT_FALSE(HasFatalFailure());
     const std::map<QString, QStringList> findings = checkFindings();
     const QString photoXml = exportAlbum(state.dir() + QStringLiteral("/納品"));
     ASSERT_TRUE(QFileInfo(photoXml).isFile());
-    EXPECT_TRUE(testsupport::readFile(photoXml).startsWith("<?xml version=\"1.0\" encoding=\"shift_jis\""));
+    // (The writers of the older standards spell the name in capitals.)
+    EXPECT_TRUE(testsupport::readFile(photoXml).toLower().startsWith("<?xml version=\"1.0\" encoding=\"shift_jis\""));
     seam.answer(MsgResult::Ok);
     const QStringList imported = importTitles(photoXml);
     QList<char32_t> changedUnnamed;
@@ -213,6 +230,11 @@ TEST_F(DeliveryCharacters, EveryCharacterOfATitleComesBackFromAShiftJisDeliveryO
     }
     EXPECT_GE(named.size(), 7);
 }
+
+INSTANTIATE_TEST_SUITE_P(Installed, DeliveryCharactersOfTemplate, ::testing::ValuesIn(shiftJisDeliveryTemplates()),
+                         [](const ::testing::TestParamInfo<QString>& info) {
+                             return "template" + std::to_string(info.index);
+                         });
 
 // UTF-8, as a template may ask: the document is written in UTF-8 from its first byte (its template read before it),
 // every character comes back as it was but what every XML writer leaves out (DEL), which the check names, and the

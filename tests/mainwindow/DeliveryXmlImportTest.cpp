@@ -3,6 +3,7 @@
 #include "TreeDropFixture.h"
 
 #include "album/AlbumDatabasePhotos.h"
+#include "album/AlbumImport.h"
 #include "mainwindow/DeliveryXmlImport.h"
 #include "photolist/OutsidePhoto.h"
 #include "platform/TextCodec.h"
@@ -537,6 +538,25 @@ TEST_F(DeliveryXmlImportTest, APhotoWhoseRowsFailIsAbsentWithItsFiles)
         EXPECT_EQ(int(store.rows.folders.size()), folderRows);
         EXPECT_FALSE(root.IsExists(CollectingFolderName(0)));
     }
+}
+
+// Once a photo of the album holds the largest key seven digits hold, the import takes no photo of an eight-digit key
+// (whose rows would share their number with another photo's): it ends, saying the bound and the photo that holds it
+// once, and what it left is no photo, file or folder.
+TEST_F(DeliveryXmlImportTest, PastTheLargestKeyNothingIsTakenAndTheBoundIsSaidOnce)
+{
+    const PhotoPtr holder = photos.Add();
+    holder->setKey(QStringLiteral("P9999999"));
+    holder->setPhotoFileName(QStringLiteral("P9999999.JPG"));
+    picture("a.JPG");
+    picture("b.JPG");
+    seam.clear();
+    const DeliveryXmlOutcome outcome = run(context(), {{"a.JPG", "", "", "", {}}, {"b.JPG", "", "", "", {}}});
+    EXPECT_FALSE(outcome.completed);
+    EXPECT_EQ(outcome.imported, 0);
+    EXPECT_EQ(photos.count(), 1);
+    EXPECT_EQ(seam.texts(), QStringList{AlbumImport::PhotoNumbersUsedUpText(9999999, QStringLiteral("P9999999.JPG"))});
+    EXPECT_EQ(QDir(photos.PhotoFolder()).entryList(QDir::Files | QDir::Hidden), QStringList());
 }
 
 TEST_F(DeliveryXmlImportTest, AStoppedImportKeepsThePhotosTakenBefore)

@@ -15,6 +15,7 @@
 #include "album/AlbumDatabase.h"
 #include "album/AlbumDatabasePhotos.h"
 #include "album/AlbumDatabaseStore.h"
+#include "album/AlbumImport.h"
 #include "album/AlbumListing.h"
 #include "album/AlbumSession.h"
 #include "album/ImportSource.h"
@@ -186,6 +187,22 @@ protected:
 
 } // namespace photolist_PhotoIntakeTest
 using namespace photolist_PhotoIntakeTest;
+
+// Once a photo of the album holds the largest key seven digits hold (an album from elsewhere), a photo taken in is
+// refused with one box that names the bound and that photo, and leaves nothing: never a photo of an eight-digit key,
+// whose row would share its number (the key's seven first digits) with another photo's.
+TEST_F(IntakeTest, APhotoPastTheLargestKeyIsRefusedNamingTheOneThatHoldsIt)
+{
+    const PhotoPtr holder = photos.Add();
+    holder->setKey(QStringLiteral("P9999999"));
+    holder->setPhotoFileName(QStringLiteral("P9999999.JPG"));
+    seam.clear();
+    EXPECT_FALSE(manager.AddPhotoFromFile(jpeg("a.jpg")));
+    EXPECT_EQ(seam.texts(), QStringList{AlbumImport::PhotoNumbersUsedUpText(9999999, QStringLiteral("P9999999.JPG"))});
+    EXPECT_EQ(rows(), QStringList());
+    EXPECT_EQ(albumFiles(), QStringList());
+    EXPECT_EQ(photos.count(), 1);
+}
 
 // A photo whose row the album's store refuses leaves no file behind and joins no list.
 TEST_F(IntakeTest, ARefusedRowLeavesNoFile)

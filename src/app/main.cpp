@@ -28,6 +28,8 @@ int main(int argc, char* argv[])
     KeepLabelsPlain();
     // A key pressed with Ctrl, Alt or the system key is a command: it types nothing into any box.
     KeepChordsUntyped();
+    // While a long operation runs, only its own windows, its progress window and its questions take the user's input.
+    HoldInputWhileWorkRuns();
     // Every message box and file dialog of the program is a Qt dialog over the active window.
     QtMessageSeam dialogs;
     setMessageSeam(&dialogs);

@@ -217,6 +217,8 @@ void frm_Check::takeOptions()
 void frm_Check::setRunning(bool running)
 {
     cmd_Check->setText(running ? kStop : kStart);
+    // While the check runs its 中止 is the one control of the program that takes the user's click.
+    SetUsableInWork(cmd_Check, running);
     cmd_Close->setEnabled(!running);
     cmd_OutFile->setEnabled(!running);
     cmd_Print->setEnabled(!running && m_print);

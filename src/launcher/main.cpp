@@ -20,6 +20,8 @@ int main(int argc, char* argv[])
     KeepLabelsPlain();
     // A key pressed with Ctrl, Alt or the system key is a command: it types nothing into any box.
     KeepChordsUntyped();
+    // While a long operation runs, only its own windows, its progress window and its questions take the user's input.
+    HoldInputWhileWorkRuns();
     QtMessageSeam dialogs;
     setMessageSeam(&dialogs);
     // An album named relative to the caller's folder is made absolute before the launcher changes folder.

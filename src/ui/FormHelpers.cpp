@@ -15,10 +15,12 @@
 #include <QAbstractScrollArea>
 #include <QAbstractSlider>
 #include <QAbstractSpinBox>
+#include <QAction>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QDialog>
+#include <QDropEvent>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFontDialog>
@@ -31,6 +33,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMetaEnum>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QProgressBar>
@@ -164,8 +167,8 @@ bool keepsApplicationFont(const QWidget* w)
 {
     return qobject_cast<const QMenuBar*>(w) || qobject_cast<const QMenu*>(w) || qobject_cast<const QToolBar*>(w)
         || qobject_cast<const QProgressBar*>(w) || qobject_cast<const QAbstractSlider*>(w)
-        || qobject_cast<const QTabBar*>(w) || qobject_cast<const ImageLabel*>(w)
-        || qobject_cast<const FlatComboBox*>(w) || w->inherits("QPrintPreviewWidget");
+        || qobject_cast<const QTabBar*>(w) || qobject_cast<const ImageLabel*>(w) || qobject_cast<const FlatComboBox*>(w)
+        || w->inherits("QPrintPreviewWidget");
 }
 
 void applyToChildren(QWidget* parent, const QFont& font)
@@ -234,9 +237,7 @@ void SelectScreenFont(QWidget* form, const ScreenFontChooser& chooser)
     SaveSystemSettings();
 }
 
-void ShowHelp(QWidget*)
-{
-}
+void ShowHelp(QWidget*) {}
 
 bool HandleHelpKey(QWidget* form, const QKeyEvent* event)
 {
@@ -440,8 +441,8 @@ void centreNow(QWidget* form)
     const QMargins margins = frameMargins(form, owner);
     const QSize frame = form->size() + QSize(margins.left() + margins.right(), margins.top() + margins.bottom());
     const QRect on = owner ? owner->frameGeometry() : area;
-    placeFrame(form, on.topLeft() + QPoint((on.width() - frame.width()) / 2, (on.height() - frame.height()) / 2),
-               area, margins);
+    placeFrame(form, on.topLeft() + QPoint((on.width() - frame.width()) / 2, (on.height() - frame.height()) / 2), area,
+               margins);
 }
 
 // Places the windows as they show: at its first show a window is centred on its owner when its own code asked for
@@ -823,6 +824,126 @@ void ModalityLifted::showWith(Qt::WindowModality modality)
     m_form->setWindowModality(modality);
     m_form->move(at);
     m_form->show();
+}
+
+namespace {
+
+const char* const kUsableInWork = "pictorumUsableInWork";
+
+// Whether the widget belongs to what a running operation lets the user use: it, or a widget or window it lies in or
+// is owned by, is marked usable, is shown modal or is a window ShowModal showed and the operation lifted.
+bool usableInWork(const QWidget* widget)
+{
+    const ModalForms& forms = modalForms();
+    for (const QWidget* w = widget; w; w = w->parentWidget()) {
+        if (w->property(kUsableInWork).toBool())
+            return true;
+        if (!w->isWindow())
+            continue;
+        if (w->windowModality() != Qt::NonModal)
+            return true;
+        for (const QPointer<QDialog>& form : forms.liftedForms)
+            if (form == w)
+                return true;
+    }
+    return false;
+}
+
+// The events by which the user acts on a widget (an action or a shortcut: its shortcut event), each of which would
+// start or change something. A move of the mouse counts while a button is held (it drags or selects).
+bool isUserInput(const QObject* receiver, const QEvent* event)
+{
+    if (!receiver->isWidgetType())
+        return event->type() == QEvent::Shortcut;
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::NonClientAreaMouseButtonPress:
+    case QEvent::NonClientAreaMouseButtonRelease:
+    case QEvent::NonClientAreaMouseButtonDblClick:
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::Shortcut:
+    case QEvent::ContextMenu:
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TouchCancel:
+    case QEvent::TabletPress:
+    case QEvent::TabletRelease:
+    case QEvent::TabletMove:
+    case QEvent::NativeGesture:
+    case QEvent::InputMethod: return true;
+    case QEvent::MouseMove:
+    case QEvent::NonClientAreaMouseMove: return static_cast<const QMouseEvent*>(event)->buttons() != Qt::NoButton;
+    default: return false;
+    }
+}
+
+// Sees every event of the application before its receiver and drops the user's input that no window may take now
+// (HoldInputWhileWorkRuns).
+class WorkInputGate : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (!isUserInput(watched, event) || TakesInputNow(watched))
+            return false;
+        switch (event->type()) {
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::Drop: {
+            // Refused: the drag shows that nothing is dropped here.
+            auto* drop = static_cast<QDropEvent*>(event);
+            drop->setDropAction(Qt::IgnoreAction);
+            drop->ignore();
+            break;
+        }
+        default:
+            // Taken here, so that it goes on to no widget the receiver lies in (and a shortcut override taken keeps
+            // the key from any shortcut).
+            event->accept();
+            break;
+        }
+        return true;
+    }
+};
+
+} // namespace
+
+bool TakesInputNow(const QObject* receiver)
+{
+    if (!receiver || !RunningWork::anyRunning())
+        return true;
+    if (receiver->isWidgetType())
+        return usableInWork(static_cast<const QWidget*>(receiver));
+    QList<QObject*> owners;
+    if (const auto* action = qobject_cast<const QAction*>(receiver))
+        owners = action->associatedObjects();
+    if (receiver->parent())
+        owners << receiver->parent();
+    return std::any_of(owners.cbegin(), owners.cend(), [](const QObject* owner) {
+        return owner->isWidgetType() && usableInWork(static_cast<const QWidget*>(owner));
+    });
+}
+
+void SetUsableInWork(QWidget* widget, bool usable)
+{
+    if (widget)
+        widget->setProperty(kUsableInWork, usable);
+}
+
+void HoldInputWhileWorkRuns()
+{
+    filterApplication<WorkInputGate>();
 }
 
 int ListWidthForTexts(const QAbstractScrollArea* list, const QStringList& texts)

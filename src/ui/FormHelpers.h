@@ -105,6 +105,20 @@ void KeepLabelsPlain();
 // changes no choice of one; with Alt or the system key it reaches no widget. The platform's standard keys are the
 // widgets' whatever they carry. Called once at start-up.
 void KeepChordsUntyped();
+// While a long operation runs (a RunningWork is held), the user's input (mouse buttons, the wheel, keys, shortcuts,
+// context menus, drag and drop, touch) reaches only what belongs to the operation: the windows it runs from (those
+// ShowModal shows, which hold the others back no more for its time), the windows and controls marked usable in its
+// middle (its progress window, a window's own stop button while its run goes on), every window shown modal (its
+// questions, messages and dialogs), and the windows and pop-ups those own. Every other window, the main window with
+// its menus, tool bar, lists and keys, takes none until the last operation has ended: a command started there would
+// run in the middle of the operation, on the album the operation reads. The window system's close box is no input:
+// it still reaches the main window, which asks to stop the operation. Called once at start-up.
+void HoldInputWhileWorkRuns();
+// Whether the user's input reaching `receiver` is taken now, by the rule above: a widget by itself and the windows it
+// lies in; an action or a shortcut by the widgets it stands in (its menus, tool bars and windows).
+bool TakesInputNow(const QObject* receiver);
+// Marks `widget` (a window, or a control with what it holds) usable while an operation runs (true), or no longer.
+void SetUsableInWork(QWidget* widget, bool usable = true);
 // Whether the key is one of the platform's standard keys (copy, paste, select all, undo, zoom ...): those are the
 // widgets' own, whatever modifiers they carry.
 bool IsStandardKey(const QKeyEvent& key);

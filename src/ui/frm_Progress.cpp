@@ -56,6 +56,8 @@ frm_Progress::frm_Progress(QWidget* owner)
         l->clear();
     }
 
+    // The window of the operation running: its 中止 takes the user's click while every other window waits.
+    SetUsableInWork(this);
     connect(Cmd_Cancel, &QPushButton::clicked, &m_state, &ProgressState::requestStop);
     connect(&m_state, &ProgressState::changed, this, &frm_Progress::refresh);
     refresh();

@@ -20,6 +20,7 @@
 #include "platform/Paths.h"
 #include "platform/TextCodec.h"
 #include "startmenu/frm_Menu.h"
+#include "ui/FormHelpers.h"
 
 #include "TestSupport.h"
 
@@ -96,6 +97,8 @@ protected:
     void SetUp() override
     {
         platform::setProgramFolder(testsupport::builtProgramFolder());
+        // While a long operation runs only its own windows take the user's input, as at the program's start.
+        HoldInputWhileWorkRuns();
         dir = state.dir();
         window = makeWindow();
     }

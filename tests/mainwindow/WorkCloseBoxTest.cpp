@@ -14,6 +14,7 @@
 #include "album/AlbumDatabaseDrafts.h"
 #include "album/AlbumFolderBackup.h"
 #include "album/PhotoList.h"
+#include "attributes/CellGrid.h"
 #include "check/DataCheck.h"
 #include "common/RunningWork.h"
 #include "delivery/frm_PrintLabel.h"
@@ -34,11 +35,15 @@
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QDirIterator>
+#include <QListView>
+#include <QMainWindow>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTest>
+#include <QToolBar>
 #include <QWindow>
 
 #include <map>
@@ -109,6 +114,43 @@ QString placeOf(const RunningWork& work)
     return src >= 0 ? at.mid(src + 1) : at;
 }
 
+// How a row's operation is reached.
+enum class Reach {
+    Driven,    // through its window here
+    Elsewhere, // driven through its window in the test named, or no way out can come in its middle (said why)
+};
+
+struct Row {
+    const char* name;   // the operation as the question names it
+    QStringList places; // the keys of the places it starts (WorkPlace::key)
+    Reach reach = Reach::Driven;
+    // Starts the operation from its window and returns once it has ended; `form` is set to the window it runs from
+    // (the main window when none other).
+    std::function<void(QPointer<QWidget>& form)> run;
+    QString why;        // Reach::Elsewhere: where, or why
+    bool works = false; // run on the album of the works standard
+};
+
+// The key of every place, by "src/…:<line>".
+std::map<QString, QString> keysOfPlaces(const QList<WorkPlace>& places)
+{
+    std::map<QString, QString> keyOfPlace;
+    for (const WorkPlace& p : places)
+        keyOfPlace[p.file + QLatin1Char(':') + QString::number(p.line)] = p.key();
+    return keyOfPlace;
+}
+
+// Whether one of the row's places is running now.
+bool rowRunning(const Row& row, const std::map<QString, QString>& keyOfPlace)
+{
+    for (const RunningWork* work : RunningWork::running()) {
+        const auto key = keyOfPlace.find(placeOf(*work));
+        if (key != keyOfPlace.end() && row.places.contains(key->second))
+            return true;
+    }
+    return false;
+}
+
 class WorkCloseBox : public AlbumLifecycle {
 protected:
     QString site;
@@ -136,6 +178,182 @@ protected:
         seam.clear();
     }
 
+    // Every operation of the sources' inventory: each row starts its operation through its window, or says which test
+    // drives it or why no way out can come in its middle.
+    std::vector<Row> operations(labeltest::RecordingLabelTarget& labels)
+    {
+        // The backup window (modeless), to back up into `out`.
+        const auto openBackup = [this]() -> frm_Backup* {
+            window->menuItem(QStringLiteral("mnuFileBackUp"))->trigger();
+            for (frm_Backup* backup : window->findChildren<frm_Backup*>())
+                if (backup->isVisible()) {
+                    backup->setFolder(out);
+                    return backup;
+                }
+            return nullptr;
+        };
+        return {
+            {"納品作成",
+             {QStringLiteral("src/delivery/DeliveryExport.cpp: ExportRules::kExportDoneTitle")},
+             Reach::Driven,
+             [this, &labels, openBackup](QPointer<QWidget>& form) {
+                 seam.answer(MsgResult::No); // the folder made is not opened
+                 inModalWindow([&](QDialog& d) {
+                     auto* dialog = qobject_cast<AlbumExportXML*>(&d);
+                     ASSERT_TRUE(dialog);
+                     form = dialog;
+                     dialog->setFolderPath(out);
+                     dialog->ChkImage->setChecked(false);
+                     dialog->txtMakeFol->setText(QStringLiteral("納品"));
+                     dialog->cmdOK_Click();
+                 });
+                 window->DispatchCommand(QStringLiteral("FileExportXML"));
+             }},
+            {"ダイジェスト版作成",
+             {QStringLiteral("src/printing/DigestPrintUI.cpp: mdl_DigestPrint::kDigestWorkName")},
+             Reach::Driven,
+             [this, &labels, openBackup](QPointer<QWidget>& form) {
+                 seam.answerSave(out + QStringLiteral("/ダイジェスト.xlsx"));
+                 inModalWindow([&](QDialog& d) {
+                     auto* digest = qobject_cast<DigestPrintUI*>(&d);
+                     ASSERT_TRUE(digest);
+                     form = digest;
+                     digest->print_daigest->click();
+                 });
+                 window->menuItem(QStringLiteral("mnuToolPrintDigest"))->trigger();
+             }},
+            {"分割バックアップ",
+             {QStringLiteral("src/album/AlbumFolderBackup.cpp: kSplitBackupWorkName")},
+             Reach::Driven,
+             [this, &labels, openBackup](QPointer<QWidget>& form) {
+                 frm_Backup* backup = openBackup();
+                 ASSERT_TRUE(backup);
+                 form = backup;
+                 backup->opt_BackWay->button(int(BackupWay::BySize))->click();
+                 backup->txt_DSize->setText(QStringLiteral("5"));
+                 backup->cmb_Backup->click();
+             }},
+            {"アルバム　バックアップ",
+             {QStringLiteral("src/ui/frm_Copy.cpp: caption, std::source_location::current()")},
+             Reach::Driven,
+             [this, &labels, openBackup](QPointer<QWidget>& form) {
+                 frm_Backup* backup = openBackup();
+                 ASSERT_TRUE(backup);
+                 form = backup;
+                 backup->opt_BackWay->button(int(BackupWay::Whole))->click();
+                 backup->cmb_Backup->click();
+             }},
+            {"納品データチェック",
+             {QStringLiteral("src/check/DataCheck.cpp: kCheckWorkName")},
+             Reach::Driven,
+             [this, &labels, openBackup](QPointer<QWidget>& form) {
+                 window->toolButton(QStringLiteral("ToolCheck"))->trigger();
+                 const QPointer<frm_Check> check = qobject_cast<frm_Check*>(shownWindow("frm_Check").data());
+                 ASSERT_TRUE(check);
+                 form = check.data();
+                 check->chkXML[1]->setChecked(true);
+                 check->check().progress().setYieldInterval(0);
+                 QTest::mouseClick(check->cmd_Check, Qt::LeftButton);
+             }},
+            {"CSVﾃﾞｰﾀのｴｸｽﾎﾟｰﾄ",
+             {QStringLiteral("src/mainwindow/AttributeCsv.cpp: kCsvExportWorkName")},
+             Reach::Driven,
+             [this, &labels, openBackup](QPointer<QWidget>& form) {
+                 form = window.get();
+                 window->ocxSortPhotoFolder()->changeCurrentFolder(firstUserFolder());
+                 seam.answerSave(out + QStringLiteral("/写真.csv"));
+                 window->menuItem(QStringLiteral("mnuFileExportCsvPlusJpg"))->trigger();
+             }},
+            {"写真の取込み",
+             {QStringLiteral("src/photolist/ArrivalLoops.cpp: kPhotoIntakeWorkName")},
+             Reach::Driven,
+             [this, &labels, openBackup](QPointer<QWidget>& form) {
+                 form = window.get();
+                 window->ocxSortPhotoFolder()->changeCurrentFolder(firstUserFolder());
+                 seam.answerOpen(writeShots(QStringLiteral("t"), 8));
+                 window->ocxListPhotoFolder()->Command_EditPhotoInportFile();
+             }},
+            {"ラベル印刷",
+             {QStringLiteral("src/delivery/PrintLabelRules.cpp: kLabelPrintWorkName")},
+             Reach::Driven,
+             [this, &labels, openBackup](QPointer<QWidget>& form) {
+                 // Three CD labels, two to a sheet: two pages.
+                 inModalWindow([&](QDialog& d) {
+                     auto* labelWindow = qobject_cast<frm_PrintLabel*>(&d);
+                     ASSERT_TRUE(labelWindow);
+                     form = labelWindow;
+                     labels.jobs.clear();
+                     labeltest::printThreeCdLabels(*labelWindow, labels);
+                 });
+                 window->menuItem(QStringLiteral("mnuLabel"))->trigger();
+             },
+             {},
+             true},
+            {"印刷, PDF出力, Word出力, 一括印刷登録",
+             {QStringLiteral("src/printing/PrintOutputWork.h: name")},
+             Reach::Elsewhere,
+             {},
+             QStringLiteral("the print dialog, beside the main window: SingleWindowsTest "
+                            "AWayOutInTheMiddleOfAnOutputStopsItFirst")},
+            {"印刷 (ｱﾙﾊﾞﾑ)",
+             {QStringLiteral("src/mainwindow/AlbumUICommands.cpp: kPrintWorkName")},
+             Reach::Elsewhere,
+             {},
+             QStringLiteral("the main window: SingleWindowsTest AWayOutInTheMiddleOfAnOutputStopsItFirst")},
+            {"一括印刷",
+             {QStringLiteral("src/printing/AlbumPrintBatchUI.cpp: kCaption")},
+             Reach::Elsewhere,
+             {},
+             QStringLiteral("the batch print window, beside the main window: SingleWindowsTest "
+                            "AWayOutInTheMiddleOfALongOperationStopsItFirst")},
+            {"写真の削除",
+             {QStringLiteral("src/photolist/ArrivalLoops.cpp: kPhotoDeleteWorkName")},
+             Reach::Elsewhere,
+             {},
+             QStringLiteral("the main window: SingleWindowsTest AWayOutInTheMiddleOfALongOperationStopsItFirst")},
+            {"写真の登録",
+             {QStringLiteral("src/photolist/ArrivalLoops.cpp: kPhotoDropWorkName")},
+             Reach::Elsewhere,
+             {},
+             QStringLiteral("a drop on the main window: SingleWindowsTest AWayOutInTheMiddleOfAnIntakeStopsItFirst")},
+            {"the tree's imports, pastes and folder delete",
+             {QStringLiteral("src/mainwindow/SortPhotoFolderCtl.cpp: workName"),
+              QStringLiteral("src/mainwindow/SortPhotoFolderCtl.cpp: kPhotoPasteWorkName"),
+              QStringLiteral("src/mainwindow/SortPhotoFolderCtl.cpp: kFolderPasteWorkName"),
+              QStringLiteral("src/mainwindow/SortPhotoFolderCtl.cpp: kFolderDeleteWorkName")},
+             Reach::Elsewhere,
+             {},
+             QStringLiteral("the main window's tree: SingleWindowsTest AWayOutInTheMiddleOfALongOperationStopsItFirst "
+                            "(CSVﾃﾞｰﾀのｲﾝﾎﾟｰﾄ), TreePasteTest, TreeImportTest")},
+            {"アルバムの保存",
+             {QStringLiteral("src/album/AlbumSession.cpp: QStringLiteral(\"アルバムの保存\")")},
+             Reach::Elsewhere,
+             {},
+             QStringLiteral("the main window's save, which cannot stop part-way: AlbumCloseTest")},
+            {"つなぎ写真の作成",
+             {QStringLiteral("src/imaging/PhotoJoinCommand.cpp: QStringLiteral(\"つなぎ写真の作成\")")},
+             Reach::Elsewhere,
+             {},
+             QStringLiteral("its windows are the user's questions (the two photos, the way to join them, the editor), "
+                            "modal as questions are")},
+            {"管理情報の編集",
+             {QStringLiteral("src/exchange/IndexDataExchange.cpp: QStringLiteral(\"管理情報の編集\")")},
+             Reach::Elsewhere,
+             {},
+             QStringLiteral("an outside program the main window waits for: IndexDataExchangeTest")},
+            {"見積連携",
+             {QStringLiteral("src/exchange/mdl_Eq.cpp: QStringLiteral(\"見積連携\")")},
+             Reach::Elsewhere,
+             {},
+             QStringLiteral("an outside provider the main window waits for")},
+            {"(what a progress window shows)",
+             {QStringLiteral("src/common/ProgressState.cpp: *this")},
+             Reach::Elsewhere,
+             {},
+             QStringLiteral("every yield of a progress window: inside each operation above")},
+        };
+    }
+
     // Acts in the modal window the next command shows, once it shows; a window still open after `act` (its operation
     // run to its end) is closed as the user closes it.
     static void inModalWindow(const std::function<void(QDialog&)>& act)
@@ -150,209 +368,21 @@ protected:
     }
 };
 
-// How a row's operation is reached.
-enum class Reach {
-    Driven,    // through its window here
-    Elsewhere, // driven through its window in the test named, or no way out can come in its middle (said why)
-};
-
-struct Row {
-    const char* name;   // the operation as the question names it
-    QStringList places; // the keys of the places it starts (WorkPlace::key)
-    Reach reach = Reach::Driven;
-    // Starts the operation from its window and returns once it has ended; `form` is set to the window it runs from
-    // (the main window when none other).
-    std::function<void(QPointer<QWidget>& form)> run;
-    QString why;        // Reach::Elsewhere: where, or why
-    bool works = false; // run on the album of the works standard
-};
-
 TEST_F(WorkCloseBox, TheMainWindowsCloseBoxAsksToStopEveryLongOperationWhateverWindowItRunsFrom)
 {
     QDir().mkpath(out);
     setPrinterInstalledProbe([] { return true; });
     const auto printers = qScopeGuard([] { setPrinterInstalledProbe({}); });
     labeltest::RecordingLabelTarget labels;
-    // The backup window (modeless), to back up into `out`.
-    const auto openBackup = [&]() -> frm_Backup* {
-        window->menuItem(QStringLiteral("mnuFileBackUp"))->trigger();
-        for (frm_Backup* backup : window->findChildren<frm_Backup*>())
-            if (backup->isVisible()) {
-                backup->setFolder(out);
-                return backup;
-            }
-        return nullptr;
-    };
-    const std::vector<Row> rows = {
-        {"納品作成",
-         {QStringLiteral("src/delivery/DeliveryExport.cpp: ExportRules::kExportDoneTitle")},
-         Reach::Driven,
-         [&](QPointer<QWidget>& form) {
-             seam.answer(MsgResult::No); // the folder made is not opened
-             inModalWindow([&](QDialog& d) {
-                 auto* dialog = qobject_cast<AlbumExportXML*>(&d);
-                 ASSERT_TRUE(dialog);
-                 form = dialog;
-                 dialog->setFolderPath(out);
-                 dialog->ChkImage->setChecked(false);
-                 dialog->txtMakeFol->setText(QStringLiteral("納品"));
-                 dialog->cmdOK_Click();
-             });
-             window->DispatchCommand(QStringLiteral("FileExportXML"));
-         }},
-        {"ダイジェスト版作成",
-         {QStringLiteral("src/printing/DigestPrintUI.cpp: mdl_DigestPrint::kDigestWorkName")},
-         Reach::Driven,
-         [&](QPointer<QWidget>& form) {
-             seam.answerSave(out + QStringLiteral("/ダイジェスト.xlsx"));
-             inModalWindow([&](QDialog& d) {
-                 auto* digest = qobject_cast<DigestPrintUI*>(&d);
-                 ASSERT_TRUE(digest);
-                 form = digest;
-                 digest->print_daigest->click();
-             });
-             window->menuItem(QStringLiteral("mnuToolPrintDigest"))->trigger();
-         }},
-        {"分割バックアップ",
-         {QStringLiteral("src/album/AlbumFolderBackup.cpp: kSplitBackupWorkName")},
-         Reach::Driven,
-         [&](QPointer<QWidget>& form) {
-             frm_Backup* backup = openBackup();
-             ASSERT_TRUE(backup);
-             form = backup;
-             backup->opt_BackWay->button(int(BackupWay::BySize))->click();
-             backup->txt_DSize->setText(QStringLiteral("5"));
-             backup->cmb_Backup->click();
-         }},
-        {"アルバム　バックアップ",
-         {QStringLiteral("src/ui/frm_Copy.cpp: caption, std::source_location::current()")},
-         Reach::Driven,
-         [&](QPointer<QWidget>& form) {
-             frm_Backup* backup = openBackup();
-             ASSERT_TRUE(backup);
-             form = backup;
-             backup->opt_BackWay->button(int(BackupWay::Whole))->click();
-             backup->cmb_Backup->click();
-         }},
-        {"納品データチェック",
-         {QStringLiteral("src/check/DataCheck.cpp: kCheckWorkName")},
-         Reach::Driven,
-         [&](QPointer<QWidget>& form) {
-             window->toolButton(QStringLiteral("ToolCheck"))->trigger();
-             const QPointer<frm_Check> check = qobject_cast<frm_Check*>(shownWindow("frm_Check").data());
-             ASSERT_TRUE(check);
-             form = check.data();
-             check->chkXML[1]->setChecked(true);
-             check->check().progress().setYieldInterval(0);
-             QTest::mouseClick(check->cmd_Check, Qt::LeftButton);
-         }},
-        {"CSVﾃﾞｰﾀのｴｸｽﾎﾟｰﾄ",
-         {QStringLiteral("src/mainwindow/AttributeCsv.cpp: kCsvExportWorkName")},
-         Reach::Driven,
-         [&](QPointer<QWidget>& form) {
-             form = window.get();
-             window->ocxSortPhotoFolder()->changeCurrentFolder(firstUserFolder());
-             seam.answerSave(out + QStringLiteral("/写真.csv"));
-             window->menuItem(QStringLiteral("mnuFileExportCsvPlusJpg"))->trigger();
-         }},
-        {"写真の取込み",
-         {QStringLiteral("src/photolist/ArrivalLoops.cpp: kPhotoIntakeWorkName")},
-         Reach::Driven,
-         [&](QPointer<QWidget>& form) {
-             form = window.get();
-             window->ocxSortPhotoFolder()->changeCurrentFolder(firstUserFolder());
-             seam.answerOpen(writeShots(QStringLiteral("t"), 8));
-             window->ocxListPhotoFolder()->Command_EditPhotoInportFile();
-         }},
-        {"ラベル印刷",
-         {QStringLiteral("src/delivery/PrintLabelRules.cpp: kLabelPrintWorkName")},
-         Reach::Driven,
-         [&](QPointer<QWidget>& form) {
-             // Three CD labels, two to a sheet: two pages.
-             inModalWindow([&](QDialog& d) {
-                 auto* labelWindow = qobject_cast<frm_PrintLabel*>(&d);
-                 ASSERT_TRUE(labelWindow);
-                 form = labelWindow;
-                 labels.jobs.clear();
-                 labeltest::printThreeCdLabels(*labelWindow, labels);
-             });
-             window->menuItem(QStringLiteral("mnuLabel"))->trigger();
-         },
-         {},
-         true},
-        {"印刷, PDF出力, Word出力, 一括印刷登録",
-         {QStringLiteral("src/printing/PrintOutputWork.h: name")},
-         Reach::Elsewhere,
-         {},
-         QStringLiteral(
-             "the print dialog, beside the main window: SingleWindowsTest AWayOutInTheMiddleOfAnOutputStopsItFirst")},
-        {"印刷 (ｱﾙﾊﾞﾑ)",
-         {QStringLiteral("src/mainwindow/AlbumUICommands.cpp: kPrintWorkName")},
-         Reach::Elsewhere,
-         {},
-         QStringLiteral("the main window: SingleWindowsTest AWayOutInTheMiddleOfAnOutputStopsItFirst")},
-        {"一括印刷",
-         {QStringLiteral("src/printing/AlbumPrintBatchUI.cpp: kCaption")},
-         Reach::Elsewhere,
-         {},
-         QStringLiteral("the batch print window, beside the main window: SingleWindowsTest "
-                        "AWayOutInTheMiddleOfALongOperationStopsItFirst")},
-        {"写真の削除",
-         {QStringLiteral("src/photolist/ArrivalLoops.cpp: kPhotoDeleteWorkName")},
-         Reach::Elsewhere,
-         {},
-         QStringLiteral("the main window: SingleWindowsTest AWayOutInTheMiddleOfALongOperationStopsItFirst")},
-        {"写真の登録",
-         {QStringLiteral("src/photolist/ArrivalLoops.cpp: kPhotoDropWorkName")},
-         Reach::Elsewhere,
-         {},
-         QStringLiteral("a drop on the main window: SingleWindowsTest AWayOutInTheMiddleOfAnIntakeStopsItFirst")},
-        {"the tree's imports, pastes and folder delete",
-         {QStringLiteral("src/mainwindow/SortPhotoFolderCtl.cpp: workName"),
-          QStringLiteral("src/mainwindow/SortPhotoFolderCtl.cpp: kPhotoPasteWorkName"),
-          QStringLiteral("src/mainwindow/SortPhotoFolderCtl.cpp: kFolderPasteWorkName"),
-          QStringLiteral("src/mainwindow/SortPhotoFolderCtl.cpp: kFolderDeleteWorkName")},
-         Reach::Elsewhere,
-         {},
-         QStringLiteral("the main window's tree: SingleWindowsTest AWayOutInTheMiddleOfALongOperationStopsItFirst "
-                        "(CSVﾃﾞｰﾀのｲﾝﾎﾟｰﾄ), TreePasteTest, TreeImportTest")},
-        {"アルバムの保存",
-         {QStringLiteral("src/album/AlbumSession.cpp: QStringLiteral(\"アルバムの保存\")")},
-         Reach::Elsewhere,
-         {},
-         QStringLiteral("the main window's save, which cannot stop part-way: AlbumCloseTest")},
-        {"つなぎ写真の作成",
-         {QStringLiteral("src/imaging/PhotoJoinCommand.cpp: QStringLiteral(\"つなぎ写真の作成\")")},
-         Reach::Elsewhere,
-         {},
-         QStringLiteral("its windows are the user's questions (the two photos, the way to join them, the editor), "
-                        "modal as questions are")},
-        {"管理情報の編集",
-         {QStringLiteral("src/exchange/IndexDataExchange.cpp: QStringLiteral(\"管理情報の編集\")")},
-         Reach::Elsewhere,
-         {},
-         QStringLiteral("an outside program the main window waits for: IndexDataExchangeTest")},
-        {"見積連携",
-         {QStringLiteral("src/exchange/mdl_Eq.cpp: QStringLiteral(\"見積連携\")")},
-         Reach::Elsewhere,
-         {},
-         QStringLiteral("an outside provider the main window waits for")},
-        {"(what a progress window shows)",
-         {QStringLiteral("src/common/ProgressState.cpp: *this")},
-         Reach::Elsewhere,
-         {},
-         QStringLiteral("every yield of a progress window: inside each operation above")},
-    };
+    const std::vector<Row> rows = operations(labels);
 
     // Every place of the sources has its row, and every row's places are there.
     const QList<WorkPlace> places = workPlacesInSource(testsupport::sourceFolder());
     ASSERT_GE(places.size(), 10);
-    std::map<QString, QString> keyOfPlace; // "file:line" -> key
+    const std::map<QString, QString> keyOfPlace = keysOfPlaces(places);
     std::set<QString> keys;
-    for (const WorkPlace& p : places) {
-        keyOfPlace[p.file + QLatin1Char(':') + QString::number(p.line)] = p.key();
+    for (const WorkPlace& p : places)
         keys.insert(p.key());
-    }
     std::set<QString> rowKeys;
     for (const Row& row : rows)
         for (const QString& key : row.places)
@@ -390,12 +420,7 @@ TEST_F(WorkCloseBox, TheMainWindowsCloseBoxAsksToStopEveryLongOperationWhateverW
                         progress->state().setYieldInterval(0);
                 if (pressed)
                     return;
-                bool inRow = false;
-                for (const RunningWork* work : RunningWork::running()) {
-                    const auto key = keyOfPlace.find(placeOf(*work));
-                    inRow = inRow || (key != keyOfPlace.end() && row.places.contains(key->second));
-                }
-                if (!inRow)
+                if (!rowRunning(row, keyOfPlace))
                     return;
                 pressed = true;
                 boxesBeforePress = seam.texts().size();
@@ -451,6 +476,210 @@ TEST_F(WorkCloseBox, TheMainWindowsCloseBoxAsksToStopEveryLongOperationWhateverW
                 seam.answer(MsgResult::Yes);
                 EXPECT_TRUE(window->Command_FileClose());
             }
+        }
+    }
+}
+
+// A window's own record of whether a mouse press reached it (after every filter of the application).
+class PressSeen : public QObject {
+public:
+    explicit PressSeen(QWidget* widget) : QObject(widget) { widget->installEventFilter(this); }
+    bool seen = false;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        seen = seen || event->type() == QEvent::MouseButtonPress;
+        return false;
+    }
+};
+
+// What an action is called in a failure.
+QString actionName(const QAction* action)
+{
+    return action->objectName().isEmpty() ? action->text() : action->objectName();
+}
+
+// The shortcuts of every action of the window (its menus', tool bar's and its own) and the keys of its menu bar's menus.
+QList<QKeySequence> keysOfTheWindow(const QMainWindow& window)
+{
+    QList<QKeySequence> keys;
+    for (const QAction* action : window.findChildren<QAction*>())
+        keys << action->shortcuts();
+    for (const QAction* menu : window.menuBar()->actions())
+        if (const QKeySequence key = QKeySequence::mnemonic(menu->text()); !key.isEmpty())
+            keys << key;
+    return keys;
+}
+
+// In the middle of every operation driven through its window, the main window takes none of the user's input: none of
+// its actions is triggered by its shortcut, by a click on its menu bar (no menu comes up) or on its tool bar's buttons,
+// and a click or a double click on its photo list changes nothing; the window the operation runs from takes its click
+// when it was shown modal, and the operation's stop (its progress window's 中止, the check window's own) its press.
+// Once the operation has ended, the main window takes input again: a shortcut of its own triggers, its menu comes up
+// and its photo list selects.
+TEST_F(WorkCloseBox, InTheMiddleOfEveryOperationOnlyItsOwnWindowsTakeInput)
+{
+    QDir().mkpath(out);
+    setPrinterInstalledProbe([] { return true; });
+    const auto printers = qScopeGuard([] { setPrinterInstalledProbe({}); });
+    labeltest::RecordingLabelTarget labels;
+    const std::vector<Row> rows = operations(labels);
+    const std::map<QString, QString> keyOfPlace = keysOfPlaces(workPlacesInSource(testsupport::sourceFolder()));
+    for (const Row& row : rows) {
+        if (row.reach == Reach::Elsewhere)
+            continue;
+        SCOPED_TRACE(row.name);
+        QDir(out).removeRecursively();
+        QDir().mkpath(out);
+        ASSERT_NO_FATAL_FAILURE(startShownOn(row.works ? works : site));
+        window->ocxSortPhotoFolder()->changeCurrentFolder(firstUserFolder());
+        // The photo list as it shows: its grid, or its thumbnails.
+        QAbstractItemView* list = window->ocxListPhotoFolder()->grid();
+        if (!list->isVisible())
+            list = window->ocxListPhotoFolder()->listView();
+        ASSERT_TRUE(list && list->model() && list->selectionModel());
+        if (!QTest::qWaitFor([list] { return list->model()->rowCount() >= 2; }, 2000)) {
+            // The album of the works standard has no photos of its own yet.
+            seam.answerOpen(writeShots(QStringLiteral("r"), 2));
+            window->ocxListPhotoFolder()->Command_EditPhotoInportFile();
+        }
+        ASSERT_GE(list->model()->rowCount(), 2);
+        list->selectionModel()->select(list->model()->index(0, 0),
+                                       QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        seam.clear();
+        // A command of the main window's own, to press once the operation has ended.
+        auto* probe = new QAction(QStringLiteral("確かめ"), window.get());
+        probe->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F12));
+        window->addAction(probe);
+        int probed = 0;
+        // Every action of the main window: those the user's input triggered in the middle of the operation.
+        QObject listening;
+        bool sending = false;
+        QStringList triggered;
+        for (QAction* action : window->findChildren<QAction*>())
+            QObject::connect(action, &QAction::triggered, &listening, [&, action] {
+                if (sending)
+                    triggered << actionName(action);
+                if (action == probe)
+                    ++probed;
+            });
+
+        bool pressed = false;
+        bool mainActive = false;
+        int keysSent = 0;
+        int menusClicked = 0;
+        int toolButtonsClicked = 0;
+        QStringList menusShown;
+        QModelIndexList selectionBefore;
+        QModelIndexList selectionAfter;
+        bool formTookClick = false;
+        bool formShownModal = false; // by ShowModal, lifted for the operation
+        QStringList stopsMissed;
+        int stopsPressed = 0;
+        QPointer<QWidget> form;
+        QTimer watch;
+        watch.setInterval(0);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* progress = qobject_cast<frm_Progress*>(w))
+                    progress->state().setYieldInterval(0);
+            if (pressed || !rowRunning(row, keyOfPlace))
+                return;
+            pressed = true;
+            // The user comes back to the main window and uses it as when no operation runs.
+            window->activateWindow();
+            QTest::qWaitFor([&] { return QApplication::activeWindow() == window.get(); }, 1000);
+            mainActive = QApplication::activeWindow() == window.get();
+            sending = true;
+            QWidget* focus = window->focusWidget() ? window->focusWidget() : window.get();
+            for (const QKeySequence& keys : keysOfTheWindow(*window)) {
+                QTest::keySequence(focus, keys);
+                ++keysSent;
+            }
+            QMenuBar* bar = window->menuBar();
+            for (QAction* menu : bar->actions()) {
+                if (!menu->isVisible() || bar->actionGeometry(menu).isEmpty())
+                    continue;
+                QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(menu).center());
+                ++menusClicked;
+                if (QWidget* popup = QApplication::activePopupWidget()) {
+                    menusShown << menu->text();
+                    popup->close();
+                }
+            }
+            for (QToolBar* toolbar : window->findChildren<QToolBar*>())
+                for (QAction* action : toolbar->actions())
+                    if (QWidget* button = toolbar->widgetForAction(action); button && button->isVisible()) {
+                        QTest::mouseClick(button, Qt::LeftButton);
+                        ++toolButtonsClicked;
+                    }
+            selectionBefore = list->selectionModel()->selectedIndexes();
+            const QPoint second = list->visualRect(list->model()->index(1, 0)).center();
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, second);
+            QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, second);
+            selectionAfter = list->selectionModel()->selectedIndexes();
+            sending = false;
+            // What the operation runs from takes the user's press: its window shown modal, and its stop (taken back at once, so
+            // that the operation runs on).
+            if (form && form->window() != window.get()) {
+                auto* seen = new PressSeen(form);
+                QTest::mouseClick(form, Qt::LeftButton, {}, QPoint(1, 1));
+                formTookClick = seen->seen;
+                formShownModal = ModalFormsShown();
+                delete seen;
+            }
+            const auto pressStop = [&](QAbstractButton* stop, ProgressState& state) {
+                QTest::mouseClick(stop, Qt::LeftButton);
+                ++stopsPressed;
+                if (!state.stopRequested())
+                    stopsMissed << stop->window()->objectName();
+                state.clearStopRequest();
+            };
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* progress = qobject_cast<frm_Progress*>(w); progress && progress->isVisible())
+                    pressStop(progress->Cmd_Cancel, progress->state());
+            if (auto* check = qobject_cast<frm_Check*>(form.data()))
+                pressStop(check->cmd_Check, check->check().progress());
+        });
+        watch.start();
+        row.run(form);
+        watch.stop();
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_TRUE(pressed) << "the operation gave the window no turn";
+        EXPECT_TRUE(mainActive);
+        EXPECT_GT(keysSent, 0);
+        EXPECT_TRUE(triggered.isEmpty()) << triggered.join('|').toStdString();
+        EXPECT_GT(menusClicked, 0);
+        EXPECT_TRUE(menusShown.isEmpty()) << menusShown.join('|').toStdString();
+        EXPECT_GT(toolButtonsClicked, 0);
+        EXPECT_EQ(selectionAfter, selectionBefore);
+        // The window it runs from takes the click when it is the operation's own (shown modal); a window beside the main
+        // window (the backup's, the check's) waits with the others, its stop excepted.
+        EXPECT_EQ(formTookClick, formShownModal);
+        EXPECT_TRUE(stopsMissed.isEmpty()) << stopsMissed.join('|').toStdString();
+        SCOPED_TRACE("stops pressed: " + std::to_string(stopsPressed));
+
+        // Ended: the main window takes input again.
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w != window.get() && w->isVisible() && !qobject_cast<frm_Progress*>(w))
+                w->close();
+        ASSERT_FALSE(RunningWork::anyRunning());
+        window->activateWindow();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == window.get(); }, 1000));
+        QTest::keySequence(window->focusWidget() ? window->focusWidget() : window.get(), probe->shortcut());
+        EXPECT_EQ(probed, 1);
+        QMenuBar* bar = window->menuBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(bar->actions().first()).center());
+        QWidget* popup = QApplication::activePopupWidget();
+        EXPECT_TRUE(popup);
+        if (popup)
+            popup->close();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(1, 0)).center());
+        EXPECT_TRUE(list->selectionModel()->isSelected(list->model()->index(1, 0)));
+        if (window->isAlbumOpen()) {
+            seam.answer(MsgResult::Yes);
+            EXPECT_TRUE(window->Command_FileClose());
         }
     }
 }

@@ -3,12 +3,14 @@
 #include "common/AppState.h"
 #include "common/Branding.h"
 #include "common/MessageSeam.h"
+#include "common/RunningWork.h"
 #include "common/Twips.h"
 #include "platform/Paths.h"
 #include "platform/SaveFile.h"
 #include "platform/SettingsStore.h"
 #include "ui/PanelWidgets.h"
 #include "ui/ProgramIcon.h"
+#include "ui/frm_Progress.h"
 
 #include "TestSupport.h"
 
@@ -24,18 +26,22 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMainWindow>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QSpinBox>
 #include <QStandardItemModel>
 #include <QStatusBar>
 #include <QTableView>
 #include <QTest>
 #include <QTextEdit>
+#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -273,9 +279,9 @@ protected:
 
     static void expectOnScreen(const QWidget& w, const QRect& area)
     {
-        EXPECT_TRUE(area.contains(w.frameGeometry())) << "frame " << w.frameGeometry().x() << ","
-                                                      << w.frameGeometry().y() << " " << w.frameGeometry().width()
-                                                      << "x" << w.frameGeometry().height();
+        EXPECT_TRUE(area.contains(w.frameGeometry()))
+            << "frame " << w.frameGeometry().x() << "," << w.frameGeometry().y() << " " << w.frameGeometry().width()
+            << "x" << w.frameGeometry().height();
     }
     static void expectCentredOn(const QWidget& w, const QWidget& on)
     {
@@ -418,7 +424,9 @@ TEST(Grids, FindRowByFirstColumn)
 
 TEST(FormHelpers, AutoScrollNearTheEdges)
 {
-    struct Case { int y, height, lines, pause; };
+    struct Case {
+        int y, height, lines, pause;
+    };
     for (const Case& c : {Case{0, 200, 0, 0}, Case{10, 200, -1, 5}, Case{100, 200, 0, 0}, Case{196, 200, 1, 2},
                           Case{200, 200, 0, 0}, Case{3, 4, 0, 0}}) {
         const auto step = AutoScrollDecision(c.y, c.height);
@@ -535,6 +543,140 @@ TEST(FormHelpers, AChordTypesNothingIntoAnyBoxAndItsCommandsStillRun)
         QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
         EXPECT_EQ(b.text(box), QStringLiteral("12"));
     }
+}
+
+// While an operation runs, the user's input reaches only what belongs to it: the window ShowModal showed (lifted
+// for the operation) with what it holds and owns, its progress window, a control marked usable, and a window shown
+// modal; the main window, its menus, its controls, its actions and its shortcuts take none, also when the key is pressed
+// in a window that takes input. Before the operation and after it everything takes input.
+TEST(FormHelpers, WhileAnOperationRunsOnlyItsOwnWindowsTakeInput)
+{
+    HoldInputWhileWorkRuns();
+    QMainWindow main;
+    QMenu* menu = main.menuBar()->addMenu(QStringLiteral("ファイル(&F)"));
+    QAction* command = menu->addAction(QStringLiteral("削除"));
+    command->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_8));
+    command->setShortcutContext(Qt::ApplicationShortcut); // it would match whatever window is active
+    auto* centre = new QWidget(&main);
+    auto* layout = new QVBoxLayout(centre);
+    auto* mainButton = new QPushButton(QStringLiteral("実行"), centre);
+    auto* mainList = new QListWidget(centre);
+    mainList->addItems({QStringLiteral("一"), QStringLiteral("二")});
+    mainList->setCurrentRow(0);
+    auto* stop = new QPushButton(QStringLiteral("中止"), centre);
+    SetUsableInWork(stop);
+    auto* beside = new QPushButton(QStringLiteral("閉じる"), centre); // no longer usable
+    SetUsableInWork(beside);
+    SetUsableInWork(beside, false);
+    for (QWidget* w : std::initializer_list<QWidget*>{mainButton, mainList, stop, beside})
+        layout->addWidget(w);
+    main.setCentralWidget(centre);
+    QShortcut mainKey(QKeySequence(Qt::Key_F9), &main, nullptr, nullptr, Qt::ApplicationShortcut);
+    main.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+
+    QDialog form(&main);
+    auto* formButton = new QPushButton(QStringLiteral("OK"), &form);
+    QAction formAction(QStringLiteral("実行"), &form);
+    form.addAction(&formAction);
+    QDialog owned(&form);         // a window the form owns
+    QMenu popup(&form);           // a pop-up of the form
+    frm_Progress progress(&main); // the operation's progress window
+    QDialog question(&main);      // a question asked meanwhile
+    question.setWindowModality(Qt::ApplicationModal);
+    QDialog other(&main); // a window beside the main window
+
+    const struct {
+        const char* name;
+        const QObject* receiver;
+        bool taken; // while the operation runs
+    } cases[] = {
+        {"the main window", &main, false},
+        {"a button of the main window", mainButton, false},
+        {"the main window's list", mainList->viewport(), false},
+        {"the main window's menu bar", main.menuBar(), false},
+        {"the main window's menu", menu, false},
+        {"an action of the main window's menu", command, false},
+        {"a shortcut of the main window", &mainKey, false},
+        {"a window beside the main window", &other, false},
+        {"a control no longer marked usable", beside, false},
+        {"a control marked usable", stop, true},
+        {"the form", &form, true},
+        {"a button of the form", formButton, true},
+        {"an action of the form", &formAction, true},
+        {"a window the form owns", &owned, true},
+        {"a pop-up of the form", &popup, true},
+        {"the progress window", &progress, true},
+        {"the progress window's stop", progress.Cmd_Cancel, true},
+        {"a modal question", &question, true},
+    };
+    int mainClicks = 0;
+    int formClicks = 0;
+    int stopClicks = 0;
+    int commands = 0;
+    int mainKeys = 0;
+    QObject::connect(mainButton, &QPushButton::clicked, [&] { ++mainClicks; });
+    QObject::connect(formButton, &QPushButton::clicked, [&] { ++formClicks; });
+    QObject::connect(stop, &QPushButton::clicked, [&] { ++stopClicks; });
+    QObject::connect(command, &QAction::triggered, [&] { ++commands; });
+    QObject::connect(&mainKey, &QShortcut::activated, [&] { ++mainKeys; });
+    const auto clickRow = [mainList](int row) {
+        QTest::mouseClick(mainList->viewport(), Qt::LeftButton, {},
+                          mainList->visualItemRect(mainList->item(row)).center());
+    };
+
+    bool ran = false;
+    QTimer::singleShot(0, [&] {
+        ran = true;
+        for (const auto& c : cases)
+            EXPECT_TRUE(TakesInputNow(c.receiver)) << "before: " << c.name;
+        {
+            RunningWork work(QStringLiteral("書出し"));
+            EXPECT_EQ(form.windowModality(), Qt::NonModal);
+            // The form lifted: nothing holds the main window back, and a window is active for the shortcuts to match.
+            form.activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&form));
+            for (const auto& c : cases)
+                EXPECT_EQ(TakesInputNow(c.receiver), c.taken) << c.name;
+            // Through the windows.
+            QTest::mouseClick(mainButton, Qt::LeftButton);
+            clickRow(1);
+            QTest::mouseClick(main.menuBar(), Qt::LeftButton, {},
+                              main.menuBar()->actionGeometry(menu->menuAction()).center());
+            EXPECT_FALSE(QApplication::activePopupWidget());
+            QTest::keyClick(mainButton, Qt::Key_8, Qt::ControlModifier | Qt::ShiftModifier);
+            QTest::keyClick(formButton, Qt::Key_8, Qt::ControlModifier | Qt::ShiftModifier); // pressed in the form
+            QTest::keyClick(formButton, Qt::Key_F9);
+            QTest::mouseClick(formButton, Qt::LeftButton);
+            QTest::mouseClick(stop, Qt::LeftButton);
+            QTest::mouseClick(progress.Cmd_Cancel, Qt::LeftButton);
+            EXPECT_EQ(mainClicks, 0);
+            EXPECT_EQ(mainList->currentRow(), 0);
+            EXPECT_EQ(commands, 0);
+            EXPECT_EQ(mainKeys, 0);
+            EXPECT_EQ(formClicks, 1);
+            EXPECT_EQ(stopClicks, 1);
+            EXPECT_TRUE(progress.state().stopRequested());
+        }
+        EXPECT_EQ(form.windowModality(), Qt::ApplicationModal);
+        for (const auto& c : cases)
+            EXPECT_TRUE(TakesInputNow(c.receiver)) << "after: " << c.name;
+        form.done(QDialog::Accepted);
+    });
+    progress.show();
+    ShowModal(form);
+    EXPECT_TRUE(ran);
+    // Once it has ended, the main window takes the user's input again.
+    main.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    QTest::mouseClick(mainButton, Qt::LeftButton);
+    clickRow(1);
+    QTest::keyClick(mainButton, Qt::Key_8, Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::keyClick(mainButton, Qt::Key_F9);
+    EXPECT_EQ(mainClicks, 1);
+    EXPECT_EQ(mainList->currentRow(), 1);
+    EXPECT_EQ(commands, 1);
+    EXPECT_EQ(mainKeys, 1);
 }
 
 // The space bar with Ctrl is the selection key and nothing else: in a list that selects many items it takes the

@@ -27,12 +27,12 @@ bool& stopAgreedMeanwhile()
 
 } // namespace
 
-RunningWork::RunningWork(const QString& operation, std::source_location where) : m_operation(operation), m_where(where)
+RunningWork::RunningWork(const QString& operation, WorkSite where) : m_operation(operation), m_where(where)
 {
     enter();
 }
 
-RunningWork::RunningWork(ProgressState& progress, std::source_location where) : m_where(where), m_progress(&progress)
+RunningWork::RunningWork(ProgressState& progress, WorkSite where) : m_where(where), m_progress(&progress)
 {
     enter();
     if (progress.stopAgreed())
@@ -59,7 +59,7 @@ RunningWork::~RunningWork()
 
 QString RunningWork::startedAt() const
 {
-    return QString::fromUtf8(m_where.file_name()) + QLatin1Char(':') + QString::number(m_where.line());
+    return QString::fromUtf8(m_where.file) + QLatin1Char(':') + QString::number(m_where.line);
 }
 
 void RunningWork::setWindowHooks(WindowHooks hooks)

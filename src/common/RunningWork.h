@@ -16,17 +16,27 @@
 #include <QString>
 
 #include <functional>
-#include <source_location>
 
 class ProgressState;
+
+// Where in the program's sources an operation was started: the file and line of the expression that made its
+// RunningWork (taken at the caller, as a default argument is).
+struct WorkSite {
+    static constexpr WorkSite here(const char* file = __builtin_FILE(), int line = __builtin_LINE())
+    {
+        return WorkSite{file, line};
+    }
+    const char* file = "";
+    int line = 0;
+};
 
 class RunningWork {
 public:
     // An operation named as the user knows it (the command that started it).
-    explicit RunningWork(const QString& operation, std::source_location where = std::source_location::current());
+    explicit RunningWork(const QString& operation, WorkSite where = WorkSite::here());
     // An operation named by what its progress window shows at the time of asking; a stop reaches the progress
     // state, so that a loop polling it ends at its next step without asking again.
-    explicit RunningWork(ProgressState& progress, std::source_location where = std::source_location::current());
+    explicit RunningWork(ProgressState& progress, WorkSite where = WorkSite::here());
     ~RunningWork();
     RunningWork(const RunningWork&) = delete;
     RunningWork& operator=(const RunningWork&) = delete;
@@ -65,7 +75,7 @@ private:
     void enter();
 
     QString m_operation;
-    std::source_location m_where;
+    WorkSite m_where;
     QPointer<ProgressState> m_progress;
     bool m_stopAgreed = false;
 };

@@ -148,7 +148,7 @@ void frm_Copy::begin(const QString& caption, const QString& title, const QString
     lbl_Action->setText(action);
     Animation1->play();
     if (!m_work)
-        m_work = std::make_unique<RunningWork>(caption, std::source_location::current());
+        m_work = std::make_unique<RunningWork>(caption, WorkSite::here());
     show();
     raise();
     QCoreApplication::processEvents();

@@ -234,7 +234,7 @@ protected:
                  backup->cmb_Backup->click();
              }},
             {"アルバム　バックアップ",
-             {QStringLiteral("src/ui/frm_Copy.cpp: caption, std::source_location::current()")},
+             {QStringLiteral("src/ui/frm_Copy.cpp: caption, WorkSite::here()")},
              Reach::Driven,
              [this, &labels, openBackup](QPointer<QWidget>& form) {
                  frm_Backup* backup = openBackup();

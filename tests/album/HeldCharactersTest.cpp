@@ -230,18 +230,7 @@ TEST_F(HeldCharactersOpen, AReceivedPartOnlyTheWriterCanChangeIsRefusedAtItsOpen
 
     // The saved file in UTF-8 with these index and labels' data in place of its own.
     const auto withParts = [&saved](const QString& index, const QString& labels) {
-        QString text = saved;
-        text.replace(QStringLiteral("encoding=\"Shift_JIS\""), QStringLiteral("encoding=\"UTF-8\""), Qt::CaseInsensitive);
-        for (const QString& name : {QStringLiteral("Index"), QStringLiteral("PrintLabelData")}) {
-            const qsizetype from = text.indexOf(QLatin1Char('<') + name);
-            if (from < 0)
-                continue;
-            const qsizetype close = text.indexOf(QStringLiteral("</") + name + QLatin1Char('>'), from);
-            const qsizetype to = close >= 0 ? close + name.size() + 3 : text.indexOf(QStringLiteral("/>"), from) + 2;
-            text.remove(from, to - from);
-        }
-        text.replace(QStringLiteral("</OrvaneAlbum>"), index + labels + QStringLiteral("</OrvaneAlbum>"));
-        return text.toUtf8();
+        return testsupport::receivedWithParts(saved, index + labels);
     };
     for (const char32_t c : others + themselves) {
         const bool asOther = others.contains(c);

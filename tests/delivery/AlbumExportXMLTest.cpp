@@ -728,13 +728,7 @@ TEST_F(ExportDialog, AFolderAnotherExportIsWritingIntoIsRefusedAndTheWindowStays
 // decoder meets) is no longer the one judged: its copy decodes it again and names it.
 TEST_F(ExportDialog, TheCopiesTakeTheChecksVerdictsForPhotosUnchangedSince)
 {
-    const QString shipped = testsupport::builtProgramFolder();
-    for (const char* table : {"xml.cod", "cod.xml"})
-        ASSERT_TRUE(QFile::copy(shipped + QLatin1Char('/') + QLatin1String(table),
-                                program + QLatin1Char('/') + QLatin1String(table)));
-    QDir().mkpath(Glob().DataFolder + QStringLiteral("/IniFiles"));
-    ASSERT_TRUE(QFile::copy(shipped + QStringLiteral("/IniFiles/SConvert.ini"),
-                            Glob().DataFolder + QStringLiteral("/IniFiles/SConvert.ini")));
+    ASSERT_NO_FATAL_FAILURE(useTheCheckWindow());
     const QByteArray jpeg = fixtures::encode(fixtures::twoColourImage(16, 12), "JPEG");
     const QList<QPair<QString, QString>> values = {{QStringLiteral("写真タイトル"), QStringLiteral("写真")},
                                                    {QStringLiteral("撮影年月日"), QStringLiteral("2024-05-01")}};

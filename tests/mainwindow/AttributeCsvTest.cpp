@@ -63,6 +63,34 @@ protected:
         p->setPropertyList(list);
         return p;
     }
+
+    // One photo "c.JPG" (bytes "photo") in the box "箱" of an album in `album` (a folder path ending in "/").
+    void onePhotoAlbum(const QString& album, PhotoList& list)
+    {
+        ASSERT_TRUE(QDir().mkpath(album));
+        list.setDraftFolder(album);
+        PhotoPtr p = photo("c", 0, &list);
+        p->setPhotoFolder(album);
+        p->setPhotoFileName("c.JPG");
+        p->setFolderKey("箱");
+        testsupport::writeFile(album + "c.JPG", "photo");
+    }
+
+    // The box "箱" of `list` exported with its photos to `csv`, the folder's files answered to go; whether it was done,
+    // the texts of the boxes shown added to `told`.
+    static bool exportBox(PhotoList& list, const QString& csv, QStringList* told = nullptr)
+    {
+        ScriptedMessageSeam seam;
+        setMessageSeam(&seam);
+        seam.answer(MsgResult::Ok);
+        seam.answerSave(csv);
+        seam.answer(MsgResult::Yes);
+        const bool done = ExportBox("箱", list, true);
+        setMessageSeam(nullptr);
+        if (told)
+            *told += seam.texts();
+        return done;
+    }
 };
 
 TEST_F(AttributeCsvTest, ExportWithoutDrawingsHasTwentyFourColumns)
@@ -404,27 +432,11 @@ TEST_F(AttributeCsvTest, AnExportFailingOnceItsFolderStandsKeepsTheUsersFiles)
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         QTemporaryDir dir;
-        const QString album = dir.filePath("album") + "/";
-        ASSERT_TRUE(QDir().mkpath(album));
         PhotoList list;
-        list.setDraftFolder(album);
-        PhotoPtr p = photo("c", 0, &list);
-        p->setPhotoFolder(album);
-        p->setPhotoFileName("c.JPG");
-        p->setFolderKey("箱");
-        testsupport::writeFile(album + "c.JPG", "photo");
+        ASSERT_NO_FATAL_FAILURE(onePhotoAlbum(dir.filePath("album") + "/", list));
         const QString csv = dir.filePath("out.csv");
         const QString folder = dir.filePath("out_JPG");
-        const auto exportBox = [&] {
-            ScriptedMessageSeam seam;
-            setMessageSeam(&seam);
-            seam.answer(MsgResult::Ok);
-            seam.answerSave(csv);
-            seam.answer(MsgResult::Yes);
-            const bool done = ExportBox("箱", list, true);
-            setMessageSeam(nullptr);
-            return done;
-        };
+        const auto exportBox = [&] { return AttributeCsvTest::exportBox(list, csv); };
         ASSERT_TRUE(exportBox());
         testsupport::writeFile(folder + "/メモ.txt", "the user's note");
         if (row.failing == Failing::CsvNameIsAFolder) {
@@ -486,29 +498,12 @@ TEST_F(AttributeCsvTest, TheUsersFilesAtTheMarkersNamesAreNeverTakenForTheProgra
     for (const bool exchange : {true, false}) {
         SCOPED_TRACE(exchange ? "exchanged" : "set aside");
         QTemporaryDir dir;
-        const QString album = dir.filePath("album") + "/";
-        ASSERT_TRUE(QDir().mkpath(album));
         PhotoList list;
-        list.setDraftFolder(album);
-        PhotoPtr p = photo("c", 0, &list);
-        p->setPhotoFolder(album);
-        p->setPhotoFileName("c.JPG");
-        p->setFolderKey("箱");
-        testsupport::writeFile(album + "c.JPG", "photo");
+        ASSERT_NO_FATAL_FAILURE(onePhotoAlbum(dir.filePath("album") + "/", list));
         const QString csv = dir.filePath("out.csv");
         const QString folder = dir.filePath("out_JPG");
         QStringList told;
-        const auto exportBox = [&] {
-            ScriptedMessageSeam seam;
-            setMessageSeam(&seam);
-            seam.answer(MsgResult::Ok);
-            seam.answerSave(csv);
-            seam.answer(MsgResult::Yes);
-            const bool done = ExportBox("箱", list, true);
-            setMessageSeam(nullptr);
-            told += seam.texts();
-            return done;
-        };
+        const auto exportBox = [&] { return AttributeCsvTest::exportBox(list, csv, &told); };
         ASSERT_TRUE(exportBox());
         for (auto it = usersOwn.cbegin(); it != usersOwn.cend(); ++it)
             testsupport::writeFile(folder + "/" + it.key(), it.value());

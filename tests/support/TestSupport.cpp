@@ -444,4 +444,19 @@ QList<char32_t> xmlCharacters(bool lineBreaks)
     return all;
 }
 
+QByteArray receivedWithParts(QString text, const QString& parts)
+{
+    text.replace(QStringLiteral("encoding=\"Shift_JIS\""), QStringLiteral("encoding=\"UTF-8\""), Qt::CaseInsensitive);
+    for (const QString& name : {QStringLiteral("Index"), QStringLiteral("PrintLabelData")}) {
+        const qsizetype from = text.indexOf(QLatin1Char('<') + name);
+        if (from < 0)
+            continue;
+        const qsizetype close = text.indexOf(QStringLiteral("</") + name + QLatin1Char('>'), from);
+        const qsizetype to = close >= 0 ? close + name.size() + 3 : text.indexOf(QStringLiteral("/>"), from) + 2;
+        text.remove(from, to - from);
+    }
+    text.insert(text.lastIndexOf(QStringLiteral("</OrvaneAlbum>")), parts);
+    return text.toUtf8();
+}
+
 } // namespace testsupport

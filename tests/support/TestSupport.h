@@ -141,4 +141,8 @@ void failFirstSyncWhere(std::function<bool(const QString& path)> fails, QString*
 // its reader.
 QList<char32_t> xmlCharacters(bool lineBreaks = true);
 
+// The album settings text `text` with `parts` in place of its own index and labels' data (none there: put before the
+// root's end), declared and written in UTF-8 as a file received from elsewhere.
+QByteArray receivedWithParts(QString text, const QString& parts);
+
 } // namespace testsupport

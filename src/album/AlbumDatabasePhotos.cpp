@@ -90,6 +90,17 @@ qint32 PhotoNumberOf(const QString& keyOrFileName)
     return keyOrFileName.mid(1, 7).toInt();
 }
 
+QString PhotoKeyOfFileName(const QString& photoFileName)
+{
+    const qsizetype dot = photoFileName.lastIndexOf(QLatin1Char('.'));
+    return dot >= 0 ? photoFileName.left(dot) : QString();
+}
+
+qint32 DrawingOwnerNumber(const QString& photoFileName)
+{
+    return PhotoNumberOf(PhotoKeyOfFileName(photoFileName));
+}
+
 QString StampFileNameForKey(const QString& photoKey)
 {
     return photoKey + QStringLiteral(".BMP");
@@ -607,7 +618,7 @@ void LoadPhotoAttributesFromRow(SqlDatabase& db, const SqlStatement& row, Photo&
             list->Remove(p->key()); // a copy of a drawing item; the rows below add it again
     }
 
-    const qint32 photoNo = PhotoNumberOf(row.text(QStringLiteral("PhotoFileName")));
+    const qint32 photoNo = DrawingOwnerNumber(row.text(QStringLiteral("PhotoFileName")));
     SqlStatement drafts = db.prepare(QStringLiteral(
         "SELECT DCol1, DCol2, DCol3, DCol4, DCol5 FROM main.DRAFTT WHERE PhotoNo=? ORDER BY rowid"), false);
     drafts.bind(1, photoNo);
@@ -621,8 +632,7 @@ void LoadPhotoAttributesFromRow(SqlDatabase& db, const SqlStatement& row, Photo&
 void LoadPhotoFromRow(SqlDatabase& db, const SqlStatement& row, Photo& photo, const FolderList& root)
 {
     const QString fileName = row.text(QStringLiteral("PhotoFileName"));
-    const int dot = fileName.lastIndexOf(QLatin1Char('.'));
-    const QString key = dot >= 0 ? fileName.left(dot) : QString();
+    const QString key = PhotoKeyOfFileName(fileName);
     photo.setKey(key);
     photo.setStampFileName(StampFileNameForKey(key));
     photo.setIsRemake(true);

@@ -37,6 +37,12 @@ QString GetPropertyColumnKey(const PropertyList& list, const QString& key);
 FieldValuePairs AttributeColumnPairs(const PropertyList& list);
 // The photo number of a photo key or file name: the value of the seven digits after its first character.
 qint32 PhotoNumberOf(const QString& keyOrFileName);
+// The key of a photo row: its file name without the extension ("" for a name without one).
+QString PhotoKeyOfFileName(const QString& photoFileName);
+// The one rule by which a photo row and its drawing rows are paired, by every reader and writer of DRAFTT.PhotoNo: a
+// photo row's drawings are the rows whose PhotoNo is the number of its key (PhotoNumberOf), whatever the row's own
+// PhotoNo column holds (the two agree in every row the program writes).
+qint32 DrawingOwnerNumber(const QString& photoFileName);
 // The thumbnail file name of a photo key, the same for the intake and the loaders: the key followed by ".BMP".
 // Existing thumbnails of either case are found with NativePath (common/FileFunctions.h).
 QString StampFileNameForKey(const QString& photoKey);

@@ -288,6 +288,28 @@ void convData12(SqlDatabase& db, const QString& templateFolder, const QString& a
     db.execute(QStringLiteral("UPDATE main.Data SET Ver=?"), {kAlbumSchemaVersion});
 }
 
+// Drawing rows are paired with photo rows by the rule of every reader and writer of them (DrawingOwnerNumber: the
+// number of the photo's key). A row whose photo number is no photo's stays as it is, named: a received album may
+// number its rows otherwise, and nothing tells a row the program left behind from one the album's maker relies on.
+// A row whose photo number is no number is named by the load (NotANumber) and stays too.
+void nameDrawingsWithoutPhoto(SqlDatabase& db, DamagedRows* damaged)
+{
+    if (!db.scalar(QStringLiteral("SELECT 1 FROM main.DRAFTT LIMIT 1")).isValid())
+        return;
+    QSet<qint32> owners;
+    SqlStatement photos = db.prepare(QStringLiteral("SELECT PhotoFileName FROM main.PHOTOT"), false);
+    while (photos.next())
+        owners.insert(DrawingOwnerNumber(photos.text(0)));
+    photos = SqlStatement();
+    SqlStatement drawings =
+        db.prepare(QStringLiteral("SELECT PhotoNo, DraftFileName FROM main.DRAFTT ORDER BY rowid"), false);
+    while (drawings.next()) {
+        const std::optional<qint32> photoNo = drawings.number(0);
+        if (photoNo && !owners.contains(*photoNo) && damaged)
+            damaged->add(DamagedRows::Kind::DrawingWithoutPhoto, drawings.text(1), QString::number(*photoNo));
+    }
+}
+
 void deleteDumpData(SqlDatabase& db, DamagedRows* damaged)
 {
     // Photos whose folder is gone go to the end of the unsorted box, in their old order. The folder numbers the
@@ -325,8 +347,7 @@ void deleteDumpData(SqlDatabase& db, DamagedRows* damaged)
                 damaged->add(DamagedRows::Kind::PhotoMoved, orphan.fileName, orphan.folder);
         }
     }
-    db.exec(QStringLiteral("DELETE FROM main.DRAFTT WHERE NOT EXISTS "
-                           "(SELECT * FROM main.PHOTOT WHERE DRAFTT.PhotoNo = PHOTOT.PhotoNo)"));
+    nameDrawingsWithoutPhoto(db, damaged);
 }
 
 // One step alone in a transaction of its own; a failure is said in a box titled with the step's name.

@@ -1,7 +1,7 @@
 #pragma once
 // Schema upgrades and the clean-up that run on an album's database every time the album is opened: ConvForData gives
 // the database its version table, ConvData12 brings version 1 to version 2, DeleteDumpData repairs rows that lost
-// their folder or photo. The album's open runs them on the connection it holds from its first look at the database
+// their folder and names drawing rows whose photo is not found. The album's open runs them on the connection it holds from its first look at the database
 // to its end (so that no other program takes the album in between), after the generation backup of the database as
 // it was, all three in one transaction: the database is brought to the current form whole, or left as it was. With
 // an album open, "FileOpen" tries them on the chosen album's database and undoes them before it closes the open
@@ -53,8 +53,9 @@ bool ConvForData(const QString& templateFolder, const QString& albumFilePath, co
 bool ConvData12(const QString& templateFolder, const QString& albumFilePath, const QString& databasePath);
 
 // DeleteDumpData: photo rows whose folder no longer exists are moved to the end of the unsorted box (folder 1);
-// drawing rows whose photo no longer exists are deleted. False after the box titled "DeleteDumpData" (rolled back),
-// or after the in-use message naming `albumFilePath` when another connection holds the database.
+// drawing rows whose photo is not found (DrawingOwnerNumber) are kept and named (DamagedRows). False after the box
+// titled "DeleteDumpData" (rolled back), or after the in-use message naming `albumFilePath` when another connection
+// holds the database.
 bool DeleteDumpData(const QString& databasePath, const QString& albumFilePath = QString());
 
 // The three steps in order on one connection to the database file, in one transaction; false as soon as one fails

@@ -419,8 +419,8 @@ private:
         // The drawings; a refused name skips that drawing.
         QList<DrawingCopy> drawings;
         qint32 draftNo = m_nextDraftNo;
-        const std::optional<qint32> oldNo = RowNumber(m_source.value(row, QStringLiteral("PhotoNo")));
-        for (int index : oldNo ? m_draftsOf.value(*oldNo) : QList<int>()) {
+        // Its drawings by the one rule of every reader and writer of them.
+        for (int index : m_draftsOf.value(DrawingOwnerNumber(oldName))) {
             const SourceRow& d = m_drafts.rows[index];
             const QString oldDraft = m_drafts.text(d, QStringLiteral("DraftFileName"));
             const QString draftExtension = ImportSource::ExtensionOf(oldDraft);

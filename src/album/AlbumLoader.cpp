@@ -435,6 +435,10 @@ QString DamagedRowsText(const QString& albumFile, const DamagedRows& damaged)
         {Kind::NotANumber,
          QStringLiteral("■番号の欄に番号として読めない値がある行（その欄は番号なしとして読んでいます）："),
          [](const QString& name, const QString& detail) { return name + QStringLiteral("（") + detail + QStringLiteral("）"); }},
+        {Kind::DrawingWithoutPhoto, QStringLiteral("■その番号の写真がないため、どの写真にも表示していない参考図："),
+         [](const QString& name, const QString& detail) {
+             return name + QStringLiteral("（写真番号 ") + detail + QStringLiteral("）");
+         }},
     };
 
     QString text =
@@ -977,8 +981,7 @@ void AlbumLoader::loadPhotos(PhotoList& photos, const FolderList* tree, Progress
             if (const QString other = notANumber(st, c); !other.isEmpty())
                 notNumbersOf[row.rowid] << other;
         }
-        const int dot = fileName.lastIndexOf(QLatin1Char('.'));
-        const QString key = dot >= 0 ? fileName.left(dot) : QString();
+        const QString key = PhotoKeyOfFileName(fileName);
 
         // The photo holds its values only, beside the layout every photo shares (its Property objects are made when
         // a caller first asks for them).
@@ -994,8 +997,8 @@ void AlbumLoader::loadPhotos(PhotoList& photos, const FolderList* tree, Progress
             else
                 values[i] = pooled(i, raw);
         }
-        // The photo's number as every writer of its drawing rows reads it from its key.
-        const auto found = drawings.constFind(PhotoNumberOf(key));
+        // The photo's drawing rows by the one rule every writer of them follows.
+        const auto found = drawings.constFind(DrawingOwnerNumber(fileName));
         if (found != drawings.constEnd() && !found->isEmpty()) {
             // The first drawing row fills the items "...001" of the template.
             for (int c = 0; c < stems.size(); ++c) {

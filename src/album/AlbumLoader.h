@@ -41,6 +41,8 @@ struct DamagedRows {
         DuplicatePhoto,   // a second row of a photo (the same key, any case): not shown; the first is
         NotANumber,       // a number column (a folder's order, a photo's number, list number or flag, a drawing's
                           // numbers) holds a value that is no number (RowNumber): read as none, the row kept
+        DrawingWithoutPhoto, // a drawing row whose photo number is the number of no photo's key
+                             // (DrawingOwnerNumber): shown with no photo, the row kept
     };
     struct Item {
         Kind kind;

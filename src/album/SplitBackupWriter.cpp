@@ -76,6 +76,7 @@ private:
 struct TableRows {
     QStringList columns;
     QList<QStringList> rows; // each column's text, "" for Null
+    QList<std::optional<qint32>> numbers; // of each row, the column asked for read as a number (RowNumber)
     int column(const QString& name) const
     {
         for (int i = 0; i < columns.size(); ++i) {
@@ -86,18 +87,21 @@ struct TableRows {
     }
 };
 
-TableRows readTable(SqlDatabase& db, const QString& sql)
+TableRows readTable(SqlDatabase& db, const QString& sql, const QString& numberColumn = QString())
 {
     TableRows t;
     SqlStatement st = db.prepare(sql, false);
     for (int i = 0; i < st.columnCount(); ++i)
         t.columns << st.columnName(i);
+    const int number = numberColumn.isEmpty() ? -1 : t.column(numberColumn);
     while (st.next()) {
         QStringList row;
         row.reserve(t.columns.size());
         for (int i = 0; i < t.columns.size(); ++i)
             row << st.text(i);
         t.rows << row;
+        if (number >= 0)
+            t.numbers << st.number(number);
     }
     return t;
 }
@@ -348,7 +352,8 @@ public:
             photos = readTable(*m_db, QStringLiteral("SELECT * FROM main.PHOTOT ORDER BY PhotoNo, rowid"));
             if (photos.rows.isEmpty())
                 return {SplitBackupResult::Status::NothingToWrite, 0, QString(), QString()};
-            drawings = readTable(*m_db, QStringLiteral("SELECT * FROM main.DRAFTT ORDER BY rowid"));
+            drawings = readTable(*m_db, QStringLiteral("SELECT * FROM main.DRAFTT ORDER BY rowid"),
+                                 QStringLiteral("PhotoNo"));
             folders = readTable(*m_db, QStringLiteral("SELECT * FROM main.FOLDERT ORDER BY rowid"));
         } catch (const DbError& e) {
             return failed(splitFailureText(QStringLiteral("アルバムのデータベースを読めませんでした。") + e.description()));
@@ -364,9 +369,13 @@ public:
         const int draftFileColumn = drawings.column(QStringLiteral("DraftFileName"));
         if (photoNoColumn < 0 || fileColumn < 0 || draftNoColumn < 0 || draftPhotoColumn < 0 || draftFileColumn < 0)
             return failed(splitFailureText(QStringLiteral("アルバムのデータベースを読めませんでした。")));
-        QHash<qint64, QList<int>> drawingsOf; // source PhotoNo -> rows of DRAFTT
-        for (int i = 0; i < drawings.rows.size(); ++i)
-            drawingsOf[drawings.rows[i][draftPhotoColumn].toLongLong()] << i;
+        // A photo's drawings by the one rule of every reader and writer of them (DrawingOwnerNumber); a drawing row
+        // whose photo number is no number belongs to no photo.
+        QHash<qint32, QList<int>> drawingsOf;
+        for (int i = 0; i < drawings.rows.size(); ++i) {
+            if (const std::optional<qint32> photoNo = drawings.numbers.value(i))
+                drawingsOf[*photoNo] << i;
+        }
 
         // Nothing of the album is read through a sub-folder that is a link (the check the open makes).
         if (const QStringList linked = LinkedSubFolders(m_source); !linked.isEmpty())
@@ -417,7 +426,7 @@ public:
             if (stampFile.isEmpty())
                 return failed(
                     splitFailureText(QStringLiteral("サムネイルファイル[") + stampName + QStringLiteral("]がありません。")));
-            const qint64 sourcePhotoNo = row[photoNoColumn].toLongLong();
+            const qint32 sourcePhotoNo = DrawingOwnerNumber(photoName);
             const QList<int> drawingRows = drawingsOf.value(sourcePhotoNo);
             qint64 size = QFileInfo(photoFile).size() + QFileInfo(stampFile).size();
             for (int d : drawingRows) {
@@ -467,7 +476,9 @@ public:
                 return failed(f);
 
             // CopyPhotoRowToMedium: the row with the medium's number, and its file name wherever a column holds it.
-            const QString oldPFormName = QStringLiteral("P") + sevenDigits(sourcePhotoNo) + photoExtension;
+            // The name the row's PhotoNo gives, wherever a column holds it in that form.
+            const QString oldPFormName =
+                QStringLiteral("P") + sevenDigits(row[photoNoColumn].toLongLong()) + photoExtension;
             medium->photoRows << rowPairs(photos, row, [&](int column, const QString& text) -> std::optional<QString> {
                 if (column == photoNoColumn)
                     return QString::number(k);

@@ -284,7 +284,7 @@ bool AlbumWordExport::MakeWordDocument(const QString& path)
 
                     if (s.DraftEnabled && !s.DraftLarge && src.reader) {
                         // Up to three drawings in a row beside the photo, in its bottom quarter.
-                        const QStringList drafts = src.reader->DraftFileNames(number);
+                        const QStringList drafts = src.reader->DraftFileNames(DrawingOwnerNumber(fileName));
                         const double wd = (boxWidth * 2 / 3 - boxWidth / 20) / 3;
                         const double hd = boxHeight / 4;
                         double x = pictureLeft + boxWidth + boxWidth / 40;

@@ -1,5 +1,6 @@
 #include "printing/mdl_PrintSetting.h"
 
+#include "album/AlbumDatabasePhotos.h"
 #include "album/AlbumFiles.h"
 #include "album/ModelErrors.h"
 #include "album/ReportStyle.h"
@@ -47,7 +48,8 @@ void appendRows(Fill& fill, const QList<PrintPhotoRow>& rows)
         photo.DaihyoFlg = row.DaihyoFlg;
         photo.IsDraft = false;
         list.push_back(photo);
-        const auto found = fill.drafts->constFind(row.PhotoNo);
+        // Its drawings by the one rule of every reader and writer of them.
+        const auto found = fill.drafts->constFind(DrawingOwnerNumber(row.PhotoFileName));
         if (found == fill.drafts->cend())
             continue;
         for (const QString& draftFileName : *found) {

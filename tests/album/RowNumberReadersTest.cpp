@@ -241,8 +241,8 @@ void RowNumberReaders::checkTable(const QString& table)
             const bool isNumber = QByteArray(value.sql) == "7" || QByteArray(value.sql) == "2147483647";
             const bool atLargest = QByteArray(value.sql) == "2147483647";
 
-            // The open: the row named when its column holds a value that is no number; but a drawing row whose photo
-            // number is none belongs to no photo, and goes with the clean-up of the open as every such row does.
+            // The open: the row named when its column holds a value that is no number (a drawing row whose photo
+            // number is none too: it belongs to no photo, and stays).
             Album album;
             DamagedRows damaged;
             seam.clear();
@@ -251,14 +251,12 @@ void RowNumberReaders::checkTable(const QString& table)
             const QString told = DamagedRowsText(file, damaged);
             SqlDatabase& db = *album.database();
             const bool drawingOfNoPhoto = target.table == QLatin1String("DRAFTT") && target.column == QLatin1String("PhotoNo");
-            if (!isNumber && QByteArray(value.sql) != "NULL" && !row.name.isEmpty()) {
-                if (drawingOfNoPhoto)
-                    EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM DRAFTT WHERE DraftFileName=?"), {row.name})
-                                  .toInt(),
-                              0);
-                else
-                    EXPECT_TRUE(told.contains(row.name)) << told.toStdString();
-            }
+            if ((!isNumber || drawingOfNoPhoto) && QByteArray(value.sql) != "NULL" && !row.name.isEmpty())
+                EXPECT_TRUE(told.contains(row.name)) << told.toStdString();
+            if (target.table == QLatin1String("DRAFTT"))
+                EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM DRAFTT WHERE DraftFileName=?"), {row.name})
+                              .toInt(),
+                          1);
             AlbumStore& store = *album.store();
             seam.clear();
 
@@ -435,6 +433,91 @@ TEST_F(RowNumberReaders, APhotoShowsTheDrawingsOfTheNumberItsKeyGivesTheWriters)
         EXPECT_EQ(photo->propertyList()->Item(QStringLiteral("参考図ファイル名001"))->text(), shown);
         EXPECT_EQ(DraftRowsOfPhoto(*again.database(), PhotoNumberOf(photo->key())).size(), 1);
         again.CloseAlbum();
+    }
+}
+
+// A photo's drawing rows are the rows of the number of its key (DrawingOwnerNumber), whatever the photo row's own
+// PhotoNo holds: the open keeps and shows them, a save and a new open keep them, the import of the album takes them
+// with the photo. A drawing row of a number no photo's key gives stays, named by the open.
+TEST_F(RowNumberReaders, ADrawingStaysWithThePhotoItsKeyNumbers)
+{
+    // What the photo row's PhotoNo holds, from the number of its key.
+    const std::function<QString(qint32 keyNo, qint32 otherNo)> photoNumbers[] = {
+        [](qint32 keyNo, qint32) { return QString::number(keyNo); },
+        [](qint32 keyNo, qint32) { return QString::number(keyNo + 4999); },
+        [](qint32, qint32 otherNo) { return QString::number(otherNo); },
+        [](qint32, qint32) { return QStringLiteral("'abc'"); },
+        [](qint32, qint32) { return QStringLiteral("2.5"); },
+        [](qint32, qint32) { return QStringLiteral("NULL"); },
+    };
+    int made = 0;
+    for (const auto& photoNumber : photoNumbers) {
+        const QString file = state.dir() + QStringLiteral("/鍵%1/Album.qma").arg(++made);
+        QDir().mkpath(QFileInfo(file).absolutePath());
+        QString shown;
+        QString stored;
+        {
+            Album site;
+            makeSite(site, file);
+            ASSERT_FALSE(HasFatalFailure());
+            const PhotoPtr inA = site.photoList()->Item(PhotoKeyOfFileName(photoInA));
+            ASSERT_TRUE(inA);
+            shown = inA->propertyList()->Item(QStringLiteral("参考図ファイル名001"))->text();
+            ASSERT_FALSE(shown.isEmpty());
+            SqlDatabase& db = *site.database();
+            const qint32 otherNo =
+                db.scalar(QStringLiteral("SELECT PhotoNo FROM PHOTOT WHERE PhotoFileName<>?"), {photoInA}).toInt();
+            stored = photoNumber(photoInANo, otherNo);
+            SCOPED_TRACE(stored.toStdString());
+            db.exec(QStringLiteral("UPDATE PHOTOT SET PhotoNo=") + stored + QStringLiteral(" WHERE PhotoFileName='")
+                    + photoInA + QLatin1Char('\''));
+            db.exec(QStringLiteral("INSERT INTO DRAFTT (DraftNo, PhotoNo, DraftFileName) VALUES (91, 4321, 'D0000091.pdf')"));
+            site.CloseAlbum();
+        }
+        SCOPED_TRACE(stored.toStdString());
+        const auto drawingsStay = [&](Album& album, const QString& told) {
+            SqlDatabase& db = *album.database();
+            QStringList drawings;
+            SqlStatement st = db.prepare(QStringLiteral("SELECT DraftFileName FROM DRAFTT ORDER BY rowid"), false);
+            while (st.next())
+                drawings << st.text(0);
+            st = SqlStatement();
+            EXPECT_EQ(drawings, (QStringList{shown, QStringLiteral("D0000091.pdf")}));
+            const PhotoPtr photo = album.photoList()->Item(PhotoKeyOfFileName(photoInA));
+            ASSERT_TRUE(photo);
+            EXPECT_EQ(photo->propertyList()->Item(QStringLiteral("参考図ファイル名001"))->text(), shown);
+            EXPECT_EQ(DraftRowsOfPhoto(db, PhotoNumberOf(photo->key())).size(), 1);
+            EXPECT_TRUE(told.contains(QStringLiteral("D0000091.pdf（写真番号 4321）"))) << told.toStdString();
+            EXPECT_FALSE(told.contains(shown)) << told.toStdString();
+        };
+        for (const bool saved : {false, true}) {
+            SCOPED_TRACE(saved ? "after a save" : "at the first open");
+            Album album;
+            DamagedRows damaged;
+            ASSERT_TRUE(openSite(album, file, damaged));
+            drawingsStay(album, DamagedRowsText(file, damaged));
+            ASSERT_TRUE(savePro(album, file));
+            album.CloseAlbum();
+        }
+
+        // The album taken into another: the photo comes with its drawing.
+        Album target;
+        const QString targetFile = QFileInfo(file).absolutePath() + QStringLiteral("/取込先/Album.qma");
+        QDir().mkpath(QFileInfo(targetFile).absolutePath());
+        createOnDisk(target, targetFile);
+        ProgressState progress;
+        const AlbumImport::Result result = AlbumImport::ImportAlbum(target, file, header(), progress, {16, {}});
+        EXPECT_TRUE(result.refused.isEmpty()) << result.refused.join(QLatin1Char(',')).toStdString();
+        int withDrawing = 0;
+        for (const PhotoPtr& p : *target.photoList()) {
+            if (p->propertyList()->Item(QStringLiteral("写真タイトル"))->text() != QLatin1String("A1"))
+                continue;
+            ++withDrawing;
+            EXPECT_FALSE(p->propertyList()->Item(QStringLiteral("参考図ファイル名001"))->text().isEmpty());
+            EXPECT_EQ(DraftRowsOfPhoto(*target.database(), PhotoNumberOf(p->key())).size(), 1);
+        }
+        EXPECT_EQ(withDrawing, 1);
+        target.CloseAlbum();
     }
 }
 

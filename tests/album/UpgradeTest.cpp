@@ -202,7 +202,8 @@ TEST_F(UpgradeTest, CleanUpMovesOrphanPhotosToTheUnsortedBox)
     while (st.next())
         rows << st.text(0);
     EXPECT_EQ(rows, QStringList({"1:1:1", "2:1:2", "3:1:3", "4:2:1", "5:1:4"}));
-    EXPECT_EQ(text(*db, "SELECT group_concat(DraftFileName) FROM DRAFTT"), "D0000001.PDF");
+    // The drawing of a photo number no photo's key gives stays, named.
+    EXPECT_EQ(text(*db, "SELECT group_concat(DraftFileName) FROM DRAFTT"), "D0000001.PDF,D0000002.PDF");
     EXPECT_EQ(AlbumSchemaVersion(*db), 2);
 }
 
@@ -235,8 +236,10 @@ TEST_F(UpgradeTest, AFailedUpgradeIsToldInOurWordsAndChangesNothing)
          "テンプレートファイルを読み込めません。"},
         {"clean-up refused",
          [](SqlDatabase& db) {
-             db.exec("INSERT INTO DRAFTT (DraftNo, PhotoNo, DraftFileName) VALUES (1, 9, 'D0000001.PDF')");
-             db.exec("CREATE TRIGGER keep BEFORE DELETE ON DRAFTT BEGIN SELECT RAISE(ABORT, 'kept'); END");
+             // Columns of version 2 already, so that the photo table stands as it is until the clean-up moves
+             // the photo whose folder is gone.
+             db.exec("ALTER TABLE PHOTOT ADD COLUMN DigestFlg INTEGER; ALTER TABLE PHOTOT ADD COLUMN DaihyoFlg INTEGER");
+             db.exec("CREATE TRIGGER keep BEFORE UPDATE ON PHOTOT BEGIN SELECT RAISE(ABORT, 'kept'); END");
          },
          "データベースの内容が、この形式の更新で扱える形ではありません。"},
     };

@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -241,6 +242,15 @@ void DigestPrintUI::MakeDigest()
     // window (shown by ShowModal) holds no other back and the progress window, its own, stands over it; a way agreed
     // to closes it, its grid written back, before the way follows.
     RunningWork work(mdl_DigestPrint::kDigestWorkName);
+    // Its own buttons wait until it has ended: pressed meanwhile they would start a second making inside this one, or
+    // close the window under it.
+    const QList<QPushButton*> buttons{print_daigest, cmdClose, cmdUp, cmdDown};
+    for (QPushButton* b : buttons)
+        b->setEnabled(false);
+    const auto givenBack = qScopeGuard([&buttons] {
+        for (QPushButton* b : buttons)
+            b->setEnabled(true);
+    });
     bool made = false;
     bool stopped = false;
     {

@@ -137,5 +137,62 @@ TEST_F(DigestClose, TheMainWindowsCloseBoxAsksToStopTheMakingAndTheProgressWindo
     }
 }
 
+// In the middle of the making the digest window's own buttons start nothing: its making button pressed again asks for
+// no second workbook and makes none inside the first, and its close does not close the window under the making. Once
+// the making has ended they work again. Pressed through the window, as a user presses them.
+TEST_F(DigestClose, InTheMiddleOfTheMakingTheDigestWindowsButtonsStartNothing)
+{
+    const QString workbook = out + QStringLiteral("/ダイジェスト.xlsx");
+    QFile::remove(workbook);
+    QPointer<DigestPrintUI> digest;
+    bool pressed = false;
+    bool openDuringTheMaking = false;
+    bool openAfterTheMaking = false;
+    QTimer watch;
+    watch.setInterval(0);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (!digest) {
+            digest = qobject_cast<DigestPrintUI*>(QApplication::activeModalWidget());
+            if (!digest)
+                return;
+            seam.answerSave(workbook);
+            seam.answerSave(out + QStringLiteral("/二度目.xlsx"));
+            QTimer::singleShot(0, digest, [&] {
+                digest->print_daigest->click();
+                openAfterTheMaking = digest && digest->isVisible();
+                if (digest)
+                    digest->reject();
+            });
+            return;
+        }
+        if (pressed)
+            return;
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* progress = qobject_cast<frm_Progress*>(w);
+            if (!progress || !progress->isVisible())
+                continue;
+            progress->state().setYieldInterval(0);
+            if (progress->state().value() < 1)
+                return;
+            pressed = true;
+            QTest::mouseClick(digest->print_daigest, Qt::LeftButton);
+            QTest::mouseClick(digest->cmdClose, Qt::LeftButton);
+            openDuringTheMaking = digest && digest->isVisible();
+            return;
+        }
+    });
+    watch.start();
+    seam.clear();
+    window->menuItem(QStringLiteral("mnuToolPrintDigest"))->trigger();
+    watch.stop();
+    ASSERT_TRUE(pressed) << "the making was not seen: " << seam.texts().join('\n').toStdString();
+    EXPECT_EQ(seam.fileDialogs().size(), 1);
+    EXPECT_EQ(seam.texts(), QStringList{QStringLiteral("ダイジェスト版を出力しました。")});
+    EXPECT_TRUE(openDuringTheMaking);
+    EXPECT_TRUE(openAfterTheMaking);
+    EXPECT_TRUE(QFileInfo(workbook).size() > 0);
+    EXPECT_FALSE(QFileInfo::exists(out + QStringLiteral("/二度目.xlsx")));
+}
+
 } // namespace mainwindow_DigestCloseTest
 using namespace mainwindow_DigestCloseTest;

@@ -21,7 +21,6 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -244,13 +243,7 @@ void DigestPrintUI::MakeDigest()
     RunningWork work(mdl_DigestPrint::kDigestWorkName);
     // Its own buttons wait until it has ended: pressed meanwhile they would start a second making inside this one, or
     // close the window under it.
-    const QList<QPushButton*> buttons{print_daigest, cmdClose, cmdUp, cmdDown};
-    for (QPushButton* b : buttons)
-        b->setEnabled(false);
-    const auto givenBack = qScopeGuard([&buttons] {
-        for (QPushButton* b : buttons)
-            b->setEnabled(true);
-    });
+    const ControlsWaitForWork waiting({print_daigest, cmdClose, cmdUp, cmdDown});
     bool made = false;
     bool stopped = false;
     {

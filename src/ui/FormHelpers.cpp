@@ -826,6 +826,23 @@ void ModalityLifted::showWith(Qt::WindowModality modality)
     m_form->show();
 }
 
+ControlsWaitForWork::ControlsWaitForWork(const QList<QWidget*>& controls)
+{
+    for (QWidget* control : controls) {
+        if (!control)
+            continue;
+        m_controls.append({control, control->isEnabled()});
+        control->setEnabled(false);
+    }
+}
+
+ControlsWaitForWork::~ControlsWaitForWork()
+{
+    for (const auto& [control, enabled] : std::as_const(m_controls))
+        if (control)
+            control->setEnabled(enabled);
+}
+
 namespace {
 
 const char* const kUsableInWork = "pictorumUsableInWork";

@@ -54,6 +54,19 @@ protected:
         ASSERT_EQ(window->album()->photoList()->count(), 6) << seam.texts().join('\n').toStdString();
         seam.clear();
     }
+
+    // The progress window of the making once it has shown its first picture (it yields at every step from then on).
+    static frm_Progress* makingUnderWay()
+    {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* progress = qobject_cast<frm_Progress*>(w);
+            if (!progress || !progress->isVisible())
+                continue;
+            progress->state().setYieldInterval(0);
+            return progress->state().value() < 1 ? nullptr : progress;
+        }
+        return nullptr;
+    }
 };
 
 TEST_F(DigestClose, TheMainWindowsCloseBoxAsksToStopTheMakingAndTheProgressWindowStandsOverTheDigest)
@@ -90,13 +103,7 @@ TEST_F(DigestClose, TheMainWindowsCloseBoxAsksToStopTheMakingAndTheProgressWindo
                     digest->reject();
                 return;
             }
-            for (QWidget* w : QApplication::topLevelWidgets()) {
-                auto* progress = qobject_cast<frm_Progress*>(w);
-                if (!progress || !progress->isVisible())
-                    continue;
-                progress->state().setYieldInterval(0);
-                if (progress->state().value() < 1)
-                    return;
+            if (frm_Progress* progress = makingUnderWay()) {
                 closeBoxPressed = true;
                 // The progress window is the digest window's own: the window system keeps it over its owner.
                 progressOverDigest = progress->windowHandle() && digest->windowHandle()
@@ -167,13 +174,7 @@ TEST_F(DigestClose, InTheMiddleOfTheMakingTheDigestWindowsButtonsStartNothing)
         }
         if (pressed)
             return;
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            auto* progress = qobject_cast<frm_Progress*>(w);
-            if (!progress || !progress->isVisible())
-                continue;
-            progress->state().setYieldInterval(0);
-            if (progress->state().value() < 1)
-                return;
+        if (makingUnderWay()) {
             pressed = true;
             QTest::mouseClick(digest->print_daigest, Qt::LeftButton);
             QTest::mouseClick(digest->cmdClose, Qt::LeftButton);

@@ -371,7 +371,14 @@ void AlbumExportXML::cmdOK_Click()
         progress = std::make_unique<frm_Progress>(this);
         context.progress = progress.get();
     }
-    if (DeliveryExport::Run(*m_album, context, m_isAllAlbum, choices()) == DeliveryExport::Outcome::Close)
+    // Its OK and キャンセル wait until the export has ended: pressed meanwhile they would start a second export inside
+    // this one, or close the window under it while it goes on (its progress window's 中止 stops it).
+    DeliveryExport::Outcome outcome;
+    {
+        const ControlsWaitForWork waiting({cmdOK, cmdCancel});
+        outcome = DeliveryExport::Run(*m_album, context, m_isAllAlbum, choices());
+    }
+    if (outcome == DeliveryExport::Outcome::Close)
         accept();
 }
 

@@ -241,6 +241,9 @@ void DigestPrintUI::MakeDigest()
     // window (shown by ShowModal) holds no other back and the progress window, its own, stands over it; a way agreed
     // to closes it, its grid written back, before the way follows.
     RunningWork work(mdl_DigestPrint::kDigestWorkName);
+    // Its own buttons wait until it has ended: pressed meanwhile they would start a second making inside this one, or
+    // close the window under it.
+    const ControlsWaitForWork waiting({print_daigest, cmdClose, cmdUp, cmdDown});
     bool made = false;
     bool stopped = false;
     {

@@ -826,16 +826,43 @@ void ModalityLifted::showWith(Qt::WindowModality modality)
     m_form->show();
 }
 
+ControlsWaitForWork::ControlsWaitForWork(const QList<QWidget*>& controls)
+{
+    for (QWidget* control : controls) {
+        if (!control)
+            continue;
+        m_controls.append({control, control->isEnabled()});
+        control->setEnabled(false);
+    }
+}
+
+ControlsWaitForWork::~ControlsWaitForWork()
+{
+    for (const auto& [control, enabled] : std::as_const(m_controls))
+        if (control)
+            control->setEnabled(enabled);
+}
+
 namespace {
 
 const char* const kUsableInWork = "pictorumUsableInWork";
 
+// The widget a window of no owner serves: a pop-up that takes the keys for a box (the list a name box offers as the
+// user types) stands for that box, its focus proxy.
+const QWidget* ownerOf(const QWidget* w)
+{
+    if (const QWidget* parent = w->parentWidget())
+        return parent;
+    return w->isWindow() && w->focusProxy() != w ? w->focusProxy() : nullptr;
+}
+
 // Whether the widget belongs to what a running operation lets the user use: it, or a widget or window it lies in or
-// is owned by, is marked usable, is shown modal or is a window ShowModal showed and the operation lifted.
+// is owned by (a pop-up of no owner by the box it serves), is marked usable, is shown modal or is a window ShowModal
+// showed and the operation lifted.
 bool usableInWork(const QWidget* widget)
 {
     const ModalForms& forms = modalForms();
-    for (const QWidget* w = widget; w; w = w->parentWidget()) {
+    for (const QWidget* w = widget; w; w = ownerOf(w)) {
         if (w->property(kUsableInWork).toBool())
             return true;
         if (!w->isWindow())

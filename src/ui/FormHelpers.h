@@ -204,6 +204,19 @@ private:
     Qt::WindowModality m_modality = Qt::NonModal;
 };
 
+// For its lifetime, the controls of a window that wait while an operation the window started runs (pressed meanwhile,
+// they would start a second one inside it or close the window under it) are disabled; each is as it was at the end.
+class ControlsWaitForWork {
+public:
+    explicit ControlsWaitForWork(const QList<QWidget*>& controls);
+    ~ControlsWaitForWork();
+    ControlsWaitForWork(const ControlsWaitForWork&) = delete;
+    ControlsWaitForWork& operator=(const ControlsWaitForWork&) = delete;
+
+private:
+    QList<QPair<QPointer<QWidget>, bool>> m_controls; // each with whether it was enabled
+};
+
 // The hourglass pointer for the length of a scope: long commands restore the default pointer on every exit path.
 class Hourglass {
 public:

@@ -19,6 +19,7 @@
 #include <QImageReader>
 #include <QImageWriter>
 #include <QLoggingCategory>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtEndian>
 
@@ -543,6 +544,45 @@ TEST(PictureReader, AFileThatKeepsGrowingIsReadNoFurtherThanTheMachineCanGive)
         return QStringLiteral("%1|%2").arg(verdict).arg(int(reader.outcome()));
     });
     EXPECT_EQ(answer, QStringLiteral("%1|%2").arg(kTooLargePictureText).arg(int(PictureOutcome::TooLarge)));
+}
+
+// A file of another type than JPEG that turns out longer than it said it was when it was opened (written on meanwhile,
+// or a file system that tells its size short) is read no further than the reader's bound, as one that said so at
+// once: too large, never held past it. A JPEG is read to its end (its decoder weighs it against what the machine
+// gives).
+TEST(PictureReader, AFileOfAnotherTypeThanJpegThatGrowsPastTheBoundIsReadNoFurther)
+{
+    constexpr qint64 kBound = qint64(1) << 20;
+    const struct {
+        const char* name;
+        QByteArray head;
+        qint64 told; // what its size said when it was opened
+        int error;   // of the read
+        qint64 held; // what the read keeps
+    } cases[] = {
+        {"PNG that said nothing", QByteArray("\x89PNG\r\n\x1a\n", 8), 0, ENOMEM, 0},
+        {"PNG that said its head", QByteArray("\x89PNG\r\n\x1a\n", 8), 8, ENOMEM, 0},
+        {"GIF that said half the bound", QByteArray("GIF89a"), kBound / 2, ENOMEM, 0},
+        {"content of no type", QByteArray(16, 'x'), 0, ENOMEM, 0},
+        {"JPEG that said nothing", QByteArray("\xFF\xD8\xFF\xE0", 4), 0, 0, 4 * kBound},
+    };
+    pictures::setPictureMemoryBound(kBound);
+    const auto unbound = qScopeGuard([] { pictures::setPictureMemoryBound(0); });
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        QFile file(dir.filePath(QStringLiteral("grown")));
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_EQ(file.write(c.head), c.head.size());
+        ASSERT_TRUE(file.resize(4 * kBound)); // sparse
+        file.close();
+        const int fd = ::open(QFile::encodeName(file.fileName()).constData(), O_RDONLY);
+        ASSERT_GE(fd, 0);
+        QByteArray bytes;
+        EXPECT_EQ(ReadWholeFile(fd, c.told, bytes), c.error);
+        ::close(fd);
+        EXPECT_EQ(bytes.size(), c.held);
+    }
 }
 
 // A drawing (SVG) under a picture's name is no picture of this program: it could name any file to draw (a FIFO

@@ -54,6 +54,19 @@ protected:
         ASSERT_EQ(window->album()->photoList()->count(), 6) << seam.texts().join('\n').toStdString();
         seam.clear();
     }
+
+    // The progress window of the making once it has shown its first picture (it yields at every step from then on).
+    static frm_Progress* makingUnderWay()
+    {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* progress = qobject_cast<frm_Progress*>(w);
+            if (!progress || !progress->isVisible())
+                continue;
+            progress->state().setYieldInterval(0);
+            return progress->state().value() < 1 ? nullptr : progress;
+        }
+        return nullptr;
+    }
 };
 
 TEST_F(DigestClose, TheMainWindowsCloseBoxAsksToStopTheMakingAndTheProgressWindowStandsOverTheDigest)
@@ -90,13 +103,7 @@ TEST_F(DigestClose, TheMainWindowsCloseBoxAsksToStopTheMakingAndTheProgressWindo
                     digest->reject();
                 return;
             }
-            for (QWidget* w : QApplication::topLevelWidgets()) {
-                auto* progress = qobject_cast<frm_Progress*>(w);
-                if (!progress || !progress->isVisible())
-                    continue;
-                progress->state().setYieldInterval(0);
-                if (progress->state().value() < 1)
-                    return;
+            if (frm_Progress* progress = makingUnderWay()) {
                 closeBoxPressed = true;
                 // The progress window is the digest window's own: the window system keeps it over its owner.
                 progressOverDigest = progress->windowHandle() && digest->windowHandle()
@@ -135,6 +142,57 @@ TEST_F(DigestClose, TheMainWindowsCloseBoxAsksToStopTheMakingAndTheProgressWindo
             EXPECT_TRUE(window->isAlbumOpen());
         }
     }
+}
+
+// In the middle of the making the digest window's own buttons start nothing: its making button pressed again asks for
+// no second workbook and makes none inside the first, and its close does not close the window under the making. Once
+// the making has ended they work again. Pressed through the window, as a user presses them.
+TEST_F(DigestClose, InTheMiddleOfTheMakingTheDigestWindowsButtonsStartNothing)
+{
+    const QString workbook = out + QStringLiteral("/ダイジェスト.xlsx");
+    QFile::remove(workbook);
+    QPointer<DigestPrintUI> digest;
+    bool pressed = false;
+    bool openDuringTheMaking = false;
+    bool openAfterTheMaking = false;
+    QTimer watch;
+    watch.setInterval(0);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (!digest) {
+            digest = qobject_cast<DigestPrintUI*>(QApplication::activeModalWidget());
+            if (!digest)
+                return;
+            seam.answerSave(workbook);
+            seam.answerSave(out + QStringLiteral("/二度目.xlsx"));
+            QTimer::singleShot(0, digest, [&] {
+                digest->print_daigest->click();
+                openAfterTheMaking = digest && digest->isVisible();
+                if (digest)
+                    digest->reject();
+            });
+            return;
+        }
+        if (pressed)
+            return;
+        if (makingUnderWay()) {
+            pressed = true;
+            QTest::mouseClick(digest->print_daigest, Qt::LeftButton);
+            QTest::mouseClick(digest->cmdClose, Qt::LeftButton);
+            openDuringTheMaking = digest && digest->isVisible();
+            return;
+        }
+    });
+    watch.start();
+    seam.clear();
+    window->menuItem(QStringLiteral("mnuToolPrintDigest"))->trigger();
+    watch.stop();
+    ASSERT_TRUE(pressed) << "the making was not seen: " << seam.texts().join('\n').toStdString();
+    EXPECT_EQ(seam.fileDialogs().size(), 1);
+    EXPECT_EQ(seam.texts(), QStringList{QStringLiteral("ダイジェスト版を出力しました。")});
+    EXPECT_TRUE(openDuringTheMaking);
+    EXPECT_TRUE(openAfterTheMaking);
+    EXPECT_TRUE(QFileInfo(workbook).size() > 0);
+    EXPECT_FALSE(QFileInfo::exists(out + QStringLiteral("/二度目.xlsx")));
 }
 
 } // namespace mainwindow_DigestCloseTest

@@ -46,6 +46,7 @@
 #include <QToolBar>
 #include <QWindow>
 
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -682,6 +683,54 @@ TEST_F(WorkCloseBox, InTheMiddleOfEveryOperationOnlyItsOwnWindowsTakeInput)
             EXPECT_TRUE(window->Command_FileClose());
         }
     }
+}
+
+// In the middle of the delivery export its own window's OK and キャンセル start nothing: OK pressed again makes no
+// second export inside the first, and キャンセル does not close the window under it. Pressed through the window.
+TEST_F(WorkCloseBox, InTheMiddleOfTheExportItsWindowsButtonsStartNothing)
+{
+    QDir(out).removeRecursively();
+    QDir().mkpath(out);
+    labeltest::RecordingLabelTarget labels;
+    const std::vector<Row> rows = operations(labels);
+    const auto row = std::find_if(rows.begin(), rows.end(), [](const Row& r) { return r.name == QByteArray("納品作成"); });
+    ASSERT_NE(row, rows.end());
+    const std::map<QString, QString> keyOfPlace = keysOfPlaces(workPlacesInSource(testsupport::sourceFolder()));
+    ASSERT_NO_FATAL_FAILURE(startShownOn(site));
+    seam.clear();
+    const auto exportsRunning = [&] {
+        int n = 0;
+        for (const RunningWork* work : RunningWork::running())
+            if (const auto key = keyOfPlace.find(placeOf(*work)); key != keyOfPlace.end() && row->places.contains(key->second))
+                ++n;
+        return n;
+    };
+    bool pressed = false;
+    bool openAfterThePresses = false;
+    int mostAtOnce = 0;
+    QPointer<QWidget> form;
+    QTimer watch;
+    watch.setInterval(0);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* progress = qobject_cast<frm_Progress*>(w))
+                progress->state().setYieldInterval(0);
+        mostAtOnce = std::max(mostAtOnce, exportsRunning());
+        auto* dialog = qobject_cast<AlbumExportXML*>(form.data());
+        if (pressed || !dialog || !rowRunning(*row, keyOfPlace))
+            return;
+        pressed = true;
+        QTest::mouseClick(dialog->cmdOK, Qt::LeftButton);
+        QTest::mouseClick(dialog->cmdCancel, Qt::LeftButton);
+        openAfterThePresses = form && form->isVisible();
+    });
+    watch.start();
+    row->run(form);
+    watch.stop();
+    ASSERT_TRUE(pressed) << "the export gave the window no turn";
+    EXPECT_EQ(mostAtOnce, 1);
+    EXPECT_TRUE(openAfterThePresses);
+    EXPECT_FALSE(RunningWork::anyRunning());
 }
 
 } // namespace mainwindow_WorkCloseBoxTest

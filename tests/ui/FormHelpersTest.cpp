@@ -19,6 +19,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCompleter>
 #include <QDialog>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -677,6 +678,79 @@ TEST(FormHelpers, WhileAnOperationRunsOnlyItsOwnWindowsTakeInput)
     EXPECT_EQ(mainList->currentRow(), 1);
     EXPECT_EQ(commands, 1);
     EXPECT_EQ(mainKeys, 1);
+}
+
+// A question asked while an operation runs takes the user's input in the pop-ups it opens too: the list a name box
+// offers as the user types (the completion of a file dialog's name, a pop-up of no parent that the keys reach first)
+// and a choice box's list. Typed through the question's window, as a user types, each key reaches the box, and
+// Escape closes the pop-up; were they dropped the question could not be answered and the operation would wait on it
+// for ever.
+TEST(FormHelpers, AQuestionAskedWhileAnOperationRunsTakesInputInItsPopUps)
+{
+    HoldInputWhileWorkRuns();
+    QMainWindow main;
+    main.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    enum class Kind { Completion, ChoiceList };
+    for (const Kind kind : {Kind::Completion, Kind::ChoiceList}) {
+        SCOPED_TRACE(kind == Kind::Completion ? "completion" : "choice list");
+        QDialog question(&main);
+        auto* layout = new QVBoxLayout(&question);
+        auto* name = new QLineEdit(&question);
+        auto* completer = new QCompleter(QStringList{QStringLiteral("abc"), QStringLiteral("abd")}, name);
+        completer->setCompletionMode(QCompleter::PopupCompletion);
+        name->setCompleter(completer);
+        auto* choice = new QComboBox(&question);
+        choice->addItems({QStringLiteral("一"), QStringLiteral("二"), QStringLiteral("三")});
+        layout->addWidget(name);
+        layout->addWidget(choice);
+        bool ran = false;
+        QString typed;
+        int chosen = -1;
+        bool popUpLeft = true;
+        QTimer::singleShot(0, [&] {
+            ran = true;
+            QWindow* window = question.windowHandle();
+            if (!QTest::qWaitForWindowActive(&question) || !window) {
+                ADD_FAILURE() << "the question is not active";
+                question.reject();
+                return;
+            }
+            if (kind == Kind::Completion) {
+                name->setFocus();
+                QTest::keyClick(window, Qt::Key_A);
+                QTest::qWait(50);
+                EXPECT_TRUE(completer->popup()->isVisible()); // the keys reach it first from now on
+                QTest::keyClick(window, Qt::Key_B);
+                QTest::keyClick(window, Qt::Key_D);
+                QTest::keyClick(window, Qt::Key_Escape);
+            } else {
+                choice->setFocus();
+                choice->showPopup();
+                QTest::qWait(50);
+                EXPECT_TRUE(QApplication::activePopupWidget());
+                QTest::keyClick(window, Qt::Key_Down);
+                QTest::keyClick(window, Qt::Key_Return);
+            }
+            QTest::qWait(50);
+            typed = name->text();
+            chosen = choice->currentIndex();
+            popUpLeft = QApplication::activePopupWidget() != nullptr;
+            if (QWidget* popUp = QApplication::activePopupWidget())
+                popUp->close();
+            question.reject();
+        });
+        {
+            RunningWork work(QStringLiteral("書出し"));
+            ShowModal(question);
+        }
+        EXPECT_TRUE(ran);
+        EXPECT_FALSE(popUpLeft);
+        if (kind == Kind::Completion)
+            EXPECT_EQ(typed, QStringLiteral("abd"));
+        else
+            EXPECT_EQ(chosen, 1);
+    }
 }
 
 // The space bar with Ctrl is the selection key and nothing else: in a list that selects many items it takes the

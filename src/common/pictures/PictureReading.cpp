@@ -203,6 +203,9 @@ int ReadWholeFile(int fd, qint64 size, QByteArray& bytes, const ReadFaultAt& fau
             if (n == 0)
                 break;
             have += n;
+            // One that said less than it holds is held within the same bound as one that said so at once.
+            if (have > pictures::pictureMemoryBound() && !IsJpegContent(bytes.left(12)))
+                return giveUp();
         }
         bytes.resize(qsizetype(have));
     } catch (const std::bad_alloc&) {

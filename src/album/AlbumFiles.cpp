@@ -1,5 +1,7 @@
 #include "album/AlbumFiles.h"
 
+#include "album/ModelErrors.h"
+#include "common/Errors.h"
 #include "platform/SaveFile.h"
 
 #include <algorithm>
@@ -73,4 +75,14 @@ QString NextModelKey(const QString& header, qint32& counter, const QStringList& 
         key = format(++counter);
     } while (taken && taken(key));
     return key;
+}
+
+QString NewModelKeyOrRefuse(const QString& header, qint32& counter, const std::function<QStringList()>& keysOfItems,
+                            const std::function<bool(const QString&)>& taken,
+                            const std::function<QString(const QString& greatest)>& refusal)
+{
+    const QString key = NextModelKey(header, counter, counter == 0 ? keysOfItems() : QStringList(), taken);
+    if (!key.isEmpty())
+        return key;
+    throw AppError(kErrNumbersUsedUp, refusal(GreatestModelKey(keysOfItems())));
 }

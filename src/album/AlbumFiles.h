@@ -35,3 +35,8 @@ QString GreatestModelKey(const QStringList& keys);
 // would number it alone.
 QString NextModelKey(const QString& header, qint32& counter, const QStringList& keys,
                      const std::function<bool(const QString&)>& taken = {});
+// NextModelKey for a model list whose items' keys `keysOfItems` gives (asked for only where they are needed); once no
+// number is left, refused with AppError(kErrNumbersUsedUp) and the text `refusal` makes of the greatest key.
+QString NewModelKeyOrRefuse(const QString& header, qint32& counter, const std::function<QStringList()>& keysOfItems,
+                            const std::function<bool(const QString&)>& taken,
+                            const std::function<QString(const QString& greatest)>& refusal);

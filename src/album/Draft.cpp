@@ -50,18 +50,17 @@ QString DraftList::GetNewKey()
 {
     const auto keysOfItems = [this] {
         QStringList keys;
-        for (const DraftPtr& d : m_items)
-            keys << d->key();
+        for (const DraftPtr& item : m_items)
+            keys << item->key();
         return keys;
     };
-    const QString key = NextModelKey(QStringLiteral("D"), m_counter, m_counter == 0 ? keysOfItems() : QStringList(),
-                                     [this](const QString& k) { return keyTaken(k); });
-    if (!key.isEmpty())
-        return key;
     // No number is left after the greatest: refused as the album import refuses, naming the drawing that holds it.
-    const QString greatest = GreatestModelKey(keysOfItems());
-    const DraftPtr holder = greatest.isEmpty() ? DraftPtr() : Item(greatest);
-    throw AppError(kErrNumbersUsedUp, AlbumImport::DrawingNumbersUsedUpText(PhotoNumberOf(greatest), holder ? holder->DraftFileName() : QString()));
+    return NewModelKeyOrRefuse(QStringLiteral("D"), m_counter, keysOfItems, [this](const QString& k) { return keyTaken(k); },
+                               [this](const QString& greatest) {
+                                   const DraftPtr holder = greatest.isEmpty() ? DraftPtr() : Item(greatest);
+                                   return AlbumImport::DrawingNumbersUsedUpText(PhotoNumberOf(greatest),
+                                                          holder ? holder->DraftFileName() : QString());
+                               });
 }
 
 bool DraftList::keyTaken(const QString& key)

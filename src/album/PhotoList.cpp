@@ -47,18 +47,17 @@ QString PhotoList::GetNewKey()
 {
     const auto keysOfItems = [this] {
         QStringList keys;
-        for (const PhotoPtr& p : m_items)
-            keys << p->key();
+        for (const PhotoPtr& item : m_items)
+            keys << item->key();
         return keys;
     };
-    const QString key = NextModelKey(m_keyHeader, m_counter, m_counter == 0 ? keysOfItems() : QStringList(),
-                                     [this](const QString& k) { return keyTaken(k); });
-    if (!key.isEmpty())
-        return key;
     // No number is left after the greatest: refused as the album import refuses, naming the photo that holds it.
-    const QString greatest = GreatestModelKey(keysOfItems());
-    const PhotoPtr holder = greatest.isEmpty() ? PhotoPtr() : Item(greatest);
-    throw AppError(kErrNumbersUsedUp, AlbumImport::PhotoNumbersUsedUpText(PhotoNumberOf(greatest), holder ? holder->PhotoFileName() : QString()));
+    return NewModelKeyOrRefuse(m_keyHeader, m_counter, keysOfItems, [this](const QString& k) { return keyTaken(k); },
+                               [this](const QString& greatest) {
+                                   const PhotoPtr holder = greatest.isEmpty() ? PhotoPtr() : Item(greatest);
+                                   return AlbumImport::PhotoNumbersUsedUpText(PhotoNumberOf(greatest),
+                                                          holder ? holder->PhotoFileName() : QString());
+                               });
 }
 
 bool PhotoList::keyTaken(const QString& key)
